@@ -1,0 +1,39 @@
+#include "Core/Math/Half.h"
+
+#include <cstring>
+
+namespace Orvane::Core {
+
+uint16_t FloatToHalf(float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    const uint32_t sign = bits >> 31;
+    const uint32_t e = (bits >> 23) & 0xFFu;
+    const uint32_t m = bits & 0x7FFFFFu;
+
+    uint32_t exponent = 0;
+    uint32_t fraction = 0;
+    if (e == 255) {
+        // Infinity keeps fraction 0; every NaN becomes the NaN with fraction 1.
+        exponent = 31;
+        fraction = m == 0 ? 0 : 1;
+    } else if (e != 0) {
+        const int E = static_cast<int>(e) - 127;
+        if (E > 15) {
+            exponent = 31;
+        } else if (E >= -14) {
+            exponent = static_cast<uint32_t>(E + 15);
+            fraction = m >> 13;
+        } else if (E >= -23) {
+            fraction = (m | 0x800000u) >> (-E - 1);
+        } else if (E == -24) {
+            fraction = 1;
+        }
+        // E < -24: signed zero.
+    }
+    // e == 0 (zero and float subnormals): signed zero.
+    return static_cast<uint16_t>((sign << 15) | (exponent << 10) | fraction);
+}
+
+} // namespace Orvane::Core

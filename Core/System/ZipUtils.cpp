@@ -1,0 +1,361 @@
+#include "Core/System/ZipUtils.h"
+
+#include "Core/System/FileUtils.h"
+#include "Core/System/Log.h"
+#include "Core/System/MemStream.h"
+#include "Core/System/NativePath.h"
+#include "Core/System/StringUtils.h"
+#include "Core/System/Unzipper.h"
+#include "Core/System/Zipper.h"
+
+#include <unistd.h>
+
+namespace Orvane::Core::ZipUtils {
+
+namespace {
+
+const char* const kModule = "System\\ZipUtils";
+// Entry names were carried in buffers of this size.
+constexpr size_t kNameLimit = 2048;
+
+// The name entries are compared with: no drive, no leading separators, '\' only.
+std::string EntryKey(const std::string& name)
+{
+    std::string key = GetPathWithoutDrive(name);
+    ConvertSlashes(key);
+    return key;
+}
+
+} // namespace
+
+// ---- ZipFile -------------------------------------------------------------------------------
+
+ZipFile::CachedEntry::~CachedEntry()
+{
+    delete stream;
+}
+
+ZipFile::~ZipFile()
+{
+    CloseCachedHandles();
+    delete m_writer; // closing writes the archive's central directory
+    m_writer = nullptr;
+}
+
+void ZipFile::CloseCachedHandles()
+{
+    for (CachedEntry* entry : m_cache)
+        delete entry;
+    m_cache.clear();
+}
+
+ZipFile::CachedEntry* ZipFile::FindCachedEntry(const std::string& name)
+{
+    const std::string key = EntryKey(name);
+    for (CachedEntry* entry : m_cache) {
+        if (StrICmp(entry->name, key) == 0)
+            return entry;
+    }
+    return nullptr;
+}
+
+Stream* ZipFile::OpenCachedHandle(const std::string& name)
+{
+    CachedEntry* entry = FindCachedEntry(name);
+    if (entry == nullptr || entry->stream == nullptr)
+        return nullptr;
+    entry->stream->Seek(0, SEEK_ORIGIN_BEGIN);
+    return new CachedFileStreamHandle(entry->stream);
+}
+
+// ---- Reading ---------------------------------------------------------------------------------
+
+bool OpenZipFile(const std::string& path, ZipFile** outHandle)
+{
+    CUnzipper unzipper;
+    if (outHandle == nullptr || !unzipper.OpenZip(path)) {
+        ORV_FAIL(kModule) << "unable to open zipFile: " << path;
+        return false;
+    }
+    unzipper.CloseZip();
+    auto* handle = new ZipFile;
+    handle->m_path = path;
+    *outHandle = handle;
+    return true;
+}
+
+bool OpenFileInZip(ZipFile* handle, const std::string& name, Stream** outStream, const char* password)
+{
+    if (handle == nullptr) {
+        ORV_FAIL(kModule) << "invalid handle";
+        return false;
+    }
+    if (outStream == nullptr || name.size() >= kNameLimit)
+        return false;
+    if (handle->GetCachedCount() > 0) {
+        Stream* cached = handle->OpenCachedHandle(name);
+        if (cached == nullptr)
+            return false;
+        *outStream = cached;
+        return true;
+    }
+
+    CUnzipper unzipper;
+    unzipper.SetPassword(password != nullptr ? password : "");
+    if (!unzipper.OpenZip(handle->GetPath()))
+        return false;
+    const std::string wanted = EntryKey(name);
+    if (unzipper.GetFileCount() == 0 || !unzipper.GotoFirstFile())
+        return false;
+    CUnzipper::FileInfo info;
+    do {
+        if (!unzipper.GetFileInfo(info)) {
+            ORV_FAIL(kModule) << "unable to get fileInfo for file: " << wanted;
+            return false;
+        }
+        if (StrICmp(info.name, wanted) == 0) {
+            MemStream* stream = nullptr;
+            if (!unzipper.UnzipToStream(&stream))
+                return false;
+            *outStream = stream;
+            return true;
+        }
+    } while (unzipper.GotoNextFile());
+    return false;
+}
+
+bool CacheAllFiles(ZipFile* handle)
+{
+    if (handle == nullptr) {
+        ORV_FAIL(kModule) << "invalid handle";
+        return false;
+    }
+    handle->CloseCachedHandles();
+    CUnzipper unzipper;
+    unzipper.SetPassword(handle->GetPassword());
+    if (!unzipper.OpenZip(handle->GetPath())) {
+        ORV_FAIL(kModule) << "unable to open zipFile: " << handle->GetPath();
+        return false;
+    }
+    if (unzipper.GetFileCount() == 0 || !unzipper.GotoFirstFile())
+        return true; // nothing to cache
+    bool all = true;
+    CUnzipper::FileInfo info;
+    do {
+        if (!unzipper.GetFileInfo(info)) {
+            ORV_FAIL(kModule) << "unable to get fileInfo for file ";
+            return false;
+        }
+        MemStream* stream = nullptr;
+        if (!unzipper.UnzipToStream(&stream)) {
+            ORV_FAIL(kModule) << "unable to unzip file to stream";
+            all = false;
+            continue;
+        }
+        auto* entry = new ZipFile::CachedEntry;
+        entry->name = info.name;
+        entry->stream = stream;
+        handle->m_cache.push_back(entry);
+    } while (unzipper.GotoNextFile());
+    return all;
+}
+
+bool ContainsFile(const std::string& archivePath, const std::string& name)
+{
+    CUnzipper unzipper;
+    if (!unzipper.OpenZip(archivePath)) {
+        ORV_FAIL(kModule) << "unable to open zipFile: " << archivePath;
+        return false;
+    }
+    if (name.size() >= kNameLimit || unzipper.GetFileCount() == 0 || !unzipper.GotoFirstFile())
+        return false;
+    const std::string wanted = EntryKey(name);
+    CUnzipper::FileInfo info;
+    do {
+        if (!unzipper.GetFileInfo(info)) {
+            ORV_FAIL(kModule) << "unable to get fileInfo for file: " << wanted;
+            return false;
+        }
+        if (StrICmp(info.name, wanted) == 0)
+            return true;
+    } while (unzipper.GotoNextFile());
+    return false;
+}
+
+// ---- Writing ---------------------------------------------------------------------------------
+
+bool CreateZipFile(const std::string& path)
+{
+    const std::string native = ToNativePath(path);
+    if (!native.empty())
+        unlink(native.c_str());
+    CZipper zipper;
+    if (!zipper.OpenZip(path, nullptr, false) || !zipper.CloseZip()) {
+        ORV_FAIL(kModule) << "unable to create zipFile: " << path;
+        return false;
+    }
+    return true;
+}
+
+bool OpenZipFileForWriting(const std::string& path, ZipFile** outHandle, bool append)
+{
+    if (outHandle == nullptr) {
+        ORV_FAIL(kModule) << "invalid file";
+        return false;
+    }
+    if (!FileExists(path) && !CreateZipFile(path))
+        return false;
+    auto* writer = new CZipper;
+    if (!writer->OpenZip(path, nullptr, append)) {
+        delete writer;
+        ORV_FAIL(kModule) << "unable to open zipFile: " << path;
+        return false;
+    }
+    auto* handle = new ZipFile;
+    handle->m_path = path;
+    handle->m_writer = writer;
+    *outHandle = handle;
+    return true;
+}
+
+bool AddDataToZip(ZipFile* handle, const void* data, uint64_t length, const std::string& name)
+{
+    if (handle == nullptr || handle->GetWriter() == nullptr) {
+        ORV_FAIL(kModule) << "invalid handle";
+        return false;
+    }
+    if (data == nullptr || length == 0) {
+        ORV_FAIL(kModule) << "invalid data/size";
+        return false;
+    }
+    if (name.size() >= kNameLimit)
+        return false;
+    CZipper* writer = handle->GetWriter();
+    writer->SetPassword(handle->GetPassword());
+    if (!writer->AddDataToZip(data, length, GetPathWithoutDrive(name))) {
+        ORV_FAIL(kModule) << "unable to add file to zip: " << name;
+        return false;
+    }
+    return true;
+}
+
+bool AddFileToZipPath(ZipFile* handle, const std::string& filePath, const std::string& entryName)
+{
+    if (handle == nullptr || handle->GetWriter() == nullptr) {
+        ORV_FAIL(kModule) << "invalid handle";
+        return false;
+    }
+    if (filePath.size() >= kNameLimit || entryName.size() >= kNameLimit)
+        return false;
+    CZipper* writer = handle->GetWriter();
+    writer->SetPassword(handle->GetPassword());
+    if (!writer->AddFileToZipFolder(filePath, GetPathWithoutDrive(entryName))) {
+        ORV_FAIL(kModule) << "unable to add file to zip: " << filePath;
+        return false;
+    }
+    return true;
+}
+
+bool AddFileToZip(ZipFile* handle, const std::string& filePath)
+{
+    return AddFileToZipPath(handle, filePath, filePath);
+}
+
+bool CopyZipExcept(ZipFile* source, ZipFile* destination, const std::string& name)
+{
+    if (source == nullptr || destination == nullptr || destination->GetWriter() == nullptr) {
+        ORV_FAIL(kModule) << "invalid handle";
+        return false;
+    }
+    CUnzipper unzipper;
+    unzipper.SetPassword(source->GetPassword());
+    if (!unzipper.OpenZip(source->GetPath())) {
+        ORV_FAIL(kModule) << "unable to open zipFile: " << source->GetPath();
+        return false;
+    }
+    if (unzipper.GetFileCount() == 0)
+        return true;
+    if (!unzipper.GotoFirstFile())
+        return false;
+    std::string skipped = name;
+    ConvertSlashes(skipped);
+    CUnzipper::FileInfo info;
+    do {
+        if (!unzipper.GetFileInfo(info))
+            return false;
+        if (StrICmp(info.name, skipped) == 0)
+            continue;
+        MemStream* stream = nullptr;
+        if (!unzipper.UnzipToStream(&stream)) {
+            ORV_FAIL(kModule) << "unable to unzip file to stream: " << info.name;
+            return false;
+        }
+        bool added;
+        if (stream->GetSize() > 0) {
+            added = AddDataToZip(destination, stream->GetData(), stream->GetSize(), info.name);
+        } else {
+            // Empty entries (and folders) are copied as empty entries.
+            CZipper* writer = destination->GetWriter();
+            writer->SetPassword(destination->GetPassword());
+            static const uint8_t kEmpty = 0;
+            added = writer->AddDataToZip(&kEmpty, 0, info.name);
+        }
+        delete stream;
+        if (!added)
+            return false;
+    } while (unzipper.GotoNextFile());
+    return true;
+}
+
+// ---- Extracting -----------------------------------------------------------------------------
+
+bool ExtractZipFile(const std::string& archivePath, const std::string& folder, const char* password)
+{
+    CUnzipper unzipper;
+    unzipper.SetPassword(password != nullptr ? password : "");
+    if (!unzipper.OpenZip(archivePath)) {
+        ORV_FAIL(kModule) << "unable to open zipFile: " << archivePath;
+        return false;
+    }
+    return CUnzipper::CreateFolder(folder) && unzipper.UnzipTo(folder, false);
+}
+
+bool ExtractFileFromZip(ZipFile* handle, const std::string& name, const std::string& folder)
+{
+    if (handle == nullptr) {
+        ORV_FAIL(kModule) << "invalid handle";
+        return false;
+    }
+    CUnzipper unzipper;
+    unzipper.SetPassword(handle->GetPassword());
+    if (!unzipper.OpenZip(handle->GetPath())) {
+        ORV_FAIL(kModule) << "unable to open zipFile: " << handle->GetPath();
+        return false;
+    }
+    if (name.size() >= kNameLimit || unzipper.GetFileCount() == 0 || !unzipper.GotoFirstFile())
+        return false;
+    const std::string wanted = EntryKey(name);
+    CUnzipper::FileInfo info;
+    do {
+        if (!unzipper.GetFileInfo(info)) {
+            ORV_FAIL(kModule) << "unable to get fileInfo for file: " << name;
+            return false;
+        }
+        if (StrICmp(info.name, wanted) == 0) {
+            if (!unzipper.UnzipFile(folder, false)) {
+                ORV_FAIL(kModule) << "unable to unzip file to stream: " << name;
+                return false;
+            }
+            return true;
+        }
+    } while (unzipper.GotoNextFile());
+    return false;
+}
+
+bool ReportNotImplemented()
+{
+    ORV_FAIL(kModule) << "not implemented yet";
+    return false;
+}
+
+} // namespace Orvane::Core::ZipUtils

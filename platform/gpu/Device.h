@@ -1,0 +1,97 @@
+#pragma once
+// The device: makes resources from platform-shaped descriptions over the process's one
+// GL 4.5 core context. Only the main thread (the one that made the GL context) calls it.
+//
+// Creation answers S_OK with a new object holding one reference, S_FALSE when the out
+// pointer is null and the description is valid, or a failure code after a log line that
+// names the field and its value.
+#include "platform/gpu/GpuTypes.h"
+#include "platform/gpu/Object.h"
+
+namespace Orvane::Gpu {
+
+class Buffer;
+class Context;
+class Texture2D;
+class Texture3D;
+
+// GL limits read once when the device is made (llvmpipe: 4 samples, 16 storage blocks and
+// 32 texture units per stage).
+struct DeviceLimits {
+    int maxSamples = 1;             // colour formats
+    int maxDepthSamples = 1;
+    int maxIntegerSamples = 1;
+    int maxTextureSize = 0;
+    int max3DTextureSize = 0;
+    int maxArrayLayers = 0;
+    int maxCubeMapSize = 0;
+    int maxTextureUnitsPerStage = 0; // fragment stage
+    int maxCombinedTextureUnits = 0;
+    int maxStorageBlocksPerStage = 0; // fragment stage
+    int maxComputeStorageBlocks = 0;
+    int maxImageUnits = 0;
+    int maxUniformBlockSize = 0;
+    int maxUniformBuffersPerStage = 0;
+    int maxColorAttachments = 0;
+    int maxViewports = 0;
+    int uniformBufferOffsetAlignment = 0;
+    int storageBufferOffsetAlignment = 0;
+    int maxComputeWorkGroupInvocations = 0;
+};
+
+class Device final : public Object {
+public:
+    Result CreateBuffer(const BufferDesc& desc, const SubresourceData* initialData, Buffer** buffer);
+
+    // initialData holds initialDataCount records, one per subresource in subresource order
+    // (mip + slice x mips); it is never read past that count. Subresources without a
+    // record are zero-filled, as is everything of a resource made without data.
+    Result CreateTexture2D(const Texture2DDesc& desc, const SubresourceData* initialData,
+                           uint32_t initialDataCount, Texture2D** texture);
+    Result CreateTexture3D(const Texture3DDesc& desc, const SubresourceData* initialData,
+                           uint32_t initialDataCount, Texture3D** texture);
+
+    // 1 when the sample count can be made for the format (0 otherwise); S_OK either way
+    // for known formats.
+    Result CheckMultisampleQualityLevels(uint32_t format, uint32_t sampleCount, uint32_t* qualityLevels);
+
+    // S_OK while the device works; after a GL context reset (or an injected reason) the
+    // reason, for good: DXGI_ERROR_DEVICE_HUNG, _DEVICE_RESET, _DRIVER_INTERNAL_ERROR or
+    // _DEVICE_REMOVED.
+    Result GetDeviceRemovedReason();
+    bool IsRemoved() { return Failed(GetDeviceRemovedReason()); }
+
+    // Adds a reference to the immediate context.
+    void GetImmediateContext(Context** context);
+    Context* GetImmediateContextNoRef() const { return m_context; }
+
+    uint32_t GetFeatureLevel() const { return FEATURE_LEVEL_11_0; }
+    uint32_t GetCreationFlags() const { return m_flags; }
+    const DeviceLimits& GetLimits() const { return m_limits; }
+
+    // Test hook: from now on the device reports this removal reason (S_OK clears it).
+    void InjectRemovedReason(Result reason);
+
+private:
+    friend Result CreateDevice(uint32_t flags, Device** device, Context** immediateContext);
+    explicit Device(uint32_t flags);
+    ~Device() override;
+    bool Initialise();
+    bool CheckThread(const char* operation) const;
+
+    uint32_t m_flags;
+    Context* m_context = nullptr;
+    DeviceLimits m_limits;
+    Result m_removedReason = S_OK;
+    Result m_injectedReason = S_OK;
+    bool m_hasS3tc = false;
+    bool m_hasS3tcSrgb = false;
+};
+
+// Makes the GL context when it does not exist yet (hidden 1x1 window; flags
+// CREATE_DEVICE_DEBUG asks for a debug context) and a device with its immediate context.
+// Either out pointer may be null. Answers E_FAIL (with a log) when no GL 4.5 core context
+// can be made.
+Result CreateDevice(uint32_t flags, Device** device, Context** immediateContext);
+
+} // namespace Orvane::Gpu
