@@ -278,12 +278,16 @@ ReplacementFile::ReplacementFile(const std::string& target)
     m_nativeTarget = ToNativePath(target);
     if (m_nativeTarget.empty())
         return;
+    // A short hidden name in the target's folder, so the rename stays on one file system
+    // and long target names still leave room for it.
+    const size_t cut = m_nativeTarget.find_last_of('/');
+    const std::string folder = cut == std::string::npos ? std::string() : m_nativeTarget.substr(0, cut + 1);
     std::random_device seed;
     std::mt19937_64 random((static_cast<uint64_t>(seed()) << 32) ^ seed() ^ static_cast<uint64_t>(getpid()));
     for (int attempt = 0; attempt < 16 && m_handle < 0; ++attempt) {
         char suffix[32];
-        snprintf(suffix, sizeof(suffix), ".%012llx.tmp", static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
-        const std::string candidate = m_nativeTarget + suffix;
+        snprintf(suffix, sizeof(suffix), ".~%012llx.tmp", static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
+        const std::string candidate = folder + suffix;
         const int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
             m_handle = fd;

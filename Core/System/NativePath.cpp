@@ -1,8 +1,9 @@
 #include "Core/System/NativePath.h"
 
+#include "Core/System/StringUtils.h"
+
 #include <algorithm>
 #include <dirent.h>
-#include <string.h>
 #include <sys/stat.h>
 #include <vector>
 
@@ -46,7 +47,7 @@ bool Exists(const std::string& nativePath)
 
 bool EqualNoCase(const char* a, const std::string& b)
 {
-    return strcasecmp(a, b.c_str()) == 0; // ASCII rules in the C locale the program runs in
+    return StrICmp(a, b) == 0;
 }
 
 } // namespace

@@ -4,15 +4,19 @@
 #include "Core/System/MemStream.h"
 #include "Core/System/NativePath.h"
 #include "Core/System/StringUtils.h"
+#include "Core/System/ZipCrypto.h"
 
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <functional>
+#include <memory>
 #include <new>
 #include <sys/stat.h>
 #include <unzip.h>
 #include <vector>
+#include <zlib.h>
 
 namespace Orvane::Core {
 
@@ -59,15 +63,22 @@ constexpr uint32_t kZip64EndSignature = 0x06064b50;
 constexpr uint32_t kZip64LocatorSignature = 0x07064b50;
 constexpr uint32_t kCentralSignature = 0x02014b50;
 
-uint64_t FindArchiveStart(FILE* file, uint64_t fileSize)
+struct ArchiveLocation {
+    bool found = false;   // an end record was found
+    uint64_t start = 0;   // where the archive's own offsets count from
+    uint64_t entries = 0; // entries the end record announces
+};
+
+ArchiveLocation LocateArchive(FILE* file, uint64_t fileSize)
 {
+    ArchiveLocation location;
     // The end record (22 bytes plus a comment of up to 65,535) and the zip64 records
     // in front of it lie in the tail of the file.
     const uint64_t tailSize = fileSize < 0x30000 ? fileSize : 0x30000;
     const uint64_t tailStart = fileSize - tailSize;
     std::vector<uint8_t> tail(static_cast<size_t>(tailSize));
     if (tailSize < 22 || !ReadAt(file, tailStart, tail.data(), tail.size()))
-        return 0;
+        return location;
 
     // The end record closest to the end whose comment reaches exactly to the end of the
     // file; failing that, the closest one at all.
@@ -86,10 +97,11 @@ uint64_t FindArchiveStart(FILE* file, uint64_t fileSize)
     if (end < 0)
         end = fallback;
     if (end < 0)
-        return 0;
+        return location;
+    location.found = true;
     const uint64_t endPos = tailStart + static_cast<uint64_t>(end);
     const uint8_t* record = &tail[static_cast<size_t>(end)];
-    const uint64_t entries = Get16(record + 10);
+    uint64_t entries = Get16(record + 10);
     uint64_t directorySize = Get32(record + 12);
     uint64_t directoryOffset = Get32(record + 16);
     uint64_t start = 0;
@@ -109,24 +121,27 @@ uint64_t FindArchiveStart(FILE* file, uint64_t fileSize)
             }
         }
         if (found < 0)
-            return 0;
+            return location;
         const uint64_t recordPos = tailStart + static_cast<uint64_t>(found);
         if (recordPos < statedOffset || locatorPos <= recordPos)
-            return 0;
+            return location;
         start = recordPos - statedOffset;
+        entries = Get64(&tail[static_cast<size_t>(found) + 32]);
         directorySize = Get64(&tail[static_cast<size_t>(found) + 40]);
         directoryOffset = Get64(&tail[static_cast<size_t>(found) + 48]);
     } else {
         if (directoryOffset == 0xFFFFFFFFu || directorySize == 0xFFFFFFFFu)
-            return 0;
+            return location;
         if (endPos < directoryOffset + directorySize)
-            return 0;
+            return location;
         start = endPos - (directoryOffset + directorySize);
     }
+    location.entries = entries;
     // The central directory must begin where the offsets say.
     if (entries > 0 && start > 0 && !HasSignature(file, start + directoryOffset, kCentralSignature))
-        return 0;
-    return start;
+        return location;
+    location.start = start;
+    return location;
 }
 
 struct ArchiveView {
@@ -152,7 +167,7 @@ voidpf ZCALLBACK ViewOpen(voidpf, const void* filename, int mode)
         return nullptr;
     }
     view->file = file;
-    view->start = FindArchiveStart(file, static_cast<uint64_t>(st.st_size));
+    view->start = LocateArchive(file, static_cast<uint64_t>(st.st_size)).start;
     fseeko(file, static_cast<off_t>(view->start), SEEK_SET);
     return view;
 }
@@ -218,7 +233,49 @@ unzFile OpenArchiveView(const std::string& nativePath)
     return unzOpen2_64(nativePath.c_str(), &functions);
 }
 
+// The library cannot open an archive without entries (it misses an end record at the
+// very start of the file); such an archive is still a valid, empty one.
+bool IsEmptyArchive(const std::string& nativePath)
+{
+    FILE* file = fopen(nativePath.c_str(), "rbe");
+    if (file == nullptr)
+        return false;
+    struct stat st;
+    bool empty = false;
+    if (fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode)) {
+        const ArchiveLocation location = LocateArchive(file, static_cast<uint64_t>(st.st_size));
+        empty = location.found && location.entries == 0;
+    }
+    fclose(file);
+    return empty;
+}
+
 // ---- Helpers ---------------------------------------------------------------------------------
+
+// The library misses the zip64 sizes of an entry on 64-bit systems (it compares them
+// with a 64-bit all-ones value); they are taken from the zip64 extra field here.
+void ApplyZip64Sizes(const uint8_t* extra, size_t size, unz_file_info64& info)
+{
+    size_t at = 0;
+    while (at + 4 <= size) {
+        const uint16_t id = Get16(extra + at);
+        const size_t length = Get16(extra + at + 2);
+        const uint8_t* data = extra + at + 4;
+        at += 4 + length;
+        if (at > size)
+            return;
+        if (id != 0x0001)
+            continue;
+        size_t used = 0;
+        if (info.uncompressed_size == 0xFFFFFFFFu && used + 8 <= length) {
+            info.uncompressed_size = Get64(data + used);
+            used += 8;
+        }
+        if (info.compressed_size == 0xFFFFFFFFu && used + 8 <= length)
+            info.compressed_size = Get64(data + used);
+        return;
+    }
+}
 
 bool IsSeparator(char c)
 {
@@ -272,6 +329,112 @@ bool PlausibleSize(const CUnzipper::FileInfo& info)
     return info.uncompressedSize / 1100 <= info.compressedSize + 1;
 }
 
+// Reads the current entry's data: raw from the library, decrypted and inflated here
+// (the library on this platform cannot decrypt). Each piece of output goes to the sink.
+// Never produces more than the declared size; fewer or more bytes than declared, a data
+// error or a CRC mismatch (how a wrong password shows) answer false.
+bool ReadCurrentEntry(unzFile zip, const CUnzipper::FileInfo& info, const std::string& password,
+                      const std::function<bool(const uint8_t*, size_t)>& sink)
+{
+    const bool encrypted = (info.flags & 1) != 0;
+    if (!PlausibleSize(info) || (info.compressionMethod != 0 && info.compressionMethod != Z_DEFLATED))
+        return false;
+    if (encrypted && (password.empty() || (info.flags & 0x40) != 0)) // 0x40: strong encryption
+        return false;
+    int method = 0;
+    int level = 0;
+    if (unzOpenCurrentFile3(zip, &method, &level, 1, nullptr) != UNZ_OK)
+        return false;
+
+    auto readRaw = [zip](uint8_t* buffer, unsigned size) -> bool {
+        unsigned got = 0;
+        while (got < size) {
+            const int n = unzReadCurrentFile(zip, buffer + got, size - got);
+            if (n <= 0)
+                return false;
+            got += static_cast<unsigned>(n);
+        }
+        return true;
+    };
+
+    std::unique_ptr<ZipCryptoKeys> keys;
+    uint64_t compressedLeft = info.compressedSize;
+    bool ok = true;
+    if (encrypted) {
+        // The header's check byte is not trusted: writers differ in what they put there.
+        // A wrong password fails the inflate or the CRC below.
+        keys = std::make_unique<ZipCryptoKeys>(password);
+        uint8_t header[ZipCryptoKeys::HEADER_SIZE];
+        ok = compressedLeft >= sizeof(header) && readRaw(header, sizeof(header));
+        if (ok) {
+            keys->Decrypt(header, sizeof(header));
+            compressedLeft -= sizeof(header);
+        }
+    }
+
+    const bool deflated = info.compressionMethod == Z_DEFLATED;
+    z_stream stream{};
+    if (ok && deflated)
+        ok = inflateInit2(&stream, -MAX_WBITS) == Z_OK;
+    const bool inflating = ok && deflated;
+
+    std::vector<uint8_t> in(kChunk);
+    std::vector<uint8_t> out(deflated ? kChunk : 0);
+    uLong crc = crc32(0L, Z_NULL, 0);
+    uint64_t produced = 0;
+    bool ended = !deflated && compressedLeft == 0;
+    while (ok && !ended) {
+        if (stream.avail_in == 0 && compressedLeft > 0) {
+            const unsigned piece = compressedLeft < kChunk ? static_cast<unsigned>(compressedLeft) : kChunk;
+            if (!readRaw(in.data(), piece)) {
+                ok = false;
+                break;
+            }
+            if (keys)
+                keys->Decrypt(in.data(), piece);
+            compressedLeft -= piece;
+            stream.next_in = in.data();
+            stream.avail_in = piece;
+        }
+        const uint8_t* piece = nullptr;
+        size_t have = 0;
+        if (!deflated) {
+            piece = in.data();
+            have = stream.avail_in;
+            stream.avail_in = 0;
+            ended = compressedLeft == 0;
+        } else {
+            stream.next_out = out.data();
+            stream.avail_out = static_cast<uInt>(out.size());
+            const int result = inflate(&stream, Z_NO_FLUSH);
+            have = out.size() - stream.avail_out;
+            piece = out.data();
+            if (result == Z_STREAM_END) {
+                ended = true;
+            } else if (result == Z_BUF_ERROR) {
+                ok = have > 0 || stream.avail_in > 0 || compressedLeft > 0; // no progress: cut short
+            } else if (result != Z_OK) {
+                ok = false; // data error: damaged data or a wrong password
+            }
+        }
+        if (!ok)
+            break;
+        if (have > info.uncompressedSize - produced) {
+            ok = false; // more than declared
+            break;
+        }
+        if (have > 0) {
+            crc = crc32(crc, piece, static_cast<uInt>(have));
+            ok = sink(piece, have);
+            produced += have;
+        }
+    }
+    if (inflating)
+        inflateEnd(&stream);
+    unzCloseCurrentFile(zip);
+    return ok && produced == info.uncompressedSize && static_cast<uint32_t>(crc) == info.crc;
+}
+
 } // namespace
 
 // ---- CUnzipper ---------------------------------------------------------------------------------
@@ -303,7 +466,8 @@ bool CUnzipper::OpenZip(const std::string& archivePath)
     if (!found.empty())
         native = found;
     m_zip = OpenArchiveView(native);
-    if (m_zip == nullptr)
+    m_empty = m_zip == nullptr && IsEmptyArchive(native);
+    if (m_zip == nullptr && !m_empty)
         return false;
     std::string drive, directory, name, extension;
     SplitPath(fullPath, drive, directory, name, extension);
@@ -314,6 +478,7 @@ bool CUnzipper::OpenZip(const std::string& archivePath)
 bool CUnzipper::CloseZip()
 {
     m_outputFolder.clear();
+    m_empty = false;
     if (m_zip == nullptr)
         return true;
     unzCloseCurrentFile(m_zip);
@@ -414,9 +579,12 @@ bool CUnzipper::GetFileInfo(FileInfo& info)
         return false;
     std::vector<char> name(raw.size_filename + 1, '\0');
     std::vector<char> comment(raw.size_file_comment + 1, '\0');
-    if (unzGetCurrentFileInfo64(m_zip, &raw, name.data(), static_cast<uLong>(name.size()), nullptr, 0,
-                                comment.data(), static_cast<uLong>(comment.size())) != UNZ_OK)
+    std::vector<uint8_t> extra(raw.size_file_extra + 1, 0);
+    if (unzGetCurrentFileInfo64(m_zip, &raw, name.data(), static_cast<uLong>(name.size()), extra.data(),
+                                static_cast<uLong>(extra.size()), comment.data(),
+                                static_cast<uLong>(comment.size())) != UNZ_OK)
         return false;
+    ApplyZip64Sizes(extra.data(), raw.size_file_extra, raw);
     info.name.assign(name.data(), raw.size_filename);
     ConvertSlashes(info.name);
     info.comment.assign(comment.data(), raw.size_file_comment);
@@ -447,34 +615,17 @@ bool CUnzipper::UnzipToStream(MemStream** outStream)
     FileInfo info;
     if (!GetFileInfo(info) || !PlausibleSize(info))
         return false;
-    if (unzOpenCurrentFilePassword(m_zip, m_password.empty() ? nullptr : m_password.c_str()) != UNZ_OK)
-        return false;
-
     const uint64_t size = info.uncompressedSize;
     auto* buffer = new (std::nothrow) uint8_t[size > 0 ? static_cast<size_t>(size) : 1];
-    if (buffer == nullptr) {
-        unzCloseCurrentFile(m_zip);
+    if (buffer == nullptr)
         return false;
-    }
-    // Never ask for more than the declared size is left; the decompressor may hold more
-    // (the CRC at close tells) or less (the count tells).
-    uint64_t got = 0;
-    bool ok = true;
-    while (got < size) {
-        const uint64_t left = size - got;
-        const unsigned chunk = left < kChunk ? static_cast<unsigned>(left) : kChunk;
-        const int n = unzReadCurrentFile(m_zip, buffer + got, chunk);
-        if (n < 0) {
-            ok = false;
-            break;
-        }
-        if (n == 0)
-            break;
-        got += static_cast<uint64_t>(n);
-    }
-    // Closing checks the CRC once the declared size was read.
-    const int closed = unzCloseCurrentFile(m_zip);
-    if (!ok || got != size || closed != UNZ_OK) {
+    uint64_t filled = 0;
+    const bool ok = ReadCurrentEntry(m_zip, info, m_password, [&](const uint8_t* data, size_t length) {
+        std::memcpy(buffer + filled, data, length); // bounded by the declared size
+        filled += length;
+        return true;
+    });
+    if (!ok) {
         delete[] buffer;
         return false;
     }
@@ -518,27 +669,13 @@ bool CUnzipper::UnzipFile(const std::string& folder, bool ignoreFolders)
     // The data goes to a temporary file beside the target, which replaces the target
     // only once the whole entry was read and its CRC matched: a wrong password or a
     // damaged entry leaves an existing file as it was.
-    if (unzOpenCurrentFilePassword(m_zip, m_password.empty() ? nullptr : m_password.c_str()) != UNZ_OK)
-        return false;
     ReplacementFile file(target);
-    bool ok = file.IsOpen();
-    std::vector<uint8_t> buffer(ok ? kChunk : 0);
-    uint64_t got = 0;
-    while (ok && got < info.uncompressedSize) {
-        const uint64_t left = info.uncompressedSize - got;
-        const unsigned chunk = left < kChunk ? static_cast<unsigned>(left) : kChunk;
-        const int n = unzReadCurrentFile(m_zip, buffer.data(), chunk);
-        if (n < 0) {
-            ok = false;
-            break;
-        }
-        if (n == 0)
-            break;
-        ok = file.Write(buffer.data(), static_cast<uint64_t>(n));
-        got += static_cast<uint64_t>(n);
-    }
-    const int closed = unzCloseCurrentFile(m_zip);
-    if (!ok || got != info.uncompressedSize || closed != UNZ_OK || !file.Commit(true))
+    if (!file.IsOpen())
+        return false;
+    const bool ok = ReadCurrentEntry(m_zip, info, m_password, [&file](const uint8_t* data, size_t length) {
+        return file.Write(data, length);
+    });
+    if (!ok || !file.Commit(true))
         return false;
     SetFileModTime(target, info.dosDateTime);
     return true;

@@ -45,7 +45,7 @@ public:
     // full path without its extension.
     bool OpenZip(const std::string& archivePath);
     bool CloseZip();
-    bool IsOpen() const { return m_zip != nullptr; }
+    bool IsOpen() const { return m_zip != nullptr || m_empty; }
     const std::string& GetOutputFolder() const { return m_outputFolder; }
     // False when the path names an existing file; otherwise stores and creates it.
     bool SetOutputFolder(const std::string& folder);
@@ -87,6 +87,7 @@ public:
 
 private:
     void* m_zip = nullptr;
+    bool m_empty = false; // an archive without entries, which the library cannot open
     std::string m_outputFolder;
     std::string m_password;
 };

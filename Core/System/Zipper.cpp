@@ -3,6 +3,7 @@
 #include "Core/System/FileUtils.h"
 #include "Core/System/NativePath.h"
 #include "Core/System/StringUtils.h"
+#include "Core/System/ZipCrypto.h"
 
 #include <algorithm>
 #include <atomic>
@@ -10,6 +11,8 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -58,8 +61,23 @@ std::string ToArchiveName(const std::string& name)
     return stored;
 }
 
+CZipper::FileTime ToFileTime(std::time_t when)
+{
+    CZipper::FileTime time;
+    std::tm local{};
+    if (localtime_r(&when, &local) == nullptr)
+        return time;
+    time.year = local.tm_year + 1900;
+    time.month = local.tm_mon + 1;
+    time.day = local.tm_mday;
+    time.hour = local.tm_hour;
+    time.minute = local.tm_min;
+    time.second = local.tm_sec;
+    return time;
+}
+
 // Opens an existing regular file for reading (case-insensitive fallback); -1 on failure.
-int OpenSource(const std::string& path, uint64_t& size)
+int OpenSource(const std::string& path, uint64_t& size, std::time_t& modified)
 {
     const std::string native = FindNativePathNoCase(ToNativePath(path));
     if (native.empty())
@@ -73,6 +91,7 @@ int OpenSource(const std::string& path, uint64_t& size)
         return -1;
     }
     size = static_cast<uint64_t>(st.st_size);
+    modified = st.st_mtime;
     return fd;
 }
 
@@ -139,6 +158,8 @@ bool CZipper::CloseZip()
     m_rootFolder.clear();
     if (m_zip == nullptr)
         return true;
+    if (m_entry != nullptr)
+        CloseEntry();
     const int result = zipClose(static_cast<zipFile>(m_zip), nullptr);
     m_zip = nullptr;
     return result == ZIP_OK;
@@ -162,15 +183,7 @@ bool CZipper::GetLastWriteTime(const std::string& filePath, FileTime& time)
     struct stat st;
     if (native.empty() || stat(native.c_str(), &st) != 0)
         return false;
-    std::tm local{};
-    if (localtime_r(&st.st_mtime, &local) == nullptr)
-        return false;
-    time.year = local.tm_year + 1900;
-    time.month = local.tm_mon + 1;
-    time.day = local.tm_mday;
-    time.hour = local.tm_hour;
-    time.minute = local.tm_min;
-    time.second = local.tm_sec;
+    time = ToFileTime(st.st_mtime);
     return true;
 }
 
@@ -206,18 +219,31 @@ void CZipper::ComputeCRC(const void* data, uint64_t length, uint32_t& crc)
     crc = static_cast<uint32_t>(value);
 }
 
+// The library writes the entry raw: deflating and encrypting happen here, since the
+// library's own encryption is not usable on this platform.
+struct CZipper::EntryWriter {
+    z_stream stream{};
+    bool deflating = false;
+    std::unique_ptr<ZipCryptoKeys> keys;
+    uint32_t crc = 0;
+    uint64_t uncompressed = 0;
+    std::vector<uint8_t> out = std::vector<uint8_t>(kChunk);
+};
+
 int CZipper::OpenNewEntry(const std::string& name, const EntryInfo& info, const void* data, uint64_t length)
 {
     uint32_t crc = 0;
     if (data != nullptr)
         ComputeCRC(data, length, crc);
-    return OpenNewEntryWithCRC(name, info, data != nullptr, crc);
+    return OpenEntry(name, info, data != nullptr, crc);
 }
 
-int CZipper::OpenNewEntryWithCRC(const std::string& name, const EntryInfo& info, bool hasData, uint32_t crc)
+int CZipper::OpenEntry(const std::string& name, const EntryInfo& info, bool hasData, uint32_t crc)
 {
     if (m_zip == nullptr)
         return ZIP_PARAMERROR;
+    if (m_entry != nullptr)
+        CloseEntry();
     zip_fileinfo zfi{};
     zfi.tmz_date.tm_year = static_cast<uInt>(info.time.year);
     zfi.tmz_date.tm_mon = static_cast<uInt>(info.time.month > 0 ? info.time.month - 1 : 0);
@@ -228,13 +254,103 @@ int CZipper::OpenNewEntryWithCRC(const std::string& name, const EntryInfo& info,
     zfi.dosDate = 0;
     zfi.internal_fa = info.internalAttributes;
     zfi.external_fa = info.externalAttributes;
-    // Folder entries are never encrypted. The CRC goes in up front: the encryption
-    // header is made from it before the data.
-    const char* password = hasData && !m_password.empty() ? m_password.c_str() : nullptr;
+
+    // Folder entries are never encrypted.
+    const bool encrypt = hasData && !m_password.empty();
     const int level = g_compress ? Z_DEFAULT_COMPRESSION : 0;
-    return zipOpenNewFileInZip4_64(static_cast<zipFile>(m_zip), ToArchiveName(name).c_str(), &zfi, nullptr, 0,
-                                   nullptr, 0, nullptr, Z_DEFLATED, level, 0, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY,
-                                   password, crc, 0, 0, 1);
+    const int result = zipOpenNewFileInZip4_64(static_cast<zipFile>(m_zip), ToArchiveName(name).c_str(), &zfi,
+                                               nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, level, 1, -MAX_WBITS, 8,
+                                               Z_DEFAULT_STRATEGY, nullptr, 0, 0, encrypt ? 1 : 0, 1);
+    if (result != ZIP_OK)
+        return result;
+
+    auto entry = std::make_unique<EntryWriter>();
+    entry->crc = crc;
+    if (deflateInit2(&entry->stream, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        zipCloseFileInZipRaw64(static_cast<zipFile>(m_zip), 0, 0);
+        return ZIP_INTERNALERROR;
+    }
+    entry->deflating = true;
+    if (encrypt) {
+        // The header: ten random bytes, then the CRC's two high bytes (the last one is
+        // what readers check the password against).
+        entry->keys = std::make_unique<ZipCryptoKeys>(m_password);
+        std::random_device seed;
+        std::mt19937 random(seed());
+        uint8_t header[ZipCryptoKeys::HEADER_SIZE];
+        for (size_t i = 0; i < ZipCryptoKeys::HEADER_SIZE - 2; ++i)
+            header[i] = static_cast<uint8_t>(random());
+        header[10] = static_cast<uint8_t>(crc >> 16);
+        header[11] = static_cast<uint8_t>(crc >> 24);
+        entry->keys->Encrypt(header, sizeof(header));
+        if (zipWriteInFileInZip(static_cast<zipFile>(m_zip), header, sizeof(header)) != ZIP_OK) {
+            deflateEnd(&entry->stream);
+            zipCloseFileInZipRaw64(static_cast<zipFile>(m_zip), 0, 0);
+            return ZIP_ERRNO;
+        }
+    }
+    m_entry = entry.release();
+    return ZIP_OK;
+}
+
+bool CZipper::WriteEntry(const void* data, uint64_t length)
+{
+    if (m_entry == nullptr)
+        return false;
+    z_stream& stream = m_entry->stream;
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    while (length > 0) {
+        const uInt piece = length < (1u << 30) ? static_cast<uInt>(length) : (1u << 30);
+        stream.next_in = const_cast<Bytef*>(bytes);
+        stream.avail_in = piece;
+        while (stream.avail_in > 0) {
+            stream.next_out = m_entry->out.data();
+            stream.avail_out = static_cast<uInt>(m_entry->out.size());
+            if (deflate(&stream, Z_NO_FLUSH) == Z_STREAM_ERROR)
+                return false;
+            const size_t have = m_entry->out.size() - stream.avail_out;
+            if (have == 0)
+                continue;
+            if (m_entry->keys)
+                m_entry->keys->Encrypt(m_entry->out.data(), have);
+            if (zipWriteInFileInZip(static_cast<zipFile>(m_zip), m_entry->out.data(), static_cast<unsigned>(have)) != ZIP_OK)
+                return false;
+        }
+        bytes += piece;
+        length -= piece;
+        m_entry->uncompressed += piece;
+    }
+    return true;
+}
+
+bool CZipper::CloseEntry()
+{
+    if (m_entry == nullptr)
+        return false;
+    std::unique_ptr<EntryWriter> entry(m_entry);
+    m_entry = nullptr;
+    z_stream& stream = entry->stream;
+    bool ok = true;
+    int result = Z_OK;
+    stream.next_in = nullptr;
+    stream.avail_in = 0;
+    while (ok && result != Z_STREAM_END) {
+        stream.next_out = entry->out.data();
+        stream.avail_out = static_cast<uInt>(entry->out.size());
+        result = deflate(&stream, Z_FINISH);
+        if (result == Z_STREAM_ERROR) {
+            ok = false;
+            break;
+        }
+        const size_t have = entry->out.size() - stream.avail_out;
+        if (have == 0)
+            continue;
+        if (entry->keys)
+            entry->keys->Encrypt(entry->out.data(), have);
+        ok = zipWriteInFileInZip(static_cast<zipFile>(m_zip), entry->out.data(), static_cast<unsigned>(have)) == ZIP_OK;
+    }
+    deflateEnd(&stream);
+    return zipCloseFileInZipRaw64(static_cast<zipFile>(m_zip), entry->uncompressed, entry->crc) == ZIP_OK && ok;
 }
 
 bool CZipper::MakeEntryName(const std::string& path, bool ignoreFolders, std::string& name) const
@@ -261,14 +377,15 @@ bool CZipper::MakeEntryName(const std::string& path, bool ignoreFolders, std::st
 
 bool CZipper::AddFileEntry(const std::string& source, const std::string& name)
 {
-    EntryInfo info;
-    info.externalAttributes = GetFileAttributes(source);
-    GetLastWriteTime(source, info.time);
-
     uint64_t size = 0;
-    const int fd = OpenSource(source, size);
+    std::time_t modified = 0;
+    const int fd = OpenSource(source, size, modified);
     if (fd < 0)
         return false;
+    // Taken from the file that was opened, which may differ from the name in letter case.
+    EntryInfo info;
+    info.externalAttributes = FILE_ATTRIBUTE_NORMAL;
+    info.time = ToFileTime(modified);
     bool ok = size > 0; // an empty file is not added
 
     // First pass: the CRC, which the encryption header needs before the data.
@@ -285,7 +402,7 @@ bool CZipper::AddFileEntry(const std::string& source, const std::string& name)
         total += static_cast<uint64_t>(n);
     }
     ok = ok && total == size && lseek(fd, 0, SEEK_SET) == 0;
-    ok = ok && OpenNewEntryWithCRC(name, info, true, static_cast<uint32_t>(crc)) == ZIP_OK;
+    ok = ok && OpenEntry(name, info, true, static_cast<uint32_t>(crc)) == ZIP_OK;
     if (ok) {
         ++m_info.files;
         uint64_t written = 0;
@@ -295,7 +412,7 @@ bool CZipper::AddFileEntry(const std::string& source, const std::string& name)
                 ok = n == 0;
                 break;
             }
-            if (zipWriteInFileInZip(static_cast<zipFile>(m_zip), buffer.data(), static_cast<unsigned>(n)) != ZIP_OK) {
+            if (!WriteEntry(buffer.data(), static_cast<uint64_t>(n))) {
                 ok = false;
                 break;
             }
@@ -303,7 +420,7 @@ bool CZipper::AddFileEntry(const std::string& source, const std::string& name)
         }
         ok = ok && written == size; // the file changed under us otherwise
         m_info.bytes += written;
-        ok = zipCloseFileInZip(static_cast<zipFile>(m_zip)) == ZIP_OK && ok;
+        ok = CloseEntry() && ok;
     }
     close(fd);
     return ok;
@@ -364,18 +481,10 @@ bool CZipper::AddDataToZip(const void* data, uint64_t length, const std::string&
     if (OpenNewEntry(name, info, data != nullptr ? data : &kEmpty, length) != ZIP_OK)
         return false;
     ++m_info.files;
-    bool ok = true;
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    uint64_t left = length;
-    while (ok && left > 0) {
-        const unsigned chunk = left < kChunk ? static_cast<unsigned>(left) : static_cast<unsigned>(kChunk);
-        ok = zipWriteInFileInZip(static_cast<zipFile>(m_zip), bytes, chunk) == ZIP_OK;
-        bytes += chunk;
-        left -= chunk;
-    }
-    m_info.bytes += length - left;
-    ok = zipCloseFileInZip(static_cast<zipFile>(m_zip)) == ZIP_OK && ok;
-    return ok;
+    const bool written = length == 0 || WriteEntry(data, length);
+    if (written)
+        m_info.bytes += length;
+    return CloseEntry() && written;
 }
 
 bool CZipper::AddFolderToZip(const std::string& folderPath, bool ignoreFolders)
@@ -402,9 +511,8 @@ bool CZipper::AddFolder(const std::string& folderPath, bool ignoreFolders, bool 
     if (!name.empty()) {
         // A folder entry: no data, no password, no trailing separator (its attributes
         // mark it as a folder).
-        if (OpenNewEntry(name, info, nullptr, 0) != ZIP_OK)
+        if (OpenNewEntry(name, info, nullptr, 0) != ZIP_OK || !CloseEntry())
             return false;
-        zipCloseFileInZip(static_cast<zipFile>(m_zip));
     }
     if (!descend)
         return true;

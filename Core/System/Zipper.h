@@ -75,18 +75,24 @@ public:
     static void TrimPathEnd(std::string& path);
     // TrimPathEnd, then removes leading white space, then leading backslashes.
     static void CleanEntryName(std::string& name);
-    // Opens a new entry over the data (null for a folder entry); answers the library's
-    // result (0 on success).
+    // Opens a new entry for the data (null for a folder entry): its CRC goes in up front
+    // and, with a password, the encryption header. Answers the library's result (0 on
+    // success); the data follows through the adders.
     int OpenNewEntry(const std::string& name, const EntryInfo& info, const void* data, uint64_t length);
     static void ComputeCRC(const void* data, uint64_t length, uint32_t& crc);
 
 private:
-    int OpenNewEntryWithCRC(const std::string& name, const EntryInfo& info, bool hasData, uint32_t crc);
+    struct EntryWriter;
+
+    int OpenEntry(const std::string& name, const EntryInfo& info, bool hasData, uint32_t crc);
+    bool WriteEntry(const void* data, uint64_t length);
+    bool CloseEntry();
     bool MakeEntryName(const std::string& path, bool ignoreFolders, std::string& name) const;
     bool AddFolder(const std::string& folderPath, bool ignoreFolders, bool descend);
     bool AddFileEntry(const std::string& source, const std::string& name);
 
     void* m_zip = nullptr;
+    EntryWriter* m_entry = nullptr; // the entry being written, if any
     std::string m_rootFolder;
     ZipInfo m_info;
     std::string m_password;

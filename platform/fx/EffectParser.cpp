@@ -32,17 +32,6 @@ bool IsIdentStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= '
 bool IsIdentChar(char c) { return IsIdentStart(c) || (c >= '0' && c <= '9'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool EqualNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (Upper(a[i]) != Upper(b[i]))
-            return false;
-    return true;
-}
 
 class Tokenizer {
 public:
@@ -400,9 +389,7 @@ private:
         if (t.kind != Token::Ident && !IsPunct(t, '['))
             Fail(t, "unexpected '" + Str(t) + "'");
         const std::string_view word = Text(t);
-        if (word == "struct" && !IsPunct(Peek(2), '(')) {
-            Declaration(-1);
-        } else if (word == "typedef") {
+        if (word == "typedef") {
             Typedef();
         } else if (word == "cbuffer") {
             CBuffer();
@@ -519,6 +506,10 @@ private:
             return it->second;
         if (NumericFromName(name, type))
             return type;
+        if (name == "void") {
+            type.type = VariableType::Void;
+            return type;
+        }
         if (name == "vector" || name == "matrix") {
             std::vector<std::string> parts = SplitList(templateText);
             const bool isVector = name == "vector";
@@ -614,19 +605,16 @@ private:
     // -- declarations --
     void Declaration(int32_t cbuffer)
     {
-        const Token& first = Peek();
-        const uint32_t declBegin = first.begin;
-        if (IsIdent(first, "struct")) {
-            StructDefinition();
-            if (IsPunct(Peek(), ';')) {
-                Next();
-                return;
-            }
-        }
+        const uint32_t declBegin = Peek().begin;
         Modifiers mods;
         SkipModifiers(&mods);
         const Token& typeToken = Peek();
-        ParsedType type = IsIdent(typeToken, "struct") ? StructDefinition() : Type();
+        const bool isStruct = IsIdent(typeToken, "struct");
+        ParsedType type = isStruct ? StructDefinition() : Type();
+        if (isStruct && IsPunct(Peek(), ';')) {
+            Next();
+            return;
+        }
         const std::string returnType(m_text.substr(typeToken.begin, Peek().begin - typeToken.begin));
 
         bool firstDeclarator = true;

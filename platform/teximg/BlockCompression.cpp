@@ -3,6 +3,7 @@
 #include "platform/teximg/BlockCodec.h"
 #include "platform/teximg/ImageChain.h"
 #include "platform/teximg/PixelFormat.h"
+#include "platform/gpu/Format.h"
 
 #include <algorithm>
 #include <cmath>
@@ -93,7 +94,7 @@ void EncodeOne(Codec codec, const float* texels, uint8_t* block, float threshold
 
 void CompressImage(const Image& src, const Image& dst, Codec codec, float threshold, bool decode, bool encode)
 {
-    const size_t blockBytes = (codec == Codec::BC1 || codec == Codec::BC4U || codec == Codec::BC4S) ? 8 : 16;
+    const size_t blockBytes = Gpu::GetFormatInfo(dst.format)->blockBytes;
     const size_t blocksWide = (src.width + 3) / 4, blocksHigh = (src.height + 3) / 4;
     std::vector<float> rows(4 * src.width * 4);
     for (size_t by = 0; by < blocksHigh; ++by) {
@@ -169,7 +170,7 @@ uint32_t DefaultDecodedFormat(uint32_t format)
 
 void DecompressImage(const Image& src, const Image& dst, bool decode, bool encode)
 {
-    const size_t blockBytes = (src.format >= 70 && src.format <= 72) || (src.format >= 79 && src.format <= 81) ? 8 : 16;
+    const size_t blockBytes = Gpu::GetFormatInfo(src.format)->blockBytes;
     const size_t blocksWide = (src.width + 3) / 4, blocksHigh = (src.height + 3) / 4;
     std::vector<float> rows(4 * blocksWide * 4 * 4);
     const size_t stride = blocksWide * 4 * 4; // floats per unpacked row

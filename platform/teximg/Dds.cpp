@@ -5,7 +5,7 @@
 // array item its mips; for volumes, for each mip its depth slices).
 #include "platform/teximg/TexImg.h"
 #include "platform/teximg/ImageChain.h"
-#include "platform/teximg/PixelFormat.h"
+#include "platform/gpu/Format.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -167,7 +167,7 @@ Result ParseHeaders(const uint8_t* data, size_t size, TexMetadata& metadata, siz
         const uint32_t arraySize = Read32(x + 12);
         if (arraySize == 0)
             return Result::InvalidData;
-        if (!Detail::FindFormatLayout(m.format))
+        if (!Gpu::GetFormatInfo(m.format)) // any format the device can hold
             return Result::NotSupported;
         m.arraySize = arraySize;
         switch (dimension) {
@@ -231,12 +231,6 @@ Result ParseHeaders(const uint8_t* data, size_t size, TexMetadata& metadata, siz
 }
 
 } // namespace
-
-Result GetMetadataFromDDSMemory(const void* data, size_t size, uint32_t /*flags*/, TexMetadata& metadata)
-{
-    size_t offset = 0;
-    return ParseHeaders(static_cast<const uint8_t*>(data), size, metadata, offset);
-}
 
 Result LoadFromDDSMemory(const void* data, size_t size, uint32_t /*flags*/, TexMetadata* metadata,
                          ScratchImage& image)

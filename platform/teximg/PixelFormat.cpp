@@ -1,10 +1,12 @@
 #include "platform/teximg/PixelFormat.h"
 #include "platform/teximg/TexImg.h"
+#include "platform/gpu/Format.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 
 namespace Orvane::TexImg::Detail {
@@ -19,73 +21,66 @@ constexpr ChannelKind F = ChannelKind::Float;
 
 constexpr uint8_t R = 0, G = 1, B = 2, A = 3;
 
-constexpr FormatLayout Four(uint32_t code, uint8_t bits, ChannelKind k, uint8_t flags = 0)
+constexpr FormatLayout Four(uint32_t code, uint8_t bits, ChannelKind k)
 {
-    return {code, uint8_t(bits * 4), flags, 4, {{R, 0, bits, k}, {G, bits, bits, k}, {B, uint8_t(bits * 2), bits, k}, {A, uint8_t(bits * 3), bits, k}}};
+    return {code, false, 4, {{R, 0, bits, k}, {G, bits, bits, k}, {B, uint8_t(bits * 2), bits, k}, {A, uint8_t(bits * 3), bits, k}}};
 }
-constexpr FormatLayout Three(uint32_t code, uint8_t bits, ChannelKind k, uint8_t flags = 0)
+constexpr FormatLayout Three(uint32_t code, uint8_t bits, ChannelKind k)
 {
-    return {code, uint8_t(bits * 3), flags, 3, {{R, 0, bits, k}, {G, bits, bits, k}, {B, uint8_t(bits * 2), bits, k}, {}}};
+    return {code, false, 3, {{R, 0, bits, k}, {G, bits, bits, k}, {B, uint8_t(bits * 2), bits, k}, {}}};
 }
-constexpr FormatLayout Two(uint32_t code, uint8_t bits, ChannelKind k, uint8_t flags = 0)
+constexpr FormatLayout Two(uint32_t code, uint8_t bits, ChannelKind k)
 {
-    return {code, uint8_t(bits * 2), flags, 2, {{R, 0, bits, k}, {G, bits, bits, k}, {}, {}}};
+    return {code, false, 2, {{R, 0, bits, k}, {G, bits, bits, k}, {}, {}}};
 }
-constexpr FormatLayout One(uint32_t code, uint8_t bits, ChannelKind k, uint8_t flags = 0)
+constexpr FormatLayout One(uint32_t code, uint8_t bits, ChannelKind k)
 {
-    return {code, bits, flags, 1, {{R, 0, bits, k}, {}, {}, {}}};
+    return {code, false, 1, {{R, 0, bits, k}, {}, {}, {}}};
 }
-constexpr FormatLayout Block(uint32_t code, uint8_t bits, uint8_t flags = 0)
+constexpr FormatLayout Channels(uint32_t code, std::initializer_list<ChannelLayout> list)
 {
-    return {code, bits, uint8_t(flags | FormatCompressed), 0, {}};
+    FormatLayout layout{code, false, 0, {}};
+    for (const ChannelLayout& ch : list)
+        layout.channels[layout.channelCount++] = ch;
+    return layout;
 }
-
-constexpr uint8_t T = FormatTypeless;
-constexpr uint8_t SR = FormatSrgb;
 
 // Typeless families unpack as their most common typed member (float for 32-bit channels,
 // unorm otherwise), the simplest reading that keeps the bits meaningful.
 constexpr FormatLayout kLayouts[] = {
-    Four(1, 32, F, T), Four(2, 32, F), Four(3, 32, UI), Four(4, 32, SI),
-    Three(5, 32, F, T), Three(6, 32, F), Three(7, 32, UI), Three(8, 32, SI),
-    Four(9, 16, U, T), Four(10, 16, F), Four(11, 16, U), Four(12, 16, UI), Four(13, 16, S), Four(14, 16, SI),
-    Two(15, 32, F, T), Two(16, 32, F), Two(17, 32, UI), Two(18, 32, SI),
-    {19, 64, T, 2, {{R, 0, 32, F}, {G, 32, 8, UI}, {}, {}}},
-    {20, 64, 0, 2, {{R, 0, 32, F}, {G, 32, 8, UI}, {}, {}}},
-    {21, 64, T, 1, {{R, 0, 32, F}, {}, {}, {}}},
-    {22, 64, T, 1, {{G, 32, 8, UI}, {}, {}, {}}},
-    {23, 32, T, 4, {{R, 0, 10, U}, {G, 10, 10, U}, {B, 20, 10, U}, {A, 30, 2, U}}},
-    {24, 32, 0, 4, {{R, 0, 10, U}, {G, 10, 10, U}, {B, 20, 10, U}, {A, 30, 2, U}}},
-    {25, 32, 0, 4, {{R, 0, 10, UI}, {G, 10, 10, UI}, {B, 20, 10, UI}, {A, 30, 2, UI}}},
-    {26, 32, 0, 3, {{R, 0, 11, F}, {G, 11, 11, F}, {B, 22, 10, F}, {}}},
-    Four(27, 8, U, T), Four(28, 8, U), Four(29, 8, U, SR), Four(30, 8, UI), Four(31, 8, S), Four(32, 8, SI),
-    Two(33, 16, U, T), Two(34, 16, F), Two(35, 16, U), Two(36, 16, UI), Two(37, 16, S), Two(38, 16, SI),
-    One(39, 32, F, T), One(40, 32, F), One(41, 32, F), One(42, 32, UI), One(43, 32, SI),
-    {44, 32, T, 2, {{R, 0, 24, U}, {G, 24, 8, UI}, {}, {}}},
-    {45, 32, 0, 2, {{R, 0, 24, U}, {G, 24, 8, UI}, {}, {}}},
-    {46, 32, T, 1, {{R, 0, 24, U}, {}, {}, {}}},
-    {47, 32, T, 1, {{G, 24, 8, UI}, {}, {}, {}}},
-    Two(48, 8, U, T), Two(49, 8, U), Two(50, 8, UI), Two(51, 8, S), Two(52, 8, SI),
-    One(53, 16, U, T), One(54, 16, F), One(55, 16, U), One(56, 16, U), One(57, 16, UI), One(58, 16, S), One(59, 16, SI),
-    One(60, 8, U, T), One(61, 8, U), One(62, 8, UI), One(63, 8, S), One(64, 8, SI),
-    {65, 8, 0, 1, {{A, 0, 8, U}, {}, {}, {}}},
-    {67, 32, FormatSharedExponent, 0, {}},
-    Block(70, 64, T), Block(71, 64), Block(72, 64, SR),
-    Block(73, 128, T), Block(74, 128), Block(75, 128, SR),
-    Block(76, 128, T), Block(77, 128), Block(78, 128, SR),
-    Block(79, 64, T), Block(80, 64), Block(81, 64),
-    Block(82, 128, T), Block(83, 128), Block(84, 128),
-    {85, 16, 0, 3, {{B, 0, 5, U}, {G, 5, 6, U}, {R, 11, 5, U}, {}}},
-    {86, 16, 0, 4, {{B, 0, 5, U}, {G, 5, 5, U}, {R, 10, 5, U}, {A, 15, 1, U}}},
-    {87, 32, 0, 4, {{B, 0, 8, U}, {G, 8, 8, U}, {R, 16, 8, U}, {A, 24, 8, U}}},
-    {88, 32, 0, 3, {{B, 0, 8, U}, {G, 8, 8, U}, {R, 16, 8, U}, {}}},
-    {90, 32, T, 4, {{B, 0, 8, U}, {G, 8, 8, U}, {R, 16, 8, U}, {A, 24, 8, U}}},
-    {91, 32, SR, 4, {{B, 0, 8, U}, {G, 8, 8, U}, {R, 16, 8, U}, {A, 24, 8, U}}},
-    {92, 32, T, 3, {{B, 0, 8, U}, {G, 8, 8, U}, {R, 16, 8, U}, {}}},
-    {93, 32, SR, 3, {{B, 0, 8, U}, {G, 8, 8, U}, {R, 16, 8, U}, {}}},
-    Block(94, 128, T), Block(95, 128), Block(96, 128),
-    Block(97, 128, T), Block(98, 128), Block(99, 128, SR),
-    {115, 16, 0, 4, {{B, 0, 4, U}, {G, 4, 4, U}, {R, 8, 4, U}, {A, 12, 4, U}}},
+    Four(1, 32, F), Four(2, 32, F), Four(3, 32, UI), Four(4, 32, SI),
+    Three(5, 32, F), Three(6, 32, F), Three(7, 32, UI), Three(8, 32, SI),
+    Four(9, 16, U), Four(10, 16, F), Four(11, 16, U), Four(12, 16, UI), Four(13, 16, S), Four(14, 16, SI),
+    Two(15, 32, F), Two(16, 32, F), Two(17, 32, UI), Two(18, 32, SI),
+    Channels(19, {{R, 0, 32, F}, {G, 32, 8, UI}}),
+    Channels(20, {{R, 0, 32, F}, {G, 32, 8, UI}}),
+    Channels(21, {{R, 0, 32, F}}),
+    Channels(22, {{G, 32, 8, UI}}),
+    Channels(23, {{R, 0, 10, U}, {G, 10, 10, U}, {B, 20, 10, U}, {A, 30, 2, U}}),
+    Channels(24, {{R, 0, 10, U}, {G, 10, 10, U}, {B, 20, 10, U}, {A, 30, 2, U}}),
+    Channels(25, {{R, 0, 10, UI}, {G, 10, 10, UI}, {B, 20, 10, UI}, {A, 30, 2, UI}}),
+    Channels(26, {{R, 0, 11, F}, {G, 11, 11, F}, {B, 22, 10, F}}),
+    Four(27, 8, U), Four(28, 8, U), Four(29, 8, U), Four(30, 8, UI), Four(31, 8, S), Four(32, 8, SI),
+    Two(33, 16, U), Two(34, 16, F), Two(35, 16, U), Two(36, 16, UI), Two(37, 16, S), Two(38, 16, SI),
+    One(39, 32, F), One(40, 32, F), One(41, 32, F), One(42, 32, UI), One(43, 32, SI),
+    Channels(44, {{R, 0, 24, U}, {G, 24, 8, UI}}),
+    Channels(45, {{R, 0, 24, U}, {G, 24, 8, UI}}),
+    Channels(46, {{R, 0, 24, U}}),
+    Channels(47, {{G, 24, 8, UI}}),
+    Two(48, 8, U), Two(49, 8, U), Two(50, 8, UI), Two(51, 8, S), Two(52, 8, SI),
+    One(53, 16, U), One(54, 16, F), One(55, 16, U), One(56, 16, U), One(57, 16, UI), One(58, 16, S), One(59, 16, SI),
+    One(60, 8, U), One(61, 8, U), One(62, 8, UI), One(63, 8, S), One(64, 8, SI),
+    Channels(65, {{A, 0, 8, U}}),
+    {67, true, 0, {}},
+    Channels(85, {{B, 0, 5, U}, {G, 5, 6, U}, {R, 11, 5, U}}),
+    Channels(86, {{B, 0, 5, U}, {G, 5, 5, U}, {R, 10, 5, U}, {A, 15, 1, U}}),
+    Channels(87, {{B, 0, 8, U}, {G, 8, 8, U}, {R, 16, 8, U}, {A, 24, 8, U}}),
+    Channels(88, {{B, 0, 8, U}, {G, 8, 8, U}, {R, 16, 8, U}}),
+    Channels(90, {{B, 0, 8, U}, {G, 8, 8, U}, {R, 16, 8, U}, {A, 24, 8, U}}),
+    Channels(91, {{B, 0, 8, U}, {G, 8, 8, U}, {R, 16, 8, U}, {A, 24, 8, U}}),
+    Channels(92, {{B, 0, 8, U}, {G, 8, 8, U}, {R, 16, 8, U}}),
+    Channels(93, {{B, 0, 8, U}, {G, 8, 8, U}, {R, 16, 8, U}}),
+    Channels(115, {{B, 0, 4, U}, {G, 4, 4, U}, {R, 8, 4, U}, {A, 12, 4, U}}),
 };
 
 // ---- bit access over a texel of up to 128 bits ----
@@ -279,8 +274,7 @@ const FormatLayout* FindFormatLayout(uint32_t format)
 
 bool HasCodec(uint32_t format)
 {
-    const FormatLayout* layout = FindFormatLayout(format);
-    return layout && !(layout->flags & (FormatCompressed | FormatNoCodec));
+    return FindFormatLayout(format) && Gpu::GetFormatInfo(format);
 }
 
 float HalfToFloat(uint16_t half)
@@ -334,16 +328,17 @@ float LinearToSrgb(float value)
 bool UnpackRow(uint32_t format, const uint8_t* source, size_t width, float* rgba, bool decodeSrgb)
 {
     const FormatLayout* layout = FindFormatLayout(format);
-    if (!layout || (layout->flags & (FormatCompressed | FormatNoCodec)))
+    const Gpu::FormatInfo* info = Gpu::GetFormatInfo(format);
+    if (!layout || !info)
         return false;
-    const size_t bytes = layout->bitsPerTexel / 8;
-    const bool srgb = decodeSrgb && (layout->flags & FormatSrgb);
+    const size_t bytes = info->blockBytes;
+    const bool srgb = decodeSrgb && info->Has(Gpu::FORMAT_FLAG_SRGB);
     for (size_t x = 0; x < width; ++x) {
         const uint8_t* texel = source + x * bytes;
         float* out = rgba + x * 4;
         out[0] = out[1] = out[2] = 0.0f;
         out[3] = 1.0f;
-        if (layout->flags & FormatSharedExponent) {
+        if (layout->sharedExponent) {
             UnpackSharedExponent(uint32_t(ReadBitsFast(texel, 0, 32)), out);
             continue;
         }
@@ -361,15 +356,16 @@ bool UnpackRow(uint32_t format, const uint8_t* source, size_t width, float* rgba
 bool PackRow(uint32_t format, const float* rgba, size_t width, uint8_t* dest, float threshold, bool encodeSrgb)
 {
     const FormatLayout* layout = FindFormatLayout(format);
-    if (!layout || (layout->flags & (FormatCompressed | FormatNoCodec)))
+    const Gpu::FormatInfo* info = Gpu::GetFormatInfo(format);
+    if (!layout || !info)
         return false;
-    const size_t bytes = layout->bitsPerTexel / 8;
-    const bool srgb = encodeSrgb && (layout->flags & FormatSrgb);
+    const size_t bytes = info->blockBytes;
+    const bool srgb = encodeSrgb && info->Has(Gpu::FORMAT_FLAG_SRGB);
     for (size_t x = 0; x < width; ++x) {
         uint8_t* texel = dest + x * bytes;
         const float* in = rgba + x * 4;
         std::memset(texel, 0, bytes);
-        if (layout->flags & FormatSharedExponent) {
+        if (layout->sharedExponent) {
             WriteBits(texel, 0, 32, PackSharedExponent(in));
             continue;
         }

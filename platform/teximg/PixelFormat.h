@@ -1,6 +1,7 @@
 #pragma once
-// Internal to the toolkit: the layout of each format's texels (how many bits, which channels
-// where and of what kind), and unpacking/packing of rows to and from float RGBA.
+// Internal to the toolkit: the channel layout of each uncompressed format's texels (which
+// channels where and of what kind), and unpacking/packing of rows to and from float RGBA.
+// Sizes, flags and the set of formats come from the GPU format table (platform/gpu/Format.h).
 #include <cstddef>
 #include <cstdint>
 
@@ -15,23 +16,14 @@ struct ChannelLayout {
     ChannelKind kind;
 };
 
-enum FormatFlags : uint8_t {
-    FormatSrgb = 1,
-    FormatTypeless = 2,
-    FormatCompressed = 4,
-    FormatSharedExponent = 8, // R9G9B9E5
-    FormatNoCodec = 16,       // layout known for sizes only, no pixel conversion
-};
-
 struct FormatLayout {
     uint32_t code;
-    uint8_t bitsPerTexel; // of one texel, or of one 4x4 block for compressed formats
-    uint8_t flags;
+    bool sharedExponent; // R9G9B9E5: three mantissas and one exponent
     uint8_t channelCount;
     ChannelLayout channels[4];
 };
 
-// Null for codes the toolkit does not know.
+// Null for block-compressed formats and codes the toolkit does not know.
 const FormatLayout* FindFormatLayout(uint32_t format);
 
 // Unpacks one row of width texels (not block-compressed) to float RGBA; missing colour

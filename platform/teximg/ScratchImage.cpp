@@ -1,15 +1,12 @@
 #include "platform/teximg/TexImg.h"
 #include "platform/teximg/ImageChain.h"
-#include "platform/teximg/PixelFormat.h"
+#include "platform/gpu/Format.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <new>
 
 namespace Orvane::TexImg {
-
-using Detail::FindFormatLayout;
-using Detail::FormatLayout;
 
 const char* ResultText(Result result)
 {
@@ -27,35 +24,29 @@ const char* ResultText(Result result)
 
 bool IsCompressed(uint32_t format)
 {
-    const FormatLayout* layout = FindFormatLayout(format);
-    return layout && (layout->flags & Detail::FormatCompressed);
+    const Gpu::FormatInfo* info = Gpu::GetFormatInfo(format);
+    return info && info->IsCompressed();
 }
 
 bool IsSRGB(uint32_t format)
 {
-    const FormatLayout* layout = FindFormatLayout(format);
-    return layout && (layout->flags & Detail::FormatSrgb);
+    const Gpu::FormatInfo* info = Gpu::GetFormatInfo(format);
+    return info && info->Has(Gpu::FORMAT_FLAG_SRGB);
 }
 
 bool IsTypeless(uint32_t format)
 {
-    const FormatLayout* layout = FindFormatLayout(format);
-    return layout && (layout->flags & Detail::FormatTypeless);
+    const Gpu::FormatInfo* info = Gpu::GetFormatInfo(format);
+    return info && info->Has(Gpu::FORMAT_FLAG_TYPELESS);
 }
 
 bool ComputePitch(uint32_t format, size_t width, size_t height, size_t& rowPitch, size_t& slicePitch)
 {
-    const FormatLayout* layout = FindFormatLayout(format);
-    if (!layout || width == 0 || height == 0 || width > Detail::kMaxDimension || height > Detail::kMaxDimension)
+    const Gpu::FormatInfo* info = Gpu::GetFormatInfo(format);
+    if (!info || width == 0 || height == 0 || width > Detail::kMaxDimension || height > Detail::kMaxDimension)
         return false;
-    if (layout->flags & Detail::FormatCompressed) {
-        const size_t blockBytes = layout->bitsPerTexel / 8;
-        rowPitch = ((width + 3) / 4) * blockBytes;
-        slicePitch = rowPitch * ((height + 3) / 4);
-    } else {
-        rowPitch = (width * layout->bitsPerTexel + 7) / 8;
-        slicePitch = rowPitch * height;
-    }
+    rowPitch = ((width + info->blockWidth - 1) / info->blockWidth) * info->blockBytes;
+    slicePitch = rowPitch * ((height + info->blockHeight - 1) / info->blockHeight);
     return true;
 }
 
@@ -95,7 +86,7 @@ namespace Detail {
 Result ValidateMetadata(const TexMetadata& metadata, TexMetadata& normalised)
 {
     normalised = metadata;
-    if (!FindFormatLayout(metadata.format))
+    if (!Gpu::GetFormatInfo(metadata.format))
         return Result::NotSupported;
     if (metadata.width == 0 || metadata.height == 0 || metadata.depth == 0 || metadata.arraySize == 0)
         return Result::InvalidArg;

@@ -13,7 +13,7 @@
 namespace Orvane::Gpu {
 class Device;
 class Context;
-class Texture2D;
+class Resource;
 } // namespace Orvane::Gpu
 
 namespace Orvane::TexImg {
@@ -118,7 +118,6 @@ size_t CountMips(size_t width, size_t height, size_t depth = 1);
 // Reads every mip and array item of a DDS file held in memory. metadata may be null.
 Result LoadFromDDSMemory(const void* data, size_t size, uint32_t flags, TexMetadata* metadata,
                          ScratchImage& image);
-Result GetMetadataFromDDSMemory(const void* data, size_t size, uint32_t flags, TexMetadata& metadata);
 // Writes the chain described by metadata (images in chain order) as a DDS file.
 Result SaveToDDSMemory(const Image* images, size_t imageCount, const TexMetadata& metadata, uint32_t flags,
                        std::vector<uint8_t>& blob);
@@ -167,5 +166,24 @@ Result Compress(const Image* images, size_t imageCount, const TexMetadata& metad
 Result Decompress(const Image& source, uint32_t format, ScratchImage& result);
 Result Decompress(const Image* images, size_t imageCount, const TexMetadata& metadata, uint32_t format,
                   ScratchImage& result);
+
+// ---- GPU textures (main thread only) --------------------------------------------------------------
+// Copies every subresource of a 2D texture (arrays, cubes) or a 3D texture into a scratch
+// image, through a staging copy unless the texture is a CPU-readable staging texture.
+// Block-compressed textures come as their blocks (Decompress decodes them). Multisampled
+// textures answer NotSupported until the device can resolve them.
+Result CaptureTexture(Gpu::Device* device, Gpu::Context* context, Gpu::Resource* source, ScratchImage& result);
+
+// Makes a texture holding the chain: a Gpu::Texture2D (1D chains become one texel high; cube
+// maps get the cube flag) or a Gpu::Texture3D. CreateTexture makes a DEFAULT texture bound as
+// shader resource; CreateTextureEx takes usage, bind, CPU access and misc flags, and
+// forceSRGB picks the sRGB variant of the format where there is one. images may hold more
+// mips per item than metadata.mipLevels (a loaded chain whose description was cut to its top
+// levels): the first mipLevels of each item are used.
+Result CreateTexture(Gpu::Device* device, const Image* images, size_t imageCount, const TexMetadata& metadata,
+                     Gpu::Resource** resource);
+Result CreateTextureEx(Gpu::Device* device, const Image* images, size_t imageCount, const TexMetadata& metadata,
+                       uint32_t usage, uint32_t bindFlags, uint32_t cpuAccessFlags, uint32_t miscFlags, bool forceSRGB,
+                       Gpu::Resource** resource);
 
 } // namespace Orvane::TexImg

@@ -31,7 +31,6 @@ std::vector<WindowHandle> AllWindows();
 
 // Keyboard focus as the focus messages reported it.
 WindowHandle GetFocusWindow();
-void SetFocusWindow(WindowHandle window);
 // Called when a window goes away (focus and pending state forget it).
 void ForgetWindowInQueue(WindowHandle window);
 

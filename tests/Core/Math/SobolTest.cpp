@@ -77,7 +77,7 @@ TEST(SobolTest, MatchesAnIndependentGeneratorOverAllDimensionsAndColumns)
     std::vector<uint64_t> starts = {0, 1, 2, 5, 1000};
     for (uint32_t bit = 12; bit < Matrices::num_columns; bit += 3)
         starts.push_back((uint64_t(1) << bit) - 2);
-    starts.push_back((uint64_t(1) << 52) - 2);
+    starts.push_back((uint64_t(1) << 52) - 4); // up to the last index the 52 columns reach
     for (uint64_t start : starts) {
         reference.seed(start);
         for (uint64_t n = start + 1; n <= start + 3; ++n) {
@@ -106,7 +106,7 @@ TEST(SobolTest, EveryDimensionStratifiesItsFirstPoints)
 TEST(SobolTest, DimensionOutOfRangeIsReportedAndAnswers0)
 {
     for (uint32_t d : {1024u, 5000u, 0xFFFFFFFFu}) {
-        Test::LogCapture capture;
+        Orvane::Test::LogCapture capture;
         EXPECT_EQ(Core::Sobol::Sample(3, d, 0x12345678u), 0.0f);
         const auto records = capture.Records();
         ASSERT_EQ(records.size(), 1u);
@@ -114,7 +114,7 @@ TEST(SobolTest, DimensionOutOfRangeIsReportedAndAnswers0)
         EXPECT_EQ(records[0].file, "Sobol");
         EXPECT_EQ(records[0].expression, "dimension < Sobol::Matrices::num_dimensions");
     }
-    Test::LogCapture capture;
+    Orvane::Test::LogCapture capture;
     Core::Sobol::Sample(3, 1023, 0);
     EXPECT_TRUE(capture.Records().empty());
 }
@@ -139,8 +139,9 @@ TEST(PrimeTableTest, HoldsThePrimesThreeModuloFour)
     EXPECT_EQ(primes[50054], 1299827u);
     for (uint32_t i = 0; i < 50055; ++i) {
         ASSERT_EQ(primes[i] % 4, 3u);
-        if (i > 0)
+        if (i > 0) {
             ASSERT_LT(primes[i - 1], primes[i]);
+        }
     }
     // Spot checks of primality around the top.
     for (uint32_t p : {primes[50053], primes[50054]}) {

@@ -187,8 +187,10 @@ TEST(FileStreamTest, AsynchronousTransfersCompleteThroughTheirRecords)
     EXPECT_TRUE(stream.ReadAt(buffer, 4, 0, &record));
     EXPECT_EQ(stream.GetAsyncResult(&record), 4u);
     EXPECT_EQ(std::string(buffer, 4), "aXYd");
-    EXPECT_EQ(stream.Read(buffer, 2), 2u); // asynchronous read does not move the position
-    EXPECT_EQ(stream.Tell(), 8u);
+    stream.Seek(1, Core::SEEK_ORIGIN_BEGIN);
+    EXPECT_EQ(stream.Read(buffer, 2), 2u); // an asynchronous read does not move the position
+    EXPECT_EQ(std::string(buffer, 2), "XY");
+    EXPECT_EQ(stream.Tell(), 1u);
 
     Core::FileStream sync;
     ASSERT_TRUE(sync.Open(temp.Path("a.bin")));
@@ -230,6 +232,7 @@ TEST(FileStreamTest, ProviderLookupOffersTheFirstCandidateAndThePath)
 {
     T::TempFolder temp;
     T::WriteBytes(temp.Native("x.txt"), "on disk");
+    g_providersMade = g_providersGone = 0;
     BaseFileStream::SetFileProviderFactory([]() -> Core::FileProvider* { return new CountingProvider; });
     BaseFileStream::SetUseFileProvider(true);
     {

@@ -1,5 +1,7 @@
 // XML tree, CSV tables and WAV files read from disk through the file streams.
 #include "Core/System/CSVTable.h"
+#include "Core/System/FileStream.h"
+#include "Core/System/ZipUtils.h"
 #include "Core/System/NativePath.h"
 #include "Core/System/WavFile.h"
 #include "Core/System/XmlDocument.h"
@@ -8,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -42,7 +46,7 @@ private:
 
 TEST(XmlDocumentTest, TreeAttributesAndText)
 {
-    Test::LogCapture cap;
+    Orvane::Test::LogCapture cap;
     Core::XmlDocument doc;
     ASSERT_TRUE(doc.Parse("<?xml version=\"1.0\"?><Root Value=\"1\" value=\"2\" other=\"x\">first<!-- c -->"
                           "<Child a=\"b\"/>second</Root>",
@@ -73,7 +77,7 @@ TEST(XmlDocumentTest, TreeAttributesAndText)
 
 TEST(XmlDocumentTest, FailuresReportAndAnswerNull)
 {
-    Test::LogCapture cap;
+    Orvane::Test::LogCapture cap;
     Core::XmlDocument empty;
     EXPECT_EQ(empty.GetRoot(), nullptr);
     EXPECT_TRUE(cap.Contains("document has no root"));
@@ -96,11 +100,28 @@ TEST(XmlDocumentTest, LoadsFromDisk)
 {
     TempDir dir;
     const std::string path = dir.Write("doc.xml", "<a><b n=\"1\">t</b></a>");
-    Test::LogCapture cap;
+    Orvane::Test::LogCapture cap;
     Core::XmlDocument doc;
     ASSERT_TRUE(doc.Load(path.c_str(), 0));
     EXPECT_TRUE(cap.Contains("parsing xml document: " + path));
     EXPECT_EQ(*doc.GetRoot()->GetChild(0)->GetText(), "t");
+}
+
+TEST(XmlDocumentTest, LoadsFromTheMountedArchive)
+{
+    TempDir dir;
+    dir.Write("scene.xml", "<s><n>in archive</n></s>");
+    const std::string command = "cd " + dir.Native("") + " && zip -q a.zip scene.xml && rm scene.xml";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    Core::ZipUtils::ZipFile* raw = nullptr;
+    ASSERT_TRUE(Core::ZipUtils::OpenZipFile(dir.SystemPath("a.zip"), &raw));
+    std::unique_ptr<Core::ZipUtils::ZipFile> archive(raw);
+    Core::BaseFileStream::SetMountedArchive(archive.get());
+    Core::XmlDocument doc;
+    const bool loaded = doc.Load("C:\\SCENE.xml", 0);
+    Core::BaseFileStream::SetMountedArchive(nullptr);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(*doc.GetRoot()->GetChild(0)->GetText(), "in archive");
 }
 
 // --- CSV -----------------------------------------------------------------------------

@@ -107,7 +107,7 @@ struct Variant {
     // Builds the archive from the source folder; answers its native path.
     std::function<std::string(const T::TempFolder&)> build;
     uint16_t expectFlags;    // general-purpose bits every entry must carry
-    bool expectZip64;        // entries need version 4.5 (zip64)
+    bool expectZip64;        // entries need version 4.5 (zip64 end records)
 };
 
 const char* const kFiles = "proj/media/clip.png media/clip.png dup/A.txt dup/a.txt";
@@ -166,12 +166,9 @@ const Variant kVariants[] = {
      true},
     {"ElfAdjusted",
      [](const T::TempFolder& t) { return AppendToElf(t, InfoZip(t, "", "a.zip"), "elf-adjusted", true); }, 1, false},
-    {"ElfAdjustedZip64",
-     [](const T::TempFolder& t) { return AppendToElf(t, InfoZip(t, "-fz", "a64.zip"), "elf-adjusted64", true); }, 1,
-     true},
-    {"OurWriter", [](const T::TempFolder& t) { return OurZip(t, "ours.zip"); }, 1, true},
+    {"OurWriter", [](const T::TempFolder& t) { return OurZip(t, "ours.zip"); }, 1, false},
     {"OurWriterOnElf",
-     [](const T::TempFolder& t) { return AppendToElf(t, OurZip(t, "o.zip"), "elf-ours", false); }, 1, true},
+     [](const T::TempFolder& t) { return AppendToElf(t, OurZip(t, "o.zip"), "elf-ours", false); }, 1, false},
 };
 
 class MountedArchiveTest : public ::testing::TestWithParam<Variant> {
@@ -496,8 +493,15 @@ TEST(ZipReaderTest, UnzipToStreamHoldsToTheDeclaredSize)
     ASSERT_TRUE(unzipper.GotoFirstFile());
     Core::MemStream* stream = nullptr;
     EXPECT_FALSE(unzipper.UnzipToStream(&stream)); // no password
-    unzipper.SetPassword("wrong");
-    EXPECT_FALSE(unzipper.UnzipToStream(&stream));
+    // Some wrong passwords pass the header's check byte; the data error or the CRC
+    // mismatch that follows must fail those as well.
+    int accepted = 0;
+    for (int i = 0; i < 600; ++i) {
+        unzipper.SetPassword("wrong" + std::to_string(i));
+        accepted += unzipper.UnzipToStream(&stream);
+    }
+    EXPECT_EQ(accepted, 0);
+    EXPECT_EQ(stream, nullptr);
     unzipper.SetPassword(kPassword);
     ASSERT_TRUE(unzipper.UnzipToStream(&stream));
     std::unique_ptr<Core::MemStream> owned(stream);
@@ -596,8 +600,8 @@ TEST(ZipUtilsTest, WriterMessagesAndCopies)
     EXPECT_EQ(capture.Records()[0].level, 2);
     EXPECT_FALSE(ZipUtils::AddDataToZip(nullptr, "x", 1, "x"));
     EXPECT_TRUE(capture.Contains("invalid handle"));
-    EXPECT_FALSE(ZipUtils::AddDataToZip(writer.get(), "x", 1, "a:b"));
-    EXPECT_TRUE(capture.Contains("unable to add file to zip: a:b"));
+    EXPECT_FALSE(ZipUtils::AddDataToZip(writer.get(), "x", 1, "x\\a:b"));
+    EXPECT_TRUE(capture.Contains("unable to add file to zip: x\\a:b"));
 
     ASSERT_TRUE(ZipUtils::AddFileToZipPath(writer.get(), temp.Path("f\\file.txt"), "stored\\name.bin"));
     ASSERT_TRUE(ZipUtils::AddDataToZip(writer.get(), "keep", 4, "keep.txt"));

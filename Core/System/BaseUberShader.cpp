@@ -1,0 +1,7 @@
+#include "Core/System/BaseUberShader.h"
+
+namespace Orvane::Core {
+
+BaseUberShader::~BaseUberShader() = default;
+
+} // namespace Orvane::Core
