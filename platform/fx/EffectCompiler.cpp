@@ -769,6 +769,16 @@ private:
                 return Fail("buffer '" + name + "': " + problem);
         }
         PrepareImages(s);
+        if (s.ref.stage != ShaderStage::Compute) {
+            // groupshared globals of compute entries are declared in every module; other
+            // stages cannot declare workgroup memory, so there they become private globals.
+            for (const SpirvModule::Instruction& ins : m.Instructions()) {
+                if (ins.opcode == SpvOp::TypePointer && m.Operand(ins, 1) == SpvStorage::Workgroup)
+                    m.SetWord(ins.offset + 2, SpvStorage::Private);
+                else if (ins.opcode == SpvOp::Variable && m.Operand(ins, 2) == SpvStorage::Workgroup)
+                    m.SetWord(ins.offset + 3, SpvStorage::Private);
+            }
+        }
         if (!s.tessModes.empty()) {
             uint32_t after = 0;
             for (uint32_t i = 0; i < m.Instructions().size(); ++i) {

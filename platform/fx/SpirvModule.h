@@ -32,7 +32,8 @@ constexpr uint32_t CounterBuffer = 5634, UserSemantic = 5635;
 } // namespace SpvDecoration
 
 namespace SpvStorage {
-constexpr uint32_t UniformConstant = 0, Input = 1, Uniform = 2, Output = 3, Workgroup = 4, StorageBuffer = 12;
+constexpr uint32_t UniformConstant = 0, Input = 1, Uniform = 2, Output = 3, Workgroup = 4, Private = 6;
+constexpr uint32_t StorageBuffer = 12;
 } // namespace SpvStorage
 
 class SpirvModule {

@@ -2,6 +2,8 @@
 #include "Core/Renderer/BaseTexture.h"
 #include "Core/Renderer/BaseVertexBuffer.h"
 
+#include "LogCapture.h"
+
 #include <gtest/gtest.h>
 
 namespace Orvane::Core {
@@ -40,18 +42,18 @@ TEST(BaseTextureTest, StartsUnnamedWithIdentifierMinusOne)
 TEST(BaseTextureTest, DeletingThroughEitherBaseDeletesTheWholeTexture)
 {
     g_texturesDestroyed = 0;
-    RenderDeviceListener* asListener = new TestTexture();
-    static_cast<TestTexture*>(asListener)->Release(); // count 0 first, so the check stays quiet
+    RefCounter* counted = new TestTexture();
+    counted->Release();
     EXPECT_EQ(g_texturesDestroyed, 1);
 
-    // Through the listener base (as the device would, with no reference left).
-    auto* texture = new TestTexture();
-    texture->AddRef();
-    texture->Release();
-    RenderDeviceListener* listener = texture;
-    texture->Release();
+    RenderDeviceListener* listener = new TestTexture();
+    {
+        // The creator's reference is still counted: the count check reports it.
+        Orvane::Test::LogCapture cap;
+        delete listener;
+        EXPECT_TRUE(cap.Contains("deleting refcount object with more then 0 references"));
+    }
     EXPECT_EQ(g_texturesDestroyed, 2);
-    (void)listener;
 }
 
 // The sanitizer build checks the ownership: a freed array used again or a kept array never

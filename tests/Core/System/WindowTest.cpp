@@ -326,7 +326,7 @@ TEST_F(WindowTest, CenterInParentCentresOnTheDesktop)
     EXPECT_EQ(rect.Width(), 301);
 }
 
-TEST_F(WindowTest, MisuseIsReportedWithTheDesignedTexts)
+TEST_F(WindowTest, MisuseIsReportedWithItsTexts)
 {
     struct Expected {
         int level;

@@ -50,7 +50,7 @@ const Fx::SignatureElement* FindElement(const std::vector<Fx::SignatureElement>&
 
 TEST(EffectCompile, FixturesCompileToValidGlsl)
 {
-    for (const char* name : {"drawcontext.fx", "quad.fx", "compute.fx", "layered.fx", "tessellation.fx"}) {
+    for (const char* name : {"drawcontext.fx", "quad.fx", "compute.fx", "layered.fx", "tessellation.fx", "reflection.fx"}) {
         SCOPED_TRACE(name);
         const Compiled c = CompileFixture(name);
         ASSERT_TRUE(c.ok) << c.errors;
