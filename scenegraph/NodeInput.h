@@ -9,6 +9,11 @@ namespace Orvane::Scenegraph {
 class NodeInput : public Core::NodeInput {
 public:
     using Core::NodeInput::NodeInput;
+    // Unnamed, value 1000: the element of input arrays, named by their owners afterwards.
+    NodeInput()
+        : Core::NodeInput(1000)
+    {
+    }
     ~NodeInput() override;
 };
 

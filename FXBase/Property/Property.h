@@ -29,6 +29,7 @@ namespace Orvane::FXBase {
 class Node;
 class PropertyGroup;
 class PropertyManager;
+class PropertyNumber;
 
 // Property kind codes (GetPropertyType).
 enum PropertyType : int32_t {
@@ -216,6 +217,8 @@ private:
     void CopyExposureAndFlagsTo(Property* destination) const;
     // Clones each modifier of the chain onto the destination's chain.
     void CloneModifiersTo(Property* destination) const;
+    // Number data shared by the copies: channel count, values and a copy of the track.
+    static void CopyNumberValues(const PropertyNumber* source, PropertyNumber* destination);
 };
 
 } // namespace Orvane::FXBase

@@ -1240,9 +1240,11 @@ private:
         std::sort(cbOrder.begin(), cbOrder.end(), [&](size_t a, size_t b) { return cbSlots[a].slot < cbSlots[b].slot; });
         for (size_t k = 0; k < cbOrder.size(); ++k) {
             const Block& b = cbs[cbOrder[k]];
-            const std::string base = Sanitize(m_effect.constantBuffers[b.cbuffer].name);
-            spvc_compiler_set_name(compiler, b.res.base_type_id, (prefix + "_cb_" + base).c_str());
-            spvc_compiler_set_name(compiler, b.res.id, (prefix + "_cbv_" + base).c_str());
+            // Names carry stage and slot, so they are unique in a program.
+            const std::string base = prefix + "_b" + std::to_string(cbSlots[cbOrder[k]].slot) + "_" +
+                                     Sanitize(m_effect.constantBuffers[b.cbuffer].name);
+            spvc_compiler_set_name(compiler, b.res.base_type_id, base.c_str());
+            spvc_compiler_set_name(compiler, b.res.id, (base + "_v").c_str());
             spvc_compiler_set_decoration(compiler, b.res.id, SpvDecorationBinding, static_cast<unsigned>(k));
             spvc_compiler_set_decoration(compiler, b.res.id, SpvDecorationDescriptorSet, 0);
             ConstantBufferBinding binding;
@@ -1273,9 +1275,10 @@ private:
         uint32_t ssbo = 0;
         for (size_t i : buffers) {
             const ParsedVariable& pv = m_parsed.variables[res[i].variable];
-            const std::string base = Sanitize(pv.name);
-            spvc_compiler_set_name(compiler, res[i].id, (prefix + "_sbv_" + base).c_str());
-            spvc_compiler_set_name(compiler, res[i].baseType, (prefix + "_sb_" + base).c_str());
+            const std::string base = prefix + (res[i].cls == SlotClass::UnorderedAccess ? "_u" : "_t") +
+                                     std::to_string(slotFor(i)) + "_" + Sanitize(pv.name);
+            spvc_compiler_set_name(compiler, res[i].id, (base + "_v").c_str());
+            spvc_compiler_set_name(compiler, res[i].baseType, base.c_str());
             spvc_compiler_set_decoration(compiler, res[i].id, SpvDecorationBinding, ssbo);
             spvc_compiler_set_decoration(compiler, res[i].id, SpvDecorationDescriptorSet, 0);
             BufferBinding binding;
@@ -1298,10 +1301,11 @@ private:
                 activeCounter = activeCounter || (r.isCounter && r.id == it->second);
             if (!activeCounter)
                 continue;
-            const std::string base = Sanitize(m_parsed.variables[res[i].variable].name);
+            const std::string base = prefix + "_u" + std::to_string(slotFor(i)) + "_" +
+                                     Sanitize(m_parsed.variables[res[i].variable].name) + "_count";
             const uint32_t counterType = fm.VariableType(it->second);
-            spvc_compiler_set_name(compiler, it->second, (prefix + "_ctrv_" + base).c_str());
-            spvc_compiler_set_name(compiler, counterType, (prefix + "_ctr_" + base).c_str());
+            spvc_compiler_set_name(compiler, it->second, (base + "_v").c_str());
+            spvc_compiler_set_name(compiler, counterType, base.c_str());
             spvc_compiler_set_decoration(compiler, it->second, SpvDecorationBinding, ssbo);
             spvc_compiler_set_decoration(compiler, it->second, SpvDecorationDescriptorSet, 0);
             payload.buffers[k].counterGlBinding = static_cast<int32_t>(ssbo++);
@@ -1313,7 +1317,8 @@ private:
             const size_t i = images[k];
             const ParsedVariable& pv = m_parsed.variables[res[i].variable];
             const SpirvModule::Instruction* t = fm.Definition(fm.VariableType(res[i].id));
-            spvc_compiler_set_name(compiler, res[i].id, (prefix + "_img_" + Sanitize(pv.name)).c_str());
+            const std::string name = prefix + "_u" + std::to_string(slotFor(i)) + "_" + Sanitize(pv.name);
+            spvc_compiler_set_name(compiler, res[i].id, name.c_str());
             spvc_compiler_set_decoration(compiler, res[i].id, SpvDecorationBinding, static_cast<unsigned>(k));
             spvc_compiler_set_decoration(compiler, res[i].id, SpvDecorationDescriptorSet, 0);
             ImageBinding binding;
@@ -1324,7 +1329,7 @@ private:
             binding.format = DxgiFormat(fm.Operand(*t, 7));
             const auto readable = s.imageReadable.find(res[i].id);
             binding.readable = readable != s.imageReadable.end() && readable->second;
-            binding.glslName = prefix + "_img_" + Sanitize(pv.name);
+            binding.glslName = name;
             payload.images.push_back(binding);
             out.resources.push_back({SlotClass::UnorderedAccess, binding.slot, static_cast<uint32_t>(res[i].variable)});
         }
@@ -1376,7 +1381,7 @@ private:
         for (size_t k = 0; k < units.size(); ++k) {
             const Pair& u = units[k];
             const std::string texName = fm.Name(u.p.image_id);
-            std::string name = prefix + "_t" + std::to_string(k) + "_" + Sanitize(texName);
+            std::string name = prefix + "_tex" + std::to_string(k) + "_" + Sanitize(texName);
             if (u.samplerSlot >= 0)
                 name += "_" + Sanitize(fm.Name(u.p.sampler_id));
             spvc_compiler_set_name(compiler, u.p.combined_id, name.c_str());

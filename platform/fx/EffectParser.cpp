@@ -214,6 +214,7 @@ const ObjectName kObjects[] = {
     {"ConsumeStructuredBuffer", VariableType::ConsumeStructuredBuffer},
     {"SamplerState", VariableType::Sampler},
     {"SamplerComparisonState", VariableType::Sampler},
+    {"sampler", VariableType::Sampler},
     {"BlendState", VariableType::Blend},
     {"DepthStencilState", VariableType::DepthStencil},
     {"RasterizerState", VariableType::Rasterizer},

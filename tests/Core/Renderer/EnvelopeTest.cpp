@@ -97,6 +97,10 @@ TEST(EnvelopeTest, ReadsItsChannelAndFallsBackToChannelZero)
     EXPECT_EQ(envelope.Evaluate(0.0f), 1.0f);
     envelope.SetKeyframe(track, 0.0f, -1);
     EXPECT_EQ(envelope.Evaluate(0.0f), 1.0f);
+    Keyframe* single = MakeTrack(1, {8.0f});
+    envelope.SetKeyframe(single, 0.0f, 3);
+    single->Release();
+    EXPECT_EQ(envelope.Evaluate(0.0f), 8.0f);
 
     // Static tracks give their static values.
     track->SetStaticValue(1, 7.0f);

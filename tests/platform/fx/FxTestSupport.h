@@ -14,6 +14,10 @@ namespace Orvane::Test {
 inline std::string FxFixture(const std::string& name)
 {
     const char* root = std::getenv("ORVANE_TEST_DATA");
+#ifdef ORVANE_FX_TEST_DATA
+    if (root == nullptr)
+        root = ORVANE_FX_TEST_DATA;
+#endif
     std::ifstream file(std::string(root ? root : "tests/data") + "/fx/" + name, std::ios::binary);
     std::stringstream text;
     text << file.rdbuf();

@@ -1,0 +1,90 @@
+#pragma once
+// The creators of nodes, importers and modifiers by class id. One factory manager exists
+// per process, shared by reference counting; it holds the registered factories in order.
+//
+// A factory lists its modifier classes through a catalogue function answering (query,
+// index): query 0 the class id of entry `index` (null past the last entry), 1 its name,
+// 2 its description, 3 its category (texts as const char*), 4 a newly constructed
+// modifier of that class (a PropertyModifier*).
+
+#include "Core/System/RefCounter.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Orvane::FXBase {
+
+class PropertyModifier;
+
+using ModifierCatalogue = void* (*)(int32_t query, int32_t index);
+
+enum ModifierCatalogueQuery : int32_t {
+    kCatalogueClassId = 0,
+    kCatalogueName = 1,
+    kCatalogueDescription = 2,
+    kCatalogueCategory = 3,
+    kCatalogueConstruct = 4,
+};
+
+class Factory {
+public:
+    struct ModifierEntry {
+        std::string m_classId;
+        std::string m_name;
+        std::string m_category;
+        std::string m_description;
+    };
+
+    // Lists the catalogue's entries from index 0 until a class id comes back null. A null
+    // catalogue lists nothing.
+    explicit Factory(ModifierCatalogue modifierCatalogue);
+    virtual ~Factory() = default;
+
+    Factory(const Factory&) = delete;
+    Factory& operator=(const Factory&) = delete;
+
+    uint32_t GetNumModifiers() const { return static_cast<uint32_t>(m_modifiers.size()); }
+    const ModifierEntry& GetModifierEntry(uint32_t index) const { return m_modifiers[index]; }
+    // A new modifier of the class whose id matches exactly, or null when this factory does
+    // not list it.
+    PropertyModifier* CreatePropertyModifier(std::string_view classId) const;
+
+private:
+    ModifierCatalogue m_modifierCatalogue;
+    std::vector<ModifierEntry> m_modifiers;
+};
+
+class FactoryManager : public Core::RefCounter {
+public:
+    // The process's instance, or null before one exists.
+    static FactoryManager* GetInstance() { return m_instance; }
+    // The instance with a reference for the caller; constructed and initialised when none
+    // exists.
+    static FactoryManager* Acquire();
+
+    // Becomes the process's instance when there is none.
+    FactoryManager();
+
+    // Registers the system's factories; false when factories are already registered.
+    bool Initialise();
+    // Takes ownership of the factory and appends it.
+    void AddFactory(std::unique_ptr<Factory> factory);
+    uint32_t GetNumFactories() const { return static_cast<uint32_t>(m_factories.size()); }
+
+    // Asks each factory in order whose modifier catalogue holds exactly that class id.
+    // Null when none does.
+    PropertyModifier* CreatePropertyModifier(std::string_view classId) const;
+
+protected:
+    ~FactoryManager() override;
+
+private:
+    static FactoryManager* m_instance;
+
+    std::vector<std::unique_ptr<Factory>> m_factories;
+};
+
+} // namespace Orvane::FXBase
