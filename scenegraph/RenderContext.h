@@ -60,6 +60,39 @@ struct CameraState {
     Core::BaseNode* m_cameraNode = nullptr;
 };
 
+// The parent stack of a traversal: the nodes from the root down to the parent of the node
+// being processed. It grows like the growable array (16 entries, then doubling) and keeps
+// its storage when entries are popped or cleared, so a traversal allocates nothing once
+// the stack has reached its depth.
+class NodeStack {
+public:
+    void PushBack(Core::BaseNode* node)
+    {
+        if (m_count < m_nodes.GetCount())
+            *m_nodes.At(m_count) = node;
+        else
+            m_nodes.PushBack(node);
+        ++m_count;
+    }
+    // Removes the top entry; nothing when the stack is empty.
+    void PopBack()
+    {
+        if (m_count > 0)
+            --m_count;
+    }
+    void Clear() { m_count = 0; }
+    uint32_t GetCount() const { return m_count; }
+    // Address of entry index (0 is the bottom); the caller keeps the index below the count.
+    Core::BaseNode* const* At(uint32_t index) const { return m_nodes.At(index); }
+    // The top entry, or null when the stack is empty.
+    Core::BaseNode* Top() const { return m_count ? *m_nodes.At(m_count - 1) : nullptr; }
+
+private:
+    // Entries up to the deepest level reached; the first m_count are in use.
+    Core::DynamicArray<Core::BaseNode*> m_nodes;
+    uint32_t m_count = 0;
+};
+
 // One entry of the instance table: a node reached along one path of the hierarchy.
 struct InstanceEntry {
     Core::Matrix4 m_world;    // the node's world matrix on this path
@@ -109,7 +142,7 @@ public:
     Core::Vector3 m_eyePosition;            // "eyeposition"
     DrawState m_drawState;
     float m_reservedScale0 = 1.0f;
-    Core::DynamicArray<Core::BaseNode*> m_parentStack; // nodes above the one traversed
+    NodeStack m_parentStack;                           // nodes above the one traversed
     Core::BaseNode* m_currentNode = nullptr;
     Core::DynamicArray<Core::BaseNode*> m_nodePaths;   // paths of the recorded instances
     Core::DynamicArray<InstanceEntry> m_instances;     // instance entries of this view

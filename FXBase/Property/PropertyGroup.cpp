@@ -380,7 +380,7 @@ bool PropertyGroup::CopyToNodeByIndex(PropertyGroup* targetGroup, Node* sourceNo
     return true;
 }
 
-bool PropertyGroup::CopyToModifier(PropertyManager* sourceManager, PropertyManager* targetManager) const
+bool PropertyGroup::CopyToModifier(const PropertyManager* sourceManager, PropertyManager* targetManager) const
 {
     if (!sourceManager || !targetManager) {
         ORV_FAIL(kModule) << "invalid param";
@@ -404,7 +404,7 @@ bool PropertyGroup::CopyToModifier(PropertyManager* sourceManager, PropertyManag
     return true;
 }
 
-bool PropertyGroup::CopyToModifierByIndex(PropertyGroup* targetGroup, PropertyManager* sourceManager,
+bool PropertyGroup::CopyToModifierByIndex(PropertyGroup* targetGroup, const PropertyManager* sourceManager,
                                           PropertyManager* targetManager) const
 {
     if (!targetGroup || !sourceManager || !targetManager) {

@@ -116,8 +116,8 @@ public:
                           PropertyCopyListener* listener, bool copyDefault) const;
     bool CopyToNodeByIndex(PropertyGroup* targetGroup, Node* sourceNode, Node* targetNode, bool notify,
                            PropertyCopyListener* listener, bool copyDefault) const;
-    bool CopyToModifier(PropertyManager* sourceManager, PropertyManager* targetManager) const;
-    bool CopyToModifierByIndex(PropertyGroup* targetGroup, PropertyManager* sourceManager,
+    bool CopyToModifier(const PropertyManager* sourceManager, PropertyManager* targetManager) const;
+    bool CopyToModifierByIndex(PropertyGroup* targetGroup, const PropertyManager* sourceManager,
                                PropertyManager* targetManager) const;
     bool CopySettingsTo(Node* targetNode, PropertyGroup* targetGroup) const;
 

@@ -194,6 +194,7 @@ struct InterfaceVariable {
     uint32_t components = 4;
     uint32_t location = 0;
     uint32_t locationWord = 0;
+    uint32_t widenTo = 0; // inputs narrower than the output they meet: components to declare
 };
 
 struct ShaderInstance {
@@ -997,6 +998,23 @@ private:
                 if (MeetsOtherStages(m_shaders[i].ref.stage, io))
                     for (uint32_t k = 0; k < io.locations; ++k)
                         tables[find(i)].insert({io.semanticName, io.semanticIndex + k});
+        // Widest output per semantic: an input that reads fewer components is declared as
+        // wide as that output, since GL matches interface variables by whole type.
+        std::map<std::pair<uint32_t, std::pair<std::string, uint32_t>>, std::pair<uint32_t, ComponentType>> widths;
+        for (uint32_t i = 0; i < m_shaders.size(); ++i)
+            for (const InterfaceVariable& io : m_shaders[i].interface)
+                if (io.output && io.locations == 1 && MeetsOtherStages(m_shaders[i].ref.stage, io)) {
+                    auto& w = widths[{find(i), {io.semanticName, io.semanticIndex}}];
+                    if (io.components > w.first)
+                        w = {io.components, io.component};
+                }
+        for (uint32_t i = 0; i < m_shaders.size(); ++i)
+            for (InterfaceVariable& io : m_shaders[i].interface)
+                if (!io.output && io.locations == 1 && MeetsOtherStages(m_shaders[i].ref.stage, io)) {
+                    const auto w = widths.find({find(i), {io.semanticName, io.semanticIndex}});
+                    if (w != widths.end() && w->second.first > io.components && w->second.second == io.component)
+                        io.widenTo = w->second.first;
+                }
         for (uint32_t i = 0; i < m_shaders.size(); ++i) {
             ShaderInstance& s = m_shaders[i];
             const auto& table = tables[find(i)];
@@ -1405,10 +1423,18 @@ private:
             payload.textures.push_back(binding);
         }
 
+        // Interface variables get names of their own, so inputs can be widened below.
+        for (const InterfaceVariable& io : s.interface)
+            spvc_compiler_set_name(compiler, io.variable, InterfaceName(prefix, io).c_str());
+
         const char* source = nullptr;
         if (spvc_compiler_compile(compiler, &source) != SPVC_SUCCESS || source == nullptr)
             return crossFail("writing GLSL failed");
         payload.glsl = source;
+        for (const InterfaceVariable& io : s.interface)
+            if (io.widenTo > io.components && !WidenInput(payload.glsl, InterfaceName(prefix, io), io.widenTo))
+                return Fail(s.ref.location, "input '" + io.semanticName + std::to_string(io.semanticIndex) + "' of '" +
+                                                s.ref.entry + "' cannot be widened to the output it meets");
         for (size_t k = 0; k < cbOrder.size(); ++k)
             payload.constantBuffers[k].glslName = spvc_compiler_get_remapped_declared_block_name(compiler, cbs[cbOrder[k]].res.id);
         for (size_t k = 0; k < buffers.size(); ++k) {
@@ -1424,6 +1450,89 @@ private:
         std::sort(out.resources.begin(), out.resources.end(), [](const ShaderResourceUse& a, const ShaderResourceUse& b) {
             return a.slotClass != b.slotClass ? a.slotClass < b.slotClass : a.slot < b.slot;
         });
+        return true;
+    }
+
+    static std::string InterfaceName(const std::string& prefix, const InterfaceVariable& io)
+    {
+        return prefix + (io.output ? "_out_" : "_in_") + (io.perPatch ? "patch_" : "") + Sanitize(io.semanticName) +
+               std::to_string(io.semanticIndex);
+    }
+
+    static bool IsIdentChar(char c)
+    {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    }
+
+    // Declares an input with more components and reads the original ones through a swizzle:
+    // `in vec2 x;` becomes `in vec4 x_w;` and every `x` (or `x[i]`) becomes `x_w.xy` (`x_w[i].xy`).
+    static bool WidenInput(std::string& glsl, const std::string& name, uint32_t components)
+    {
+        static const char* const swizzles[] = {"", ".x", ".xy", ".xyz", ".xyzw"};
+        size_t lineStart = 0;
+        size_t declaration = std::string::npos;
+        bool arrayed = false;
+        std::string type;
+        while (lineStart < glsl.size()) {
+            size_t lineEnd = glsl.find('\n', lineStart);
+            if (lineEnd == std::string::npos)
+                lineEnd = glsl.size();
+            const std::string line = glsl.substr(lineStart, lineEnd - lineStart);
+            const size_t at = line.find(" " + name);
+            const size_t after = at == std::string::npos ? 0 : at + 1 + name.size();
+            if (line.rfind("layout(location", 0) == 0 && line.find(" in ") != std::string::npos &&
+                at != std::string::npos && after < line.size() && (line[after] == ';' || line[after] == '[')) {
+                const size_t typeStart = line.rfind(' ', at - 1) + 1;
+                type = line.substr(typeStart, at - typeStart);
+                arrayed = line[after] == '[';
+                std::string wide;
+                if (type == "float" || type.rfind("vec", 0) == 0)
+                    wide = "vec";
+                else if (type == "int" || type.rfind("ivec", 0) == 0)
+                    wide = "ivec";
+                else if (type == "uint" || type.rfind("uvec", 0) == 0)
+                    wide = "uvec";
+                else
+                    return false;
+                const std::string replaced = line.substr(0, typeStart) + wide + std::to_string(components) + " " +
+                                             name + "_w" + line.substr(after);
+                glsl.replace(lineStart, lineEnd - lineStart, replaced);
+                declaration = lineStart;
+                break;
+            }
+            lineStart = lineEnd + 1;
+        }
+        if (declaration == std::string::npos)
+            return false;
+        const uint32_t original = type == "float" || type == "int" || type == "uint" ? 1u
+                                                                                     : static_cast<uint32_t>(type.back() - '0');
+        if (original < 1 || original > 4)
+            return false;
+        const std::string swizzle = swizzles[original];
+        for (size_t pos = glsl.find(name); pos != std::string::npos; pos = glsl.find(name, pos + 1)) {
+            const size_t end = pos + name.size();
+            if ((pos > 0 && (IsIdentChar(glsl[pos - 1]) || glsl[pos - 1] == '.')) ||
+                (end < glsl.size() && IsIdentChar(glsl[end])))
+                continue;
+            size_t insertAt = end;
+            if (arrayed) {
+                if (end >= glsl.size() || glsl[end] != '[')
+                    continue;
+                int depth = 0;
+                for (insertAt = end; insertAt < glsl.size(); ++insertAt) {
+                    if (glsl[insertAt] == '[')
+                        ++depth;
+                    else if (glsl[insertAt] == ']' && --depth == 0)
+                        break;
+                }
+                if (insertAt >= glsl.size())
+                    return false;
+                ++insertAt;
+            }
+            glsl.insert(insertAt, swizzle);
+            glsl.insert(end, "_w");
+            pos = insertAt + 2;
+        }
         return true;
     }
 

@@ -827,7 +827,19 @@ private:
             return;
         }
         if (!isParameter) {
-            // Static and groupshared initialisers belong to glslang; skip to the end.
+            // Static and groupshared initialisers belong to glslang. A static const number is
+            // remembered for array sizes and other constants; anything else is skipped.
+            const size_t start = m_index;
+            try {
+                const ParsedValue v = Value();
+                if (IsPunct(Peek(), ',') || IsPunct(Peek(), ';')) {
+                    if (var.type.arrayDims.empty() && !v.isString && v.numbers.size() == 1)
+                        m_constants[var.name] = v.numbers[0];
+                    return;
+                }
+            } catch (const ParseError&) {
+            }
+            m_index = start;
             int depth = 0;
             while (true) {
                 const Token& t = Peek();
@@ -1395,6 +1407,14 @@ private:
                             std::to_string(v.numbers.size()));
             return v;
         }
+        if (t.kind == Token::Ident) {
+            const auto it = m_constants.find(Str(t));
+            if (it != m_constants.end()) {
+                Next();
+                v.numbers.push_back(it->second);
+                return v;
+            }
+        }
         if (t.kind == Token::End)
             Fail(t, "expected a value, found the end of the text");
         Fail(t, "expected a constant value, found '" + Str(t) + "'");
@@ -1463,6 +1483,7 @@ private:
     size_t m_index = 0;
     std::string m_attributes;
     std::map<std::string, ParsedType> m_typedefs;
+    std::map<std::string, double> m_constants; // static const numbers
 };
 
 } // namespace

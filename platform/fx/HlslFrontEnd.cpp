@@ -5,9 +5,11 @@
 #include <glslang/SPIRV/GlslangToSpv.h>
 
 #include <cctype>
+#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 
 namespace Orvane::Fx::Detail {
 
@@ -87,6 +89,16 @@ std::string FormatLog(const char* log)
     return out;
 }
 
+// Files written on Windows often start with a UTF-8 byte-order mark; it is not text.
+void SkipByteOrderMark(const char*& text, size_t& length)
+{
+    if (length >= 3 && static_cast<unsigned char>(text[0]) == 0xEF && static_cast<unsigned char>(text[1]) == 0xBB &&
+        static_cast<unsigned char>(text[2]) == 0xBF) {
+        text += 3;
+        length -= 3;
+    }
+}
+
 class IncludeAdapter : public glslang::TShader::Includer {
 public:
     IncludeAdapter(IncludeHandler* handler, std::string& problems) : m_handler(handler), m_problems(problems) {}
@@ -103,7 +115,8 @@ public:
     {
         if (result == nullptr)
             return;
-        m_handler->Close(result->userData);
+        if (result->userData != nullptr)
+            m_handler->Close(result->userData);
         delete result;
     }
 
@@ -117,6 +130,9 @@ private:
                           std::to_string(kMaxIncludeDepth) + " levels at '" + header + "'\n";
             return nullptr;
         }
+        // A header marked `#pragma once` that was included before is empty the next time.
+        if (m_once.count(header) != 0)
+            return new IncludeResult(header, "", 0, nullptr);
         const void* parent = nullptr;
         if (includer != nullptr) {
             const auto it = m_data.find(includer);
@@ -129,13 +145,57 @@ private:
             return nullptr;
         m_data[header] = data;
         static const char kEmpty = '\0';
-        return new IncludeResult(header, data ? static_cast<const char*>(data) : &kEmpty, data ? bytes : 0,
-                                 const_cast<void*>(data));
+        const char* text = data ? static_cast<const char*>(data) : &kEmpty;
+        size_t length = data ? bytes : 0;
+        SkipByteOrderMark(text, length);
+        std::string& copy = m_texts.emplace_back(text, length);
+        if (BlankPragmaOnce(copy))
+            m_once.insert(header);
+        return new IncludeResult(header, copy.data(), copy.size(), const_cast<void*>(data));
+    }
+
+    // The HLSL preprocessor does not implement `#pragma once`: it is found and blanked here.
+    static bool BlankPragmaOnce(std::string& text)
+    {
+        bool found = false;
+        size_t lineStart = 0;
+        while (lineStart < text.size()) {
+            size_t lineEnd = text.find('\n', lineStart);
+            if (lineEnd == std::string::npos)
+                lineEnd = text.size();
+            size_t i = lineStart;
+            auto blanks = [&] {
+                while (i < lineEnd && (text[i] == ' ' || text[i] == '\t'))
+                    ++i;
+            };
+            blanks();
+            if (i < lineEnd && text[i] == '#') {
+                ++i;
+                blanks();
+                if (text.compare(i, 6, "pragma") == 0) {
+                    i += 6;
+                    blanks();
+                    if (text.compare(i, 4, "once") == 0) {
+                        i += 4;
+                        blanks();
+                        if (i == lineEnd || text[i] == '\r') {
+                            for (size_t k = lineStart; k < i; ++k)
+                                text[k] = ' ';
+                            found = true;
+                        }
+                    }
+                }
+            }
+            lineStart = lineEnd + 1;
+        }
+        return found;
     }
 
     IncludeHandler* m_handler;
     std::string& m_problems;
     std::map<std::string, const void*> m_data;
+    std::list<std::string> m_texts; // include texts as handed to glslang, stable while preprocessing
+    std::set<std::string> m_once;
 };
 
 bool IsIdentifier(const std::string& s)
@@ -185,6 +245,7 @@ bool PreprocessHlsl(const std::string& sourceName, const char* source, size_t si
     }
     glslang::TShader shader(EShLangFragment);
     const char* text = source;
+    SkipByteOrderMark(text, size);
     const int length = static_cast<int>(size);
     const char* name = sourceName.c_str();
     shader.setStringsWithLengthsAndNames(&text, &length, &name, 1);

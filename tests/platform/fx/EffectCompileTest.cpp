@@ -238,6 +238,42 @@ TEST(EffectCompile, StageInterfacesMeetBySemantic)
     EXPECT_EQ(signature, vs.inputs);
 }
 
+TEST(EffectCompile, NarrowerInputsAreDeclaredAsWideAsTheOutputTheyMeet)
+{
+    // GL matches interface variables by whole type; HLSL lets a stage read fewer components.
+    const std::string source = R"(
+        struct VSOut { float4 pos : SV_Position; float4 uv : TEXCOORD0; float4 extra : TEXCOORD1; };
+        VSOut VS(uint id : SV_VertexID) { VSOut o; o.pos = 0; o.uv = id; o.extra = 1; return o; }
+        struct GSIn { float4 pos : SV_Position; float2 uv : TEXCOORD0; float extra : TEXCOORD1; };
+        struct GSOut { float4 pos : SV_Position; float4 uv : TEXCOORD0; };
+        [maxvertexcount(3)] void GS(triangle GSIn v[3], inout TriangleStream<GSOut> s)
+        {
+            for (int i = 0; i < 3; ++i) { GSOut o; o.pos = v[i].pos; o.uv = float4(v[i].uv, v[i].extra, 1); s.Append(o); }
+        }
+        float4 PS(float4 pos : SV_Position, float3 uv : TEXCOORD0) : SV_Target { return float4(uv, 1); }
+        technique11 T { pass P {
+            SetVertexShader(CompileShader(vs_5_0, VS()));
+            SetGeometryShader(CompileShader(gs_5_0, GS()));
+            SetPixelShader(CompileShader(ps_5_0, PS())); } })";
+    Fx::EffectReflection e;
+    std::string errors;
+    ASSERT_TRUE(Orvane::Test::CompileAndLoad("widen.fx", source, e, errors)) << errors;
+    const Fx::ShaderPayload& gs = PassShader(e, "T", 0, ShaderStage::Geometry).payload;
+    const Fx::ShaderPayload& ps = PassShader(e, "T", 0, ShaderStage::Pixel).payload;
+    EXPECT_NE(gs.glsl.find("in vec4 gs_in_TEXCOORD0_w[3];"), std::string::npos) << gs.glsl;
+    EXPECT_NE(gs.glsl.find("gs_in_TEXCOORD0_w[0].xy"), std::string::npos) << gs.glsl;
+    EXPECT_NE(gs.glsl.find("in vec4 gs_in_TEXCOORD1_w[3];"), std::string::npos) << gs.glsl;
+    EXPECT_NE(gs.glsl.find("gs_in_TEXCOORD1_w[2].x"), std::string::npos) << gs.glsl;
+    EXPECT_NE(ps.glsl.find("in vec4 ps_in_TEXCOORD0_w;"), std::string::npos) << ps.glsl;
+    EXPECT_NE(ps.glsl.find("ps_in_TEXCOORD0_w.xyz"), std::string::npos) << ps.glsl;
+    for (const Fx::ShaderPayload* p : {&gs, &ps}) {
+        std::string log;
+        EXPECT_TRUE(Fx::Detail::CheckGlsl(p->stage, p->glsl, log)) << log << p->glsl;
+    }
+    // The signature keeps what the source declared.
+    EXPECT_EQ(FindElement(ps.inputs, "TEXCOORD", 0)->componentCount, 3);
+}
+
 TEST(EffectCompile, GeometryShaderSlicesAndMultisampleLoad)
 {
     const Compiled c = CompileFixture("layered.fx");
@@ -297,4 +333,47 @@ TEST(EffectCompile, DomainStageTakesSpacingAndOrderFromTheHullShader)
     const Fx::EffectShader& vs = PassShader(c.effect, "Tessellate", 0, ShaderStage::Vertex);
     EXPECT_EQ(FindElement(vs.payload.outputs, "POSITION", 0)->location,
               FindElement(hs.payload.inputs, "POSITION", 0)->location);
+}
+
+TEST(EffectCompile, ComputeAndDrawEntriesShareOneSource)
+{
+    // Each entry is compiled from the whole text: compute-only declarations (groupshared,
+    // barriers) must not break the pixel shader, nor pixel-only intrinsics the compute shader.
+    const std::string source = R"(
+        groupshared float Cache[64];
+        RWStructuredBuffer<float> Out;
+        RWStructuredBuffer<uint> Counter;
+        Texture2D Tex;
+        SamplerState S;
+        [numthreads(64, 1, 1)] void CS(uint3 id : SV_DispatchThreadID, uint gi : SV_GroupIndex)
+        {
+            Cache[gi] = id.x;
+            GroupMemoryBarrierWithGroupSync();
+            InterlockedAdd(Counter[0], 1);
+            Out[id.x] = Cache[63 - gi] + Tex.SampleLevel(S, float2(0, 0), 0).x;
+        }
+        float4 PS(float4 pos : SV_Position, float2 uv : TEXCOORD0) : SV_Target
+        {
+            clip(uv.x - 0.5);
+            if (uv.y > 0.9)
+                discard;
+            return Tex.Sample(S, uv) * ddx(uv.x) * fwidth(uv.y);
+        }
+        float4 VS(float4 p : POSITION, inout float2 uv : TEXCOORD0) : SV_Position { return p; }
+        technique11 Compute { pass P { SetComputeShader(CompileShader(cs_5_0, CS())); } }
+        technique11 Draw { pass P {
+            SetVertexShader(CompileShader(vs_5_0, VS()));
+            SetPixelShader(CompileShader(ps_5_0, PS())); } })";
+    Fx::EffectReflection e;
+    std::string errors;
+    ASSERT_TRUE(Orvane::Test::CompileAndLoad("mixed.fx", source, e, errors)) << errors;
+    ASSERT_EQ(e.shaders.size(), 3u);
+    for (const Fx::EffectShader& s : e.shaders) {
+        std::string log;
+        EXPECT_TRUE(Fx::Detail::CheckGlsl(s.payload.stage, s.payload.glsl, log)) << log << s.payload.glsl;
+    }
+    const Fx::ShaderPayload& cs = PassShader(e, "Compute", 0, ShaderStage::Compute).payload;
+    EXPECT_NE(cs.glsl.find("shared float"), std::string::npos);
+    EXPECT_EQ(cs.buffers.size(), 2u);
+    EXPECT_EQ(PassShader(e, "Draw", 0, ShaderStage::Pixel).payload.glsl.find("shared float"), std::string::npos);
 }

@@ -108,9 +108,11 @@ TEST(EffectContainer, CorruptBytesAreRefusedOrStayInBounds)
             for (const Fx::EffectPass& p : t.passes)
                 for (int32_t s : p.shaders)
                     ASSERT_LT(s, static_cast<int32_t>(effect.shaders.size()));
-        for (const Fx::EffectVariable& v : effect.variables)
-            if (v.constantBuffer >= 0)
+        for (const Fx::EffectVariable& v : effect.variables) {
+            if (v.constantBuffer >= 0) {
                 ASSERT_LE(v.hlslOffset + v.type.hlslSize, effect.constantBuffers.at(v.constantBuffer).hlslSize);
+            }
+        }
     }
     EXPECT_GT(refused, 0);
 

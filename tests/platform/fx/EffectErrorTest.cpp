@@ -144,6 +144,20 @@ TEST(EffectErrors, EffectSyntaxProblems)
     }
 }
 
+TEST(EffectErrors, MoreTextureSamplerPairsThanUnitsAreReported)
+{
+    std::string source = "SamplerState S;\nfloat4 PS(float2 uv : TEXCOORD0) : SV_Target\n{\n    float4 sum = 0;\n";
+    std::string declarations;
+    for (int i = 0; i < 33; ++i) {
+        declarations += "Texture2D T" + std::to_string(i) + ";\n";
+        source += "    sum += T" + std::to_string(i) + ".Sample(S, uv);\n";
+    }
+    source = declarations + source + "    return sum;\n}\n" +
+             "technique11 T { pass P { SetPixelShader(CompileShader(ps_5_0, PS())); } }\n";
+    const std::string errors = CompileErrors("units.fx", source);
+    EXPECT_NE(errors.find("'PS' samples 33 texture and sampler pairs; at most 32 fit"), std::string::npos) << errors;
+}
+
 TEST(EffectErrors, StructuredBufferLayoutsMustEqualStd430)
 {
     struct Case {
@@ -216,4 +230,51 @@ TEST(EffectPreprocess, MacrosOfAnyLengthAndIncludesWithParentData)
     errors.clear();
     EXPECT_FALSE(Fx::CompileEffectSource("main.fx", source.data(), source.size(), {{"1BAD", "x"}}, &includes, bytes, errors));
     EXPECT_NE(errors.find("invalid macro name '1BAD'"), std::string::npos) << errors;
+}
+
+TEST(EffectPreprocess, ByteOrderMarksAreNotText)
+{
+    MapIncludes includes;
+    includes.files["bom.fxh"] = "\xEF\xBB\xBF" "float4 FromInclude() { return 2; }\n";
+    const std::string source = "\xEF\xBB\xBF#include \"bom.fxh\"\n"
+                               "float4 PS() : SV_Target { return FromInclude(); }\n"
+                               "technique11 T { pass P { SetPixelShader(CompileShader(ps_5_0, PS())); } }\n";
+    std::vector<uint8_t> bytes;
+    std::string errors;
+    EXPECT_TRUE(Fx::CompileEffectSource("bom.fx", source.data(), source.size(), {}, &includes, bytes, errors)) << errors;
+}
+
+TEST(EffectErrors, TruncatedSourcesFailCleanly)
+{
+    for (const char* name : {"reflection.fx", "layered.fx"}) {
+        const std::string source = Orvane::Test::FxFixture(name);
+        ASSERT_FALSE(source.empty());
+        for (size_t cut = 7; cut < source.size(); cut += source.size() / 23) {
+            SCOPED_TRACE(cut);
+            std::vector<uint8_t> bytes;
+            std::string errors;
+            if (!Fx::CompileEffect(name, source.data(), cut, bytes, errors)) {
+                EXPECT_FALSE(errors.empty());
+                EXPECT_NE(errors.find("error"), std::string::npos) << errors;
+                EXPECT_TRUE(bytes.empty());
+            }
+        }
+    }
+}
+
+TEST(EffectPreprocess, PragmaOnceAndIncludeGuardsKeepHeadersSingle)
+{
+    MapIncludes includes;
+    includes.files["once.fxh"] = "#pragma once\nfloat4 FromOnce() { return 1; }\n";
+    includes.files["guarded.fxh"] = "#ifndef GUARDED_FXH\n#define GUARDED_FXH\nfloat4 FromGuarded() { return 2; }\n#endif\n";
+    const std::string source = "#include \"once.fxh\"\n#include \"once.fxh\"\n"
+                               "#include \"guarded.fxh\"\n#include \"guarded.fxh\"\n"
+                               "float4 PS() : SV_Target { return FromOnce() + FromGuarded(); }\n"
+                               "technique11 T { pass P { SetPixelShader(CompileShader(ps_5_0, PS())); } }\n";
+    std::vector<uint8_t> bytes;
+    std::string errors;
+    EXPECT_TRUE(Fx::CompileEffectSource("once.fx", source.data(), source.size(), {}, &includes, bytes, errors)) << errors;
+    EXPECT_EQ(errors.find("pragma"), std::string::npos) << errors;
+    EXPECT_EQ(includes.closed, static_cast<int>(includes.opened.size()));
+    EXPECT_EQ(includes.opened.size(), 3u); // the second once.fxh is not even opened
 }

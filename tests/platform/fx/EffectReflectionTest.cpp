@@ -267,3 +267,28 @@ TEST_F(EffectReflectionTest, TechniquesPassesAndStateAssignments)
     EXPECT_EQ(m_effect.techniques[1].name, "Legacy");
     EXPECT_EQ(m_effect.techniques[1].passes.at(0).shaders[0], -1);
 }
+
+TEST(EffectReflection, EffectsWithoutShadersAndRawTextWithMacros)
+{
+    // No shader at all: layouts still come from the compiled declarations.
+    const std::string source = "#define START 0.5\n"
+                               "float4 Tint : TINT = float4(START, START, 0, 1);\n"
+                               "cbuffer Extra { float2 pair; float single; };\n"
+                               "static const int Count = 3;\n"
+                               "float Values[Count * 2];\n"
+                               "technique11 Empty { }\n";
+    Fx::EffectReflection e;
+    std::string errors;
+    ASSERT_TRUE(Orvane::Test::CompileAndLoad("noshaders.fx", source, e, errors)) << errors;
+    ASSERT_EQ(e.variables.size(), 4u);
+    EXPECT_EQ(e.variables[3].type.elements, 6u);
+    EXPECT_TRUE(e.shaders.empty());
+    ASSERT_EQ(e.techniques.size(), 1u);
+    EXPECT_TRUE(e.techniques[0].passes.empty());
+    std::vector<float> tint(4);
+    ASSERT_EQ(e.variables[0].defaultValue.size(), 16u);
+    std::memcpy(tint.data(), e.variables[0].defaultValue.data(), 16);
+    EXPECT_EQ(tint, (std::vector<float>{0.5f, 0.5f, 0, 1}));
+    EXPECT_EQ(e.variables[2].hlslOffset, 8u);
+    EXPECT_EQ(e.constantBuffers.at(1).hlslSize, 12u);
+}

@@ -1,0 +1,11 @@
+#include "FXBase/Property/PropertyDivider.h"
+
+namespace Orvane::FXBase {
+
+bool PropertyDivider::Create(const std::string& label)
+{
+    SetName(label);
+    return true;
+}
+
+} // namespace Orvane::FXBase
