@@ -19,4 +19,16 @@ bool Event::DeliverOutsideTimeRange() const
     }
 }
 
+bool Event::DeliverToHiddenLayers() const
+{
+    switch (GetType()) {
+    case kEventOutOfRange:
+    case kEventLayerChange:
+    case kEventLayerVisible:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace Orvane::FXBase

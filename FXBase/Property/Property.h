@@ -26,10 +26,12 @@ class Keyframe;
 
 namespace Orvane::FXBase {
 
+class LoadContext;
 class Node;
 class PropertyGroup;
 class PropertyManager;
 class PropertyNumber;
+class SaveContext;
 
 // Property kind codes (GetPropertyType).
 enum PropertyType : int32_t {
@@ -179,6 +181,13 @@ public:
     // Values and range; with `notify` the node is told unless it shows the property as a
     // push button.
     bool CopyValueAndRangeTo(Node* targetNode, Property* destination, bool notify) const;
+
+    // --- project file ----------------------------------------------------------------------------
+    // Writes the PRP element with its track, exposure settings, user range, record flag and
+    // modifier chain.
+    bool Save(SaveContext* context) const;
+    // Reads the context's current PRP element into this property.
+    bool Load(LoadContext* context);
 
 protected:
     // Releases the track; the chain deletes its modifiers.

@@ -16,6 +16,7 @@
 
 namespace Orvane::FXBase {
 
+class LoadContext;
 class Node;
 class Property;
 class PropertyCopyListener;
@@ -25,6 +26,7 @@ class PropertyNumber;
 class PropertyResource;
 class PropertyString;
 class Resource;
+class SaveContext;
 
 class PropertyGroup : public TreeNode, public Core::RefCounter {
 public:
@@ -120,6 +122,12 @@ public:
     bool CopyToModifierByIndex(PropertyGroup* targetGroup, const PropertyManager* sourceManager,
                                PropertyManager* targetManager) const;
     bool CopySettingsTo(Node* targetNode, PropertyGroup* targetGroup) const;
+
+    // --- project file ----------------------------------------------------------------------
+    // Writes the GRP element: the properties, then the sub-groups.
+    bool Save(SaveContext* context) const;
+    // Reads the context's current GRP element into this group.
+    bool Load(LoadContext* context);
 
 protected:
     // Clear(true); the last Release deletes the group.

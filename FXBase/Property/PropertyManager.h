@@ -26,6 +26,7 @@ namespace Orvane::FXBase {
 class Node;
 class Property;
 class PropertyGroup;
+class LoadContext;
 class PropertyInfoRequest;
 class PropertyModifier;
 class PropertyNumber;
@@ -33,6 +34,7 @@ class PropertyString;
 class PropertyResource;
 class PropertyDivider;
 class Resource;
+class SaveContext;
 
 class PropertyManager : public TreeNode {
 public:
@@ -135,6 +137,14 @@ public:
     void CollectProperties(std::vector<Property*>& list) const;
     // Sets the range of the named number property; anything else is left alone.
     void SetPropertyRange(std::string_view groupName, std::string_view propertyName, float minimum, float maximum);
+
+    // --- project file ----------------------------------------------------------------------
+    // Writes the PropertyManager element with every group; false (reported) without a
+    // context or stream, or when a group fails. Not virtual: owners that save an element
+    // of their own call it for their properties.
+    bool Save(SaveContext* context) const;
+    // Reads the context's current PropertyManager element into the existing groups.
+    bool Load(LoadContext* context);
 
 private:
     // The named top-level group with a reference held for the caller (created and

@@ -15,7 +15,9 @@
 
 namespace Orvane::FXBase {
 
+class LoadContext;
 class PropertyModifierManager;
+class SaveContext;
 struct UpdateContext;
 
 struct PropertyModifierClassInfo {
@@ -65,6 +67,13 @@ public:
     // document's factory manager; it belongs to no chain. Null (with a report) when the
     // class cannot be created.
     PropertyModifier* Clone() const;
+
+    // Writes the PropertyModifier element with the modifier's own PropertyManager element.
+    // Hides the manager's Save, which it calls for the settings.
+    bool Save(SaveContext* context) const;
+    // Reads the context's current PropertyModifier element: the attributes and the nested
+    // property manager.
+    bool Load(LoadContext* context);
 
 private:
     PropertyModifierClassInfo m_classInfo;

@@ -10,8 +10,10 @@
 
 namespace Orvane::FXBase {
 
+class LoadContext;
 class Property;
 class PropertyModifier;
+class SaveContext;
 struct UpdateContext;
 
 class PropertyModifierManager : public TreeNode {
@@ -46,6 +48,14 @@ public:
 
     void SetOwnerProperty(Property* property) { m_ownerProperty = property; }
     Property* GetOwnerProperty() const { return m_ownerProperty; }
+
+    // Writes the PropertyModifierManager element (nothing is written for an empty chain by
+    // the property's writer, which does not call it then).
+    bool Save(SaveContext* context) const;
+    // Reads the PropertyModifier children of the context's current element into the chain;
+    // a modifier that cannot be created or loaded stops the reading with false, keeping the
+    // modifiers read before it.
+    bool Load(LoadContext* context);
 
 private:
     std::vector<PropertyModifier*> m_chain;

@@ -38,6 +38,12 @@ public:
     void CopySubresourceRegion(Resource* dst, uint32_t dstSubresource, uint32_t dstX, uint32_t dstY,
                                uint32_t dstZ, Resource* src, uint32_t srcSubresource, const Box* srcBox);
 
+    // Resolves a multisampled subresource into a single-sampled DEFAULT one of the same size.
+    // format is the typed format both are read as (0: the source's own); integer and depth
+    // formats cannot be resolved.
+    void ResolveSubresource(Resource* dst, uint32_t dstSubresource, Resource* src, uint32_t srcSubresource,
+                            uint32_t format);
+
     // Hands the recorded work to the GPU.
     void Flush();
 

@@ -330,4 +330,94 @@ void Context::CopySubresourceRegion(Resource* dst, uint32_t dstSubresource, uint
     CopyTextureRegion(*m_state, d, dstSubresource, dstRegion, s, srcSubresource, srcRegion);
 }
 
+// ---- resolve ------------------------------------------------------------------------------
+
+namespace {
+
+// A texture (or a view of it in another internal format of its class) attached to a
+// framebuffer of its own for one blit.
+struct BlitSurface {
+    GLuint framebuffer = 0;
+    GLuint view = 0;
+
+    BlitSurface(const ResourceImpl& impl, const SubresourceLayout& layout, GLenum internalFormat)
+    {
+        GLuint texture = impl.name;
+        if (internalFormat != impl.internalFormat) {
+            glGenTextures(1, &view);
+            glTextureView(view, impl.target, impl.name, internalFormat, 0, impl.mipLevels, 0, impl.arraySize);
+            texture = view;
+        }
+        glCreateFramebuffers(1, &framebuffer);
+        if (impl.arraySize > 1 || impl.target == GL_TEXTURE_CUBE_MAP)
+            glNamedFramebufferTextureLayer(framebuffer, GL_COLOR_ATTACHMENT0, texture, static_cast<GLint>(layout.mip),
+                                           static_cast<GLint>(layout.slice));
+        else
+            glNamedFramebufferTexture(framebuffer, GL_COLOR_ATTACHMENT0, texture, static_cast<GLint>(layout.mip));
+        glNamedFramebufferReadBuffer(framebuffer, GL_COLOR_ATTACHMENT0);
+        glNamedFramebufferDrawBuffer(framebuffer, GL_COLOR_ATTACHMENT0);
+    }
+    ~BlitSurface()
+    {
+        glDeleteFramebuffers(1, &framebuffer);
+        if (view)
+            glDeleteTextures(1, &view);
+    }
+    BlitSurface(const BlitSurface&) = delete;
+    BlitSurface& operator=(const BlitSurface&) = delete;
+};
+
+} // namespace
+
+void Context::ResolveSubresource(Resource* dst, uint32_t dstSubresource, Resource* src, uint32_t srcSubresource,
+                                 uint32_t format)
+{
+    constexpr const char* op = "ResolveSubresource";
+    if (!Usable(op))
+        return;
+    if (!dst || !src || dst->GetType() != RESOURCE_DIMENSION_TEXTURE2D || src->GetType() != RESOURCE_DIMENSION_TEXTURE2D) {
+        ORV_LOG(1, kGpuModule) << op << ": needs two 2D textures";
+        return;
+    }
+    ResourceImpl& d = dst->Impl();
+    ResourceImpl& s = src->Impl();
+    if (dstSubresource >= d.SubresourceCount() || srcSubresource >= s.SubresourceCount()) {
+        ORV_LOG(1, kGpuModule) << op << ": subresource " << srcSubresource << " or " << dstSubresource << " out of range";
+        return;
+    }
+    if (s.sampleCount < 2 || d.sampleCount != 1 || d.usage != USAGE_DEFAULT) {
+        ORV_LOG(1, kGpuModule) << op << ": needs a multisampled source and a single-sampled DEFAULT destination";
+        return;
+    }
+    const FormatInfo* info = GetFormatInfo(format ? format : s.format->code);
+    if (!info || info->Has(FORMAT_FLAG_TYPELESS | FORMAT_FLAG_UINT | FORMAT_FLAG_SINT | FORMAT_FLAG_DEPTH) ||
+        info->family != s.format->family || info->family != d.format->family ||
+        (info->family == 0 && (info->code != s.format->code || info->code != d.format->code))) {
+        ORV_LOG(1, kGpuModule) << op << ": format " << format << " cannot resolve " << s.format->name << " into "
+                               << d.format->name;
+        return;
+    }
+    const SubresourceLayout& sl = s.layouts[srcSubresource];
+    const SubresourceLayout& dl = d.layouts[dstSubresource];
+    if (sl.width != dl.width || sl.height != dl.height) {
+        ORV_LOG(1, kGpuModule) << op << ": sizes " << sl.width << "x" << sl.height << " and " << dl.width << "x"
+                               << dl.height << " differ";
+        return;
+    }
+    const BlitSurface from(s, sl, info->color.internalFormat);
+    const BlitSurface to(d, dl, info->color.internalFormat);
+    // A blit obeys the scissor test and sRGB conversion; a resolve does neither.
+    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    const GLboolean srgb = glIsEnabled(GL_FRAMEBUFFER_SRGB);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_FRAMEBUFFER_SRGB);
+    const GLint w = static_cast<GLint>(sl.width);
+    const GLint h = static_cast<GLint>(sl.height);
+    glBlitNamedFramebuffer(from.framebuffer, to.framebuffer, 0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    if (scissor)
+        glEnable(GL_SCISSOR_TEST);
+    if (srgb)
+        glEnable(GL_FRAMEBUFFER_SRGB);
+}
+
 } // namespace Orvane::Gpu

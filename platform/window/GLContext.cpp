@@ -28,6 +28,7 @@ struct ContextData {
 
 ContextData g_data;
 int g_videoUsers = 0;
+bool g_libraryHeld = false;
 std::mutex g_videoLock;
 std::atomic<uint64_t> g_errorCount{0};
 
@@ -123,8 +124,10 @@ void StopVideo()
     std::lock_guard<std::mutex> guard(g_videoLock);
     if (g_videoUsers == 0)
         return;
-    if (--g_videoUsers == 0)
+    if (--g_videoUsers == 0) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        g_libraryHeld = false;
+    }
 }
 
 bool GLContext::Create(bool debug)
@@ -133,6 +136,15 @@ bool GLContext::Create(bool debug)
         return true;
     if (!StartVideo())
         return false;
+    // One reference of the GL library for as long as video runs: SDL would otherwise unload
+    // the driver with the last GL window, and drivers are not made to be unloaded and
+    // reloaded (their leak reports at exit could then not name them either).
+    if (!g_libraryHeld) {
+        if (SDL_GL_LoadLibrary(nullptr) == 0)
+            g_libraryHeld = true;
+        else
+            ORV_LOG(1, kModule) << "Unable to load the GL library: " << SDL_GetError();
+    }
 
     // A robust context is asked for first; drivers that refuse the flag still get a plain one.
     for (const bool robust : {true, false}) {

@@ -3,6 +3,8 @@
 #include "LogCapture.h"
 #include "platform/window/GLContext.h"
 
+#include <epoxy/gl.h>
+
 #include <cstring>
 
 namespace Orvane::Test {
@@ -286,6 +288,76 @@ TEST_F(GpuTest, ReadBackDecodedDeliversBlockTexturesUncompressed)
     LogCapture capture;
     EXPECT_EQ(Ctx()->ReadBackDecoded(bptc, 0, rgba.data(), 8, rgba.size()), E_INVALIDARG);
     EXPECT_EQ(capture.Records().size(), 1u);
+}
+
+} // namespace Orvane::Test
+
+namespace Orvane::Test {
+
+using namespace Gpu;
+
+// Levels smaller than a block hold one block; updates and copies address it whole.
+TEST_F(GpuTest, BlockLevelsSmallerThanABlockUpdateAndCopyWhole)
+{
+    Texture2DDesc desc;
+    desc.Width = 16;
+    desc.Height = 16;
+    desc.MipLevels = 4; // 16, 8, 4, 2
+    desc.Format = FORMAT_BC1_UNORM;
+    desc.BindFlags = BIND_SHADER_RESOURCE;
+    Texture2D* first = MakeTexture2D(desc);
+    Ctx()->UpdateSubresource(first, 3, nullptr, kRedBlueBlock, 8, 0);
+    const std::vector<uint8_t> block(kRedBlueBlock, kRedBlueBlock + 8);
+    EXPECT_EQ(ReadSubresource(first, 3), block);
+
+    Texture2D* second = MakeTexture2D(desc);
+    Box whole{0, 0, 0, 4, 4, 1}; // the padded block of the 2x2 level
+    Ctx()->CopySubresourceRegion(second, 3, 0, 0, 0, first, 3, &whole);
+    EXPECT_EQ(ReadSubresource(second, 3), block);
+
+    Texture2DDesc plainDesc;
+    plainDesc.Width = 1;
+    plainDesc.Height = 1;
+    plainDesc.Format = FORMAT_R32G32_UINT;
+    plainDesc.BindFlags = BIND_SHADER_RESOURCE;
+    Texture2D* plain = MakeTexture2D(plainDesc);
+    Ctx()->CopySubresourceRegion(plain, 0, 0, 0, 0, second, 3, nullptr);
+    EXPECT_EQ(ReadSubresource(plain, 0), block);
+
+    LogCapture capture;
+    Box unaligned{1, 0, 0, 4, 4, 1};
+    Ctx()->UpdateSubresource(first, 2, &unaligned, kRedBlueBlock, 8, 0);
+    EXPECT_TRUE(capture.Contains("not aligned"));
+}
+
+TEST_F(GpuTest, ResolveAveragesSamplesIntoASingleSampledTexture)
+{
+    Texture2DDesc desc;
+    desc.Width = 8;
+    desc.Height = 4;
+    desc.Format = FORMAT_R8G8B8A8_TYPELESS;
+    desc.SampleDesc.Count = 4;
+    desc.BindFlags = BIND_RENDER_TARGET | BIND_SHADER_RESOURCE;
+    Texture2D* multisampled = MakeTexture2D(desc);
+    const uint8_t colour[4] = {10, 20, 30, 40};
+    glClearTexImage(multisampled->GetGLName(), 0, GL_RGBA_INTEGER, GL_UNSIGNED_BYTE, colour);
+
+    desc.SampleDesc.Count = 1;
+    desc.Format = FORMAT_R8G8B8A8_UNORM;
+    Texture2D* resolved = MakeTexture2D(desc);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 1, 1);
+    Ctx()->ResolveSubresource(resolved, 0, multisampled, 0, FORMAT_R8G8B8A8_UNORM);
+    EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
+    glDisable(GL_SCISSOR_TEST);
+    std::vector<uint8_t> expected;
+    for (int i = 0; i < 8 * 4; ++i)
+        expected.insert(expected.end(), colour, colour + 4);
+    EXPECT_EQ(ReadSubresource(resolved, 0), expected);
+
+    LogCapture capture;
+    Ctx()->ResolveSubresource(resolved, 0, multisampled, 0, FORMAT_R8G8B8A8_UINT);
+    EXPECT_TRUE(capture.Contains("cannot resolve"));
 }
 
 } // namespace Orvane::Test

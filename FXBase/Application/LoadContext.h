@@ -1,0 +1,80 @@
+#pragma once
+// What travels with one load of project data and outlives the reader's element
+// callbacks: the parsed XML tree of a tree-based load and the element currently read,
+// the resource id offset added to every stored non-zero resource id when documents are
+// merged, the table of renumbered resource ids (stored id, new id) in insertion order,
+// and the root element's compiled flag and build text.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Orvane::Core {
+class XmlDocument;
+class XmlNode;
+} // namespace Orvane::Core
+
+namespace Orvane::FXBase {
+
+class FactoryManager;
+class PropertyModifier;
+
+class LoadContext {
+public:
+    LoadContext();
+    // Deletes the tree it owns.
+    ~LoadContext();
+
+    LoadContext(const LoadContext&) = delete;
+    LoadContext& operator=(const LoadContext&) = delete;
+
+    // --- tree-based loads ------------------------------------------------------------------
+    // Takes ownership of the parsed tree (null drops the one held).
+    void SetXmlTree(Core::XmlDocument* tree);
+    Core::XmlDocument* GetXmlTree() const { return m_tree.get(); }
+    // The element each tree Load reads; not owned.
+    void SetXmlNode(Core::XmlNode* node) { m_node = node; }
+    Core::XmlNode* GetXmlNode() const { return m_node; }
+
+    // --- resource ids ----------------------------------------------------------------------
+    void SetResourceIdOffset(uint32_t offset) { m_resourceIdOffset = offset; }
+    uint32_t GetResourceIdOffset() const { return m_resourceIdOffset; }
+    void AddResourceIdMapping(uint32_t storedId, uint32_t newId) { m_resourceIdMap.emplace_back(storedId, newId); }
+    // Whether some pair has that stored id.
+    bool HasResourceIdMapping(uint32_t storedId) const;
+    // The new id of the first pair with that stored id, 0 when there is none.
+    uint32_t MapResourceId(uint32_t storedId) const;
+
+    // A stored resource reference as a tree reader takes it: 0 stays 0; otherwise the
+    // offset is added and the whole number is replaced by its mapped id when there is one.
+    uint32_t MapResourceReference(uint32_t stored) const;
+    // A stored resource reference as the streaming reader takes it: 0 stays 0; otherwise
+    // the offset is added, and the low 16 bits (the resource id) are replaced by their
+    // mapped id when there is one while the high bits (the sub-resource) stay.
+    uint32_t MapResourceReferenceLow16(uint32_t stored) const;
+
+    // --- root attributes ---------------------------------------------------------------------
+    void SetCompiledProject(bool compiled) { m_compiledProject = compiled; }
+    bool IsCompiledProject() const { return m_compiledProject; }
+    void SetBuild(const std::string& build) { m_build = build; }
+    const std::string& GetBuild() const { return m_build; }
+
+    // --- creation ----------------------------------------------------------------------------
+    // A new property modifier of the class named by the current element's "classId"
+    // attribute, made by the current document's factory manager; null (reported) without a
+    // current element, a current document or the attribute, and null (silently) when no
+    // factory provides the class.
+    PropertyModifier* CreatePropertyModifier() const;
+
+private:
+    std::unique_ptr<Core::XmlDocument> m_tree;
+    Core::XmlNode* m_node = nullptr;
+    uint32_t m_resourceIdOffset = 0;
+    std::vector<std::pair<uint32_t, uint32_t>> m_resourceIdMap;
+    bool m_compiledProject = false;
+    std::string m_build;
+};
+
+} // namespace Orvane::FXBase

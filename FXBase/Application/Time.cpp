@@ -1,0 +1,161 @@
+#include "FXBase/Application/Time.h"
+
+#include "Core/System/Log.h"
+#include "FXBase/Application/Node.h"
+#include "FXBase/Property/PropertyGroup.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace Orvane::FXBase {
+
+namespace {
+constexpr const char* kModule = "Application\\Time";
+}
+
+int32_t SaturateToInt32(int64_t value)
+{
+    if (value > std::numeric_limits<int32_t>::max())
+        return std::numeric_limits<int32_t>::max();
+    if (value < std::numeric_limits<int32_t>::min())
+        return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(value);
+}
+
+// ---- segment ---------------------------------------------------------------------------
+
+TimeSegment::~TimeSegment()
+{
+    SetPropertyGroup(nullptr);
+}
+
+TimeSegment* TimeSegment::Clone() const
+{
+    TimeSegment* clone = new TimeSegment(m_start, m_end);
+    clone->m_anchors = m_anchors;
+    clone->m_uid = m_uid;
+    clone->m_name = m_name;
+    return clone;
+}
+
+void TimeSegment::SetStart(int32_t start)
+{
+    if (static_cast<int64_t>(m_end) - start > 1)
+        m_start = start;
+}
+
+int32_t TimeSegment::SetEnd(int32_t end)
+{
+    if (static_cast<int64_t>(end) - m_start > 1)
+        m_end = end;
+    return SaturateToInt32(static_cast<int64_t>(m_end) - m_start);
+}
+
+void TimeSegment::SetPropertyGroup(PropertyGroup* group)
+{
+    if (group)
+        group->AddRef();
+    if (m_propertyGroup)
+        m_propertyGroup->Release();
+    m_propertyGroup = group;
+}
+
+// ---- time ----------------------------------------------------------------------------------
+
+Time::~Time()
+{
+    ClearSegments();
+}
+
+TimeSegment* Time::GetSegment(uint32_t index) const
+{
+    ORV_ASSERT(kModule, index < GetNumSegments()) << "index out of bounds";
+    return index < m_segments.size() ? m_segments[index] : nullptr;
+}
+
+bool Time::AddSegment(TimeSegment* segment)
+{
+    if (!segment) {
+        ORV_FAIL(kModule) << "invalid segment";
+        return false;
+    }
+    segment->SetOwner(this);
+    if (!m_segments.empty()) {
+        int32_t largestUid = 0;
+        bool clash = false;
+        for (const TimeSegment* other : m_segments) {
+            largestUid = std::max(largestUid, other->GetUid());
+            clash = clash || other->GetUid() == segment->GetUid();
+        }
+        if (clash)
+            segment->SetUid(largestUid + 1);
+    }
+    if (!segment->GetPropertyGroup() && m_ownerNode)
+        m_ownerNode->OnTimeSegmentsChanged(segment);
+    m_segments.push_back(segment);
+    if (segment->GetName().empty()) {
+        char name[32];
+        std::snprintf(name, sizeof(name), "S%d", static_cast<int>(m_segments.size()));
+        segment->SetName(name);
+    }
+    std::stable_sort(m_segments.begin(), m_segments.end(),
+                     [](const TimeSegment* a, const TimeSegment* b) { return a->GetStart() < b->GetStart(); });
+    return true;
+}
+
+void Time::ClearSegments()
+{
+    for (TimeSegment* segment : m_segments) {
+        if (segment->GetPropertyGroup() && m_ownerNode)
+            m_ownerNode->DetachGroup(segment->GetPropertyGroup());
+        delete segment;
+    }
+    m_segments.clear();
+}
+
+int32_t Time::GetStartTime() const
+{
+    int32_t start = kNoStart;
+    for (const TimeSegment* segment : m_segments)
+        start = std::min(start, segment->GetStart());
+    return start;
+}
+
+int32_t Time::GetEndTime() const
+{
+    int32_t end = kNoEnd;
+    for (const TimeSegment* segment : m_segments)
+        end = std::max(end, segment->GetEnd());
+    return end;
+}
+
+bool Time::ContainsTime(double time) const
+{
+    for (const TimeSegment* segment : m_segments) {
+        if (segment->GetStart() <= time && time < segment->GetEnd())
+            return true;
+    }
+    return false;
+}
+
+int32_t Time::GlobalToLocalTime(int32_t frame) const
+{
+    if (m_segments.empty())
+        return frame;
+    return SaturateToInt32(static_cast<int64_t>(frame) - m_segments.front()->GetStart());
+}
+
+double Time::GlobalToLocalTime(double time) const
+{
+    return m_segments.empty() ? time : time - m_segments.front()->GetStart();
+}
+
+int32_t Time::LocalToGlobalTime(int32_t frame) const
+{
+    // Without segments there is no start to add: the frame stays as it is.
+    if (m_segments.empty())
+        return frame;
+    return SaturateToInt32(static_cast<int64_t>(frame) + m_segments.front()->GetStart());
+}
+
+} // namespace Orvane::FXBase

@@ -1,0 +1,44 @@
+#pragma once
+// The renderer's scene: the engine scene plus the driver of a view's frame. RenderView
+// runs the engine's per-frame order for one temporal sub-sample: time propagation, the
+// render manager's frame start, animation time, the registered nodes' transforms and
+// activity, the camera, then BeginFrame and Update over the hierarchy, and finally the
+// render manager's passes.
+//
+// The editor gizmo renderer and picking come with the editor renderer; until then the
+// engine scene's answers hold (no renderer, nothing picked).
+
+#include "scenegraph/Scene.h"
+
+namespace Orvane::Scenegraph {
+class BaseRenderManager;
+class RenderContext;
+} // namespace Orvane::Scenegraph
+
+namespace Orvane::Fwd {
+
+// The times of one temporal sub-sample, in seconds of document time.
+struct ViewTimes {
+    double m_time = 0.0;
+    double m_secondTime = 0.0;
+    double m_deltaTime = 0.0;
+    double m_globalTime = 0.0;
+};
+
+class Scene : public Scenegraph::Scene {
+public:
+    Scene();
+    ~Scene() override;
+
+    // Drops every instance record of the registered nodes and creates them anew, one per
+    // path, then runs each registered node's hook.
+    void Reset() override;
+
+    // One view's frame for one sub-sample. `includeInactive` sets the render manager's
+    // inactive-nodes flag. The instance table and parent stack of the context are emptied
+    // first; its other state (jitter, previous projection) is the caller's.
+    void RenderView(Scenegraph::RenderContext& context, Scenegraph::BaseRenderManager& renderManager,
+                    const ViewTimes& times, bool includeInactive);
+};
+
+} // namespace Orvane::Fwd

@@ -1,0 +1,58 @@
+#include "scenegraph/BaseCameraNode.h"
+
+namespace Orvane::Scenegraph {
+
+// ---------------------------------------------------------------------------------------
+// BaseCameraNode
+// ---------------------------------------------------------------------------------------
+
+BaseCameraNode::BaseCameraNode() = default;
+
+BaseCameraNode::~BaseCameraNode() = default;
+
+uint64_t BaseCameraNode::GetTypeId() const { return kTypeId; }
+
+void BaseCameraNode::ConsiderAsActiveCamera(float time, BaseCameraNode*& best, int32_t viewIndex)
+{
+    SelectActiveCamera(time, best, viewIndex);
+}
+
+void BaseCameraNode::SelectActiveCamera(float time, BaseCameraNode*& best, int32_t viewIndex)
+{
+    if (!IsActiveAtTime(time) || !m_cameraEnabled || m_viewIndex != viewIndex)
+        return;
+    if (!best || m_priority > best->m_priority)
+        best = this;
+}
+
+void BaseCameraNode::BuildProjection(double) {}
+
+void BaseCameraNode::GetFocusParameters(double, float out[4])
+{
+    for (int i = 0; i < 4; ++i)
+        out[i] = 0.0f;
+}
+
+float BaseCameraNode::GetNearClip() const { return m_nearClip; }
+
+float BaseCameraNode::GetFarClip() const { return m_farClip; }
+
+Core::Vector3 BaseCameraNode::GetEyePosition() const { return Core::Vector3(m_world.m[3][0], m_world.m[3][1], m_world.m[3][2]); }
+
+// ---------------------------------------------------------------------------------------
+// CameraNode
+// ---------------------------------------------------------------------------------------
+
+CameraNode::CameraNode() = default;
+
+CameraNode::~CameraNode() = default;
+
+void CameraNode::BuildProjection(double) {}
+
+void CameraNode::GetFocusParameters(double, float out[4])
+{
+    for (int i = 0; i < 4; ++i)
+        out[i] = 0.0f;
+}
+
+} // namespace Orvane::Scenegraph

@@ -1,0 +1,74 @@
+#pragma once
+// Cameras. BaseCameraNode is the transform node that can be chosen as a view's camera:
+// it keeps the view and projection matrices that the scene copies into the render
+// context, its clip distances, and what decides the choice (enabled flag, priority and
+// view index). CameraNode is the scene camera; the projection-building camera kinds grow
+// from it.
+
+#include "scenegraph/Node.h"
+
+#include <cstdint>
+
+namespace Orvane::Scenegraph {
+
+class BaseCameraNode : public Node {
+public:
+    static constexpr uint64_t kPrime = 5;
+    static constexpr uint64_t kTypeId = Node::kTypeId * kPrime;
+
+    // Built-in view kinds of the editor; other values for scene cameras.
+    static constexpr int32_t kViewPerspective = 1;
+    static constexpr int32_t kViewLeft = 2;
+    static constexpr int32_t kViewFront = 3;
+    static constexpr int32_t kViewUp = 4;
+    static constexpr int32_t kViewOrbit = 5;
+
+    BaseCameraNode();
+    ~BaseCameraNode() override;
+
+    uint64_t GetTypeId() const override;
+    void ConsiderAsActiveCamera(float time, BaseCameraNode*& best, int32_t viewIndex) override;
+
+    // Replaces `best` when this camera is active at the time, enabled, of the view index,
+    // and either there is no best camera yet or this one's priority is higher.
+    void SelectActiveCamera(float time, BaseCameraNode*& best, int32_t viewIndex);
+
+    // The sub-pixel offsets of the current temporal sub-sample.
+    void SetJitter(float x, float y)
+    {
+        m_jitter[0] = x;
+        m_jitter[1] = y;
+    }
+    // Builds the projection (and view) for the time; the base keeps the matrices it has.
+    virtual void BuildProjection(double time);
+    // Focus distance, spread and two further depth-of-field values; zero here.
+    virtual void GetFocusParameters(double time, float out[4]);
+    virtual float GetNearClip() const;
+    virtual float GetFarClip() const;
+    // The camera's world position.
+    Core::Vector3 GetEyePosition() const;
+
+    uint8_t m_cameraEnabled = 1;
+    int32_t m_priority = 0;
+    int32_t m_viewIndex = 0;
+    int32_t m_viewKind = 0;
+    uint8_t m_orthographic = 0;
+    Core::Matrix4 m_view;
+    Core::Matrix4 m_projection;
+    float m_nearClip = 0.1f;
+    float m_farClip = 1000.0f;
+    float m_jitter[2] = {0.0f, 0.0f};
+};
+
+class CameraNode : public BaseCameraNode {
+public:
+    CameraNode();
+    ~CameraNode() override;
+
+    // Keeps the view and projection matrices it was given.
+    void BuildProjection(double time) override;
+    // No depth of field: all zero.
+    void GetFocusParameters(double time, float out[4]) override;
+};
+
+} // namespace Orvane::Scenegraph

@@ -1,0 +1,30 @@
+#pragma once
+// The engine base of the renderer's overlay layer node: the node base with an "Affecting
+// Lights" input.
+
+#include "scenegraph/BaseNode.h"
+#include "scenegraph/NodeInput.h"
+
+#include <cstdint>
+
+namespace Orvane::Scenegraph {
+
+class OverlayLayerNode : public BaseNode {
+public:
+    static constexpr uint64_t kTypeId = 2789;
+
+    OverlayLayerNode();
+    ~OverlayLayerNode() override;
+
+    uint64_t GetTypeId() const override;
+    // "Affecting Lights", then the inputs of the exposed envelopes.
+    uint32_t GetInputs(InputList& out) override;
+
+    NodeInput& GetAffectingLightsInput() { return m_affectingLightsInput; }
+
+protected:
+    NodeInput m_affectingLightsInput{"Affecting Lights", 1000};
+    uint32_t m_overlayValue = 0;
+};
+
+} // namespace Orvane::Scenegraph
