@@ -11,7 +11,9 @@
 namespace Orvane::Core {
 
 // One output window's area. Left and top stay 0, so right and bottom are its size in pixels,
-// the size feed regions are scaled against.
+// the size feed regions are scaled against (the project file's width and height). A
+// display's number is its position in the manager's list; the id is only read from and
+// written to the project file.
 struct OutputDisplay {
     int32_t m_id = 0;
     std::string m_name = "<Unnamed>";
@@ -28,8 +30,9 @@ struct OutputFeedRect {
     float bottom = 480.0f;
 };
 
-// A rectangle of the frame (pixels of the frame) drawn into a rectangle of a display
-// (pixels of that display); display -1 means none.
+// A rectangle of the frame (pixels of the frame, from its top-left corner) drawn into a
+// rectangle of a display (pixels of that display, from its top-left corner); display -1
+// means none. The project file stores the target as the feed's id.
 struct OutputFeed {
     int32_t m_targetDisplay = 0;
     OutputFeedRect m_sourceRect;

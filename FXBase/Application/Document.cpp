@@ -2,6 +2,8 @@
 
 #include "Core/System/Log.h"
 #include "FXBase/Application/FactoryManager.h"
+#include "FXBase/Application/Layer.h"
+#include "FXBase/Application/OutputFeedManager.h"
 #include "FXBase/Application/Scene.h"
 #include "FXBase/Resource/Resource.h"
 #include "FXBase/Resource/ResourceManager.h"
@@ -14,7 +16,11 @@ constexpr const char* kModule = "Application\\Document";
 
 Document* Document::m_current = nullptr;
 
-Document::Document() : m_resourceManager(std::make_unique<ResourceManager>(this)) {}
+Document::Document()
+    : m_resourceManager(std::make_unique<ResourceManager>(this))
+    , m_outputFeedManager(std::make_unique<OutputFeedManager>())
+{
+}
 
 Document::~Document()
 {
@@ -88,6 +94,33 @@ void Document::AddReferencedDocument(Document* document)
 Document* Document::GetReferencedDocument(uint32_t index) const
 {
     return index < m_referencedDocuments.size() ? m_referencedDocuments[index] : nullptr;
+}
+
+namespace {
+
+Layer* FindLayerInScenes(const std::vector<Scene*>& scenes, std::string_view guid)
+{
+    for (Scene* scene : scenes) {
+        for (uint32_t i = 0; i < scene->GetNumLayers(); ++i) {
+            Layer* layer = scene->GetLayer(i);
+            if (layer && layer->GetGuid() == guid)
+                return layer;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+Layer* Document::FindLayerByGuid(std::string_view guid) const
+{
+    if (Layer* layer = FindLayerInScenes(m_scenes, guid))
+        return layer;
+    for (const Document* document : m_referencedDocuments) {
+        if (Layer* layer = FindLayerInScenes(document->m_scenes, guid))
+            return layer;
+    }
+    return nullptr;
 }
 
 } // namespace Orvane::FXBase

@@ -10,13 +10,17 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace Orvane::FXBase {
 
 class Event;
 class FactoryManager;
+class Layer;
+class OutputFeedManager;
 class ResourceManager;
+class SaveContext;
 class Scene;
 
 class Document : public TreeNode {
@@ -58,6 +62,10 @@ public:
 
     // --- managers ----------------------------------------------------------------------------------
     ResourceManager* GetResourceManager() const { return m_resourceManager.get(); }
+    // The output displays and feed regions, created and destroyed with the document.
+    OutputFeedManager* GetOutputFeedManager() const { return m_outputFeedManager.get(); }
+    // Writes the OutputFeedManager element; nothing without a context or stream.
+    void SaveOutputFeeds(SaveContext* context) const;
     FactoryManager* GetFactoryManager() const { return m_factoryManager; }
     // Holds a reference on the given manager (null drops the current one).
     void SetFactoryManager(FactoryManager* manager);
@@ -71,6 +79,9 @@ public:
     void AddReferencedDocument(Document* document);
     uint32_t GetNumReferencedDocuments() const { return static_cast<uint32_t>(m_referencedDocuments.size()); }
     Document* GetReferencedDocument(uint32_t index) const;
+    // The layer with that GUID among this document's scenes, then among those of each
+    // referenced document in order; null when none has it.
+    Layer* FindLayerByGuid(std::string_view guid) const;
 
 private:
     static Document* m_current;
@@ -79,6 +90,7 @@ private:
     int32_t m_currentFrame = 0;
     int32_t m_dmxOffset = 0;
     std::unique_ptr<ResourceManager> m_resourceManager;
+    std::unique_ptr<OutputFeedManager> m_outputFeedManager;
     FactoryManager* m_factoryManager = nullptr;
     std::vector<Scene*> m_scenes;
     std::vector<Document*> m_referencedDocuments;

@@ -11,11 +11,11 @@ namespace Orvane::FXBase {
 
 namespace {
 
-std::string ToText(const char* text)
+[[maybe_unused]] std::string ToText(const char* text)
 {
     return text ? std::string(text) : std::string();
 }
-std::string ToText(const std::string& text)
+[[maybe_unused]] std::string ToText(const std::string& text)
 {
     return text;
 }

@@ -111,10 +111,6 @@ Result CaptureTexture(Gpu::Device* device, Gpu::Context* context, Gpu::Resource*
         m.dimension = TEX_DIMENSION_TEXTURE3D;
     } else if (source->GetType() == Gpu::RESOURCE_DIMENSION_TEXTURE2D) {
         const Gpu::Texture2DDesc& desc = static_cast<Gpu::Texture2D*>(source)->Desc();
-        // Multisampled textures need a resolve into a single-sampled texture first, which
-        // the device does not offer yet.
-        if (desc.SampleDesc.Count > 1)
-            return Result::NotSupported;
         m.width = desc.Width;
         m.height = desc.Height;
         m.arraySize = desc.ArraySize;
@@ -127,6 +123,29 @@ Result CaptureTexture(Gpu::Device* device, Gpu::Context* context, Gpu::Resource*
     }
     if (Result r = result.Initialize(m); r != Result::Ok)
         return r;
+
+    // A multisampled texture is resolved into a single-sampled one, which is then captured.
+    Held<Gpu::Resource> resolved;
+    if (!volume && static_cast<Gpu::Texture2D*>(source)->Desc().SampleDesc.Count > 1) {
+        Gpu::Texture2DDesc desc = static_cast<Gpu::Texture2D*>(source)->Desc();
+        desc.SampleDesc.Count = 1;
+        desc.SampleDesc.Quality = 0;
+        desc.Usage = Gpu::USAGE_DEFAULT;
+        desc.BindFlags = 0;
+        desc.CPUAccessFlags = 0;
+        desc.MiscFlags = 0;
+        Gpu::Texture2D* texture = nullptr;
+        if (Gpu::Failed(device->CreateTexture2D(desc, nullptr, 0, &texture))) {
+            result.Release();
+            return Result::DeviceFault;
+        }
+        resolved.object = texture;
+        for (uint32_t item = 0; item < desc.ArraySize; ++item) {
+            const uint32_t subresource = Gpu::CalcSubresource(0, item, desc.MipLevels);
+            context->ResolveSubresource(texture, subresource, source, subresource, desc.Format);
+        }
+        source = texture;
+    }
 
     // A CPU-readable staging texture is read in place; anything else is copied to one first.
     Held<Gpu::Resource> staging;

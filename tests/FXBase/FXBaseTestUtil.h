@@ -8,6 +8,7 @@
 #include "FXBase/Application/LayerChangeEvent.h"
 #include "FXBase/Application/Node.h"
 #include "FXBase/Application/UpdateContext.h"
+#include "FXBase/Effect/Effect.h"
 #include "FXBase/Property/Property.h"
 #include "FXBase/Property/PropertyInfoRequest.h"
 #include "FXBase/Property/PropertyModifier.h"
@@ -20,8 +21,10 @@ namespace Orvane::FXBase::Testing {
 
 // A node that records property changes and events, and answers the keyframe question as
 // told.
-class RecordingNode : public Node {
+class RecordingNode : public Effect {
 public:
+    Scenegraph::BaseNode* GetEngineNode() override { return nullptr; }
+
     bool m_animatable = true;
     std::vector<Property*> m_changed;
     std::vector<int32_t> m_eventTypes;
@@ -33,7 +36,7 @@ public:
             request.m_animatable = m_animatable;
             return true;
         }
-        return Node::GetPropertyInfo(request);
+        return Effect::GetPropertyInfo(request);
     }
     void OnPropertyChanged(Property* property) override
     {

@@ -396,10 +396,9 @@ TEST_F(SceneFixture, NestedEnvelopeEvaluationStacksAboveTheOuterOne)
         caseScene.GetRoot()->AddChild(&modifier);
         caseScene.GetRoot()->AddChild(&outer);
         outer.At(0).Connect(&modifier);
+        Orvane::Test::LogCapture capture;
         caseScene.AddRegisteredNode(caseScene.GetRoot());
         caseScene.Reset();
-
-        Orvane::Test::LogCapture capture;
         Fwd::ViewTimes times;
         times.m_time = times.m_globalTime = 0.5;
         caseScene.RenderView(context, manager, times, false);

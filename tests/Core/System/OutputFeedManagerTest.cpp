@@ -20,12 +20,18 @@ TEST(OutputFeedManagerTest, RecordsStartWithTheirDefaults)
     OutputDisplay display;
     EXPECT_EQ(display.m_id, 0);
     EXPECT_EQ(display.m_name, "<Unnamed>");
-    EXPECT_EQ(display.m_right - display.m_left, 640);
-    EXPECT_EQ(display.m_bottom - display.m_top, 480);
+    EXPECT_EQ(display.m_left, 0);
+    EXPECT_EQ(display.m_top, 0);
+    EXPECT_EQ(display.m_right, 640);
+    EXPECT_EQ(display.m_bottom, 480);
     OutputFeed feed;
     EXPECT_EQ(feed.m_targetDisplay, 0);
-    EXPECT_EQ(feed.m_sourceRect.right, 640.0f);
-    EXPECT_EQ(feed.m_destRect.bottom, 480.0f);
+    for (const OutputFeedRect& rect : {feed.m_sourceRect, feed.m_destRect}) {
+        EXPECT_EQ(rect.left, 0.0f);
+        EXPECT_EQ(rect.top, 0.0f);
+        EXPECT_EQ(rect.right, 640.0f);
+        EXPECT_EQ(rect.bottom, 480.0f);
+    }
 }
 
 TEST(OutputFeedManagerTest, RemovalKeepsOrderAndReturnsOwnership)

@@ -160,6 +160,34 @@ TEST_F(TexImgGpu, CaptureDeliversTheUploadedBytesOfEverySubresource)
     ExpectNoWarnings();
 }
 
+// A multisampled texture is resolved, then captured as one single-sampled image.
+TEST_F(TexImgGpu, CaptureResolvesMultisampledTextures)
+{
+    Gpu::Texture2DDesc desc;
+    desc.Width = 8;
+    desc.Height = 4;
+    desc.MipLevels = 1;
+    desc.ArraySize = 1;
+    desc.Format = 28;
+    desc.SampleDesc.Count = 4;
+    desc.BindFlags = Gpu::BIND_SHADER_RESOURCE | Gpu::BIND_RENDER_TARGET;
+    Gpu::Texture2D* texture = nullptr;
+    ASSERT_EQ(s_device->CreateTexture2D(desc, nullptr, 0, &texture), Gpu::S_OK);
+    ScratchImage captured;
+    ASSERT_EQ(CaptureTexture(s_device, s_context, texture, captured), Result::Ok);
+    texture->Release();
+    const TexMetadata& m = captured.GetMetadata();
+    EXPECT_EQ(m.width, 8u);
+    EXPECT_EQ(m.height, 4u);
+    EXPECT_EQ(m.mipLevels, 1u);
+    EXPECT_EQ(m.format, 28u);
+    // Textures made without data start zero-filled; the resolve keeps them so.
+    ASSERT_EQ(captured.GetPixelsSize(), 8u * 4u * 4u);
+    EXPECT_TRUE(std::all_of(captured.GetPixels(), captured.GetPixels() + captured.GetPixelsSize(),
+                            [](uint8_t b) { return b == 0; }));
+    ExpectNoWarnings();
+}
+
 // Our decoders against the device's own decoding (GL's), for every block format it holds.
 TEST_F(TexImgGpu, DecompressMatchesTheDevicesDecodingOfEveryBlockFormat)
 {
