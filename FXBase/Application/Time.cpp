@@ -106,8 +106,10 @@ bool Time::AddSegment(TimeSegment* segment)
 void Time::ClearSegments()
 {
     for (TimeSegment* segment : m_segments) {
+        // The manager gives back the reference it took when the group was added; the
+        // segment's own reference goes with the segment.
         if (segment->GetPropertyGroup() && m_ownerNode)
-            m_ownerNode->DetachGroup(segment->GetPropertyGroup());
+            m_ownerNode->RemoveGroup(segment->GetPropertyGroup());
         delete segment;
     }
     m_segments.clear();

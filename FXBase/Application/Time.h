@@ -92,8 +92,8 @@ public:
     // the new count; the list stays sorted by start. The owner node is told of a segment
     // without a group of its own (OnTimeSegmentsChanged). Null is reported and refused.
     bool AddSegment(TimeSegment* segment);
-    // Deletes every segment; a segment's own group is first detached from the owner
-    // node's property manager.
+    // Deletes every segment; a segment's own group is first taken out of the owner node's
+    // property manager, which gives back its reference.
     void ClearSegments();
 
     // The smallest start (kNoStart without segments) and the largest end (kNoEnd).

@@ -2,6 +2,7 @@
 
 #include "Core/System/Log.h"
 #include "platform/gpu/Device.h"
+#include "platform/gpu/PipelineImpl.h"
 #include "platform/gpu/Resource.h"
 #include "platform/gpu/ResourceImpl.h"
 #include "platform/window/GLContext.h"
@@ -11,7 +12,8 @@
 
 namespace Orvane::Gpu {
 
-Context::Context(Device* device) : m_device(device), m_state(std::make_unique<ContextState>())
+Context::Context(Device* device)
+    : m_device(device), m_state(std::make_unique<ContextState>()), m_pipeline(std::make_unique<PipelineState>())
 {
 }
 

@@ -52,6 +52,7 @@ Device::Device(uint32_t flags) : m_flags(flags)
 
 Device::~Device()
 {
+    ReleasePipelineObjects();
     if (m_context) {
         if (Platform::GLContext::Exists())
             m_context->State().Release();
@@ -90,6 +91,7 @@ bool Device::Initialise()
 
     m_context = new Context(this);
     m_context->State().Initialise();
+    InitialisePipeline();
     return true;
 }
 

@@ -7,13 +7,33 @@
 // names the field and its value.
 #include "platform/gpu/GpuTypes.h"
 #include "platform/gpu/Object.h"
+#include "platform/gpu/PipelineTypes.h"
+
+#include <cstddef>
+
+namespace Orvane::Fx {
+struct ShaderPayload;
+}
 
 namespace Orvane::Gpu {
 
+class BlendState;
 class Buffer;
 class Context;
+class DepthStencilState;
+class DepthStencilView;
+class InputLayout;
+class Query;
+class RasterizerState;
+class RenderTargetView;
+class Resource;
+class SamplerState;
+class Shader;
+class ShaderResourceView;
 class Texture2D;
 class Texture3D;
+class UnorderedAccessView;
+struct DeviceObjects;
 
 // GL limits read once when the device is made (llvmpipe: 4 samples, 16 storage blocks and
 // 32 texture units per stage).
@@ -72,12 +92,62 @@ public:
     // Test hook: from now on the device reports this removal reason (S_OK clears it).
     void InjectRemovedReason(Result reason);
 
+    // ---- views (View.cpp) ---------------------------------------------------------------------
+    // A null description views the whole resource in its own format (structured buffers:
+    // all elements). Creation is checked as on the platform: the resource needs the bind
+    // flag of the view kind; the format must be the resource's or a member of its typeless
+    // family (unordered-access views of typeless resources also any format of the same
+    // texel size); the dimension must suit the resource (a multisampled dimension needs a
+    // multisampled texture and the other way round); mip, slice and element ranges must
+    // lie inside it. A depth texture viewed as R24_UNORM_X8_TYPELESS or R32_FLOAT reads
+    // depth in .r, as X24_TYPELESS_G8_UINT stencil in .g.
+    Result CreateShaderResourceView(Resource* resource, const ShaderResourceViewDesc* desc,
+                                    ShaderResourceView** view);
+    Result CreateRenderTargetView(Resource* resource, const RenderTargetViewDesc* desc, RenderTargetView** view);
+    Result CreateDepthStencilView(Resource* resource, const DepthStencilViewDesc* desc, DepthStencilView** view);
+    // Append and counter views own a hidden 32-bit counter (0 at creation).
+    Result CreateUnorderedAccessView(Resource* resource, const UnorderedAccessViewDesc* desc,
+                                     UnorderedAccessView** view);
+
+    // ---- state objects (State.cpp) ----------------------------------------------------------
+    // Equal descriptions give the same object (with a reference added).
+    Result CreateBlendState(const BlendDesc* desc, BlendState** state);
+    Result CreateDepthStencilState(const DepthStencilDesc* desc, DepthStencilState** state);
+    Result CreateRasterizerState(const RasterizerDesc* desc, RasterizerState** state);
+    Result CreateSamplerState(const SamplerDesc* desc, SamplerState** state);
+
+    // ---- shaders (Shader.cpp) -----------------------------------------------------------------
+    // Compiles the payload's GLSL for its stage; a compile error is logged with the
+    // entry point and GL's message, and answers E_INVALIDARG.
+    Result CreateShader(const Fx::ShaderPayload& payload, Shader** shader);
+    // Matches the elements to the vertex shader's input signature (the encoded signature
+    // of the payload, Fx::EncodeInputSignature) by semantic name, without regard to case,
+    // and index. Every signature element needs an element; extra elements are allowed; an
+    // empty layout is valid.
+    Result CreateInputLayout(const InputElementDesc* elements, uint32_t count, const void* signature,
+                             size_t signatureSize, InputLayout** layout);
+    // Links (or finds in the cache) the program of a stage set, as draws and dispatches do;
+    // answers E_INVALIDARG (logged) when it cannot be linked or needs more GL binding
+    // points than GL offers. Null stages are absent; a vertex shader is needed.
+    Result LinkProgram(Shader* vs, Shader* hs, Shader* ds, Shader* gs, Shader* ps);
+    Result LinkComputeProgram(Shader* cs);
+
+    // ---- queries (Query.cpp) ------------------------------------------------------------------
+    // QUERY_TIMESTAMP and QUERY_TIMESTAMP_DISJOINT; other kinds answer E_INVALIDARG.
+    Result CreateQuery(const QueryDesc* desc, Query** query);
+
+    // Drawing objects and caches of the device (for the layer's own files).
+    DeviceObjects& Objects() { return *m_objects; }
+
 private:
     friend Result CreateDevice(uint32_t flags, Device** device, Context** immediateContext);
     explicit Device(uint32_t flags);
     ~Device() override;
     bool Initialise();
     bool CheckThread(const char* operation) const;
+    // Pipeline objects and GL state defaults (ContextPipeline.cpp).
+    void InitialisePipeline();
+    void ReleasePipelineObjects();
 
     uint32_t m_flags;
     Context* m_context = nullptr;
@@ -86,6 +156,7 @@ private:
     Result m_injectedReason = S_OK;
     bool m_hasS3tc = false;
     bool m_hasS3tcSrgb = false;
+    DeviceObjects* m_objects = nullptr;
 };
 
 // Makes the GL context when it does not exist yet (hidden 1x1 window; flags

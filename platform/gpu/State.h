@@ -49,6 +49,7 @@ public:
     void GetDesc(SamplerDesc* desc) const;
     const SamplerDesc& Desc() const { return m_desc; }
     uint32_t GetGLName() const { return m_sampler; }
+    uint64_t GetId() const { return m_id; }
 
 private:
     friend class Device;
@@ -56,6 +57,7 @@ private:
     ~SamplerState() override;
     SamplerDesc m_desc;
     uint32_t m_sampler = 0;
+    uint64_t m_id = 0;
 };
 
 } // namespace Orvane::Gpu

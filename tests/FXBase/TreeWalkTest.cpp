@@ -169,6 +169,7 @@ TEST(Document, SendEventReachesReferencedDocuments)
     EXPECT_EQ(node->m_eventTypes, (std::vector<int32_t>{kEventLayerChange}));
     EXPECT_TRUE(event.DeliverOutsideTimeRange());
     EXPECT_TRUE(event.DeliverToSubNodes());
+    layer->RebuildNodeMaps();
     EXPECT_EQ(layer->FindNodeByGuid(""), node.get());
 }
 

@@ -1,0 +1,7 @@
+#include "scenegraph/PointArrayNode.h"
+
+namespace Orvane::Scenegraph {
+
+PointArrayNode::~PointArrayNode() = default;
+
+} // namespace Orvane::Scenegraph
