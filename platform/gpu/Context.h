@@ -139,10 +139,13 @@ public:
     void RSGetViewports(uint32_t* count, Viewport* viewports) const;
 
     // ---- output merger ------------------------------------------------------------------------
-    // Up to 8 render targets (null entries allowed) and a depth target; the pixel-shader
-    // unordered-access views are unbound.
+    // Up to 8 render targets (null entries allowed) and a depth target. A read-only depth
+    // view tests depth without writing it (stencil is still written unless it is read-only
+    // too) and may be sampled meanwhile.
     void OMSetRenderTargets(uint32_t count, RenderTargetView* const* views, DepthStencilView* depth);
-    // As OMSetRenderTargets, plus pixel-shader unordered-access views at uavStartSlot.
+    // As OMSetRenderTargets, plus pixel-shader unordered-access views from uavStartSlot on
+    // (the other slots are unbound). KEEP_RENDER_TARGETS_AND_DEPTH_STENCIL as count keeps
+    // the targets, KEEP_UNORDERED_ACCESS_VIEWS as uavCount the views.
     void OMSetRenderTargetsAndUnorderedAccessViews(uint32_t count, RenderTargetView* const* views,
                                                    DepthStencilView* depth, uint32_t uavStartSlot,
                                                    uint32_t uavCount, UnorderedAccessView* const* uavs,

@@ -132,6 +132,8 @@ struct Program {
     std::vector<ProgramStorage> storage;
     std::vector<ProgramImage> images;
     bool writes = false;           // unordered-access bindings: a barrier follows each draw
+    bool tessellation = false;     // hull and domain stages: draws take patch lists
+    GLenum geometryInput = 0;      // primitive a geometry stage takes (0: none)
     GLint vertexIdBaseLocation = -1;
     GLint vertexIdBase = 0;        // value last set
     std::array<uint64_t, 5> key{}; // shader ids (VS, HS, DS, GS, PS) or (CS, 0...)
@@ -162,6 +164,11 @@ struct InputLayoutImpl {
 // Eight colour attachments and the depth attachment, by view id (0: none).
 using FramebufferKey = std::array<uint64_t, SIMULTANEOUS_RENDER_TARGET_COUNT + 1>;
 
+struct FramebufferEntry {
+    GLuint name = 0;
+    bool complete = false;
+};
+
 struct FramebufferKeyHash {
     size_t operator()(const FramebufferKey& key) const
     {
@@ -178,7 +185,7 @@ struct FramebufferKeyHash {
 // identical-state sets, and the GL objects that stand in for unbound slots.
 struct DeviceObjects {
     std::unordered_map<std::array<uint64_t, 5>, std::unique_ptr<Program>, ProgramKeyHash> programs;
-    std::unordered_map<FramebufferKey, GLuint, FramebufferKeyHash> framebuffers;
+    std::unordered_map<FramebufferKey, FramebufferEntry, FramebufferKeyHash> framebuffers;
 
     // Live state objects by description (not counted: each removes itself when destroyed).
     std::vector<BlendState*> blendStates;
@@ -245,6 +252,7 @@ struct PipelineState {
     DepthStencilView* depthTarget = nullptr;
 
     // GL side.
+    bool framebufferComplete = false;
     bool programDirty = true;
     bool computeDirty = true;
     bool framebufferDirty = true;
@@ -260,14 +268,28 @@ struct PipelineState {
     GLuint boundFramebuffer = 0;
     GLuint boundVao = 0;
     GLint patchVertices = 0;
-    GLuint boundIndirectBuffer = 0;
-    GLuint boundDispatchBuffer = 0;
     uint64_t unitTextureIds[256] = {}; // view (or stand-in) id per texture unit
     uint64_t unitSamplerIds[256] = {};
     bool scratchDirty = false;         // the scratch storage buffer received writes
 };
 
 // ---- helpers shared by the files of the pipeline -------------------------------------------
+
+// A GL name that no object has: forces the next bind.
+constexpr GLuint kNoBinding = 0xFFFFFFFFu;
+
+// Finds or links the program of a stage set: (VS, HS, DS, GS, PS) or (CS). Never null; an
+// invalid program (logged once) stays cached so it is not linked again (Shader.cpp).
+Program& FindProgram(Device& device, Shader* const* shaders, size_t count);
+
+// The framebuffer with these targets, made on first use (Framebuffer.cpp).
+const FramebufferEntry& FindFramebuffer(Device& device, RenderTargetView* const* targets, uint32_t count,
+                                        DepthStencilView* depth);
+// Deletes the framebuffers that name a view (the view is being destroyed).
+void ForgetFramebuffers(Device& device, uint64_t viewId);
+
+// Fills a GL sampler object from a description (State.cpp).
+void ApplySamplerDesc(GLuint sampler, const SamplerDesc& desc);
 
 // Unique id source of the layer (views, shaders, layouts, samplers, stand-ins).
 uint64_t NextObjectId();

@@ -24,6 +24,9 @@ constexpr uint32_t VIEWPORT_COUNT = 16;
 
 // Initial count of an append or counter view that keeps the hidden counter as it is.
 constexpr uint32_t KEEP_UAV_COUNTER = 0xFFFFFFFFu;
+// Counts of OMSetRenderTargetsAndUnorderedAccessViews that keep the bound targets or views.
+constexpr uint32_t KEEP_RENDER_TARGETS_AND_DEPTH_STENCIL = 0xFFFFFFFFu;
+constexpr uint32_t KEEP_UNORDERED_ACCESS_VIEWS = 0xFFFFFFFFu;
 
 // ---- views -----------------------------------------------------------------------------
 

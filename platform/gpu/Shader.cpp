@@ -304,8 +304,6 @@ std::string StageList(Shader* const* shaders, size_t count)
 
 } // namespace
 
-// Finds or links the program of a stage set: (VS, HS, DS, GS, PS) or (CS). Never null; an
-// invalid program (logged once) stays cached so it is not linked again.
 Program& FindProgram(Device& device, Shader* const* shaders, size_t count)
 {
     std::array<uint64_t, 5> key{};
@@ -338,6 +336,12 @@ Program& FindProgram(Device& device, Shader* const* shaders, size_t count)
             if (shaders[i])
                 PlanStage(*program, shaders[i]->Impl(), next);
         program->valid = WithinLimits(device, next, what.c_str());
+        program->tessellation = count == 5 && shaders[1] && shaders[2];
+        if (count == 5 && shaders[3] && !program->tessellation) {
+            GLint input = 0;
+            glGetProgramiv(program->name, GL_GEOMETRY_INPUT_TYPE, &input);
+            program->geometryInput = static_cast<GLenum>(input);
+        }
         if (!program->compute && shaders[0] && shaders[0]->Impl().usesVertexId)
             program->vertexIdBaseLocation = glGetUniformLocation(program->name, kVertexIdBaseName);
     }

@@ -15,9 +15,6 @@
 
 namespace Orvane::Gpu {
 
-// Framebuffers naming a view are deleted with it (Framebuffer.cpp).
-void ForgetFramebuffers(Device& device, uint64_t viewId);
-
 // ---- view objects ------------------------------------------------------------------------
 
 ViewBase::ViewBase(Device* device, Resource* resource, ViewImpl* impl) : View(device, resource), m_impl(impl)

@@ -7,6 +7,7 @@
 #include "Core/Math/Keyframe.h"
 #include "Core/System/MemStream.h"
 #include "Core/System/XmlDocument.h"
+#include "FXBase/Application/AttributeText.h"
 #include "FXBase/Application/LoadContext.h"
 #include "FXBase/Application/SaveContext.h"
 #include "FXBase/Property/PropertyGroup.h"
@@ -179,6 +180,18 @@ struct Reader : StreamFeeder {
         m_properties.SetFileTimeBase(fileTimeBase);
         m_properties.SetDocumentTimeBase(documentTimeBase);
     }
+};
+
+struct Tree {
+    explicit Tree(const std::string& text)
+    {
+        document = new Core::XmlDocument();
+        EXPECT_TRUE(document->Parse(text.c_str(), 0));
+        context.SetXmlTree(document);
+        context.SetXmlNode(document->GetRoot());
+    }
+    Core::XmlDocument* document;
+    LoadContext context;
 };
 
 TEST(PropertyFile, GoldenManager)
@@ -409,6 +422,17 @@ TEST(PropertyFile, QuotesAndLongNamesRoundTrip)
         EXPECT_EQ(loaded->GetValueString(), value);
         EXPECT_EQ(loaded->GetUniqueId(), name);
         EXPECT_TRUE(loaded->IsLoadedFromFile());
+
+        // The tree reader's XML library turns the entity back by itself; it keeps the
+        // value's stored form.
+        PropertyManager tree;
+        std::string treeMember;
+        tree.AddPropertyString(name, name, "", &treeMember);
+        Tree parsed(text);
+        ASSERT_TRUE(tree.Load(&parsed.context));
+        std::string stored = value;
+        StoreQuotes(stored);
+        EXPECT_EQ(tree.FindProperty(name, name)->GetValueString(), stored);
     }
 }
 
@@ -543,18 +567,6 @@ TEST(PropertyFile, SettingsOnlyPassReadsTheLongNamesAlone)
 }
 
 // ---- the tree readers ------------------------------------------------------------------------------
-
-struct Tree {
-    explicit Tree(const std::string& text)
-    {
-        document = new Core::XmlDocument();
-        EXPECT_TRUE(document->Parse(text.c_str(), 0));
-        context.SetXmlTree(document);
-        context.SetXmlNode(document->GetRoot());
-    }
-    Core::XmlDocument* document;
-    LoadContext context;
-};
 
 TEST(PropertyTreeLoad, FollowsItsTable)
 {
