@@ -3,6 +3,7 @@
 #include "Core/System/Log.h"
 #include "FXBase/Application/FactoryManager.h"
 #include "FXBase/Application/Layer.h"
+#include "FXBase/Application/Node.h"
 #include "FXBase/Application/OutputFeedManager.h"
 #include "FXBase/Application/Scene.h"
 #include "FXBase/Resource/Resource.h"
@@ -26,6 +27,11 @@ Document::~Document()
 {
     if (m_current == this)
         m_current = nullptr;
+    for (auto& [node, copy] : m_recordedChanges) {
+        if (copy)
+            copy->Release();
+        node->Release();
+    }
     for (Scene* scene : m_scenes)
         scene->Release();
     SetFactoryManager(nullptr);
@@ -119,6 +125,31 @@ Layer* Document::FindLayerByGuid(std::string_view guid) const
     for (const Document* document : m_referencedDocuments) {
         if (Layer* layer = FindLayerInScenes(document->m_scenes, guid))
             return layer;
+    }
+    return nullptr;
+}
+
+void Document::RecordEffectChange(Node* node)
+{
+    if (!node || GetRecordedEffectChange(node))
+        return;
+    // The duplicate is made while this document is current, as node copying asks.
+    Document* previous = m_current;
+    m_current = this;
+    Node* copy = node->Duplicate(false, true, nullptr, true);
+    m_current = previous;
+    if (!copy)
+        return;
+    // The node is held too, so that its address keeps naming it while it is recorded.
+    node->AddRef();
+    m_recordedChanges.emplace_back(node, copy);
+}
+
+Node* Document::GetRecordedEffectChange(const Node* node) const
+{
+    for (const auto& [recorded, copy] : m_recordedChanges) {
+        if (recorded == node)
+            return copy;
     }
     return nullptr;
 }

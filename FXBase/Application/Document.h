@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace Orvane::FXBase {
@@ -18,6 +19,7 @@ namespace Orvane::FXBase {
 class Event;
 class FactoryManager;
 class Layer;
+class Node;
 class OutputFeedManager;
 class ResourceManager;
 class SaveContext;
@@ -83,6 +85,16 @@ public:
     // referenced document in order; null when none has it.
     Layer* FindLayerByGuid(std::string_view guid) const;
 
+    // --- edits and exposed properties ----------------------------------------------------------------
+    // Before an interactive edit: keeps a duplicate of the node (same GUIDs, links and
+    // sub-nodes copied), once per node; the copies are released with the document.
+    void RecordEffectChange(Node* node);
+    // The kept duplicate of the node, or null.
+    Node* GetRecordedEffectChange(const Node* node) const;
+    // Rebuilds the list of exposed properties from the layers of all scenes; the list is
+    // kept by the remote control, which the player does not run, so nothing is rebuilt.
+    void UpdateExposedProperties() {}
+
 private:
     static Document* m_current;
 
@@ -94,6 +106,8 @@ private:
     FactoryManager* m_factoryManager = nullptr;
     std::vector<Scene*> m_scenes;
     std::vector<Document*> m_referencedDocuments;
+    // Node (one reference held) and its duplicate (one reference held), in recording order.
+    std::vector<std::pair<Node*, Node*>> m_recordedChanges;
 };
 
 } // namespace Orvane::FXBase

@@ -48,6 +48,17 @@ public:
     void AddObject(const DragObject& object) { m_objects.push_back(object); }
 
     const std::vector<DragObject>& GetObjects() const { return m_objects; }
+    // Appends to `out` every rectangle object that contains the point (edges included).
+    void HitTest(int32_t x, int32_t y, std::vector<const DragObject*>& out) const
+    {
+        for (const DragObject& object : m_objects) {
+            if ((object.m_shape & ~DragObject::kShapeHandle) != DragObject::kShapeRectangle)
+                continue;
+            if (x >= object.m_geometry[0] && x <= object.m_geometry[2] && y >= object.m_geometry[1] &&
+                y <= object.m_geometry[3])
+                out.push_back(&object);
+        }
+    }
     const std::vector<DragLine>& GetLines() const { return m_lines; }
     void SetName(const std::string& name) { m_name = name; }
     const std::string& GetName() const { return m_name; }
@@ -60,5 +71,21 @@ private:
     std::string m_name;
     uint32_t m_colour = 0xFFFFFF;
 };
+
+// The interactive view's manipulator state, shared by every view of the process.
+enum ManipulatorMode : int32_t {
+    kManipulatorMove = 0,
+    kManipulatorRotate = 1,
+    kManipulatorScale = 2,
+    kManipulatorUniformScale = 3,
+};
+// 2 is the node's own (inherited) axes; any other value the world axes.
+constexpr int32_t kTransformSpaceLocal = 2;
+constexpr int32_t kTransformSpaceWorld = 1;
+
+int32_t GetManipulatorMode();
+void SetManipulatorMode(int32_t mode);
+int32_t GetTransformSpace();
+void SetTransformSpace(int32_t space);
 
 } // namespace Orvane::FXBase

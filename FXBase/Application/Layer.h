@@ -23,7 +23,9 @@ namespace Orvane::FXBase {
 
 class DisplayGroup;
 class Event;
+class LoadContext;
 class Node;
+class SaveContext;
 class Scene;
 struct ProcessContext;
 struct UpdateContext;
@@ -52,6 +54,12 @@ public:
     bool IsVisible() const { return m_visible; }
     void SetSolo(bool solo) { m_solo = solo; }
     bool IsSolo() const { return m_solo; }
+    // Editor state, saved and copied; no effect on playback.
+    void SetExpanded(bool expanded) { m_expanded = expanded; }
+    bool IsExpanded() const { return m_expanded; }
+    // Display colour, 24-bit RGB.
+    void SetColour(int32_t colour) { m_colour = colour; }
+    int32_t GetColour() const { return m_colour; }
 
     // --- nodes ---------------------------------------------------------------------------
     // Appends the node, takes a reference and makes this the layer of the node and its
@@ -84,6 +92,21 @@ public:
     // invisible or out-of-range nodes get only the events that ask for it.
     void SendEvent(Event* event);
 
+    // --- project file and copies -------------------------------------------------------------------
+    // Writes the Layer element with the layer's time and its nodes; false (reported) when
+    // the context lacks a stream or a part fails. What was written stays.
+    bool Save(SaveContext* context) const;
+    // Reads the context's current Layer element into this layer: its attributes (a missing
+    // guid gives a new GUID), its time and each Effect or Instance element as a new node.
+    // False (reported) on a failure; what was read stays.
+    bool LoadTree(LoadContext* context);
+    // A new layer (one reference for the caller) with the same name, flags, colour and
+    // copies of the segments, holding a duplicate of each top-level node, links and
+    // sub-nodes included. Without new GUIDs it keeps this layer's GUID and the nodes
+    // theirs; with them everything gets a new GUID and the links among the copied nodes
+    // follow the copies. The lookups of the new layer are not built.
+    Layer* Clone(bool newGuids) const;
+
     // --- display groups (owned) ------------------------------------------------------------------
     // Takes ownership; null is refused.
     bool AddDisplayGroup(DisplayGroup* group);
@@ -100,8 +123,10 @@ private:
     std::string m_guid;
     std::vector<Node*> m_nodes;
     Time m_time;
+    bool m_expanded = false;
     bool m_visible = true;
     bool m_solo = false;
+    int32_t m_colour = 8881538;
     Scene* m_scene = nullptr;
     std::map<std::string, Node*, std::less<>> m_nodesByGuid;
     std::map<std::string, Node*, std::less<>> m_nodesByName;

@@ -170,14 +170,6 @@ void Node::DrawThumbnail(const GraphRect&) {}
 void Node::BuildCompiledShaders(std::vector<Resource*>&, const std::string&) {}
 std::string Node::GetName() const { return m_name; }
 
-// Node copying lives with the copy code; until then nothing is copied and the forms
-// answer false so no caller takes an untouched destination for a copy.
-bool Node::CopyTo(Node*, bool, bool, PropertyCopyListener*, bool) { return false; }
-bool Node::CopyToExisting(Node*, bool, bool, PropertyCopyListener*, bool) { return false; }
-bool Node::CopyToKeepingName(Node*, bool, bool, PropertyCopyListener*, bool, bool) { return false; }
-void Node::RemapLinks(Node*, const std::vector<Node*>&, const std::vector<Node*>&, bool) {}
-void Node::CopySubNodesFrom(Node*) {}
-
 void Node::OnViewportInput(MouseEvent*) {}
 void Node::SpareHookC() {}
 int32_t Node::PickNodeAtPoint(const Core::Vector2&) { return -1; }

@@ -10,8 +10,6 @@
 // event passes.
 //
 // The virtual interface below is the contract of every node class; its order is fixed.
-// Operations whose bodies belong to the copying and file code answer "not done" until
-// that code exists.
 //
 // Reference counted: the creator holds the first reference; a layer or a parent node
 // that takes the node holds one of its own. Main thread only.
@@ -164,16 +162,31 @@ public:
     // Null (and a report) beyond the count.
     virtual const InputLink* GetInputLink(uint32_t index) const;
     virtual std::string GetName() const;
-    // The copy forms of node copying; they copy nothing yet and answer false.
+    // The copy forms: this node's flags, position (the size returns to 130 by 22), name,
+    // GUID (or a new one), links (with copyLinks), time segments, property values (a group
+    // the destination lacks is added to it empty), child nodes and, with copyChildren,
+    // duplicates of the sub-nodes; then the destination is initialised. False (reported,
+    // destination untouched) without a current document.
+    // CopyToExisting pairs groups and properties by name only, skips groups the destination
+    // lacks and initialises before the sub-nodes are copied; CopyToKeepingName is
+    // CopyToExisting that keeps the destination's name and hands copyDefault on.
     virtual bool CopyTo(Node* destination, bool newGuid, bool copyLinks, PropertyCopyListener* listener,
                         bool copyChildren);
     virtual bool CopyToExisting(Node* destination, bool newGuid, bool copyLinks, PropertyCopyListener* listener,
                                 bool copyChildren);
     virtual bool CopyToKeepingName(Node* destination, bool newGuid, bool copyLinks, PropertyCopyListener* listener,
                                    bool copyChildren, bool copyDefault);
+    // Called on a copy after a set of nodes was copied (newNodes[i] is the copy of
+    // oldNodes[i]): every link GUID of the node and of its child nodes naming an old node
+    // now names its copy. An unmatched link keeps its GUID, or with dropUnmatched loses its
+    // GUID and second text, and the node's own emptied links are removed. Then
+    // CopySubNodesFrom(source).
     virtual void RemapLinks(Node* source, const std::vector<Node*>& oldNodes, const std::vector<Node*>& newNodes,
                             bool dropUnmatched);
-    virtual void CopySubNodesFrom(Node* source);
+    // Called on a copy whose sub-nodes are copies of srcNode's, paired by position (a count
+    // mismatch is reported and the smaller count used): links naming a source sub-node now
+    // name its copy, and each sub-node runs RemapLinks against its source sub-node.
+    virtual void CopySubNodesFrom(Node* srcNode);
     virtual void OnViewportInput(MouseEvent* event);
     virtual void SpareHookC();
     virtual int32_t PickNodeAtPoint(const Core::Vector2& point);
@@ -239,6 +252,29 @@ public:
     void SetGraphRect(const GraphRect& rect) { m_rect = rect; }
     void SetKeyframeColour(uint32_t colour) { m_keyframeColour = colour; }
     uint32_t GetKeyframeColour() const { return m_keyframeColour; }
+
+    // =====================================================================================
+    // Copying
+    // =====================================================================================
+    // A new node of the same kind holding a copy made with CopyTo (the caller holds its
+    // first reference): a node that owns its data is made by the current document's
+    // factory manager from its class id; an instance by its source's CreateInstance (an
+    // unbound instance, with a warning, when there is none). Null (reported) without a
+    // current document or when the factory cannot make the class.
+    Node* Duplicate(bool newGuid, bool copyLinks, PropertyCopyListener* listener, bool copyChildren);
+    // The GUID of this node's sub-node at the position where srcNode's sub-node has the
+    // GUID; the text itself when none has it.
+    std::string MapSubNodeGuid(Node* srcNode, const std::string& guid) const;
+    // Appends the source's own child links and input links, and a copy of each of its
+    // child nodes (name, uid, rect and links; no engine node, no properties).
+    void CopyLinksFrom(Node* source);
+    // For each child node of this node: the destination's child node of the same uid takes
+    // its links, visible flag, rect and property values; a missing one is appended.
+    void CopyChildNodesTo(Node* destination, PropertyCopyListener* listener);
+    // Places the sub-node right before (or after) the anchor sub-node. Refused (reported)
+    // for a missing argument, a node or anchor that is not a sub-node, or the two being
+    // the same node.
+    bool MoveSubNode(Node* node, Node* anchor, bool before);
 
     // =====================================================================================
     // Tree: layer, parent, sub-nodes
@@ -400,6 +436,15 @@ private:
     bool IsSelfOrAncestor(const Node* node) const;
     // Empties the list and adds the kept records again through AddInputLink.
     void ReplaceInputLinks(std::vector<InputLink> kept);
+    // The copy forms share one body; the mode selects CopyTo, CopyToExisting or
+    // CopyToKeepingName.
+    bool CopyInto(Node* destination, int32_t mode, bool newGuid, bool copyLinks, PropertyCopyListener* listener,
+                  bool copyChildren, bool copyDefault);
+    // Replaces each link GUID (own lists, then child nodes' lists) that names a node of
+    // `from` by the GUID of the node at the same position of `to` (positions below both
+    // sizes; the first match wins). With dropUnmatched, a link that matches none loses its
+    // GUID and its second text.
+    void RetargetLinks(const std::vector<Node*>& from, const std::vector<Node*>& to, bool dropUnmatched);
 
     std::string m_guid;
     std::string m_name = "Unnamed";

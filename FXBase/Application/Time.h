@@ -15,8 +15,10 @@
 namespace Orvane::FXBase {
 
 class Layer;
+class LoadContext;
 class Node;
 class PropertyGroup;
+class SaveContext;
 class Time;
 
 class TimeSegment {
@@ -53,6 +55,10 @@ public:
     // reference on it; null drops the current one.
     PropertyGroup* GetPropertyGroup() const { return m_propertyGroup; }
     void SetPropertyGroup(PropertyGroup* group);
+
+    // Writes the Segment element (start, end, anchors, uid and, when set, name); false
+    // (reported) without a context or stream.
+    bool Save(SaveContext* context) const;
 
 private:
     PropertyGroup* m_propertyGroup = nullptr;
@@ -108,6 +114,15 @@ public:
     double GlobalToLocalTime(double time) const;
     // frame + start of the first segment; the frame unchanged without segments.
     int32_t LocalToGlobalTime(int32_t frame) const;
+
+    // --- project file ------------------------------------------------------------------------
+    // Writes the Time element with each segment in order; false (reported) without a
+    // context or stream or when a segment fails. What was written stays.
+    bool Save(SaveContext* context) const;
+    // Adds a segment for each Segment child of the context's current element (start
+    // default 0, end default 10000, anchors, uid, name; times as stored). A Segment with
+    // fewer than two attributes fails the load (reported); segments read before stay.
+    bool Load(LoadContext* context);
 
 private:
     Node* m_ownerNode = nullptr;

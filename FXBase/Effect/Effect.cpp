@@ -1,6 +1,7 @@
 #include "FXBase/Effect/Effect.h"
 
 #include "FXBase/Application/ChildNode.h"
+#include "FXBase/Application/Instance.h"
 
 namespace Orvane::FXBase {
 
@@ -9,13 +10,6 @@ Effect::Effect() = default;
 Effect::~Effect() = default;
 
 // ---- node operations -------------------------------------------------------------------
-
-bool Effect::Save(SaveContext*)
-{
-    // The node's project-file element is written by the file code of the document model;
-    // until it exists nothing is written and the save does not claim success.
-    return false;
-}
 
 bool Effect::Initialise()
 {
@@ -57,29 +51,14 @@ void Effect::BuildInputList(bool onlyUnconnected)
 
 bool Effect::IsSoundNode() { return false; }
 bool Effect::SaveLinks(SaveContext*) { return true; }
-void Effect::BuildDragObjects() { m_dragObjects.Clear(); }
-void Effect::AddRootDragObjects(DragObjectManager*, const Core::Matrix4&, const Core::Matrix4&) {}
-Scenegraph::BaseCameraNode* Effect::GetActiveCamera() { return nullptr; }
 
-void Effect::GetCameraProperties(Scenegraph::BaseNode*, Property* (&out)[kNumCameraProperties])
+Node* Effect::CreateInstance()
 {
-    for (Property*& property : out)
-        property = nullptr;
+    auto* instance = new Instance();
+    instance->SetSource(this);
+    return instance;
 }
 
-float Effect::GetManipulatorScale() { return 2.0f; }
-Node* Effect::CreateInstance() { return nullptr; }
-void Effect::NavigateFreeCamera(MouseEvent*, Scenegraph::BaseCameraNode*, const Core::Vector3&, Property*, Property*,
-                                Property*, Property*, Property*, Property*)
-{
-}
-void Effect::NavigateOrbitCamera(MouseEvent*, Scenegraph::BaseCameraNode*, void*, Property*, Property*, Property*,
-                                 Property*, Property*, Property*)
-{
-}
-void Effect::NavigateOrthoCamera(MouseEvent*, Scenegraph::BaseCameraNode*, Property*, Property*, Property*, Property*)
-{
-}
-void Effect::DragTransform(MouseEvent*) {}
+// The view-manipulation operations are in EffectView.cpp.
 
 } // namespace Orvane::FXBase

@@ -54,7 +54,9 @@ public:
 
     // --- node operations ---------------------------------------------------------------
     int32_t GetNodeKind() const override { return kNodeKindEffect; }
-    // The project-file element of the node; not written yet (answers false).
+    // Writes the node's Effect element: attributes, time, SaveLinks content, properties,
+    // child nodes, child links, input links and the sub-nodes' elements. False (reported)
+    // when a part fails; what was written stays.
     bool Save(SaveContext* context) override;
     // Evaluates every property at time 0 so bound members hold their first values, then
     // the node initialisation.
@@ -80,8 +82,7 @@ public:
     // Clears the ten outs.
     virtual void GetCameraProperties(Scenegraph::BaseNode* camera, Property* (&out)[kNumCameraProperties]);
     virtual float GetManipulatorScale();
-    // A new instance of this node (one reference for the caller); null while instances
-    // cannot be made.
+    // A new instance bound to this node (one reference for the caller).
     virtual Node* CreateInstance();
     virtual void NavigateFreeCamera(MouseEvent* event, Scenegraph::BaseCameraNode* camera, const Core::Vector3& pivot,
                                     Property* positionX, Property* positionY, Property* positionZ,
@@ -103,6 +104,13 @@ public:
     virtual void BindGradient(const char* groupName, const char* propertyName, Core::SimpleCurve* curve);
     virtual void BindGradientStr(const std::string& groupName, const std::string& propertyName,
                                  Core::SimpleCurve* curve);
+
+    // --- project file (tree reader) ------------------------------------------------------------
+    // Fills the node (an effect or an instance) from the Effect or Instance element that is
+    // the load context's current element: the shared attributes, time, properties, child
+    // nodes, links and nested nodes. False (reported) on a failure; what was read stays.
+    // The context's current element is the same again when it returns.
+    static bool Load(Effect* node, LoadContext* context);
 
     // --- class info ------------------------------------------------------------------------
     // Copies the row; factories call it once, right after construction.

@@ -7,7 +7,9 @@
 namespace Orvane::FXBase {
 
 class Document;
+class LoadContext;
 class Resource;
+class SaveContext;
 
 class ResourceManager {
 public:
@@ -30,6 +32,16 @@ public:
     // then in the documents the bound document refers to; null when none has it (and for
     // a reference whose low 16 bits are 0, which means none).
     Resource* FindResource(uint32_t reference) const;
+
+    // --- project file ------------------------------------------------------------------------
+    // Writes the ResourceManager element. Resources are written by their importers, which
+    // this manager does not have yet: the element is written empty, and a manager holding
+    // resources says so with a warning. False (reported) without a context or stream.
+    bool Save(SaveContext* context) const;
+    // Reads the Resource children of the context's current element. An entry without id
+    // or classId fails the load (reported); an entry whose importer class cannot be
+    // created is reported and skipped, as are entries whose id is already taken.
+    bool Load(LoadContext* context);
 
 private:
     Resource* FindOwnResource(uint32_t id) const;

@@ -72,6 +72,9 @@ void Device::InitialisePipeline()
     glEnable(GL_PRIMITIVE_RESTART_FIXED_INDEX);
     glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
     glEnable(GL_MULTISAMPLE);
+    // Compile and link failures are answered and logged by CreateShader and LinkProgram
+    // with the shader's name; GL's own report of them is no GL error.
+    glDebugMessageControl(GL_DEBUG_SOURCE_SHADER_COMPILER, GL_DONT_CARE, GL_DONT_CARE, 0, nullptr, GL_FALSE);
 }
 
 void Device::ReleasePipelineObjects()

@@ -28,6 +28,9 @@ constexpr uint64_t kStandInId = 1ull << 62;
 constexpr uint64_t kPointSamplerId = kStandInId - 1;
 constexpr uint64_t kDefaultSamplerId = kStandInId - 2;
 
+// GL_POINTS is 0: a topology GL cannot draw maps to this instead.
+constexpr GLenum kNoMode = 0xFFFFFFFFu;
+
 GLenum ToGLMode(uint32_t topology)
 {
     switch (topology) {
@@ -40,7 +43,7 @@ GLenum ToGLMode(uint32_t topology)
     case PRIMITIVE_TOPOLOGY_LINESTRIP_ADJ: return GL_LINE_STRIP_ADJACENCY;
     case PRIMITIVE_TOPOLOGY_TRIANGLELIST_ADJ: return GL_TRIANGLES_ADJACENCY;
     case PRIMITIVE_TOPOLOGY_TRIANGLESTRIP_ADJ: return GL_TRIANGLE_STRIP_ADJACENCY;
-    default: return PatchControlPoints(topology) ? GL_PATCHES : GL_NONE;
+    default: return PatchControlPoints(topology) ? GL_PATCHES : kNoMode;
     }
 }
 
@@ -57,7 +60,7 @@ GLenum GeometryInputOf(GLenum mode)
     case GL_TRIANGLE_STRIP: return GL_TRIANGLES;
     case GL_TRIANGLES_ADJACENCY:
     case GL_TRIANGLE_STRIP_ADJACENCY: return GL_TRIANGLES_ADJACENCY;
-    default: return GL_NONE;
+    default: return kNoMode;
     }
 }
 
@@ -213,6 +216,30 @@ bool DimensionMatches(const ViewImpl& view, uint32_t dimension)
     return own == dimension;
 }
 
+// Several devices may share the process's GL context (each with its own immediate context):
+// the context that touches GL after another one cannot trust its caches of GL bindings.
+void ClaimGL(Context& context)
+{
+    static const void* owner = nullptr;
+    PipelineState& p = context.Pipeline();
+    if (owner == &p)
+        return;
+    owner = &p;
+    p.boundFramebuffer = kNoBinding;
+    p.boundProgram = kNoBinding;
+    p.boundVao = kNoBinding;
+    p.patchVertices = 0;
+    std::fill(std::begin(p.unitTextureIds), std::end(p.unitTextureIds), 0);
+    std::fill(std::begin(p.unitSamplerIds), std::end(p.unitSamplerIds), 0);
+    p.framebufferDirty = p.rasterDirty = p.depthDirty = p.blendDirty = true;
+    p.viewportDirty = p.scissorDirty = p.vertexDirty = true;
+    ContextState& state = context.State();
+    state.boundPackBuffer = kNoBinding;
+    state.boundUnpackBuffer = kNoBinding;
+    state.unpackRowLength = -1;
+    state.unpackImageHeight = -1;
+}
+
 } // namespace
 
 // ---- GL state --------------------------------------------------------------------------------------
@@ -230,6 +257,7 @@ void Context::ApplyFramebuffer()
             FindFramebuffer(*m_device, p.renderTargets, SIMULTANEOUS_RENDER_TARGET_COUNT, p.depthTarget);
         framebuffer = entry.name;
         p.framebufferComplete = entry.complete;
+
     }
     if (p.boundFramebuffer != framebuffer) {
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
@@ -474,6 +502,7 @@ bool Context::PrepareDraw(const char* operation, int32_t vertexIdBase)
 {
     if (!Usable(operation))
         return false;
+    ClaimGL(*this);
     PipelineState& p = *m_pipeline;
     if (p.programDirty) {
         Shader* shaders[5];
@@ -488,7 +517,7 @@ bool Context::PrepareDraw(const char* operation, int32_t vertexIdBase)
     if (!p.program || !p.program->valid)
         return false;
     const GLenum mode = ToGLMode(p.topology);
-    if (mode == GL_NONE || p.program->tessellation != (mode == GL_PATCHES))
+    if (mode == kNoMode || p.program->tessellation != (mode == GL_PATCHES))
         return false;
     if (p.program->geometryInput && p.program->geometryInput != GeometryInputOf(mode))
         return false;
@@ -530,6 +559,7 @@ bool Context::PrepareDispatch(const char* operation)
 {
     if (!Usable(operation))
         return false;
+    ClaimGL(*this);
     PipelineState& p = *m_pipeline;
     if (p.computeDirty) {
         Shader* shader = p.stages[static_cast<uint32_t>(ShaderStage::Compute)].shader;

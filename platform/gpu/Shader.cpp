@@ -271,7 +271,8 @@ bool WithinLimits(const Device& device, const BindingCounts& counts, const char*
         const char* name;
     };
     const Need needs[] = {
-        {counts.units, device.GetLimits().maxCombinedTextureUnits, "texture units"},
+        // The context caches 256 texture units.
+        {counts.units, std::min(device.GetLimits().maxCombinedTextureUnits, 256), "texture units"},
         {counts.blocks, GetInt(GL_MAX_UNIFORM_BUFFER_BINDINGS), "uniform buffer bindings"},
         {counts.storage, GetInt(GL_MAX_SHADER_STORAGE_BUFFER_BINDINGS), "storage buffer bindings"},
         {counts.images, device.GetLimits().maxImageUnits, "image units"},

@@ -599,7 +599,7 @@ Result Device::CreateShaderResourceView(Resource* resource, const ShaderResource
         const FormatInfo* format = ViewFormat(op, r, d.Format, ViewKind::ShaderResource);
         if (!format || !PlanTextureSrv(op, r, d, plan))
             return E_INVALIDARG;
-        if (IsPlaneFormat(format->code) != IsDepthStorage(r)) {
+        if (IsPlaneFormat(format->code) && !IsDepthStorage(r)) {
             ORV_VIEW_REFUSE(op) << "Format " << format->code << " (" << format->name
                                 << ") does not read a texture of format " << r.format->name;
             return E_INVALIDARG;

@@ -1,0 +1,191 @@
+// The Layer element of the project file (writer and tree reader) and the layer's clone.
+#include "Core/System/Log.h"
+#include "Core/System/Stream.h"
+#include "Core/System/XmlDocument.h"
+#include "FXBase/Application/AttributeText.h"
+#include "FXBase/Application/Instance.h"
+#include "FXBase/Application/Layer.h"
+#include "FXBase/Application/LoadContext.h"
+#include "FXBase/Application/LoadContextEffect.h"
+#include "FXBase/Application/Node.h"
+#include "FXBase/Application/SaveContext.h"
+#include "FXBase/Effect/Effect.h"
+
+namespace Orvane::FXBase {
+
+namespace {
+
+constexpr const char* kModule = "Application\\Layer";
+
+const char* Attribute(Core::XmlNode* node, const char* name)
+{
+    Core::XmlAttribute* attribute = node->GetAttributeValue(name);
+    return attribute ? attribute->m_value.c_str() : nullptr;
+}
+
+// Makes the element current again when the reader leaves.
+class CurrentElement {
+public:
+    explicit CurrentElement(LoadContext& context) : m_context(context), m_node(context.GetXmlNode()) {}
+    ~CurrentElement() { m_context.SetXmlNode(m_node); }
+    CurrentElement(const CurrentElement&) = delete;
+    CurrentElement& operator=(const CurrentElement&) = delete;
+
+private:
+    LoadContext& m_context;
+    Core::XmlNode* m_node;
+};
+
+// A node element of the layer into a new node (one reference for the caller); null
+// (reported) on a failure.
+Node* ReadNode(LoadContext* context, bool instance)
+{
+    if (instance) {
+        auto* node = new Instance();
+        if (!Effect::Load(node, context)) {
+            ORV_FAIL(kModule) << "unable to load instance";
+            node->Release();
+            return nullptr;
+        }
+        return node;
+    }
+    Effect* node = CreateEffectFromContext(context);
+    if (!node) {
+        ORV_FAIL(kModule) << "unable to create effect";
+        return nullptr;
+    }
+    if (!Effect::Load(node, context)) {
+        ORV_FAIL(kModule) << "unable to load effect";
+        node->Release();
+        return nullptr;
+    }
+    node->EvaluateProperties(0.0f);
+    if (!node->Initialise()) {
+        ORV_FAIL(kModule) << "unable to create/initialise effect";
+        node->Release();
+        return nullptr;
+    }
+    return node;
+}
+
+} // namespace
+
+bool Layer::Save(SaveContext* context) const
+{
+    if (!context) {
+        ORV_FAIL(kModule) << "invalid saveCtx";
+        return false;
+    }
+    Core::Stream* stream = context->GetStream();
+    if (!stream) {
+        ORV_FAIL(kModule) << "invalid scriptStream";
+        return false;
+    }
+    stream->Printf("\t\t<Layer name=\"");
+    WriteAttributeText(*stream, m_name);
+    stream->Printf("\" expanded=\"%d\" visible=\"%d\" solo=\"%d\" guid=\"", m_expanded ? 1 : 0, m_visible ? 1 : 0,
+                   m_solo ? 1 : 0);
+    WriteAttributeText(*stream, m_guid);
+    stream->Printf("\" colour=\"%d\">\n", m_colour);
+    if (!m_time.Save(context)) {
+        ORV_FAIL(kModule) << "unable to save time";
+        return false;
+    }
+    for (Node* node : m_nodes) {
+        if (!node->Save(context)) {
+            ORV_FAIL(kModule) << "unable to save node";
+            return false;
+        }
+    }
+    stream->Printf("\t\t</Layer>\n");
+    return true;
+}
+
+bool Layer::LoadTree(LoadContext* context)
+{
+    if (!context) {
+        ORV_FAIL(kModule) << "invalid loadContext";
+        return false;
+    }
+    Core::XmlNode* element = context->GetXmlNode();
+    if (!element) {
+        ORV_FAIL(kModule) << "invalid xmlNode";
+        return false;
+    }
+    CurrentElement restore(*context);
+
+    if (const char* name = Attribute(element, "name"))
+        m_name = name;
+    if (const char* expanded = Attribute(element, "expanded"))
+        m_expanded = ParseIntAttribute(expanded) != 0;
+    if (const char* visible = Attribute(element, "visible"))
+        m_visible = ParseIntAttribute(visible) != 0;
+    if (const char* solo = Attribute(element, "solo"))
+        m_solo = ParseIntAttribute(solo) != 0;
+    if (const char* colour = Attribute(element, "colour"))
+        m_colour = ParseIntAttribute(colour);
+    if (const char* guid = Attribute(element, "guid"))
+        m_guid = guid;
+    else
+        GenerateGuid();
+
+    for (uint32_t i = 0; i < element->GetNumChildren(); ++i) {
+        Core::XmlNode* child = element->GetChild(i);
+        context->SetXmlNode(child);
+        if (!child) {
+            ORV_FAIL(kModule) << "invalid childNode";
+            return false;
+        }
+        const std::string& name = child->GetName();
+        if (name == "Time") {
+            if (!m_time.Load(context)) {
+                ORV_FAIL(kModule) << "unable to load time";
+                return false;
+            }
+        } else if (name == "Effect" || name == "Instance") {
+            Node* node = ReadNode(context, name == "Instance");
+            if (!node)
+                return false;
+            AddNode(node);
+            node->Release();
+        }
+    }
+    return true;
+}
+
+Layer* Layer::Clone(bool newGuids) const
+{
+    auto* clone = new Layer();
+    clone->m_name = m_name;
+    clone->m_expanded = m_expanded;
+    clone->m_visible = m_visible;
+    clone->m_solo = m_solo;
+    clone->m_colour = m_colour;
+    for (uint32_t i = 0; i < m_time.GetNumSegments(); ++i)
+        clone->m_time.AddSegment(m_time.GetSegment(i)->Clone());
+    for (Node* node : m_nodes) {
+        Node* copy = node->Duplicate(newGuids, true, nullptr, true);
+        if (!copy)
+            continue;
+        clone->AddNode(copy);
+        copy->Release();
+    }
+    if (!newGuids) {
+        clone->m_guid = m_guid;
+        return clone;
+    }
+
+    clone->GenerateGuid();
+    std::vector<Node*> nodes;
+    std::vector<Node*> cloneNodes;
+    CollectAllNodes(nodes);
+    clone->CollectAllNodes(cloneNodes);
+    ORV_ASSERT(kModule, nodes.size() == cloneNodes.size()) << "Error: size mismatch after copy.";
+    // The lists pair by position; past the shorter one nothing is paired.
+    const size_t count = std::min(nodes.size(), cloneNodes.size());
+    for (size_t i = 0; i < count; ++i)
+        cloneNodes[i]->RemapLinks(nodes[i], nodes, cloneNodes, false);
+    return clone;
+}
+
+} // namespace Orvane::FXBase
