@@ -2,6 +2,7 @@
 
 #include "FXBase/Application/FactoryManager.h"
 #include "FXBase/Effect/DummyEffect.h"
+#include "FXBase/Effect/GroupNode.h"
 
 namespace Orvane::FXBase {
 
@@ -14,6 +15,7 @@ bool InitFxBaseFactory(Factory& factory)
     placeholder.m_description = DummyEffect::kName;
     placeholder.m_colour = DummyEffect::kDefaultColour;
     factory.AddEffectClass(placeholder, &DummyEffect::Construct);
+    GroupNode::RegisterClass(factory);
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include "FXBase/Application/LoadContext.h"
+#include "FXBase/Application/LoadContextEffect.h"
 
 #include "Core/System/Log.h"
 #include "Core/System/XmlDocument.h"
@@ -55,6 +56,11 @@ uint32_t LoadContext::MapResourceReferenceLow16(uint32_t stored) const
     if (!HasResourceIdMapping(low))
         return id;
     return (id & 0xFFFF0000u) | (MapResourceId(low) & 0xFFFFu);
+}
+
+Effect* LoadContext::CreateEffect() const
+{
+    return CreateEffectFromContext(this);
 }
 
 PropertyModifier* LoadContext::CreatePropertyModifier() const

@@ -20,6 +20,7 @@ namespace Orvane::FXBase {
 
 class FactoryManager;
 class PropertyModifier;
+class Effect;
 
 class LoadContext {
 public:
@@ -67,6 +68,8 @@ public:
     // current element, a current document or the attribute, and null (silently) when no
     // factory provides the class.
     PropertyModifier* CreatePropertyModifier() const;
+    // The node named by the current element's "classId" (one reference for the caller).
+    Effect* CreateEffect() const;
 
 private:
     std::unique_ptr<Core::XmlDocument> m_tree;

@@ -218,6 +218,8 @@ private:
     ~Context() override;
     void DetachDevice() { m_device = nullptr; }
     bool Usable(const char* operation);
+    // Binding works on a removed device too (it only records); main thread only.
+    bool CanBind(const char* operation) const;
 
     // Pipeline helpers (ContextPipeline.cpp, Draw.cpp).
     void ReleasePipeline();

@@ -151,6 +151,17 @@ bool DepthReadAllowed(const ViewImpl& depth, const ViewImpl& shaderView)
 
 } // namespace
 
+bool Context::CanBind(const char* operation) const
+{
+    if (!m_device)
+        return false;
+    if (!Platform::GLContext::IsOwnerThread()) {
+        ORV_FAIL(kGpuModule) << operation << ": called outside the thread that owns the GL context";
+        return false;
+    }
+    return true;
+}
+
 // ---- hazards ---------------------------------------------------------------------------------------
 
 // A resource bound for output cannot be read through shader views at the same time: its
@@ -194,7 +205,7 @@ bool Context::IsBoundForOutput(const ViewImpl& view) const
 void Context::SetShader(ShaderStage stage, Shader* shader)
 {
     constexpr const char* op = "SetShader";
-    if (!Usable(op) || !CheckSlots(op, stage, 0, 0, 0))
+    if (!CanBind(op) || !CheckSlots(op, stage, 0, 0, 0))
         return;
     if (shader && shader->GetStage() != stage) {
         ORV_LOG(1, kGpuModule) << op << ": a " << StageName(shader->GetStage()) << " shader cannot be bound as "
@@ -225,7 +236,7 @@ void Context::GetShader(ShaderStage stage, Shader** shader)
 void Context::SetShaderResources(ShaderStage stage, uint32_t startSlot, uint32_t count, ShaderResourceView* const* views)
 {
     constexpr const char* op = "SetShaderResources";
-    if (!Usable(op) || !CheckSlots(op, stage, startSlot, count, SHADER_RESOURCE_SLOT_COUNT))
+    if (!CanBind(op) || !CheckSlots(op, stage, startSlot, count, SHADER_RESOURCE_SLOT_COUNT))
         return;
     StageSlots& slots = m_pipeline->stages[static_cast<uint32_t>(stage)];
     for (uint32_t i = 0; i < count; ++i) {
@@ -256,7 +267,7 @@ void Context::GetShaderResources(ShaderStage stage, uint32_t startSlot, uint32_t
 void Context::SetSamplers(ShaderStage stage, uint32_t startSlot, uint32_t count, SamplerState* const* samplers)
 {
     constexpr const char* op = "SetSamplers";
-    if (!Usable(op) || !CheckSlots(op, stage, startSlot, count, SAMPLER_SLOT_COUNT))
+    if (!CanBind(op) || !CheckSlots(op, stage, startSlot, count, SAMPLER_SLOT_COUNT))
         return;
     StageSlots& slots = m_pipeline->stages[static_cast<uint32_t>(stage)];
     for (uint32_t i = 0; i < count; ++i)
@@ -266,7 +277,7 @@ void Context::SetSamplers(ShaderStage stage, uint32_t startSlot, uint32_t count,
 void Context::SetConstantBuffers(ShaderStage stage, uint32_t startSlot, uint32_t count, Buffer* const* buffers)
 {
     constexpr const char* op = "SetConstantBuffers";
-    if (!Usable(op) || !CheckSlots(op, stage, startSlot, count, CONSTANT_BUFFER_SLOT_COUNT))
+    if (!CanBind(op) || !CheckSlots(op, stage, startSlot, count, CONSTANT_BUFFER_SLOT_COUNT))
         return;
     StageSlots& slots = m_pipeline->stages[static_cast<uint32_t>(stage)];
     for (uint32_t i = 0; i < count; ++i) {
@@ -296,7 +307,7 @@ void Context::CSSetUnorderedAccessViews(uint32_t startSlot, uint32_t count, Unor
                                         const uint32_t* initialCounts)
 {
     constexpr const char* op = "CSSetUnorderedAccessViews";
-    if (!Usable(op) || !CheckSlots(op, ShaderStage::Compute, startSlot, count, UNORDERED_ACCESS_SLOT_COUNT))
+    if (!CanBind(op) || !CheckSlots(op, ShaderStage::Compute, startSlot, count, UNORDERED_ACCESS_SLOT_COUNT))
         return;
     PipelineState& p = *m_pipeline;
     for (uint32_t i = 0; i < count; ++i) {
@@ -313,7 +324,7 @@ void Context::CSSetUnorderedAccessViews(uint32_t startSlot, uint32_t count, Unor
 
 void Context::IASetInputLayout(InputLayout* layout)
 {
-    if (!Usable("IASetInputLayout") || m_pipeline->inputLayout == layout)
+    if (!CanBind("IASetInputLayout") || m_pipeline->inputLayout == layout)
         return;
     Assign(m_pipeline->inputLayout, layout);
     m_pipeline->vertexDirty = true;
@@ -323,7 +334,7 @@ void Context::IASetVertexBuffers(uint32_t startSlot, uint32_t count, Buffer* con
                                  const uint32_t* offsets)
 {
     constexpr const char* op = "IASetVertexBuffers";
-    if (!Usable(op))
+    if (!CanBind(op))
         return;
     if (startSlot > VERTEX_INPUT_SLOT_COUNT || count > VERTEX_INPUT_SLOT_COUNT - startSlot) {
         ORV_LOG(1, kGpuModule) << op << ": slots " << startSlot << " + " << count << " outside 0.."
@@ -348,7 +359,7 @@ void Context::IASetVertexBuffers(uint32_t startSlot, uint32_t count, Buffer* con
 void Context::IASetIndexBuffer(Buffer* buffer, uint32_t format, uint32_t offset)
 {
     constexpr const char* op = "IASetIndexBuffer";
-    if (!Usable(op))
+    if (!CanBind(op))
         return;
     if (buffer && format != FORMAT_R16_UINT && format != FORMAT_R32_UINT) {
         ORV_LOG(1, kGpuModule) << op << ": Format " << format << " (" << GetFormatName(format)
@@ -379,7 +390,7 @@ uint32_t Context::IAGetPrimitiveTopology() const
 
 void Context::RSSetState(RasterizerState* state)
 {
-    if (!Usable("RSSetState") || m_pipeline->rasterizer == state)
+    if (!CanBind("RSSetState") || m_pipeline->rasterizer == state)
         return;
     Assign(m_pipeline->rasterizer, state);
     m_pipeline->rasterDirty = true;
@@ -388,7 +399,7 @@ void Context::RSSetState(RasterizerState* state)
 void Context::RSSetViewports(uint32_t count, const Viewport* viewports)
 {
     constexpr const char* op = "RSSetViewports";
-    if (!Usable(op))
+    if (!CanBind(op))
         return;
     if (count > VIEWPORT_COUNT || (count && !viewports)) {
         ORV_LOG(1, kGpuModule) << op << ": " << count << " viewports (at most " << VIEWPORT_COUNT << ")";
@@ -402,7 +413,7 @@ void Context::RSSetViewports(uint32_t count, const Viewport* viewports)
 void Context::RSSetScissorRects(uint32_t count, const Rect* rects)
 {
     constexpr const char* op = "RSSetScissorRects";
-    if (!Usable(op))
+    if (!CanBind(op))
         return;
     if (count > VIEWPORT_COUNT || (count && !rects)) {
         ORV_LOG(1, kGpuModule) << op << ": " << count << " rectangles (at most " << VIEWPORT_COUNT << ")";
@@ -455,7 +466,7 @@ void Context::OMSetRenderTargetsAndUnorderedAccessViews(uint32_t count, RenderTa
                                                         const uint32_t* initialCounts)
 {
     constexpr const char* op = "OMSetRenderTargets";
-    if (!Usable(op))
+    if (!CanBind(op))
         return;
     PipelineState& p = *m_pipeline;
     if (count != KEEP_RENDER_TARGETS_AND_DEPTH_STENCIL && count > SIMULTANEOUS_RENDER_TARGET_COUNT) {
@@ -509,7 +520,7 @@ void Context::OMGetRenderTargets(uint32_t count, RenderTargetView** views, Depth
 
 void Context::OMSetBlendState(BlendState* state, const float factor[4], uint32_t sampleMask)
 {
-    if (!Usable("OMSetBlendState"))
+    if (!CanBind("OMSetBlendState"))
         return;
     PipelineState& p = *m_pipeline;
     Assign(p.blend, state);
@@ -521,7 +532,7 @@ void Context::OMSetBlendState(BlendState* state, const float factor[4], uint32_t
 
 void Context::OMSetDepthStencilState(DepthStencilState* state, uint32_t stencilRef)
 {
-    if (!Usable("OMSetDepthStencilState"))
+    if (!CanBind("OMSetDepthStencilState"))
         return;
     Assign(m_pipeline->depthStencil, state);
     m_pipeline->stencilRef = stencilRef;

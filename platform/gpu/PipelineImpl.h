@@ -204,7 +204,6 @@ struct DeviceObjects {
     // Unbound textures read zeros: one 1x1 (or one-element) texture per dimension and
     // component type, made on first use.
     GLuint zeroTextures[12][4] = {};
-    GLuint zeroTextureBuffer = 0;
 };
 
 // ---- the context's pipeline state -------------------------------------------------------------

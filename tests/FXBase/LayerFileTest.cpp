@@ -128,6 +128,13 @@ TEST(FactoryManager, CreatesNodesFromTheNodeTables)
     EXPECT_EQ(placeholder->GetClassInfo().m_category, "Test");
     EXPECT_EQ(placeholder->GetClassInfo().m_colour, 0x969696u);
     EXPECT_EQ(placeholder->GetName(), "Unloaded Effect");
+    // The framework's own table also holds the group row.
+    Ref<Effect> group(factories->CreateEffect("39B6FC7B-4FEA-45A7-834E-82F18C38F620"));
+    ASSERT_NE(group.get(), nullptr);
+    EXPECT_EQ(group->GetClassInfo().m_name, "Group");
+    EXPECT_EQ(group->GetClassInfo().m_description, "Group of Nodes");
+    EXPECT_EQ(group->GetClassInfo().m_colour, 0xBBBBBBu);
+    EXPECT_EQ(group->GetColour(), 0xDCDCDCu);
     // Class ids match exactly.
     EXPECT_EQ(factories->CreateEffect("93860a73-485e-4ab2-ada0-f4b8673aebf2"), nullptr);
     EXPECT_EQ(factories->CreateEffect(""), nullptr);

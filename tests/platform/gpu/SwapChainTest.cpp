@@ -172,6 +172,30 @@ TEST_F(SwapChainTest, ForcedAndRemovedPresentCodes)
     EXPECT_EQ(none, nullptr);
 }
 
+TEST_F(SwapChainTest, FullScreenOnAnOutputAndBack)
+{
+    SwapChain* chain = MakeSwapChain(1);
+    ASSERT_NE(chain, nullptr);
+    Adapter* adapter = nullptr;
+    ASSERT_EQ(m_factory->EnumAdapters1(0, &adapter), S_OK);
+    Own(adapter);
+    Output* output = nullptr;
+    ASSERT_EQ(adapter->EnumOutputs(0, &output), S_OK);
+    Own(output);
+    ASSERT_EQ(chain->SetFullscreenState(true, output), S_OK);
+    bool fullscreen = false;
+    Output* target = nullptr;
+    EXPECT_EQ(chain->GetFullscreenState(&fullscreen, &target), S_OK);
+    EXPECT_TRUE(fullscreen);
+    EXPECT_EQ(target, output);
+    SafeRelease(target);
+    EXPECT_EQ(chain->Present(0, 0), S_OK);
+    ASSERT_EQ(chain->SetFullscreenState(false, nullptr), S_OK);
+    EXPECT_EQ(chain->GetFullscreenState(&fullscreen, &target), S_OK);
+    EXPECT_FALSE(fullscreen);
+    EXPECT_EQ(target, nullptr);
+}
+
 TEST_F(SwapChainTest, TheRealProviderListsTheRendererAndTheDisplays)
 {
     Adapter* adapter = nullptr;
