@@ -1,34 +1,25 @@
 #include "FXBase/Application/Event.h"
 
+#include "FXBase/Application/Node.h"
+
+#include <algorithm>
+
 namespace Orvane::FXBase {
 
-bool Event::DeliverOutsideTimeRange() const
+void SelectionChangedEvent::SetEffect(Node* effect)
 {
-    switch (GetType()) {
-    case kEventTime:
-    case kEventState:
-    case kEventStop:
-    case kEventTimeLooped:
-    case kEventResetState:
-    case kEventSelectionChanged:
-    case kEventLayerChange:
-    case kEventLayerVisible:
-        return true;
-    default:
-        return false;
-    }
+    m_effect = effect;
+    if (!effect || effect->GetTime().GetNumSegments() == 0)
+        return;
+    m_segments.clear();
+    const Time& time = effect->GetTime();
+    for (uint32_t i = 0; i < time.GetNumSegments(); ++i)
+        m_segments.push_back(time.GetSegment(i));
 }
 
-bool Event::DeliverToHiddenLayers() const
+bool SelectionChangedEvent::IsSegmentSelected(const TimeSegment* segment) const
 {
-    switch (GetType()) {
-    case kEventOutOfRange:
-    case kEventLayerChange:
-    case kEventLayerVisible:
-        return true;
-    default:
-        return false;
-    }
+    return std::find(m_segments.begin(), m_segments.end(), segment) != m_segments.end();
 }
 
 } // namespace Orvane::FXBase

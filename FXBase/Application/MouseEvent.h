@@ -2,7 +2,7 @@
 // The pointer event of the output window and of interactive views.
 
 #include "Core/Math/Vector.h"
-#include "FXBase/Application/Event.h"
+#include "FXBase/Application/BaseInputEvent.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -10,7 +10,7 @@
 
 namespace Orvane::FXBase {
 
-class MouseEvent : public Event {
+class MouseEvent : public BaseInputEvent {
 public:
     // Virtual-key codes tested by view manipulation.
     static constexpr int32_t kKeyLeftShift = 160;
@@ -28,12 +28,20 @@ public:
     // and top edges.
     float m_x = 0.0f;
     float m_y = 0.0f;
+    // A second position; the player writes the same values.
+    float m_x2 = 0.0f;
+    float m_y2 = 0.0f;
+    // Cursor position in window pixels, and a second pair written the same.
+    int32_t m_pixelX = 0;
+    int32_t m_pixelY = 0;
+    int32_t m_pixelX2 = 0;
+    int32_t m_pixelY2 = 0;
     // Movement in pixels since the previous event.
     int32_t m_dx = 0;
     int32_t m_dy = 0;
-    // Wheel movement (signed).
+    // Wheel movement: the signed high word of the wheel message, 0 for other messages.
     int32_t m_wheel = 0;
-    // First, second and third button.
+    // Left, right and middle button held.
     bool m_buttons[3] = {false, false, false};
     // Virtual-key codes held while the event happened.
     std::vector<int32_t> m_heldKeys;

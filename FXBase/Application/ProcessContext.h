@@ -8,12 +8,12 @@
 namespace Orvane::FXBase {
 
 struct ProcessContext {
-    // Frame times (document frames) and the frame's step in seconds, as in the update
-    // context.
+    // Times in ticks and the frame's step in seconds, as in the update context: local,
+    // global, second local, second global.
     double m_time = 0.0;
-    double m_shiftedTime = 0.0;
+    double m_globalTime = 0.0;
     double m_secondTime = 0.0;
-    double m_secondShiftedTime = 0.0;
+    double m_secondGlobalTime = 0.0;
     double m_timeDelta = 0.0;
     // 1 while the frame loop's clock runs.
     uint8_t m_playing = 0;

@@ -103,16 +103,37 @@ bool Time::AddSegment(TimeSegment* segment)
     return true;
 }
 
-void Time::ClearSegments()
+bool Time::RemoveSegment(TimeSegment* segment)
 {
-    for (TimeSegment* segment : m_segments) {
-        // The manager gives back the reference it took when the group was added; the
-        // segment's own reference goes with the segment.
-        if (segment->GetPropertyGroup() && m_ownerNode)
-            m_ownerNode->RemoveGroup(segment->GetPropertyGroup());
-        delete segment;
+    auto it = std::find(m_segments.begin(), m_segments.end(), segment);
+    if (it == m_segments.end())
+        return false;
+    // The manager gives back the reference it took when the group was added; the
+    // segment's own reference goes with the segment.
+    if (segment->GetPropertyGroup() && m_ownerNode)
+        m_ownerNode->RemoveGroup(segment->GetPropertyGroup());
+    m_segments.erase(it);
+    delete segment;
+    return true;
+}
+
+void Time::Clear()
+{
+    while (!m_segments.empty())
+        RemoveSegment(m_segments.front());
+}
+
+void Time::RemoveDuplicateSegments()
+{
+    for (size_t i = 0; i < m_segments.size(); ++i) {
+        for (size_t j = i + 1; j < m_segments.size();) {
+            if (m_segments[j]->GetStart() == m_segments[i]->GetStart() &&
+                m_segments[j]->GetEnd() == m_segments[i]->GetEnd())
+                RemoveSegment(m_segments[j]);
+            else
+                ++j;
+        }
     }
-    m_segments.clear();
 }
 
 int32_t Time::GetStartTime() const
@@ -129,6 +150,13 @@ int32_t Time::GetEndTime() const
     for (const TimeSegment* segment : m_segments)
         end = std::max(end, segment->GetEnd());
     return end;
+}
+
+int32_t Time::GetDuration() const
+{
+    // Wraps like the 32-bit subtraction of stored ranges; callers that compare ranges
+    // compute in 64 bits themselves.
+    return static_cast<int32_t>(static_cast<uint32_t>(GetEndTime()) - static_cast<uint32_t>(GetStartTime()));
 }
 
 bool Time::ContainsTime(double time) const
@@ -152,8 +180,27 @@ double Time::GlobalToLocalTime(double time) const
     return m_segments.empty() ? time : time - m_segments.front()->GetStart();
 }
 
-int32_t Time::LocalToGlobalTime(int32_t frame) const
+int32_t Time::GlobalToLocal(int32_t frame, bool* inside) const
 {
+    if (inside) {
+        *inside = false;
+        for (const TimeSegment* segment : m_segments) {
+            if (segment->GetStart() <= frame && frame <= segment->GetEnd())
+                *inside = true;
+        }
+    }
+    return GlobalToLocalTime(frame);
+}
+
+int32_t Time::LocalToGlobalTime(int32_t frame, bool* inside) const
+{
+    if (inside) {
+        *inside = false;
+        for (const TimeSegment* segment : m_segments) {
+            if (segment->GetStart() <= frame && frame < segment->GetEnd())
+                *inside = true;
+        }
+    }
     // Without segments there is no start to add: the frame stays as it is.
     if (m_segments.empty())
         return frame;

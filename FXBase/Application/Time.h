@@ -1,6 +1,6 @@
 #pragma once
 // The time range of a layer or a node: one or more time segments, intervals of document
-// frames in which the object is active. A segment covers the frames t with
+// ticks in which the object is active. A segment covers the frames t with
 // start <= t < end. Local time 0 is the start of the first segment; the segments are
 // kept sorted by start, so the first one is always the earliest.
 //
@@ -98,13 +98,22 @@ public:
     // the new count; the list stays sorted by start. The owner node is told of a segment
     // without a group of its own (OnTimeSegmentsChanged). Null is reported and refused.
     bool AddSegment(TimeSegment* segment);
-    // Deletes every segment; a segment's own group is first taken out of the owner node's
-    // property manager, which gives back its reference.
-    void ClearSegments();
+    // Takes the segment out and deletes it; a segment's own group is first taken out of the
+    // owner node's property manager, which gives back its reference. False when the
+    // segment is not one of this time's.
+    bool RemoveSegment(TimeSegment* segment);
+    // RemoveSegment for every segment in order.
+    void Clear();
+    void ClearSegments() { Clear(); }
+    // Removes every segment whose start and end equal those of an earlier one; the earliest
+    // of equal segments stays.
+    void RemoveDuplicateSegments();
 
     // The smallest start (kNoStart without segments) and the largest end (kNoEnd).
     int32_t GetStartTime() const;
     int32_t GetEndTime() const;
+    // GetEndTime - GetStartTime in 32 bits (wraps for an empty time, as stored ranges do).
+    int32_t GetDuration() const;
     // Whether some segment holds the time: start <= time < end.
     bool ContainsTime(double time) const;
 
@@ -112,8 +121,12 @@ public:
     // beyond the 32-bit range are saturated.
     int32_t GlobalToLocalTime(int32_t frame) const;
     double GlobalToLocalTime(double time) const;
-    // frame + start of the first segment; the frame unchanged without segments.
-    int32_t LocalToGlobalTime(int32_t frame) const;
+    // frame + start of the first segment; the frame unchanged without segments. The flag
+    // tells whether some segment holds the given frame (start <= frame < end).
+    int32_t LocalToGlobalTime(int32_t frame, bool* inside = nullptr) const;
+    // As GlobalToLocalTime; the flag tells whether some segment holds the frame with its
+    // end included (start <= frame <= end).
+    int32_t GlobalToLocal(int32_t frame, bool* inside = nullptr) const;
 
     // --- project file ------------------------------------------------------------------------
     // Writes the Time element with each segment in order; false (reported) without a

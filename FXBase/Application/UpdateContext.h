@@ -1,5 +1,5 @@
 #pragma once
-// The record handed unchanged down the node tree in the update pass. Filled by the
+// The record handed down scene, layer and node tree in the update pass. Filled by the
 // caller of the pass; a default-constructed context is all zeros.
 
 #include <cstdint>
@@ -7,22 +7,25 @@
 namespace Orvane::FXBase {
 
 struct UpdateContext {
-    // Document time of the frame, in frames; properties are evaluated at it.
+    // Time in ticks in the receiver's own frame: the scene subtracts a layer's start before
+    // calling it, a layer gives its nodes the value it received; properties are evaluated
+    // at it.
     double m_time = 0.0;
-    // The same time as seen by the sub-nodes of time-shifting nodes (loop-time and
-    // jump-to-time nodes replace it before updating their sub-nodes).
-    double m_shiftedTime = 0.0;
-    // Filled with the frame's time by the callers that fill the context; the node base
-    // does not read them.
+    // Document time in ticks; never shifted.
+    double m_globalTime = 0.0;
+    // Shifted like m_time (the frame loop fills it equal to the first).
     double m_secondTime = 0.0;
-    double m_secondShiftedTime = 0.0;
-    // Elapsed time of the frame in seconds, scaled by the playback rate.
+    // Never shifted.
+    double m_secondGlobalTime = 0.0;
+    // Seconds this frame advances.
     double m_timeDelta = 0.0;
-    // 0 from every caller; the node base does not read it.
+    // 1 when the layer graph rebuild refreshes the nodes; passed on.
     uint8_t m_flag = 0;
-    // When set, a node updates only itself and the layer updates none of its nodes.
+    // Shallow pass: a scene updates no layer, a layer neither its root range nor its
+    // nodes, and a node only itself.
     uint8_t m_skipSubNodes = 0;
-    // Handed through by the callers; the node base only stores it.
+    // Frame index: 0 during playback, the step index of a layer evaluation; each updated
+    // node stores it.
     int32_t m_stamp = 0;
 };
 

@@ -246,8 +246,9 @@ void Context::SetShaderResources(ShaderStage stage, uint32_t startSlot, uint32_t
             view = nullptr;
         Assign(slots.srv[startSlot + i], view);
     }
-    if (count > 0)
-        slots.srvEnd = std::max(slots.srvEnd, startSlot + count);
+    slots.srvEnd = std::max(slots.srvEnd, startSlot + count);
+    while (slots.srvEnd > 0 && !slots.srv[slots.srvEnd - 1])
+        --slots.srvEnd;
 }
 
 void Context::GetShaderResources(ShaderStage stage, uint32_t startSlot, uint32_t count, ShaderResourceView** views)

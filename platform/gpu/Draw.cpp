@@ -282,7 +282,8 @@ void Context::ApplyRasterizer()
     SetEnabled(GL_POLYGON_OFFSET_LINE, bias);
     SetEnabled(GL_POLYGON_OFFSET_POINT, bias);
     if (bias) {
-        if (epoxy_has_gl_extension("GL_ARB_polygon_offset_clamp"))
+        static const bool hasClamp = epoxy_has_gl_extension("GL_ARB_polygon_offset_clamp");
+        if (hasClamp)
             glPolygonOffsetClamp(d.SlopeScaledDepthBias, static_cast<float>(d.DepthBias), d.DepthBiasClamp);
         else
             glPolygonOffset(d.SlopeScaledDepthBias, static_cast<float>(d.DepthBias));

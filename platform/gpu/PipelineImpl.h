@@ -219,7 +219,7 @@ struct StageSlots {
     ShaderResourceView* srv[SHADER_RESOURCE_SLOT_COUNT] = {};
     SamplerState* samplers[SAMPLER_SLOT_COUNT] = {};
     Buffer* constantBuffers[CONSTANT_BUFFER_SLOT_COUNT] = {};
-    uint32_t srvEnd = 0; // one past the highest slot ever filled since the last reset
+    uint32_t srvEnd = 0; // one past the highest filled slot (at least)
 };
 
 // What the caller set (every object counted), and the dirty flags of the GL side.

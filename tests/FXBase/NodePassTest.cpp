@@ -28,7 +28,7 @@ UpdateContext At(double time, int32_t stamp = 0)
 {
     UpdateContext context;
     context.m_time = time;
-    context.m_shiftedTime = time;
+    context.m_globalTime = time;
     context.m_stamp = stamp;
     return context;
 }

@@ -200,6 +200,31 @@ void main() { ps_SV_Target0 = texelFetch(ps_tex0_Slices, ivec3(ivec2(gl_FragCoor
     EXPECT_EQ(Read(target.texture).At(5, 5), (std::array<uint8_t, 4>{255, 0, 255, 255}));
 }
 
+TEST_F(ViewTest, GenerateMipsFillsTheLevelsBelowTheView)
+{
+    Texture2DDesc desc = Tex2D(FORMAT_R8G8B8A8_UNORM, BIND_SHADER_RESOURCE | BIND_RENDER_TARGET, 1, 4);
+    desc.MiscFlags = RESOURCE_MISC_GENERATE_MIPS;
+    Texture2D* texture = MakeTexture2D(desc);
+    std::vector<uint32_t> top(64, 0xFF4080C0u);
+    Ctx()->UpdateSubresource(texture, 0, nullptr, top.data(), 32, 0);
+    ShaderResourceView* view = nullptr;
+    ASSERT_EQ(Dev()->CreateShaderResourceView(texture, nullptr, &view), S_OK);
+    Own(view);
+    Ctx()->GenerateMips(view);
+    const Image last = Read(texture, 3);
+    ASSERT_EQ(last.width, 1u);
+    EXPECT_EQ(last.At(0, 0), (std::array<uint8_t, 4>{0xC0, 0x80, 0x40, 0xFF}));
+
+    LogCapture capture;
+    ShaderResourceView* plain = nullptr;
+    ASSERT_EQ(Dev()->CreateShaderResourceView(
+                  MakeTexture2D(Tex2D(FORMAT_R8G8B8A8_UNORM, BIND_SHADER_RESOURCE, 1, 2)), nullptr, &plain),
+              S_OK);
+    Own(plain);
+    Ctx()->GenerateMips(plain);
+    EXPECT_TRUE(capture.Contains("RESOURCE_MISC_GENERATE_MIPS"));
+}
+
 TEST_F(ViewTest, AnUnboundShaderResourceReadsZero)
 {
     const Image image = CopyTexels(nullptr, 4, 4);
