@@ -7,6 +7,7 @@
 #include "FXBase/Application/Event.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace Orvane::FXBase {
@@ -26,6 +27,12 @@ public:
     BaseInputEvent() = default;
     // Releases the recorded copies.
     ~BaseInputEvent() override;
+    // Moving hands the recorded copies over; copying would release them twice.
+    BaseInputEvent(BaseInputEvent&& other) noexcept
+        : Event(other), m_used(other.m_used), m_propertyChanges(std::move(other.m_propertyChanges))
+    {
+        other.m_propertyChanges.clear();
+    }
     BaseInputEvent(const BaseInputEvent&) = delete;
     BaseInputEvent& operator=(const BaseInputEvent&) = delete;
 

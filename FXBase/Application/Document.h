@@ -1,15 +1,18 @@
 #pragma once
-// A project document: its scenes (one reference held on each), the documents it refers
-// to, its resource manager, the factory manager it creates nodes and modifiers with, and
-// its time state. One document at a time is the current one.
+// A loaded project: its scenes (one reference held on each), the documents it refers to,
+// its resource manager, the factory manager it creates nodes with, its render queue,
+// output feeds and settings, and the document-wide services nodes, the loader and the
+// frame loop call. Every constructed document joins the process-wide document list and
+// becomes the current one; destroying any document leaves none current.
 //
-// Document time is counted in frames of the time base (frames per second; 100 when the
-// document stores none).
+// Document time is counted in ticks of the time base, 6000 ticks per second.
 
 #include "FXBase/TreeNode/TreeNode.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -21,48 +24,79 @@ class FactoryManager;
 class Layer;
 class Node;
 class OutputFeedManager;
+class Property;
+class RenderQueue;
+class ResourceCallback;
 class ResourceManager;
 class SaveContext;
 class Scene;
+class Settings;
+
+// Receives the warnings nodes report (title, message).
+class MessageSink {
+public:
+    virtual ~MessageSink() = default;
+    virtual void ShowMessage(const std::string& title, const std::string& message) = 0;
+};
 
 class Document : public TreeNode {
 public:
+    static constexpr int32_t kTicksPerSecond = 6000;
+    // Time base of a project file that stores none, and of code without a document.
     static constexpr int32_t kDefaultTimeBase = 100;
 
-    // Empty, with a resource manager bound to this document.
+    // Becomes the current document and the last entry of the document list, with its
+    // output feed manager and an empty resource manager.
     Document();
-    // Releases the scenes and the factory manager; stops being current.
+    // Leaves the document list, releases everything it holds and leaves no document
+    // current.
     ~Document() override;
 
     Document(const Document&) = delete;
     Document& operator=(const Document&) = delete;
 
-    // --- the current document -----------------------------------------------------------------
+    // Releases the contents, resets the settings, takes the process's factory manager
+    // (creating and initialising one when there is none; false when that fails) and
+    // creates the resource manager and an empty render queue.
+    bool Initialise();
+    // Releases the render queue, the scenes, the resource manager and the factory manager.
+    void ReleaseContents();
+
+    // --- the current document and the document list ------------------------------------------
     static Document* GetCurrent() { return m_current; }
     static void SetCurrent(Document* document) { m_current = document; }
     // The current document's time base, 100 without a current document.
     static int32_t GetCurrentTimeBase();
+    static uint32_t GetNumDocuments();
+    // Null when the index is not below the count.
+    static Document* GetDocument(uint32_t index);
 
     // --- tree node ---------------------------------------------------------------------------------
     int32_t GetTreeNodeType() const override { return kTreeNodeDocument; }
     // Visits the document, then each resource of its resource manager, then each scene.
     void Accept(TreeNodeIterator* iterator) override;
 
-    // Delivers the event to every scene of this document and of the documents it refers to;
-    // each scene passes it to its layers, each layer to its nodes.
+    // Delivers the event to every scene, then to the referenced documents (each document
+    // once, so documents that refer to each other cannot loop).
     void SendEvent(Event* event);
 
     // --- time --------------------------------------------------------------------------------------
     // 100 when the stored time base is 0.
     int32_t GetTimeBase() const { return m_timeBase > 0 ? m_timeBase : kDefaultTimeBase; }
     void SetTimeBase(int32_t timeBase) { m_timeBase = timeBase; }
-    int32_t GetCurrentFrame() const { return m_currentFrame; }
-    void SetCurrentFrame(int32_t frame) { m_currentFrame = frame; }
+    // The document time in ticks; the player never advances it.
+    int32_t GetDocumentTime() const { return m_documentTime; }
+    void SetDocumentTime(int32_t time) { m_documentTime = time; }
+    int32_t GetCurrentFrame() const { return m_documentTime; }
+    void SetCurrentFrame(int32_t frame) { m_documentTime = frame; }
     // Added to every DMX address a property binds.
     int32_t GetDmxOffset() const { return m_dmxOffset; }
     void SetDmxOffset(int32_t offset) { m_dmxOffset = offset; }
+    // Stored by the runner every frame.
+    float m_playbackTime = 0.0f;
+    float m_frameTime = 0.0f;
 
-    // --- managers ----------------------------------------------------------------------------------
+    // --- managers and settings ---------------------------------------------------------------------
     ResourceManager* GetResourceManager() const { return m_resourceManager.get(); }
     // The output displays and feed regions, created and destroyed with the document.
     OutputFeedManager* GetOutputFeedManager() const { return m_outputFeedManager.get(); }
@@ -71,19 +105,45 @@ public:
     FactoryManager* GetFactoryManager() const { return m_factoryManager; }
     // Holds a reference on the given manager (null drops the current one).
     void SetFactoryManager(FactoryManager* manager);
+    RenderQueue* GetRenderQueue() const { return m_renderQueue; }
+    Settings& GetSettings() { return *m_settings; }
+    const Settings& GetSettings() const { return *m_settings; }
+    // The application's interface (not owned); null when none.
+    ResourceCallback* GetHost() const { return m_host; }
+    void SetHost(ResourceCallback* host) { m_host = host; }
+    const std::string& GetFileName() const { return m_fileName; }
+    void SetFileName(const std::string& name) { m_fileName = name; }
 
     // --- scenes and referenced documents --------------------------------------------------------------
-    // Appends the scene and takes a reference. Null is refused.
+    // Appends the scene, becomes its document and takes a reference. Null is refused.
     bool AddScene(Scene* scene);
+    // Takes the first occurrence out without releasing it; false when absent.
+    bool DetachScene(Scene* scene);
+    // DetachScene, then releases the scene.
+    bool RemoveScene(Scene* scene);
     uint32_t GetNumScenes() const { return static_cast<uint32_t>(m_scenes.size()); }
+    // Null (and a report) beyond the count.
     Scene* GetScene(uint32_t index) const;
     // The referenced document is not owned; it must outlive its listing here.
     void AddReferencedDocument(Document* document);
     uint32_t GetNumReferencedDocuments() const { return static_cast<uint32_t>(m_referencedDocuments.size()); }
     Document* GetReferencedDocument(uint32_t index) const;
-    // The layer with that GUID among this document's scenes, then among those of each
-    // referenced document in order; null when none has it.
-    Layer* FindLayerByGuid(std::string_view guid) const;
+    // The first layer, scenes and layers in order, whose GUID equals the text exactly.
+    Layer* FindLayer(std::string_view guid) const;
+    // FindLayer here, then in each referenced document in order.
+    Layer* FindLayerIncludingReferences(std::string_view guid) const;
+    Layer* FindLayerByGuid(std::string_view guid) const { return FindLayerIncludingReferences(guid); }
+
+    // --- node services -------------------------------------------------------------------------------
+    void SetMessageSink(MessageSink* sink) { m_messageSink = sink; }
+    // To the message sink when one is installed.
+    void ReportNodeMessage(const std::string& title, const std::string& message) const;
+    // The selection: (node, sub-item) pairs; a null sub-item selects the whole node.
+    std::vector<std::pair<Node*, void*>>& GetSelection() { return m_selection; }
+    bool IsNodeSelected(const Node* node) const;
+    // The folder stored for the importer's class id, or empty.
+    std::string GetLastImportDirectory(const std::string& importerClassId) const;
+    void SetLastImportDirectory(const std::string& importerClassId, const std::string& folder);
 
     // --- edits and exposed properties ----------------------------------------------------------------
     // Before an interactive edit: keeps a duplicate of the node (same GUIDs, links and
@@ -91,23 +151,64 @@ public:
     void RecordEffectChange(Node* node);
     // The kept duplicate of the node, or null.
     Node* GetRecordedEffectChange(const Node* node) const;
-    // Rebuilds the list of exposed properties from the layers of all scenes; the list is
-    // kept by the remote control, which the player does not run, so nothing is rebuilt.
+    // Before an interactive edit of a property: keeps a copy of it (same parent group),
+    // once per (node, property).
+    void RecordPropertyChange(Node* node, Property* property);
+    // The kept copy, or null.
+    Property* GetRecordedPropertyChange(const Node* node, const Property* property) const;
+    // Rebuilds the list of exposed properties; the remote controls that read it are not
+    // run by the player, so the list stays empty.
     void UpdateExposedProperties() {}
+    uint32_t GetNumExposedProperties() const { return 0; }
+
+    // --- script requests --------------------------------------------------------------------------------
+    void RequestExit() { m_exitRequested = true; }
+    bool IsExitRequested() const { return m_exitRequested; }
+    // A change is stored and announced to the first scene by a state event (2 paused,
+    // 1 playing).
+    void SetPausePlayback(bool paused);
+    bool IsPaused() const { return m_paused; }
+    // The jump request, written by the scripting interface and consumed by the runner.
+    bool m_jumpRequested = false;
+    int32_t m_jumpTarget = 0;
+
+    // --- renderer settings ------------------------------------------------------------------------------
+    // Copied into the renderer each frame; the last two apply only with the flag.
+    int32_t m_renderBudgets[5] = {8, 100, 2147483647, 2048, 2048};
+    bool m_renderBudgetFlag = false;
+    void (*m_renderHook)() = nullptr;
 
 private:
+    struct PropertyChange {
+        Node* m_node;
+        Property* m_property;
+        Property* m_copy;
+    };
+
+    void SendEvent(Event* event, std::vector<Document*>& visited);
+
     static Document* m_current;
 
-    int32_t m_timeBase = kDefaultTimeBase;
-    int32_t m_currentFrame = 0;
-    int32_t m_dmxOffset = 0;
-    std::unique_ptr<ResourceManager> m_resourceManager;
-    std::unique_ptr<OutputFeedManager> m_outputFeedManager;
-    FactoryManager* m_factoryManager = nullptr;
     std::vector<Scene*> m_scenes;
     std::vector<Document*> m_referencedDocuments;
+    FactoryManager* m_factoryManager = nullptr;
+    std::unique_ptr<ResourceManager> m_resourceManager;
+    std::unique_ptr<OutputFeedManager> m_outputFeedManager;
+    std::unique_ptr<Settings> m_settings;
+    std::string m_fileName;
+    ResourceCallback* m_host = nullptr;
+    int32_t m_documentTime = 0;
+    RenderQueue* m_renderQueue = nullptr;
+    std::vector<std::pair<Node*, void*>> m_selection;
+    bool m_exitRequested = false;
+    bool m_paused = false;
+    int32_t m_timeBase = kTicksPerSecond;
+    int32_t m_dmxOffset = 0;
+    std::map<std::string, std::string> m_lastImportFolders;
     // Node (one reference held) and its duplicate (one reference held), in recording order.
     std::vector<std::pair<Node*, Node*>> m_recordedChanges;
+    std::vector<PropertyChange> m_recordedPropertyChanges;
+    MessageSink* m_messageSink = nullptr;
 };
 
 } // namespace Orvane::FXBase

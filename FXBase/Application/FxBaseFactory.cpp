@@ -1,22 +1,27 @@
 #include "FXBase/Application/FxBaseFactory.h"
 
 #include "FXBase/Application/FactoryManager.h"
-#include "FXBase/Effect/DummyEffect.h"
-#include "FXBase/Effect/GroupNode.h"
+
+// The node and importer catalogues are generated from their data files
+// (catalogues/*.tsv) at build time.
 
 namespace Orvane::FXBase {
 
 bool InitFxBaseFactory(Factory& factory)
 {
-    EffectClassInfo placeholder;
-    placeholder.m_classId = DummyEffect::kClassId;
-    placeholder.m_name = DummyEffect::kName;
-    placeholder.m_category = "Test";
-    placeholder.m_description = DummyEffect::kName;
-    placeholder.m_colour = DummyEffect::kDefaultColour;
-    factory.AddEffectClass(placeholder, &DummyEffect::Construct);
-    GroupNode::RegisterClass(factory);
-    return true;
+    factory.SetEffectCatalogue(&FxBaseNodeCatalogue);
+    factory.SetResourceImporterCatalogue(&FxBaseImporterCatalogue);
+    return factory.SetPropertyModifierCatalogue(&FxBaseModifierCatalogue);
+}
+
+const char* GetFxBaseFactoryName()
+{
+    return "FX-Base Plugin Factory";
+}
+
+void* FxBaseModifierCatalogue(int32_t /*query*/, int32_t /*index*/)
+{
+    return nullptr;
 }
 
 } // namespace Orvane::FXBase

@@ -1,4 +1,4 @@
-// The Layer element of the project file (writer and tree reader) and the layer's clone.
+// The Layer element of the project file (writer and tree reader).
 #include "Core/System/Log.h"
 #include "Core/System/Stream.h"
 #include "Core/System/XmlDocument.h"
@@ -151,41 +151,6 @@ bool Layer::LoadTree(LoadContext* context)
         }
     }
     return true;
-}
-
-Layer* Layer::Clone(bool newGuids) const
-{
-    auto* clone = new Layer();
-    clone->m_name = m_name;
-    clone->m_expanded = m_expanded;
-    clone->m_visible = m_visible;
-    clone->m_solo = m_solo;
-    clone->m_colour = m_colour;
-    for (uint32_t i = 0; i < m_time.GetNumSegments(); ++i)
-        clone->m_time.AddSegment(m_time.GetSegment(i)->Clone());
-    for (Node* node : m_nodes) {
-        Node* copy = node->Duplicate(newGuids, true, nullptr, true);
-        if (!copy)
-            continue;
-        clone->AddNode(copy);
-        copy->Release();
-    }
-    if (!newGuids) {
-        clone->m_guid = m_guid;
-        return clone;
-    }
-
-    clone->GenerateGuid();
-    std::vector<Node*> nodes;
-    std::vector<Node*> cloneNodes;
-    CollectAllNodes(nodes);
-    clone->CollectAllNodes(cloneNodes);
-    ORV_ASSERT(kModule, nodes.size() == cloneNodes.size()) << "Error: size mismatch after copy.";
-    // The lists pair by position; past the shorter one nothing is paired.
-    const size_t count = std::min(nodes.size(), cloneNodes.size());
-    for (size_t i = 0; i < count; ++i)
-        cloneNodes[i]->RemapLinks(nodes[i], nodes, cloneNodes, false);
-    return clone;
 }
 
 } // namespace Orvane::FXBase

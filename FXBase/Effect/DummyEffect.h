@@ -31,6 +31,7 @@ public:
     uint32_t GetColour() const override { return m_colour; }
 
     Scenegraph::BaseNode* GetEngineNode() override { return nullptr; }
+    bool KeepsUnknownProperties() const override { return true; }
 
     // Copies onto another placeholder also carry the stored class id, the colour and the
     // groups and properties that the destination lacks, so a copied placeholder still

@@ -14,6 +14,7 @@
 
 #include "FXBase/Application/DragObjectManager.h"
 #include "FXBase/Application/Node.h"
+#include "FXBase/Effect/EffectClassInfo.h"
 
 #include <cstdint>
 #include <string>
@@ -31,19 +32,6 @@ class BaseCameraNode;
 namespace Orvane::FXBase {
 
 class PropertyNumber;
-
-// A row of a factory's node table: what identifies and presents a node type.
-struct EffectClassInfo {
-    // GUID text of the node type, spelled as the factory spells it.
-    std::string m_classId;
-    std::string m_name;
-    // Category path; deeper paths use "::".
-    std::string m_category;
-    std::string m_description;
-    uint32_t m_colour = 0;
-    // Node shape index; -1 means none.
-    int32_t m_shape = -1;
-};
 
 class Effect : public Node {
 public:
@@ -104,6 +92,9 @@ public:
     virtual void BindGradient(const char* groupName, const char* propertyName, Core::SimpleCurve* curve);
     virtual void BindGradientStr(const std::string& groupName, const std::string& propertyName,
                                  Core::SimpleCurve* curve);
+    // Whether the project loader keeps the groups and properties a file names for this
+    // node although it does not declare them (stand-ins for node types not available).
+    virtual bool KeepsUnknownProperties() const { return false; }
 
     // --- project file (tree reader) ------------------------------------------------------------
     // Fills the node (an effect or an instance) from the Effect or Instance element that is

@@ -1,10 +1,15 @@
 #pragma once
 // The placeholder resource that stands in for a resource whose type is not available;
-// resource properties resolve it to null.
+// resource properties resolve it to null. It holds a reference on the importer that made
+// it, so that saving writes that importer's class id and settings back unchanged.
 
 #include "FXBase/Resource/Resource.h"
 
+#include <string>
+
 namespace Orvane::FXBase {
+
+class ResourceImporter;
 
 class DummyResource : public Resource {
 public:
@@ -15,8 +20,18 @@ public:
 
     const char* GetClassId() const override { return kClassId; }
 
+    // Takes a reference on the importer (null drops the current one).
+    void SetImporter(ResourceImporter* importer);
+    ResourceImporter* GetImporter() const { return m_importer; }
+    void SetFileName(const std::string& fileName) { m_fileName = fileName; }
+    const std::string& GetFileName() const { return m_fileName; }
+
 protected:
-    ~DummyResource() override = default;
+    ~DummyResource() override;
+
+private:
+    ResourceImporter* m_importer = nullptr;
+    std::string m_fileName;
 };
 
 } // namespace Orvane::FXBase

@@ -3,8 +3,8 @@
 namespace Orvane::FXBase {
 
 DummyResourceImporter::DummyResourceImporter()
-    : m_classInfo{kClassId, "Dummy Resource", "Internal", "Dummy Resource"}
 {
+    SetClassInfo({kClassId, "Dummy Resource", "Dummy Resource", "Internal"});
 }
 
 DummyResourceImporter::~DummyResourceImporter() = default;

@@ -4,37 +4,23 @@
 // entry's PropertyManager element holds, created as they are read, so that saving the
 // document writes them back unchanged.
 
-#include "Core/System/RefCounter.h"
-#include "FXBase/Property/PropertyManager.h"
-
-#include <string>
+#include "FXBase/Resource/ResourceImporter.h"
 
 namespace Orvane::FXBase {
 
-struct ResourceImporterClassInfo {
-    std::string m_classId;
-    std::string m_name;
-    std::string m_category;
-    std::string m_description;
-};
+using ResourceImporterClassInfo = ImporterClassInfo;
 
-class DummyResourceImporter : public Core::RefCounter, public PropertyManager {
+class DummyResourceImporter : public ResourceImporter {
 public:
     static constexpr const char* kClassId = "7B2AA553-8DAC-470E-98AB-F97C9801D1C8";
 
     // The placeholder's own class information ("Dummy Resource").
     DummyResourceImporter();
 
-    // The class information of the importer it stands in for.
-    void SetClassInfo(const ResourceImporterClassInfo& info) { m_classInfo = info; }
-    const ResourceImporterClassInfo& GetClassInfo() const { return m_classInfo; }
-    const std::string& GetClassId() const { return m_classInfo.m_classId; }
+    bool KeepsUnknownProperties() const override { return true; }
 
 protected:
     ~DummyResourceImporter() override;
-
-private:
-    ResourceImporterClassInfo m_classInfo;
 };
 
 } // namespace Orvane::FXBase

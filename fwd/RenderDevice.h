@@ -1,0 +1,17 @@
+#pragma once
+// The renderer's render device: the Direct3D 11 device layer's device, to which the
+// renderer adds compressed read-back, the frame read-back handlers, the GPU benchmark and
+// VR user-interface objects and the object uber-shader's variant list. Until those arrive
+// it is that device unchanged.
+
+#include "d3d11/RenderDevice.h"
+
+namespace Orvane::Fwd {
+
+class RenderDevice : public D3D11::RenderDevice {
+public:
+    RenderDevice();
+    ~RenderDevice() override;
+};
+
+} // namespace Orvane::Fwd
