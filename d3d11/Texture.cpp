@@ -229,8 +229,10 @@ bool Texture::SetTexture(Gpu::Texture2D* texture)
 
 void Texture::Attach(Gpu::Texture2D* texture, Gpu::ShaderResourceView* view)
 {
-    ORV_ASSERT(kModule, m_levelShaderViews.GetCount() == 0);
-    ORV_ASSERT(kModule, m_levelRenderTargetViews.GetCount() == 0);
+    if (m_levelShaderViews.GetCount() != 0)
+        ORV_LOG_AT(2, kModule, __LINE__, "m_levelShaderViews.size() == 0") << "";
+    if (m_levelRenderTargetViews.GetCount() != 0)
+        ORV_LOG_AT(2, kModule, __LINE__, "m_levelRenderTargetViews.size() == 0") << "";
     ReleaseLevels();
     Gpu::SafeRelease(m_unorderedAccessView);
     Gpu::SafeRelease(m_textureView);

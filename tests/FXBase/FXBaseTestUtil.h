@@ -98,8 +98,8 @@ inline void* TestModifierCatalogue(int32_t query, int32_t index)
     }
 }
 
-// A document made current for the length of a test, with a factory manager that knows the
-// test modifier.
+// A document made current for the length of a test (time base 100), with a factory manager
+// that knows the test modifier.
 class CurrentDocument {
 public:
     CurrentDocument()
@@ -108,6 +108,9 @@ public:
         factories->AddFactory(std::make_unique<Factory>(&TestModifierCatalogue));
         m_document.SetFactoryManager(factories);
         factories->Release();
+        // The node-model tests count document time in hundredths of a second, the base of
+        // project files that store none.
+        m_document.SetTimeBase(Document::kDefaultTimeBase);
         m_previous = Document::GetCurrent();
         Document::SetCurrent(&m_document);
     }

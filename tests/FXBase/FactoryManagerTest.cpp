@@ -163,7 +163,7 @@ TEST_F(Manager, TableRecordsGiveNameColourAndShape)
 
     node = factory->CreateEffect(kOtherId);
     ASSERT_NE(node, nullptr);
-    const Effect* plain = new StandInEffect();
+    Effect* plain = new StandInEffect();
     EXPECT_EQ(node->GetName(), "");
     EXPECT_EQ(node->GetColour(), plain->GetColour());
     EXPECT_EQ(node->GetShape(), plain->GetShape());

@@ -160,6 +160,7 @@ TEST(Document, SendEventReachesReferencedDocuments)
     Ref<RecordingNode> node(new RecordingNode());
     other.AddScene(scene.get());
     scene->AddLayer(layer.get());
+    layer->AddRef(); // the scene took over the creation reference; the Ref keeps its own
     layer->AddNode(node.get());
     main.AddReferencedDocument(&other);
     other.AddReferencedDocument(&main);
