@@ -91,6 +91,10 @@ public:
     // Lists a parameter a view was set through (once, by the parameter).
     void AddBoundResource(ShaderParam* param) { m_boundResources.push_back(param); }
 
+    // The preprocessor's output without the lines that start with "#line " in any letter
+    // case (line feed included); a zero byte ends a line like a line feed.
+    static std::string StripLineDirectives(const std::string& text);
+
     Fx::Effect* GetEffect() const { return m_effect.get(); }
     uint32_t GetNumParameters() const { return static_cast<uint32_t>(m_params.size()); }
     uint32_t GetNumTechniques() const { return static_cast<uint32_t>(m_techniques.size()); }

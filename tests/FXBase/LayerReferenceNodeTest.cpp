@@ -65,11 +65,10 @@ struct TwoLayers {
         source->GenerateGuid();
         own->SetName("Own");
         own->GenerateGuid();
+        // The scene takes over the creation references.
         scene->AddLayer(source);
         scene->AddLayer(own);
         document->AddScene(scene.get());
-        source->Release();
-        own->Release();
     }
 
     Node* Add(const char* classId, const char* name, GraphRect rect = {0, 0, 130, 22}, Node* parent = nullptr)
@@ -171,8 +170,7 @@ TEST(LayerInstanceNode, RebuildsReuseInstancesAndDropStaleOnes)
     Layer* replacement = new Layer();
     replacement->SetGuid(layers.source->GetGuid());
     layers.source->SetGuid("retired");
-    layers.source->GetScene()->AddLayer(replacement);
-    replacement->Release();
+    layers.source->GetScene()->AddLayer(replacement); // takes over the reference
     second->AddRef();
     layers.source->GetScene()->GetLayer(0)->SetVisible(true);
     replacement->AddNode(second);

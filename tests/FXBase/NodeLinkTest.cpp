@@ -231,6 +231,7 @@ TEST(LayerLookups, NodesAreFoundByGuidAndNameAfterTheMapsAreRebuilt)
     Ref<Layer> layer(new Layer());
     document.AddScene(scene.get());
     scene->AddLayer(layer.get());
+    layer->AddRef(); // the scene took over the creation reference; the Ref keeps its own
     layer->SetGuid("L1");
 
     Ref<TraceEffect> top(new TraceEffect("Top"));
@@ -267,6 +268,7 @@ TEST(LayerLookups, NodesAreFoundByGuidAndNameAfterTheMapsAreRebuilt)
     otherLayer->SetGuid("L2");
     referenced.AddScene(otherScene.get());
     otherScene->AddLayer(otherLayer.get());
+    otherLayer->AddRef();
     document.AddReferencedDocument(&referenced);
     EXPECT_EQ(document.FindLayerByGuid("L2"), otherLayer.get());
 }
