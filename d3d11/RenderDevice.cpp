@@ -3,6 +3,8 @@
 #include "Core/Renderer/RenderDeviceListener.h"
 #include "Core/System/Log.h"
 #include "d3d11/DepthStencil.h"
+#include "d3d11/GpuTimerProfiler.h"
+#include "d3d11/RenderTargetCache.h"
 #include "d3d11/RenderTarget.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
@@ -26,6 +28,8 @@ RenderDevice::RenderDevice()
 
 RenderDevice::~RenderDevice()
 {
+    DestroyGPUTimer();
+    DestroyRenderTargetCache();
     if (m_hostTarget) {
         m_hostTarget->Release();
         m_hostTarget = nullptr;
@@ -36,6 +40,40 @@ RenderDevice::~RenderDevice()
     Gpu::SafeRelease(m_device);
     if (s_d3d11Instance == this)
         s_d3d11Instance = nullptr;
+}
+
+bool RenderDevice::CreateRenderTargetCache()
+{
+    if (!m_renderTargetCache)
+        m_renderTargetCache = new RenderTargetCache();
+    return true;
+}
+
+void RenderDevice::DestroyRenderTargetCache()
+{
+    if (m_renderTargetCache) {
+        m_renderTargetCache->Release();
+        m_renderTargetCache = nullptr;
+    }
+}
+
+void RenderDevice::ClearRenderTargetCache()
+{
+    if (m_renderTargetCache)
+        m_renderTargetCache->ReleaseUnlocked();
+}
+
+bool RenderDevice::CreateGPUTimer()
+{
+    if (!m_gpuTimer)
+        m_gpuTimer = new GPUTimer();
+    return true;
+}
+
+void RenderDevice::DestroyGPUTimer()
+{
+    delete m_gpuTimer;
+    m_gpuTimer = nullptr;
 }
 
 void RenderDevice::Register(Core::RenderDeviceListener* listener)

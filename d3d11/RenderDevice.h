@@ -81,7 +81,15 @@ public:
     void GetViewportRect(int32_t& x, int32_t& y, int32_t& width, int32_t& height) override;
 
     // --- slots completed with the frame cycle and the device services ------------------
-    void ClearRenderTargetCache() override {}
+    // Releases every idle pooled resource of the render-target cache.
+    void ClearRenderTargetCache() override;
+    // The pool of temporary targets and buffers: made with the GPU device, released with it.
+    bool CreateRenderTargetCache();
+    void DestroyRenderTargetCache();
+    // The process's GPU timer profiler: made with the GPU device, deleted with it.
+    bool CreateGPUTimer();
+    void DestroyGPUTimer();
+    GPUTimer* GetGPUTimer() const { return m_gpuTimer; }
     void DrawStatistics(const char* const*, int32_t) override {}
     void UpdateFrameTiming() override {}
     void EnableReadback(uint32_t, uint32_t) override {}

@@ -8,7 +8,6 @@
 // Lent objects are plain pointers without an added reference: the borrower gives each back
 // with the matching unlock and never releases it.
 #include "Core/Renderer/RenderDeviceListener.h"
-#include "Core/System/DynamicArray.h"
 #include "Core/System/RefCounter.h"
 
 #include <cstdint>
@@ -111,7 +110,7 @@ private:
     void ResolveSize(int32_t& width, int32_t& height) const;
 
     EntryList m_lists[kKindCount];
-    Core::DynamicArray<uint64_t> m_allocTally;
+    std::vector<uint64_t> m_allocTally;
 };
 
 } // namespace Orvane::D3D11

@@ -309,4 +309,14 @@ void Document::SetPausePlayback(bool paused)
     m_scenes.front()->SendEvent(&event);
 }
 
+Effect* Document::CreateEffect(std::string_view classId) const
+{
+    return CreateEffectWithFactories(m_factoryManager, classId);
+}
+
+ResourceImporter* Document::CreateResourceImporter(std::string_view classId) const
+{
+    return CreateResourceImporterWithFactories(m_factoryManager, classId);
+}
+
 } // namespace Orvane::FXBase

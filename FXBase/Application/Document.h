@@ -19,6 +19,7 @@
 
 namespace Orvane::FXBase {
 
+class Effect;
 class Event;
 class FactoryManager;
 class Layer;
@@ -27,6 +28,7 @@ class OutputFeedManager;
 class Property;
 class RenderQueue;
 class ResourceCallback;
+class ResourceImporter;
 class ResourceManager;
 class SaveContext;
 class Scene;
@@ -103,6 +105,10 @@ public:
     // Writes the OutputFeedManager element; nothing without a context or stream.
     void SaveOutputFeeds(SaveContext* context) const;
     FactoryManager* GetFactoryManager() const { return m_factoryManager; }
+    // A new node or importer of the class (one reference for the caller), made by the
+    // document's factories; null, with a report, when none can make it.
+    Effect* CreateEffect(std::string_view classId) const;
+    ResourceImporter* CreateResourceImporter(std::string_view classId) const;
     // Holds a reference on the given manager (null drops the current one).
     void SetFactoryManager(FactoryManager* manager);
     RenderQueue* GetRenderQueue() const { return m_renderQueue; }

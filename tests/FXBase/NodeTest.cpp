@@ -197,10 +197,13 @@ TEST(Node, DestructionStopsEachSubNodeBeforeReleasingIt)
     parent->Release();
     EXPECT_EQ(kept->GetLayer(), layer.get());
 
-    // Releasing the layer releases the parent, which stops and releases its sub-nodes.
+    // Releasing the layer clears it: the parent hears a stop event (passed on to its
+    // sub-nodes) and an out-of-range event, then it is released, which stops and releases
+    // its sub-nodes.
     layer.p->Release();
     layer.p = nullptr;
-    EXPECT_EQ(trace, (std::vector<std::string>{"E4:kept", "E4:owned"}));
+    EXPECT_EQ(trace, (std::vector<std::string>{"E4:parent", "E4:kept", "E4:owned", "E2:parent", "E4:kept",
+                                               "E4:owned"}));
     // The sub-node held elsewhere no longer points at its destroyed parent.
     EXPECT_EQ(kept->GetParent(), nullptr);
     EXPECT_EQ(kept->GetLayer(), nullptr);

@@ -43,11 +43,11 @@ protected:
     void SetUp() override
     {
         Ref<Scene> scene(new Scene());
-        Ref<Layer> layer(new Layer());
+        auto* layer = new Layer();
         m_document->AddScene(scene.get());
-        scene->AddLayer(layer.get());
+        scene->AddLayer(layer); // takes over the creation reference
         m_scene = scene.get();
-        m_layer = layer.get();
+        m_layer = layer;
         Ref<RecordingNode> node(new RecordingNode());
         m_layer->AddNode(node.get());
         m_node = node.get();

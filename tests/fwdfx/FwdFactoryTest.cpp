@@ -4,6 +4,7 @@
 
 #include "Core/Renderer/BaseRenderDevice.h"
 #include "Core/System/MemStream.h"
+#include "FXBase/Application/Document.h"
 #include "FXBase/Application/FactoryManager.h"
 #include "FXBase/Application/FxBaseFactory.h"
 #include "FXBase/Application/SaveContext.h"
@@ -338,6 +339,18 @@ TEST_F(PlayerFactories, DocumentCreationAcceptsAnyLetterCase)
     EXPECT_EQ(cloner->GetTime().GetSegment(0)->GetEnd(), 500);
     EXPECT_FALSE(cloner->GetGuid().empty());
     cloner->Release();
+    // The document creates through the same rule.
+    {
+        FXBase::Document document;
+        document.SetFactoryManager(m_manager);
+        Effect* viaDocument = document.CreateEffect("BD4CF0C6-DC6B-430D-BCA6-919151FADA66");
+        ASSERT_NE(viaDocument, nullptr);
+        EXPECT_EQ(viaDocument->GetName(), "Cloner");
+        viaDocument->Release();
+        ResourceImporter* importer = document.CreateResourceImporter("8EF34C74-3114-42DB-B535-9D071B2EC65E");
+        ASSERT_NE(importer, nullptr);
+        importer->Release();
+    }
     // Through the manager the exact text is needed.
     EXPECT_EQ(m_manager->CreateEffect("BD4CF0C6-DC6B-430D-BCA6-919151FADA66"), nullptr);
     EXPECT_FALSE(m_manager->HasEffect("BD4CF0C6-DC6B-430D-BCA6-919151FADA66"));
