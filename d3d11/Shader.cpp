@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 namespace Orvane::D3D11 {
 
@@ -36,7 +37,8 @@ std::string Shader::StripLineDirectives(const std::string& text)
             ++end;
         if (end < text.size())
             ++end; // the terminating byte belongs to the line
-        const bool directive = end - pos >= 6 && Core::StrNICmp(std::string_view(text.data() + pos, end - pos), "#line ", 6) == 0;
+        const std::string_view line(text.data() + pos, end - pos);
+        const bool directive = line.size() >= 6 && Core::StrNICmp(line, "#line ", 6) == 0;
         if (!directive)
             out.append(text, pos, end - pos);
         pos = end;
@@ -52,7 +54,7 @@ uint32_t ElementHash(const VertexElement& e)
     if (e.SemanticName) {
         const size_t length = strnlen(e.SemanticName, 16);
         for (size_t i = length; i-- > 0;)
-            nameHash = nameHash * 4u + static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(e.SemanticName[i])));
+            nameHash = nameHash * 4u + static_cast<uint32_t>(static_cast<signed char>(e.SemanticName[i]));
     }
     return nameHash + 7u * e.SemanticIndex + 23u * e.Format + 37u * e.InputSlotClass + 41u * e.InstanceDataStepRate;
 }
@@ -88,16 +90,12 @@ struct Shader::CachedLayout {
 
 Shader::Shader()
 {
-    if (RenderDevice::GetInstance()) {
-        RenderDevice::Register(this);
-        m_registered = true;
-    }
+    RenderDevice::Register(this);
 }
 
 Shader::~Shader()
 {
-    if (RenderDevice::GetInstance())
-        RenderDevice::Unregister(this);
+    RenderDevice::Unregister(this);
     for (auto& [key, entries] : m_inputLayouts)
         for (CachedLayout& entry : entries)
             entry.layout->Release();
@@ -153,10 +151,7 @@ bool Shader::CreateFromSource(const std::string& name, const char* source, size_
 {
     if (!Preprocess(name, source, size, includes, macros))
         return false;
-    // The preprocessed text is handed over as a copy: CompileAndCreate may not outlive it
-    // otherwise if a hook preprocesses again.
-    const std::string text = m_preprocessed;
-    return CompileAndCreate(name, text.data(), text.size(), flags);
+    return CompileAndCreate(name, m_preprocessed.data(), m_preprocessed.size(), flags);
 }
 
 bool Shader::Preprocess(const std::string& name, const char* source, size_t size, Fx::IncludeHandler* includes,

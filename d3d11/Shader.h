@@ -122,7 +122,6 @@ private:
 
     // Keyed by the element-set hash and signature; every entry of a key is compared in full.
     std::map<uint64_t, std::vector<CachedLayout>> m_inputLayouts;
-    bool m_registered = false;
 };
 
 } // namespace Orvane::D3D11

@@ -34,6 +34,28 @@ BaseRootNode::BaseRootNode()
 
 BaseRootNode::~BaseRootNode() = default;
 
+bool BaseRootNode::Initialise()
+{
+    const bool result = Effect::Initialise();
+    EvaluateLayerGraph();
+    return result;
+}
+
+void BaseRootNode::Process(ProcessContext& context)
+{
+    Effect::Process(context);
+    if (m_rebuildRequested || m_framesCompleted < 3) {
+        m_rebuildRequested = false;
+        EvaluateLayerGraph();
+    }
+}
+
+void BaseRootNode::PostProcess(ProcessContext& context)
+{
+    Effect::PostProcess(context);
+    ++m_framesCompleted;
+}
+
 void BaseRootNode::AddRootDragObjects(DragObjectManager*, const Core::Matrix4&, const Core::Matrix4&) {}
 
 Scenegraph::BaseCameraNode* BaseRootNode::GetActiveCamera()

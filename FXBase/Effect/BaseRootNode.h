@@ -4,8 +4,9 @@
 // and orbit) place their cameras, answers the active camera of its scene, and adds no
 // drag objects of its own.
 //
-// The engine hierarchy of the layer (EvaluateLayerGraph) and the pointer handling of
-// the interactive views belong to the layer graph and are added there.
+// It turns the framework links of its layer into the engine graph (EvaluateLayerGraph):
+// at initialisation, in each of the layer's first three frames, on request and whenever
+// the layer rebuilds its lookup maps.
 
 #include "FXBase/Effect/Effect.h"
 #include "scenegraph/Scene.h"
@@ -31,13 +32,35 @@ public:
     Scenegraph::BaseCameraNode* GetActiveCamera() override;
     float GetManipulatorScale() override { return 2.0f; }
 
+    // Rebuilds the engine graph of the layer when the node was initialised, each frame
+    // while a rebuild is requested or fewer than three frames have completed.
+    bool Initialise() override;
+    void Process(ProcessContext& context) override;
+    void PostProcess(ProcessContext& context) override;
+
+    // Rebuilds, from nothing, the engine hierarchy, input connections, layer node list,
+    // free-standing node list and in-use marks of the layer. Nothing without a layer.
+    // A rebuild asked for while one runs (a node's update may rebuild its layer's maps)
+    // only sets the rebuild request, served by the next frame's processing.
+    void EvaluateLayerGraph() override;
+    void RequestRebuild() { m_rebuildRequested = true; }
+    bool IsRebuildRequested() const { return m_rebuildRequested; }
+    // Rebuilds completed since construction.
+    uint32_t GetNumRebuilds() const { return m_numRebuilds; }
+
     Scenegraph::Scene& GetScene() { return m_scene; }
 
 protected:
     ~BaseRootNode() override;
 
 private:
+    void BuildLayerGraph();
+
     Scenegraph::Scene m_scene;
+    bool m_rebuildRequested = true;
+    bool m_rebuilding = false;
+    uint32_t m_framesCompleted = 0;
+    uint32_t m_numRebuilds = 0;
     // Perspective position x, y, z, rotation x, y, z, zoom.
     float m_perspective[7] = {0.0f, 0.0f, -10.0f, 0.0f, 0.0f, 0.0f, 3.2f};
     // Left, front and up: position x, y, z, zoom each.

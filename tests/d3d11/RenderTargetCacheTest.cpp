@@ -207,10 +207,10 @@ TEST_F(RenderTargetCacheTest, MatchingRules)
     m_cache->UnlockTextureArray(depthArray);
 
     // Structured buffers differ by the append and counter flags.
-    StructuredBuffer* plain = m_cache->LockStructuredBuffer(16, 4, false, false);
-    m_cache->UnlockStructuredBuffer(plain);
+    StructuredBuffer* plainBuffer = m_cache->LockStructuredBuffer(16, 4, false, false);
+    m_cache->UnlockStructuredBuffer(plainBuffer);
     StructuredBuffer* append = m_cache->LockStructuredBuffer(16, 4, true, false);
-    EXPECT_NE(append, plain);
+    EXPECT_NE(append, plainBuffer);
     ASSERT_NE(append, nullptr);
     EXPECT_TRUE(append->IsAppend());
     m_cache->UnlockStructuredBuffer(append);

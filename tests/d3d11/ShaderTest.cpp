@@ -12,6 +12,7 @@
 #include "d3d11/ShaderTechnique.h"
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
+#include "d3d11/VertexBuffer.h"
 #include "platform/fx/Effect.h"
 #include "platform/fx/EffectCompiler.h"
 #include "platform/gpu/Shader.h"
@@ -408,6 +409,46 @@ TEST_F(ShaderTest, EndPassEmptiesTheComputeResourceSlots)
     texture->Release();
 }
 
+// Each dispatch counts up in both outputs; an output whose slot EndPass emptied stops counting.
+TEST_F(ShaderTest, EndPassEmptiesEightComputeUavSlotsOrOneBelow11_0)
+{
+    const char* source = R"(
+RWStructuredBuffer<uint> A : register(u0);
+RWStructuredBuffer<uint> B : register(u1);
+[numthreads(1, 1, 1)]
+void CountCS()
+{
+    uint old;
+    InterlockedAdd(A[0], 1, old);
+    InterlockedAdd(B[0], 1, old);
+}
+technique11 Count { pass P0 { SetComputeShader(CompileShader(cs_5_0, CountCS())); } }
+)";
+    for (uint32_t level : {0xB000u, 0xA100u}) {
+        m_level->SetLevel(level);
+        D3D11::Shader* shader = MakeEffect(source);
+        auto* a = new D3D11::StructuredBuffer();
+        auto* b = new D3D11::StructuredBuffer();
+        const uint32_t zero[4] = {};
+        ASSERT_TRUE(a->Create(4, 4, false, true, zero));
+        ASSERT_TRUE(b->Create(4, 4, false, true, zero));
+        shader->GetParameterByName("A")->SetUnorderedAccessView(a->GetUAV());
+        shader->GetParameterByName("B")->SetUnorderedAccessView(b->GetUAV());
+        ASSERT_TRUE(shader->ApplyPass(0));
+        Ctx()->Dispatch(1, 1, 1);
+        shader->EndPass();
+        Ctx()->Dispatch(1, 1, 1); // the compute shader stays bound
+        uint32_t countA = 0, countB = 0;
+        std::memcpy(&countA, ReadSubresource(a->GetBuffer(), 0).data(), 4);
+        std::memcpy(&countB, ReadSubresource(b->GetBuffer(), 0).data(), 4);
+        EXPECT_EQ(countA, 1u) << std::hex << level;
+        EXPECT_EQ(countB, level >= 0xB000u ? 1u : 2u) << std::hex << level;
+        Ctx()->ClearState();
+        a->Release();
+        b->Release();
+    }
+}
+
 TEST_F(ShaderTest, ViewParametersAreNulledAtEveryLaterFrameEnd)
 {
     D3D11::Shader* shader = MakeEffect();
@@ -603,6 +644,80 @@ TEST_F(ShaderTest, IncludesGoThroughTheCallersHandlerAndLineDirectivesDisappear)
     EXPECT_FALSE(second.CreateFromSource("inc2.fx", missing.data(), missing.size(), &header, nullptr, 0));
     EXPECT_NE(second.GetErrorText().find("other.fxh"), std::string::npos) << second.GetErrorText();
     EXPECT_EQ(second.GetEffect(), nullptr);
+}
+
+// A quad over the left half moved by its texture coordinate (1, 0) to the right half:
+// drawn once from interleaved vertices and once from two vertex slots, each with its own
+// cached layout.
+TEST_F(ShaderTest, CachedLayoutsFetchTheirOwnVertexSlots)
+{
+    D3D11::Shader* shader = MakeEffect();
+    ASSERT_TRUE(shader->SelectTechnique(shader->GetTechniqueByName("RenderQuad")));
+    const D3D11::ShaderPassRecord& pass = *shader->GetSelectedTechnique()->m_passes.At(0);
+    shader->GetParameterByName("F4")->SetFloat4(0, 1, 0, 1);
+
+    const float quad[6][2] = {{-1, -1}, {-1, 1}, {0, 1}, {-1, -1}, {0, 1}, {0, -1}};
+    std::vector<float> interleaved, positions, uvs;
+    for (const auto& v : quad) {
+        interleaved.insert(interleaved.end(), {v[0], v[1], 0.5f, 1.0f, 0.0f});
+        positions.insert(positions.end(), {v[0], v[1], 0.5f});
+        uvs.insert(uvs.end(), {1.0f, 0.0f});
+    }
+    D3D11::VertexElement one[2];
+    one[0].SemanticName = "POSITION";
+    one[0].Format = kFormatR32G32B32Float;
+    one[1].SemanticName = "TEXCOORD";
+    one[1].Format = kFormatR32G32Float;
+    one[1].AlignedByteOffset = 12;
+    D3D11::VertexElement two[2] = {one[0], one[1]};
+    two[1].InputSlot = 1;
+    two[1].AlignedByteOffset = 0;
+
+    auto* target = new D3D11::RenderTarget();
+    ASSERT_TRUE(target->Create(64, 64, kFormatR8G8B8A8Unorm, 1));
+    auto* vbInterleaved = new D3D11::VertexBuffer();
+    auto* vbPositions = new D3D11::VertexBuffer();
+    auto* vbUvs = new D3D11::VertexBuffer();
+    ASSERT_TRUE(vbInterleaved->Create(static_cast<uint32_t>(interleaved.size() * 4), false, interleaved.data()));
+    ASSERT_TRUE(vbPositions->Create(static_cast<uint32_t>(positions.size() * 4), false, positions.data()));
+    ASSERT_TRUE(vbUvs->Create(static_cast<uint32_t>(uvs.size() * 4), false, uvs.data()));
+
+    for (int variant = 0; variant < 2; ++variant) {
+        Gpu::RenderTargetView* rtv = target->GetView();
+        const float clear[4] = {0, 0, 0, 0};
+        Ctx()->ClearRenderTargetView(rtv, clear);
+        Ctx()->OMSetRenderTargets(1, &rtv, nullptr);
+        Gpu::Viewport viewport;
+        viewport.Width = 64;
+        viewport.Height = 64;
+        Ctx()->RSSetViewports(1, &viewport);
+        D3D11::InputLayout* layout =
+            shader->GetInputLayout(variant == 0 ? one : two, 2, pass.inputSignature, pass.inputSignatureSize);
+        ASSERT_NE(layout, nullptr);
+        Ctx()->IASetInputLayout(layout->GetLayout());
+        Ctx()->IASetPrimitiveTopology(Gpu::PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+        if (variant == 0) {
+            Gpu::Buffer* buffer = vbInterleaved->GetBuffer();
+            const uint32_t stride = 20, offset = 0;
+            Ctx()->IASetVertexBuffers(0, 1, &buffer, &stride, &offset);
+        } else {
+            Gpu::Buffer* buffers[2] = {vbPositions->GetBuffer(), vbUvs->GetBuffer()};
+            const uint32_t strides[2] = {12, 8}, offsets[2] = {0, 0};
+            Ctx()->IASetVertexBuffers(0, 2, buffers, strides, offsets);
+        }
+        ASSERT_TRUE(shader->ApplyPass(0));
+        Ctx()->Draw(6, 0);
+        shader->EndPass();
+        Ctx()->ClearState();
+        const std::vector<uint8_t> pixels = ReadSubresource(target->GetTexture()->GetTexture2D(), 0);
+        EXPECT_EQ(PixelAt(pixels, 64, 48, 32)[1], 255) << "variant " << variant;
+        EXPECT_EQ(PixelAt(pixels, 64, 16, 32)[1], 0) << "variant " << variant;
+    }
+    EXPECT_EQ(shader->GetInputLayoutCount(), 2u);
+    vbUvs->Release();
+    vbPositions->Release();
+    vbInterleaved->Release();
+    target->Release();
 }
 
 TEST_F(ShaderTest, LoadFromFileCompilesTheFile)
