@@ -9,15 +9,22 @@
 // the layer rebuilds its lookup maps.
 
 #include "FXBase/Effect/Effect.h"
+#include "scenegraph/BaseCameraNode.h"
 #include "scenegraph/Scene.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace Orvane::FXBase {
 
 class BaseRootNode : public Effect {
 public:
     static constexpr const char* kCameraGroup = "Perspective Camera";
+    // Built-in views at the head of the view camera list.
+    static constexpr int32_t kNumBuiltInViews = 5;
+    // Entries of the view camera list at most.
+    static constexpr uint32_t kMaxViewCameras = 1024;
 
     BaseRootNode();
 
@@ -44,6 +51,18 @@ public:
     // only sets the rebuild request, served by the next frame's processing.
     void EvaluateLayerGraph() override;
     void RequestRebuild() { m_rebuildRequested = true; }
+
+    // The five built-in views ("Perspective View", "Left View", "Front View", "Top View",
+    // "Orbit View"), then the engine cameras of the layer's camera nodes in graph order.
+    void CollectViewCameras(std::vector<Scenegraph::BaseCameraNode*>& cameras, std::vector<Node*>& cameraNodes);
+    // Sets the scene's camera override from "Current Camera": -1 (or below) none, a value
+    // beyond the list its last entry. Answers the index used.
+    int32_t ApplyCurrentCamera();
+    int32_t GetCurrentCameraIndex() const { return m_currentCamera; }
+    Scenegraph::BaseCameraNode* GetBuiltInView(int32_t index) { return index >= 0 && index < kNumBuiltInViews ? &m_views[index] : nullptr; }
+    Scenegraph::Node& GetPerspectivePivot() { return m_perspectivePivot; }
+    Scenegraph::Node& GetOrbitPivot() { return m_orbitPivot; }
+    void OnPropertyChanged(Property* property) override;
     bool IsRebuildRequested() const { return m_rebuildRequested; }
     // Rebuilds completed since construction.
     uint32_t GetNumRebuilds() const { return m_numRebuilds; }
@@ -55,6 +74,22 @@ protected:
 
 private:
     void BuildLayerGraph();
+    // Hangs the pivots and the orthographic views under the scene root.
+    void AttachBuiltInViews();
+    // Copies the "Perspective Camera" group into the built-in views' envelope defaults.
+    void DriveBuiltInViews();
+    void SetPropertyText(const char* group, const char* name, const std::string& text);
+
+    float m_background[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    float m_backdropGlow = 0.0f;
+    int32_t m_clearScreen = 1;
+    int32_t m_currentCamera = 4;
+    std::string m_creators;
+    std::string m_focusNode;
+    // Perspective, left, front, top and orbit views, and the two pivots.
+    Scenegraph::CameraNode m_views[kNumBuiltInViews];
+    Scenegraph::Node m_perspectivePivot;
+    Scenegraph::Node m_orbitPivot;
 
     Scenegraph::Scene m_scene;
     bool m_rebuildRequested = true;

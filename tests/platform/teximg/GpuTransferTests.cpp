@@ -4,6 +4,8 @@
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
 #include "platform/gpu/Format.h"
+#include "platform/gpu/PipelineTypes.h"
+#include "platform/gpu/View.h"
 #include "platform/gpu/Resource.h"
 #include "platform/teximg/PixelFormat.h"
 
@@ -173,6 +175,12 @@ TEST_F(TexImgGpu, CaptureResolvesMultisampledTextures)
     desc.BindFlags = Gpu::BIND_SHADER_RESOURCE | Gpu::BIND_RENDER_TARGET;
     Gpu::Texture2D* texture = nullptr;
     ASSERT_EQ(s_device->CreateTexture2D(desc, nullptr, 0, &texture), Gpu::S_OK);
+    // Every sample of every pixel gets the same colour, so the resolve must deliver it.
+    Gpu::RenderTargetView* target = nullptr;
+    ASSERT_EQ(s_device->CreateRenderTargetView(texture, nullptr, &target), Gpu::S_OK);
+    const float colour[4] = {1.0f, 0.0f, 0.0f, 0.50196081f};
+    s_context->ClearRenderTargetView(target, colour);
+    target->Release();
     ScratchImage captured;
     ASSERT_EQ(CaptureTexture(s_device, s_context, texture, captured), Result::Ok);
     texture->Release();
@@ -181,10 +189,13 @@ TEST_F(TexImgGpu, CaptureResolvesMultisampledTextures)
     EXPECT_EQ(m.height, 4u);
     EXPECT_EQ(m.mipLevels, 1u);
     EXPECT_EQ(m.format, 28u);
-    // Textures made without data start zero-filled; the resolve keeps them so.
     ASSERT_EQ(captured.GetPixelsSize(), 8u * 4u * 4u);
-    EXPECT_TRUE(std::all_of(captured.GetPixels(), captured.GetPixels() + captured.GetPixelsSize(),
-                            [](uint8_t b) { return b == 0; }));
+    for (size_t i = 0; i < captured.GetPixelsSize(); i += 4) {
+        EXPECT_EQ(captured.GetPixels()[i + 0], 255) << i;
+        EXPECT_EQ(captured.GetPixels()[i + 1], 0) << i;
+        EXPECT_EQ(captured.GetPixels()[i + 2], 0) << i;
+        EXPECT_EQ(captured.GetPixels()[i + 3], 128) << i;
+    }
     ExpectNoWarnings();
 }
 
