@@ -1,5 +1,7 @@
 #include "d3d11/RenderDevice.h"
 
+#include <algorithm>
+
 #include "Core/Renderer/RenderDeviceListener.h"
 #include "Core/System/Log.h"
 #include "d3d11/DepthStencil.h"
@@ -86,6 +88,25 @@ void RenderDevice::Unregister(Core::RenderDeviceListener* listener)
 {
     if (Core::BaseRenderDevice* device = Core::BaseRenderDevice::GetInstance())
         device->RemoveListener(listener);
+}
+
+bool RenderDevice::RegisterShader(Shader* shader)
+{
+    if (shader == nullptr) {
+        ORV_LOG_AT(2, kModule, __LINE__, "shader != 0") << "invalid shader ptr";
+        return false;
+    }
+    m_shaders.push_back(shader);
+    return true;
+}
+
+bool RenderDevice::UnregisterShader(Shader* shader)
+{
+    auto it = std::find(m_shaders.begin(), m_shaders.end(), shader);
+    if (it == m_shaders.end())
+        return false;
+    m_shaders.erase(it);
+    return true;
 }
 
 bool RenderDevice::InitFromHostDevice(Gpu::Device* hostDevice, Gpu::Context* hostContext)

@@ -97,6 +97,12 @@ public:
     // Slot after the base's: the renderer's device class makes its VR user interface here.
     virtual void CreateVRUserInterface() {}
 
+    // The device's list of shaders, told of the end of every frame. A null shader is
+    // refused with an assertion; unregistering removes the first equal entry, order kept.
+    bool RegisterShader(Shader* shader);
+    bool UnregisterShader(Shader* shader);
+    const std::vector<Shader*>& GetShaders() const { return m_shaders; }
+
     // Registration helpers of the GPU objects (nothing without a device).
     static void Register(Core::RenderDeviceListener* listener);
     static void Unregister(Core::RenderDeviceListener* listener);

@@ -91,11 +91,15 @@ struct Shader::CachedLayout {
 Shader::Shader()
 {
     RenderDevice::Register(this);
+    if (RenderDevice* device = RenderDevice::GetD3D11Instance())
+        device->RegisterShader(this);
 }
 
 Shader::~Shader()
 {
     RenderDevice::Unregister(this);
+    if (RenderDevice* device = RenderDevice::GetD3D11Instance())
+        device->UnregisterShader(this);
     for (auto& [key, entries] : m_inputLayouts)
         for (CachedLayout& entry : entries)
             entry.layout->Release();

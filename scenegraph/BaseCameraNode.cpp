@@ -19,7 +19,7 @@ void BaseCameraNode::ConsiderAsActiveCamera(float time, BaseCameraNode*& best, i
 
 void BaseCameraNode::SelectActiveCamera(float time, BaseCameraNode*& best, int32_t viewIndex)
 {
-    if (!IsActiveAtTime(time) || !m_cameraEnabled || m_viewIndex != viewIndex)
+    if (!IsActiveAtTime(time) || !m_cameraEnabled || m_viewIndex != viewIndex || m_viewKind != 0)
         return;
     if (!best || m_priority > best->m_priority)
         best = this;

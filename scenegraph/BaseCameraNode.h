@@ -51,6 +51,8 @@ public:
     uint8_t m_cameraEnabled = 1;
     int32_t m_priority = 0;
     int32_t m_viewIndex = 0;
+    // Editor view number (1 to 5 for the built-in views); such cameras are never chosen
+    // by priority, only through the scene's camera override.
     int32_t m_viewKind = 0;
     uint8_t m_orthographic = 0;
     Core::Matrix4 m_view;
@@ -64,6 +66,8 @@ class CameraNode : public BaseCameraNode {
 public:
     CameraNode();
     ~CameraNode() override;
+
+    float m_zoom = 3.0f;
 
     // Keeps the view and projection matrices it was given.
     void BuildProjection(double time) override;

@@ -63,6 +63,9 @@ public:
     Scenegraph::Node& GetPerspectivePivot() { return m_perspectivePivot; }
     Scenegraph::Node& GetOrbitPivot() { return m_orbitPivot; }
     void OnPropertyChanged(Property* property) override;
+    // Option lists, widgets and editing answers for its own properties and for the
+    // render settings of the concrete root class.
+    bool GetPropertyInfo(PropertyInfoRequest& request) override;
     bool IsRebuildRequested() const { return m_rebuildRequested; }
     // Rebuilds completed since construction.
     uint32_t GetNumRebuilds() const { return m_numRebuilds; }
@@ -79,6 +82,8 @@ private:
     // Copies the "Perspective Camera" group into the built-in views' envelope defaults.
     void DriveBuiltInViews();
     void SetPropertyText(const char* group, const char* name, const std::string& text);
+    // Moves the current view (or camera node) to look at the node from 15 units away.
+    void FocusOnNode(const std::string& guid);
 
     float m_background[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     float m_backdropGlow = 0.0f;

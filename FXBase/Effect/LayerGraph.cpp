@@ -93,7 +93,9 @@ public:
     {
     }
 
-    void Run();
+    // Steps before and after the built-in views are hung under the scene root.
+    void Prepare();
+    void Wire();
 
 private:
     // The engine node a link names (the node itself or its child node); null when either
@@ -337,7 +339,7 @@ void LayerGraphBuilder::MarkInputs(EngineNode* node)
     }
 }
 
-void LayerGraphBuilder::Run()
+void LayerGraphBuilder::Prepare()
 {
     const std::vector<Node*> listed = m_layer.GetNodesWithEngineNode();
     EngineNode* root = m_scene.GetRoot();
@@ -368,6 +370,12 @@ void LayerGraphBuilder::Run()
     context.m_skipSubNodes = 0;
     for (Node* node : listed)
         node->Update(context);
+}
+
+void LayerGraphBuilder::Wire()
+{
+    const std::vector<Node*> listed = m_layer.GetNodesWithEngineNode();
+    EngineNode* root = m_scene.GetRoot();
 
     // 5. Links of each node and its child nodes.
     for (Node* node : listed) {
@@ -520,8 +528,11 @@ void BaseRootNode::EvaluateLayerGraph()
 void BaseRootNode::BuildLayerGraph()
 {
     LayerGraphBuilder builder(*GetLayer(), m_scene);
-    builder.Run();
+    builder.Prepare();
+    AttachBuiltInViews();
+    builder.Wire();
     ++m_numRebuilds;
+    ApplyCurrentCamera();
 }
 
 } // namespace Orvane::FXBase

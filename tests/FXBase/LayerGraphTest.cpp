@@ -9,7 +9,11 @@
 #include "FXBase/Effect/BaseRootNode.h"
 #include "FXBase/Effect/GroupConnector.h"
 #include "FXBase/Effect/GroupNode.h"
+#include "FXBase/Property/Property.h"
+#include "FXBase/Property/PropertyInfoRequest.h"
+#include "Core/Renderer/Envelope.h"
 #include "FXBaseTestUtil.h"
+#include "scenegraph/BaseCameraNode.h"
 #include "scenegraph/Node.h"
 #include "tests/LogCapture.h"
 
@@ -143,7 +147,7 @@ TEST_F(LayerGraph, ChildrenAreOrderedByTopThenLeftAndInputsConnectByName)
     ASSERT_EQ(parent->m_engine.Input(1)->GetConnectionCount(), 2u);
     EXPECT_EQ(parent->m_engine.Input(1)->GetNode(0), &low->m_engine);
     EXPECT_EQ(parent->m_engine.Input(1)->GetNode(1), &source->m_engine);
-    EXPECT_EQ(Scene().GetRoot()->GetChild(0), &parent->m_engine);
+    EXPECT_EQ(Scene().GetRoot()->GetChild(5), &parent->m_engine);
     EXPECT_EQ(Scene().GetRegisteredNodes().GetCount(), 6u);
 
     // A second rebuild gives the same graph, not a doubled one.
@@ -268,7 +272,7 @@ TEST_F(LayerGraph, RebuildInsideARebuildOnlySetsTheRequest)
     node->m_rebuildOnUpdate = false;
     EXPECT_EQ(root->GetNumRebuilds(), 5u);
     EXPECT_TRUE(root->IsRebuildRequested());
-    EXPECT_EQ(Scene().GetRoot()->GetChild(0), &node->m_engine);
+    EXPECT_TRUE(Scene().GetRoot()->IsChild(&node->m_engine));
     root->Process(context);
     EXPECT_EQ(root->GetNumRebuilds(), 6u);
     EXPECT_FALSE(root->IsRebuildRequested());
@@ -306,6 +310,220 @@ TEST_F(LayerGraph, GroupConnectorsWireOuterAndInnerNodes)
     EXPECT_TRUE(inner->m_engine.IsChild(&outerChild->m_engine));
     ASSERT_EQ(outerTarget->m_engine.Input(1)->GetConnectionCount(), 1u);
     EXPECT_EQ(outerTarget->m_engine.Input(1)->GetNode(0), &inner->m_engine);
+}
+
+// A node of the tests whose engine node is a camera.
+class CameraGraphNode : public Effect {
+public:
+    Scenegraph::BaseNode* GetEngineNode() override { return &m_camera; }
+    Scenegraph::CameraNode m_camera;
+
+protected:
+    ~CameraGraphNode() override = default;
+};
+
+TEST_F(LayerGraph, BuiltInViewsHangUnderTheSceneRootAndFollowTheProperties)
+{
+    layer->RebuildNodeMaps();
+    Scenegraph::BaseNode* sceneRoot = Scene().GetRoot();
+    ASSERT_GE(sceneRoot->GetNumChildren(), 5u);
+    EXPECT_EQ(sceneRoot->GetChild(0), &root->GetPerspectivePivot());
+    EXPECT_EQ(sceneRoot->GetChild(1), root->GetBuiltInView(1));
+    EXPECT_EQ(sceneRoot->GetChild(2), root->GetBuiltInView(2));
+    EXPECT_EQ(sceneRoot->GetChild(3), root->GetBuiltInView(3));
+    EXPECT_EQ(sceneRoot->GetChild(4), &root->GetOrbitPivot());
+    EXPECT_TRUE(root->GetPerspectivePivot().IsChild(root->GetBuiltInView(0)));
+    EXPECT_TRUE(root->GetOrbitPivot().IsChild(root->GetBuiltInView(4)));
+
+    const char* names[5] = {"Perspective View", "Left View", "Front View", "Top View", "Orbit View"};
+    for (int32_t i = 0; i < 5; ++i) {
+        auto* view = static_cast<Scenegraph::CameraNode*>(root->GetBuiltInView(i));
+        EXPECT_EQ(view->GetName(), names[i]);
+        EXPECT_EQ(view->m_viewKind, i + 1);
+        const bool perspective = i == 0 || i == 4;
+        EXPECT_EQ(view->m_orthographic, perspective ? 0 : 1);
+        EXPECT_FLOAT_EQ(view->m_nearClip, perspective ? 0.1f : -2000.0f);
+        EXPECT_FLOAT_EQ(view->m_farClip, perspective ? 10000.0f : 2000.0f);
+    }
+
+    ProcessContext context;
+    root->FindProperty("Perspective Camera", "Perspective Camera Rotation X")->SetValueText("0.5");
+    root->FindProperty("Perspective Camera", "Orbit Camera Distance")->SetValueText("15");
+    root->Process(context);
+    auto* perspective = static_cast<Scenegraph::Node*>(root->GetBuiltInView(0));
+    EXPECT_FLOAT_EQ(perspective->GetTransformEnvelope(Scenegraph::Node::kRotationPitch)->GetDefaultValue(), 0.5f);
+    EXPECT_FLOAT_EQ(perspective->GetTransformEnvelope(Scenegraph::Node::kRotationHeading)->GetDefaultValue(), 0.0f);
+    auto* orbit = static_cast<Scenegraph::Node*>(root->GetBuiltInView(4));
+    EXPECT_FLOAT_EQ(orbit->GetTransformEnvelope(Scenegraph::Node::kPositionZ)->GetDefaultValue(), -15.0f);
+
+}
+
+TEST_F(LayerGraph, CurrentCameraSelectsAndClamps)
+{
+    auto* camera = new CameraGraphNode();
+    camera->GenerateGuid();
+    camera->m_camera.SetEndTime(1000.0);
+    layer->AddNode(camera);
+    camera->Release();
+    root->AddChildLink(camera);
+    layer->RebuildNodeMaps();
+    ASSERT_TRUE(root->Initialise());
+    EXPECT_EQ(root->GetCurrentCameraIndex(), -1);
+    EXPECT_EQ(Scene().m_cameraOverride, nullptr);
+    // The priority rule picks the project's camera, never a built-in view before it.
+    Scene().GetRoot()->SetStartTime(0.0);
+    Scene().GetRoot()->SetEndTime(1000.0);
+    camera->m_camera.SetStartTime(0.0);
+    camera->m_camera.SetEndTime(1000.0);
+    EXPECT_EQ(Scene().GetActiveCamera(0.0, 0), &camera->m_camera);
+
+    for (const char* value : {"5", "9"}) {
+        Property* current = root->FindProperty("Attributes", "Current Camera");
+        current->SetValueText(value);
+        root->OnPropertyChanged(current);
+        EXPECT_EQ(Scene().m_cameraOverride, &camera->m_camera) << value;
+    }
+    Property* current = root->FindProperty("Attributes", "Current Camera");
+    current->SetValueText("-3");
+    root->OnPropertyChanged(current);
+    EXPECT_EQ(Scene().m_cameraOverride, nullptr);
+}
+
+// A root with two of the render settings a concrete root class declares.
+class RenderSettingsRoot : public BaseRootNode {
+public:
+    RenderSettingsRoot()
+    {
+        AddPropertyInt("Attributes", "Deferred Rendering", "0", &m_deferred);
+        AddPropertyInt("Raytracing", "Enabled", "0", &m_raytracing);
+        AddPropertyInt("Attributes", "Composite Blend Mode", "0", &m_blend);
+        AddPropertyInt("Attributes", "Current Playing Light", "0", &m_light);
+    }
+    void Set(const char* group, const char* name, const char* value)
+    {
+        Property* property = FindProperty(group, name);
+        property->SetValueText(value);
+        OnPropertyChanged(property);
+    }
+    int32_t m_deferred = 0;
+    int32_t m_raytracing = 0;
+    int32_t m_blend = 0;
+    int32_t m_light = 0;
+
+protected:
+    ~RenderSettingsRoot() override = default;
+};
+
+TEST_F(LayerGraph, RaytracingAndDeferredRenderingFollowEachOther)
+{
+    auto* settings = new RenderSettingsRoot();
+    settings->Set("Raytracing", "Enabled", "1");
+    EXPECT_EQ(settings->m_deferred, 1);
+    settings->Set("Attributes", "Deferred Rendering", "0");
+    EXPECT_EQ(settings->m_raytracing, 0);
+    settings->Release();
+}
+
+TEST_F(LayerGraph, PropertyInfoAnswers)
+{
+    auto* settings = new RenderSettingsRoot();
+    settings->GenerateGuid();
+    layer->AddNode(settings);
+    settings->Release();
+    auto* top = new CameraGraphNode();
+    top->GenerateGuid();
+    top->SetGraphRect({0, 0, 130, 22});
+    layer->AddNode(top);
+    top->Release();
+    auto* left = new CameraGraphNode();
+    left->GenerateGuid();
+    left->SetGraphRect({0, 100, 130, 122});
+    left->m_camera.SetName("Left Camera");
+    top->m_camera.SetName("Top Camera");
+    layer->AddNode(left);
+    left->Release();
+    root->AddChildLink(left);
+    root->AddChildLink(top);
+    layer->RebuildNodeMaps();
+
+    PropertyInfoRequest cameras(kInfoOptions, root->FindProperty("Attributes", "Current Camera"));
+    ASSERT_TRUE(root->GetPropertyInfo(cameras));
+    ASSERT_EQ(cameras.m_options.GetCount(), 8u);
+    EXPECT_EQ(cameras.m_options.Get(0).m_value, -1);
+    EXPECT_EQ(cameras.m_options.Get(0).m_label, "Current Playing Camera");
+    EXPECT_EQ(cameras.m_options.Get(1).m_label, "Perspective View");
+    EXPECT_EQ(cameras.m_options.Get(6).m_label, "Top Camera");
+    EXPECT_EQ(cameras.m_options.Get(7).m_label, "Left Camera");
+    EXPECT_EQ(cameras.m_options.Get(7).m_value, 6);
+
+    PropertyInfoRequest blend(kInfoOptions, settings->FindProperty("Attributes", "Composite Blend Mode"));
+    ASSERT_TRUE(settings->GetPropertyInfo(blend));
+    EXPECT_EQ(blend.m_options.GetCount(), 11u);
+    EXPECT_EQ(blend.m_options.Get(10).m_label, "Composition - With Alpha Channel");
+
+    struct WidgetCase {
+        const char* group;
+        const char* name;
+        int32_t widget;
+    };
+    for (const WidgetCase& c : {WidgetCase{"Raytracing", "Enabled", 7}, WidgetCase{"Attributes", "Current Camera", 3},
+                                WidgetCase{"Attributes", "Background Colour", 1}}) {
+        PropertyInfoRequest widget(kInfoWidget, settings->FindProperty(c.group, c.name));
+        ASSERT_TRUE(widget.m_property) << c.name;
+        ASSERT_TRUE(settings->GetPropertyInfo(widget));
+        EXPECT_EQ(widget.m_widget, c.widget) << c.name;
+    }
+    PropertyInfoRequest animatable(kInfoAnimatable, root->FindProperty("Perspective Camera", "Orbit Camera Distance"));
+    animatable.m_animatable = true;
+    root->GetPropertyInfo(animatable);
+    EXPECT_FALSE(animatable.m_animatable);
+
+    // Without lights the light list holds only "<none>".
+    PropertyInfoRequest lights(kInfoOptions, settings->FindProperty("Attributes", "Current Playing Light"));
+    ASSERT_TRUE(settings->GetPropertyInfo(lights));
+    ASSERT_EQ(lights.m_options.GetCount(), 1u);
+    EXPECT_EQ(lights.m_options.Get(0).m_label, "<none>");
+}
+
+TEST_F(LayerGraph, FocusMovesTheOrbitPivotOnceAndClears)
+{
+    GraphNode* target = Add("Target", 0, 0);
+    target->m_engine.m_world.m[3][0] = 4.0f;
+    target->m_engine.m_world.m[3][1] = 5.0f;
+    target->m_engine.m_world.m[3][2] = 6.0f;
+    layer->RebuildNodeMaps();
+    ASSERT_EQ(Scene().m_cameraOverride, root->GetBuiltInView(4));
+    const Core::Vector3 position = target->GetWorldPosition();
+    Property* distance = root->FindProperty("Perspective Camera", "Orbit Camera Distance");
+    distance->SetValueText("3");
+    root->EvaluateProperties(0.0f);
+
+    Property* focus = root->FindProperty("Perspective Camera", "Current Camera Focus Node");
+    auto read = [&](const char* name) {
+        char text[64] = {};
+        root->FindProperty("Perspective Camera", name)->GetValueText(text, sizeof(text));
+        return std::atof(text);
+    };
+    auto readFocus = [&] {
+        char text[64] = {};
+        focus->GetValueText(text, sizeof(text));
+        return std::string(text);
+    };
+    focus->SetValueText(target->GetGuid().c_str());
+    root->OnPropertyChanged(focus);
+    EXPECT_NEAR(read("Orbit Camera Position X"), position.x, 1e-4);
+    EXPECT_NEAR(read("Orbit Camera Position Y"), position.y, 1e-4);
+    EXPECT_NEAR(read("Orbit Camera Position Z"), position.z, 1e-4);
+    EXPECT_NEAR(read("Orbit Camera Distance"), 15.0, 1e-4);
+    EXPECT_EQ(readFocus(), "");
+
+    // An unknown node moves nothing, and the command is still cleared.
+    distance->SetValueText("3");
+    root->EvaluateProperties(0.0f);
+    focus->SetValueText("00000000-0000-0000-0000-000000000000");
+    root->OnPropertyChanged(focus);
+    EXPECT_NEAR(read("Orbit Camera Distance"), 3.0, 1e-4);
+    EXPECT_EQ(readFocus(), "");
 }
 
 TEST_F(LayerGraph, NothingHappensWithoutALayer)
