@@ -204,7 +204,8 @@ bool DrawIndirectArgumentBuffer::DrawIndexedInstancesFromStart()
 bool DrawIndirectArgumentBuffer::Dispatch()
 {
     if (m_kind != kDispatch) {
-        ORV_LOG(1, kModule) << "Warning: using Dispatch() with DrawIndirectArgumentBuffer not initialised for Dispatch.";
+        ORV_LOG(1, kModule)
+            << "Warning: using Dispatch() with DrawIndirectArgumentBuffer not initialised for Dispatch.";
         return false;
     }
     if (!m_buffer) {

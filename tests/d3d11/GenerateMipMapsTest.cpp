@@ -9,12 +9,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace Orvane::Test {
 
 namespace {
 
+constexpr uint32_t kFormatR16G16B16A16Float = 10;
 constexpr uint32_t kFormatR8G8B8A8Unorm = 28;
 constexpr uint32_t kFormatBC3Unorm = 77;
 constexpr uint32_t kFormatB8G8R8A8Unorm = 87;
@@ -72,6 +74,19 @@ TEST_F(GenerateMipMapsTest, LevelCountsAndRefusals)
     ASSERT_NE(small, nullptr);
     EXPECT_EQ(small->GetDesc().MipLevels, 1u);
 
+    // Half-float sources are filtered in their own format.
+    std::vector<uint16_t> halves(8 * 8 * 4, 0x3C00); // 1.0
+    for (uint32_t i = 0; i < 8 * 8 * 4; i += 8)
+        halves[i] = 0x4000; // 2.0 in the red channel of every other texel
+    D3D11::Texture* halfSource = MakeTexture(8, 8, kFormatR16G16B16A16Float, halves.data(), 64);
+    D3D11::Texture* half = Keep(m_mips->CreateMipMapped(halfSource, 100));
+    ASSERT_NE(half, nullptr);
+    const std::vector<uint8_t> halfLevel1 = ReadSubresource(half->GetTexture2D(), 1);
+    ASSERT_EQ(halfLevel1.size(), 4u * 4u * 8u);
+    uint16_t red = 0;
+    std::memcpy(&red, halfLevel1.data(), 2);
+    EXPECT_EQ(red, 0x3E00); // 1.5
+
     EXPECT_EQ(m_mips->CreateMipMapped(MakeTexture(3, 64, kFormatR8G8B8A8Unorm), 100), nullptr);
     EXPECT_EQ(m_mips->CreateMipMapped(MakeTexture(8, 8, kFormatBC3Unorm), 100), nullptr);
     EXPECT_EQ(m_mips->CreateMipMapped(MakeTexture(8, 8, kFormatB8G8R8A8Unorm), 100), nullptr);
@@ -106,7 +121,8 @@ TEST_F(GenerateMipMapsTest, EveryLevelIsTheMeanOfItsSourceTexels)
     // The last levels are 1 texel wide or high: a uniform image stays uniform to the end,
     // with no stale or missing texels folded in.
     std::vector<uint8_t> flat(64 * 8 * 4, 200);
-    D3D11::Texture* thin = Keep(m_mips->CreateMipMapped(MakeTexture(64, 8, kFormatR8G8B8A8Unorm, flat.data(), 256), 100));
+    D3D11::Texture* thinSource = MakeTexture(64, 8, kFormatR8G8B8A8Unorm, flat.data(), 256);
+    D3D11::Texture* thin = Keep(m_mips->CreateMipMapped(thinSource, 100));
     ASSERT_NE(thin, nullptr);
     ASSERT_EQ(thin->GetDesc().MipLevels, 5u);
     for (uint32_t level = 1; level < 5; ++level)
