@@ -1,0 +1,51 @@
+#pragma once
+// The "Root" node type: the layer's root node in the renderer. On top of the root node
+// base (views, "Current Camera", layer graph evaluation) it declares the layer's render
+// settings. Drawing the layer's view comes with the renderer's view loop.
+
+#include "FXBase/Effect/BaseRootNode.h"
+
+#include <cstdint>
+
+namespace Orvane::FXBase {
+class Resource;
+} // namespace Orvane::FXBase
+
+namespace Orvane::FwdFX {
+
+class FwdNodeHierarchy : public FXBase::BaseRootNode {
+public:
+    FwdNodeHierarchy();
+
+    // Runs the base processing (rebuilds and camera choice) first.
+    void Process(FXBase::ProcessContext& context) override;
+
+protected:
+    ~FwdNodeHierarchy() override;
+
+private:
+    int32_t m_deferredRendering = 0;
+    int32_t m_highDynamicRange = 0;
+    int32_t m_ditherHighDynamicRange = 0;
+    int32_t m_antialiasing = 0;
+    int32_t m_linearSpaceLighting = 0;
+    int32_t m_vrOptimisations = 0;
+    int32_t m_compositeBlendMode = 0;
+    float m_layerAlpha = 1.0f;
+    int32_t m_outputPremultipliedAlpha = 1;
+    int32_t m_viewLayerAlpha = 0;
+    int32_t m_antialiasingBlendAware = 0;
+    int32_t m_sideBySide = 0;
+    int32_t m_flipCulling = 0;
+    int32_t m_raytracingEnabled = 0;
+    int32_t m_raytracingDynamic = 1;
+    int32_t m_currentRefinementLevel = 0;
+    int32_t m_maxRefinementLevel = 0;
+    FXBase::Resource* m_shader = nullptr;
+    FXBase::Resource* m_shadowShader = nullptr;
+    FXBase::Resource* m_raytraceLightingShader = nullptr;
+    FXBase::Resource* m_generateBvhShader = nullptr;
+    FXBase::Resource* m_offscreenRenderTarget = nullptr;
+};
+
+} // namespace Orvane::FwdFX
