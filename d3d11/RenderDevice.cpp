@@ -8,6 +8,7 @@
 #include "d3d11/GpuTimerProfiler.h"
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/RenderTarget.h"
+#include "d3d11/RenderDeviceServices.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
 #include "platform/gpu/View.h"
@@ -26,22 +27,6 @@ RenderDevice::RenderDevice()
     if (s_d3d11Instance != nullptr)
         ORV_LOG_AT(2, kModule, __LINE__, "g_renderDevice == 0") << "renderdevice instance allready created";
     s_d3d11Instance = this;
-}
-
-RenderDevice::~RenderDevice()
-{
-    DestroyGPUTimer();
-    DestroyRenderTargetCache();
-    if (m_hostTarget) {
-        m_hostTarget->Release();
-        m_hostTarget = nullptr;
-    }
-    Gpu::SafeRelease(m_savedHostView);
-    Gpu::SafeRelease(m_savedHostDepthView);
-    Gpu::SafeRelease(m_context);
-    Gpu::SafeRelease(m_device);
-    if (s_d3d11Instance == this)
-        s_d3d11Instance = nullptr;
 }
 
 bool RenderDevice::CreateRenderTargetCache()
@@ -63,6 +48,12 @@ void RenderDevice::ClearRenderTargetCache()
 {
     if (m_renderTargetCache)
         m_renderTargetCache->ReleaseUnlocked();
+}
+
+void RenderDevice::DeleteService(DeviceService*& service)
+{
+    delete service;
+    service = nullptr;
 }
 
 bool RenderDevice::CreateGPUTimer()
@@ -106,25 +97,6 @@ bool RenderDevice::UnregisterShader(Shader* shader)
     if (it == m_shaders.end())
         return false;
     m_shaders.erase(it);
-    return true;
-}
-
-bool RenderDevice::InitFromHostDevice(Gpu::Device* hostDevice, Gpu::Context* hostContext)
-{
-    m_featureLevel = 0xB000;
-    m_settings.width = 1024;
-    m_settings.height = 768;
-    if (hostDevice)
-        hostDevice->AddRef();
-    if (hostContext)
-        hostContext->AddRef();
-    Gpu::SafeRelease(m_device);
-    Gpu::SafeRelease(m_context);
-    m_device = hostDevice;
-    m_context = hostContext;
-    m_viewport = Gpu::Viewport();
-    m_viewport.Width = 1024.0f;
-    m_viewport.Height = 768.0f;
     return true;
 }
 

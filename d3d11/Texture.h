@@ -8,6 +8,7 @@
 #include "platform/gpu/GpuTypes.h"
 
 #include <cstdint>
+#include <string>
 
 namespace Orvane::Gpu {
 class ShaderResourceView;
@@ -51,6 +52,24 @@ public:
     bool CreateShaderViews(uint32_t viewFormat);
     bool CreateLevelShaderView(uint32_t level, uint32_t viewFormat);
     bool CreateUAV(uint32_t uavFormat);
+
+    // ---- content from files, memory and other textures (TextureContent.cpp) ----
+    // Loads an image file by its extension (TGA, BMP, PNG, HDR, EXR; DDS and the other
+    // decoded formats through CreateFromMemory); the texture's name becomes the path.
+    bool CreateFromFile(const std::string& path);
+    // Loads a DDS (extension ".dds") or another decoded image format held in memory;
+    // only the top mip level is uploaded.
+    bool CreateFromMemory(const void* data, uint64_t size, const std::string& extension);
+    // A CPU-readable B8G8R8A8_UNORM staging copy of the source at width x height (read it
+    // with LockRead); no views.
+    bool CreateThumbnail(uint32_t width, uint32_t height, Texture* source);
+    // This texture becomes a block-compressed copy of the source at width x height, and
+    // the copy is written as a DDS file. When only the file cannot be written the answer is
+    // false and the compressed texture is kept.
+    bool CompressToFile(uint32_t width, uint32_t height, uint32_t format, Texture* source, const std::string& path);
+    // Replaces a one-level texture by a copy with a mip chain of at most maxLevels levels
+    // (UINT32_MAX: all) rendered on the GPU; nothing happens when that does not apply.
+    void GenerateMipMaps(uint32_t maxLevels);
 
     // Maps a subresource for writing (discarding for dynamic textures). Without wait a busy
     // texture answers false at once and silently.

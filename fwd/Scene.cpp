@@ -40,6 +40,8 @@ void Scene::Reset()
             node->RecurseHook(nullptr);
 }
 
+void Scene::OnGraphRebuilt() { Reset(); }
+
 void Scene::RenderView(Scenegraph::RenderContext& context, Scenegraph::BaseRenderManager& renderManager,
                        const ViewTimes& times, bool includeInactive)
 {

@@ -33,6 +33,8 @@ public:
     // Drops every instance record of the registered nodes and creates them anew, one per
     // path, then runs each registered node's hook.
     void Reset() override;
+    // After a rebuild of the layer graph the instance records follow the new graph.
+    void OnGraphRebuilt() override;
 
     // One view's frame for one sub-sample. `includeInactive` sets the render manager's
     // inactive-nodes flag. The instance table and parent stack of the context are emptied

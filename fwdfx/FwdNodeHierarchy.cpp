@@ -1,11 +1,15 @@
 #include "fwdfx/FwdNodeHierarchy.h"
 
 #include "FXBase/Property/PropertyNumber.h"
+#include "fwd/ObjectBakeLightingNode.h"
+#include "fwd/Scene.h"
 
 namespace Orvane::FwdFX {
 
 FwdNodeHierarchy::FwdNodeHierarchy()
+    : FXBase::BaseRootNode(std::make_unique<Fwd::Scene>())
 {
+    m_fwdScene = static_cast<Fwd::Scene*>(GetEngineScene());
     const char* attributes = "Attributes";
     AddPropertyInt(attributes, "Deferred Rendering", "0", &m_deferredRendering);
     AddPropertyInt(attributes, "High Dynamic Range", "0", &m_highDynamicRange);
@@ -38,6 +42,11 @@ FwdNodeHierarchy::FwdNodeHierarchy()
 }
 
 FwdNodeHierarchy::~FwdNodeHierarchy() = default;
+
+bool FwdNodeHierarchy::StopsCameraWalk(const Scenegraph::BaseNode* engineNode) const
+{
+    return engineNode && engineNode->IsKindOf(Fwd::ObjectBakeLightingNode::kTypeId);
+}
 
 void FwdNodeHierarchy::Process(FXBase::ProcessContext& context)
 {

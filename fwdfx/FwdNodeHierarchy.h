@@ -4,6 +4,7 @@
 // settings. Drawing the layer's view comes with the renderer's view loop.
 
 #include "FXBase/Effect/BaseRootNode.h"
+#include "fwd/RenderContext.h"
 
 #include <cstdint>
 
@@ -11,11 +12,19 @@ namespace Orvane::FXBase {
 class Resource;
 } // namespace Orvane::FXBase
 
+namespace Orvane::Fwd {
+class Scene;
+} // namespace Orvane::Fwd
+
 namespace Orvane::FwdFX {
 
 class FwdNodeHierarchy : public FXBase::BaseRootNode {
 public:
     FwdNodeHierarchy();
+
+    Scenegraph::RenderContext* GetRenderContext() override { return &m_renderContext; }
+    // The layer's renderer scene (the engine scene the base holds).
+    Fwd::Scene& GetFwdScene() { return *m_fwdScene; }
 
     // Runs the base processing (rebuilds and camera choice) first.
     void Process(FXBase::ProcessContext& context) override;
@@ -23,7 +32,12 @@ public:
 protected:
     ~FwdNodeHierarchy() override;
 
+    // The camera walk does not enter bake-lighting nodes.
+    bool StopsCameraWalk(const Scenegraph::BaseNode* engineNode) const override;
+
 private:
+    Fwd::Scene* m_fwdScene = nullptr;
+    Fwd::RenderContext m_renderContext;
     int32_t m_deferredRendering = 0;
     int32_t m_highDynamicRange = 0;
     int32_t m_ditherHighDynamicRange = 0;

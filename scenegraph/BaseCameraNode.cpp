@@ -37,6 +37,8 @@ float BaseCameraNode::GetNearClip() const { return m_nearClip; }
 
 float BaseCameraNode::GetFarClip() const { return m_farClip; }
 
+bool BaseCameraNode::IsOrthographic() const { return false; }
+
 Core::Vector3 BaseCameraNode::GetEyePosition() const { return Core::Vector3(m_world.m[3][0], m_world.m[3][1], m_world.m[3][2]); }
 
 // ---------------------------------------------------------------------------------------
@@ -46,6 +48,19 @@ Core::Vector3 BaseCameraNode::GetEyePosition() const { return Core::Vector3(m_wo
 CameraNode::CameraNode() = default;
 
 CameraNode::~CameraNode() = default;
+
+uint32_t CameraNode::GetEnvelopes(EnvelopeList& out)
+{
+    Node::GetEnvelopes(out);
+    out.Add(&m_zoom);
+    out.Add(&m_nearClipEnvelope);
+    out.Add(&m_farClipEnvelope);
+    return out.GetCount();
+}
+
+float CameraNode::GetNearClip() const { return m_nearClipEnvelope.GetValue(); }
+
+float CameraNode::GetFarClip() const { return m_farClipEnvelope.GetValue(); }
 
 void CameraNode::BuildProjection(double) {}
 

@@ -23,6 +23,12 @@ public:
     static constexpr int32_t kViewUp = 4;
     static constexpr int32_t kViewOrbit = 5;
 
+    // Camera kinds that the viewport tool tells apart by kind-of tests (camera id times
+    // the kind's prime).
+    static constexpr uint64_t kUVCameraTypeId = kTypeId * 1543;
+    static constexpr uint64_t kPanoramaCameraTypeId = kTypeId * 1789;
+    static constexpr uint64_t kFishEyeCameraTypeId = kTypeId * 2099;
+
     BaseCameraNode();
     ~BaseCameraNode() override;
 
@@ -45,6 +51,8 @@ public:
     virtual void GetFocusParameters(double time, float out[4]);
     virtual float GetNearClip() const;
     virtual float GetFarClip() const;
+    // False here; the scene camera answers its orthographic flag.
+    virtual bool IsOrthographic() const;
     // The camera's world position.
     Core::Vector3 GetEyePosition() const;
 
@@ -54,7 +62,6 @@ public:
     // Editor view number (1 to 5 for the built-in views); such cameras are never chosen
     // by priority, only through the scene's camera override.
     int32_t m_viewKind = 0;
-    uint8_t m_orthographic = 0;
     Core::Matrix4 m_view;
     Core::Matrix4 m_projection;
     float m_nearClip = 0.1f;
@@ -67,7 +74,18 @@ public:
     CameraNode();
     ~CameraNode() override;
 
-    float m_zoom = 3.0f;
+    // The transform envelopes, then "Zoom", "Near Clip" and "Far Clip".
+    uint32_t GetEnvelopes(EnvelopeList& out) override;
+    // The clip envelopes' current values.
+    float GetNearClip() const override;
+    float GetFarClip() const override;
+    bool IsOrthographic() const override { return m_orthographic; }
+
+    // Focal factor (orthographic: the scale), and the clip distances.
+    Envelope m_zoom{"Zoom", 3.0f};
+    Envelope m_nearClipEnvelope{"Near Clip", 0.01f};
+    Envelope m_farClipEnvelope{"Far Clip", 200.0f};
+    bool m_orthographic = false;
 
     // Keeps the view and projection matrices it was given.
     void BuildProjection(double time) override;

@@ -93,4 +93,6 @@ void Scene::SetupCamera(RenderContext& context, double time)
     context.m_cameraNode = camera;
 }
 
+void Scene::OnGraphRebuilt() {}
+
 } // namespace Orvane::Scenegraph

@@ -47,6 +47,8 @@ public:
     // Appends every light of the subtree of `node` that is active at the time, enabled
     // and switched on (a light reached by several paths once per path).
     virtual void CollectActiveLights(BaseNode* node, double time, Core::DynamicArray<LightNode*>& out);
+    // Called at the end of every rebuild of the layer graph; nothing here.
+    virtual void OnGraphRebuilt();
 
     // ---------------------------------------------------------------------------------
     // Cameras

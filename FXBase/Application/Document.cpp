@@ -11,7 +11,7 @@
 #include "FXBase/Application/Settings.h"
 #include "FXBase/Property/Property.h"
 #include "FXBase/Resource/Resource.h"
-#include "FXBase/Resource/ResourceManager.h"
+#include "FXBase/Application/ResourceManager.h"
 
 #include <algorithm>
 
@@ -44,6 +44,12 @@ Document::Document()
 Document::~Document()
 {
     std::erase(DocumentList(), this);
+    // The referenced documents this one loaded go with it.
+    std::vector<Document*> owned;
+    owned.swap(m_ownedReferencedDocuments);
+    m_referencedDocuments.clear();
+    for (Document* document : owned)
+        delete document;
     m_outputFeedManager.reset();
     for (auto& [node, copy] : m_recordedChanges) {
         if (copy)

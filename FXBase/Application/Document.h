@@ -28,6 +28,7 @@ class OutputFeedManager;
 class Property;
 class RenderQueue;
 class ResourceCallback;
+class Resource;
 class ResourceImporter;
 class ResourceManager;
 class SaveContext;
@@ -104,6 +105,14 @@ public:
     OutputFeedManager* GetOutputFeedManager() const { return m_outputFeedManager.get(); }
     // Writes the OutputFeedManager element; nothing without a context or stream.
     void SaveOutputFeeds(SaveContext* context) const;
+    // The version written into the root element.
+    static constexpr int32_t kFileVersion = 1;
+    // Writes the whole project text (root, settings, referenced documents, render target
+    // cache, output feeds, resources, scenes, render queue) and one NUL byte. False
+    // (reported) without a context or stream or when a part fails; what was written stays.
+    bool Save(SaveContext* context) const;
+    // The empty RenderTargetCache element.
+    void SaveRenderTargetCache(SaveContext* context) const;
     FactoryManager* GetFactoryManager() const { return m_factoryManager; }
     // A new node or importer of the class (one reference for the caller), made by the
     // document's factories; null, with a report, when none can make it.
@@ -132,6 +141,13 @@ public:
     Scene* GetScene(uint32_t index) const;
     // The referenced document is not owned; it must outlive its listing here.
     void AddReferencedDocument(Document* document);
+    // Loads the project archive at the path as a new document (its file name set to the
+    // path) and lists it as referenced; this document owns it and deletes it with itself.
+    // Its resource ids are shifted past the largest id of this document and of the
+    // documents it already references. A path whose load is under way (a document that
+    // refers to itself, directly or through others) is refused; a failed load leaves
+    // nothing behind. Failures are shown in a message box and answered with false.
+    bool LoadReferencedDocument(const std::string& path);
     uint32_t GetNumReferencedDocuments() const { return static_cast<uint32_t>(m_referencedDocuments.size()); }
     Document* GetReferencedDocument(uint32_t index) const;
     // The first layer, scenes and layers in order, whose GUID equals the text exactly.
@@ -150,6 +166,14 @@ public:
     // The folder stored for the importer's class id, or empty.
     std::string GetLastImportDirectory(const std::string& importerClassId) const;
     void SetLastImportDirectory(const std::string& importerClassId, const std::string& folder);
+
+    // --- resources -------------------------------------------------------------------------------
+    // Re-imports the resource through a fresh importer of its class, with the mounted
+    // project archive set aside (files are read from disk), puts the new resource in the
+    // old one's place in the resource manager and its folder, tells every node of every
+    // document that refers to it and rebuilds the layers' node maps. False, with the old
+    // resource kept, for null or when the reload fails.
+    bool ReloadResource(Resource* resource);
 
     // --- edits and exposed properties ----------------------------------------------------------------
     // Before an interactive edit: keeps a duplicate of the node (same GUIDs, links and
@@ -197,6 +221,8 @@ private:
 
     std::vector<Scene*> m_scenes;
     std::vector<Document*> m_referencedDocuments;
+    // The referenced documents this document loaded; deleted with it.
+    std::vector<Document*> m_ownedReferencedDocuments;
     FactoryManager* m_factoryManager = nullptr;
     std::unique_ptr<ResourceManager> m_resourceManager;
     std::unique_ptr<OutputFeedManager> m_outputFeedManager;

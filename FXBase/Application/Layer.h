@@ -72,6 +72,10 @@ public:
     // Display colour, 0xRRGGBB.
     void SetColour(int32_t colour) { m_colour = colour; }
     int32_t GetColour() const { return m_colour; }
+    // The frame the layer was last rendered at, in ticks of the document time base; set
+    // by the root node after each frame.
+    void SetCurrentRenderFrame(double frame) { m_currentRenderFrame = frame; }
+    double GetCurrentRenderFrame() const { return m_currentRenderFrame; }
     // The project file's ScratchRender switch; no effect in the player.
     void SetScratchRender(bool) {}
     // Global time of the last update of the visible layer.
@@ -205,6 +209,7 @@ private:
     Scene* m_scene = nullptr;
     int32_t m_colour = 8881538;
     double m_lastUpdateTime = 0.0;
+    double m_currentRenderFrame = 0.0;
     std::map<std::string, Node*, std::less<>> m_nodesByGuid;
     std::map<const Node*, std::string> m_guidsByNode;
     std::vector<Node*> m_nodesWithEngineNode;

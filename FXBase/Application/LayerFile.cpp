@@ -3,6 +3,9 @@
 #include "Core/System/Stream.h"
 #include "Core/System/XmlDocument.h"
 #include "FXBase/Application/AttributeText.h"
+#include "FXBase/Application/CuePoint.h"
+#include "FXBase/Application/DisplayGroup.h"
+#include "FXBase/Application/SelectionSet.h"
 #include "FXBase/Application/Instance.h"
 #include "FXBase/Application/Layer.h"
 #include "FXBase/Application/LoadContext.h"
@@ -91,12 +94,32 @@ bool Layer::Save(SaveContext* context) const
         ORV_FAIL(kModule) << "unable to save time";
         return false;
     }
+    for (const auto& group : m_displayGroups) {
+        if (!group->Save(context)) {
+            ORV_FAIL(kModule) << "unable to save display group";
+            return false;
+        }
+    }
     for (Node* node : m_nodes) {
         if (!node->Save(context)) {
             ORV_FAIL(kModule) << "unable to save node";
             return false;
         }
     }
+    for (const auto& set : m_selectionSets) {
+        if (!set->Save(context)) {
+            ORV_FAIL(kModule) << "unable to save selection set";
+            return false;
+        }
+    }
+    for (const auto& preset : m_presets) {
+        if (!preset->Save(context)) {
+            ORV_FAIL(kModule) << "unable to save preset";
+            return false;
+        }
+    }
+    if (m_cuePointManager)
+        m_cuePointManager->Save(context);
     stream->Printf("\t\t</Layer>\n");
     return true;
 }

@@ -21,6 +21,7 @@ namespace Orvane::FXBase {
 class FactoryManager;
 class PropertyModifier;
 class Effect;
+class Scene;
 
 class LoadContext {
 public:
@@ -56,6 +57,26 @@ public:
     // mapped id when there is one while the high bits (the sub-resource) stay.
     uint32_t MapResourceReferenceLow16(uint32_t stored) const;
 
+    // Option bits of a load: bit 0 replaces layers whose GUID equals a loaded layer's,
+    // bit 1 reuses a loaded resource of the same name and type instead of a new one.
+    static constexpr uint32_t kFlagReplaceLayers = 1u;
+    static constexpr uint32_t kFlagMergeResources = 2u;
+    void SetFlags(uint32_t flags) { m_flags = flags; }
+    uint32_t GetFlags() const { return m_flags; }
+    // Tree-based loads only: when not empty, only resources whose id (offset added) is
+    // listed are read.
+    void SetResourceIdFilter(const std::vector<uint32_t>& ids) { m_resourceIdFilter = ids; }
+    const std::vector<uint32_t>& GetResourceIdFilter() const { return m_resourceIdFilter; }
+
+    // --- loading screens and progress -------------------------------------------------------
+    // When set, the loader does not tell the document's host about the loading-screen
+    // resources.
+    void SetSuppressLoadingScreens(bool suppress) { m_suppressLoadingScreens = suppress; }
+    bool GetSuppressLoadingScreens() const { return m_suppressLoadingScreens; }
+    // While set, no loading progress is reported. Not owned.
+    void SetProgressScene(Scene* scene) { m_progressScene = scene; }
+    Scene* GetProgressScene() const { return m_progressScene; }
+
     // --- root attributes ---------------------------------------------------------------------
     void SetCompiledProject(bool compiled) { m_compiledProject = compiled; }
     bool IsCompiledProject() const { return m_compiledProject; }
@@ -76,6 +97,10 @@ private:
     Core::XmlNode* m_node = nullptr;
     uint32_t m_resourceIdOffset = 0;
     std::vector<std::pair<uint32_t, uint32_t>> m_resourceIdMap;
+    uint32_t m_flags = 0;
+    std::vector<uint32_t> m_resourceIdFilter;
+    bool m_suppressLoadingScreens = false;
+    Scene* m_progressScene = nullptr;
     bool m_compiledProject = false;
     std::string m_build;
 };

@@ -9,7 +9,7 @@
 #include "FXBase/Application/LoadContext.h"
 #include "FXBase/Application/NodeBin.h"
 #include "FXBase/Application/SaveContext.h"
-#include "FXBase/Resource/ResourceManager.h"
+#include "FXBase/Application/ResourceManager.h"
 
 #include <algorithm>
 

@@ -30,6 +30,10 @@ public:
     const std::string& GetBuild() const { return m_build; }
     void SetBuild(const std::string& build) { m_build = build; }
 
+    // Whether properties that hold their default values may be left out and the others
+    // written in the short form. Every save of this system writes the full form.
+    virtual bool IsCompact() const { return false; }
+
     // The text written in place of a class id. Class ids are written as they are.
     virtual std::string EncodeClassId(const std::string& classId) const { return classId; }
 

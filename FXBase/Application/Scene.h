@@ -22,6 +22,7 @@ class Document;
 class Event;
 class Layer;
 class Node;
+class SaveContext;
 struct ProcessContext;
 struct UpdateContext;
 
@@ -99,6 +100,10 @@ public:
     bool SendEvent(Event* event);
     // The audio sources listed by the last sound pass.
     std::vector<SoundSource>& GetSoundSources() { return m_soundSources; }
+
+    // Writes the Scene element with each layer in order; false (reported) without a
+    // context or stream or when a layer fails. What was written stays.
+    bool Save(SaveContext* context) const;
 
     // A new scene (one reference for the caller) with the same name, progress flag and
     // id, holding duplicates of the layers.

@@ -6,12 +6,17 @@
 // few values; the groups for devices and servers it does not start are held, copied and
 // saved unchanged.
 
+#include "FXBase/Application/ExportVideoProfile.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace Orvane::FXBase {
+
+class LoadContext;
+class SaveContext;
 
 // The single values, in declaration order: (type, name, default).
 #define ORV_SETTINGS_VALUES(X)                                                     \
@@ -208,6 +213,11 @@ public:
     AudioSettings& GetAudioSettings() { return m_values.m_audio; }
     TrackerSettings& GetTrackerSettings() { return m_values.m_tracker; }
     std::vector<int32_t>& GetProgRes() { return m_progRes; }
+    // The project's default export profile (written and read) and a second one that is
+    // only copied with the record.
+    ExportVideoProfile& GetExportVideoProfile() { return m_exportProfile; }
+    const ExportVideoProfile& GetExportVideoProfile() const { return m_exportProfile; }
+    ExportVideoProfile& GetSecondExportVideoProfile() { return m_secondExportProfile; }
 
     // Appends the name unless an equal one (ignoring case) is listed.
     void AddAuthor(const std::string& name);
@@ -216,6 +226,35 @@ public:
     // text whole; otherwise every space-separated piece holding "_" and not starting with
     // "version" (any case) is appended after one space.
     void AddShaderCombinations(const std::string& entries);
+
+    // --- project file -----------------------------------------------------------------------
+    // Writes the Settings element, one line per setting, texts with the five XML
+    // characters escaped. ProgRes lists the resource references used by the first scene
+    // of the current document whose progress flag is set. False (reported) without a
+    // context or stream.
+    bool Save(SaveContext* context) const;
+    // Reads the children of the context's current Settings element (parsed tree): Title,
+    // EndBehavior, ShowSetup, FadeLoader, LoopMusic, ProgRes, PingPong, WidescreenMode
+    // and PresetResolution. False (reported) at the first element that lacks its value.
+    bool Load(LoadContext* context);
+
+    // One element as the streaming project reader meets it. `insideSettings`: between the
+    // Settings start and end tags. `allValues`: the pass reads every settings child
+    // (referenced-document, settings-only and fragment passes); otherwise only
+    // ShaderCombinations (inside Settings) and Author (anywhere) are taken. Element and
+    // attribute names are compared without regard to case; texts are decoded. Answers
+    // whether the element was taken here; malformed attributes leave values unchanged.
+    // Settings, AuthorData and ExportVideoProfile are not taken here.
+    bool ReadElement(const char* name, int argc, const char* const* argv, bool insideSettings, bool allValues);
+
+    // After a load: LoadingScreenResource, LoadingScreenResource2 and ExeIconResource
+    // follow the renumbering of the resources (0 stays 0; an id the load did not renumber
+    // keeps its value with the load's offset added).
+    void TranslateResourceIds(const LoadContext& context);
+
+    // Settings texts as written and as read: & < > " ' to and from their entities.
+    static std::string EncodeText(const std::string& text);
+    static std::string DecodeText(const char* text);
 
 private:
     // Everything SetDefaults resets.
@@ -239,6 +278,8 @@ private:
     RealsenseSettings m_realsense;
     SpoutSettings m_spout;
     std::vector<int32_t> m_progRes;
+    ExportVideoProfile m_exportProfile;
+    ExportVideoProfile m_secondExportProfile;
 };
 
 } // namespace Orvane::FXBase

@@ -2,9 +2,12 @@
 
 #include "FXBase/Application/Document.h"
 #include "FXBase/Application/Layer.h"
+#include "FXBase/Application/ProcessContext.h"
+#include "FXBase/Application/Settings.h"
 #include "FXBase/Property/Property.h"
 #include "FXBase/Property/PropertyGroup.h"
 #include "FXBase/Property/PropertyInfoRequest.h"
+#include "scenegraph/RenderContext.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,6 +39,13 @@ constexpr ViewSetup kViews[BaseRootNode::kNumBuiltInViews] = {
 
 constexpr double kViewEndTime = 10000000.0;
 
+// Envelope defaults hold while there are no keys; evaluated so the value is current too.
+void SetEnvelope(Core::Envelope& envelope, float value)
+{
+    envelope.SetDefaultValue(value);
+    envelope.Evaluate(0.0f);
+}
+
 void SetChannel(Scenegraph::Node& node, uint32_t channel, float value)
 {
     if (Core::Envelope* envelope = node.GetTransformEnvelope(channel))
@@ -61,6 +71,12 @@ void AddOptions(PropertyOptionList& options, std::initializer_list<const char*> 
 } // namespace
 
 BaseRootNode::BaseRootNode()
+    : BaseRootNode(std::make_unique<Scenegraph::Scene>())
+{
+}
+
+BaseRootNode::BaseRootNode(std::unique_ptr<Scenegraph::Scene> scene)
+    : m_scene(std::move(scene))
 {
     AddPropertyFloat("Attributes", "Background Colour", "0,0,0,0", m_background);
     AddPropertyFloat("Attributes", "Backdrop Glow", "0", &m_backdropGlow);
@@ -100,10 +116,10 @@ BaseRootNode::BaseRootNode()
         Scenegraph::CameraNode& view = m_views[i];
         view.SetName(kViews[i].m_name);
         view.m_viewKind = i + 1;
-        view.m_orthographic = kViews[i].m_orthographic ? 1 : 0;
-        view.m_zoom = kViews[i].m_zoom;
-        view.m_nearClip = kViews[i].m_near;
-        view.m_farClip = kViews[i].m_far;
+        view.m_orthographic = kViews[i].m_orthographic;
+        SetEnvelope(view.m_zoom, kViews[i].m_zoom);
+        SetEnvelope(view.m_nearClipEnvelope, kViews[i].m_near);
+        SetEnvelope(view.m_farClipEnvelope, kViews[i].m_far);
         SetChannel(view, Scenegraph::Node::kRotationHeading, kViews[i].m_heading);
         SetChannel(view, Scenegraph::Node::kRotationPitch, kViews[i].m_pitch);
         view.SetEndTime(kViewEndTime);
@@ -112,7 +128,6 @@ BaseRootNode::BaseRootNode()
     m_orbitPivot.SetEndTime(kViewEndTime);
     m_perspectivePivot.AddChild(&m_views[0]);
     m_orbitPivot.AddChild(&m_views[4]);
-    DriveBuiltInViews();
 }
 
 BaseRootNode::~BaseRootNode() = default;
@@ -126,6 +141,7 @@ bool BaseRootNode::Initialise()
     if (Document::GetCurrent()) {
         SetPropertyText("Attributes", "Current Camera", "-1");
         ApplyCurrentCamera();
+        FillCreators();
     }
     return result;
 }
@@ -142,7 +158,7 @@ void BaseRootNode::Process(ProcessContext& context)
 
 void BaseRootNode::AttachBuiltInViews()
 {
-    Scenegraph::BaseNode* root = m_scene.GetRoot();
+    Scenegraph::BaseNode* root = m_scene->GetRoot();
     root->AddChild(&m_perspectivePivot);
     root->AddChild(&m_views[1]);
     root->AddChild(&m_views[2]);
@@ -160,14 +176,14 @@ void BaseRootNode::DriveBuiltInViews()
     SetChannel(perspective, Node::kRotationPitch, m_perspective[3]);
     SetChannel(perspective, Node::kRotationHeading, m_perspective[4]);
     SetChannel(perspective, Node::kRotationBank, m_perspective[5]);
-    perspective.m_zoom = m_perspective[6];
+    SetEnvelope(perspective.m_zoom, m_perspective[6]);
     float* orthographic[3] = {m_left, m_front, m_up};
     for (int v = 0; v < 3; ++v) {
         Scenegraph::CameraNode& view = m_views[v + 1];
         SetChannel(view, Node::kPositionX, orthographic[v][0]);
         SetChannel(view, Node::kPositionY, orthographic[v][1]);
         SetChannel(view, Node::kPositionZ, orthographic[v][2]);
-        view.m_zoom = orthographic[v][3];
+        SetEnvelope(view.m_zoom, orthographic[v][3]);
     }
     SetChannel(m_orbitPivot, Node::kPositionX, m_orbit[0]);
     SetChannel(m_orbitPivot, Node::kPositionY, m_orbit[1]);
@@ -202,6 +218,8 @@ void BaseRootNode::CollectViewCameras(std::vector<Scenegraph::BaseCameraNode*>& 
     std::vector<Node*> path;
     auto walk = [&](auto&& self, Node* node) -> void {
         if (!node || std::find(path.begin(), path.end(), node) != path.end())
+            return;
+        if (StopsCameraWalk(node->GetEngineNode()))
             return;
         path.push_back(node);
         for (const ChildLink& link : node->GetChildLinks()) {
@@ -243,14 +261,14 @@ int32_t BaseRootNode::ApplyCurrentCamera()
     std::vector<Scenegraph::BaseCameraNode*> cameras;
     std::vector<Node*> cameraNodes;
     CollectViewCameras(cameras, cameraNodes);
-    m_scene.m_cameraOverride = nullptr;
+    m_scene->m_cameraOverride = nullptr;
     int32_t index = m_currentCamera;
     if (index >= static_cast<int32_t>(cameras.size()))
         index = static_cast<int32_t>(cameras.size()) - 1;
     // Any value below 0 leaves the scene to choose by priority.
     if (index < 0)
         return -1;
-    m_scene.m_cameraOverride = cameras[static_cast<size_t>(index)];
+    m_scene->m_cameraOverride = cameras[static_cast<size_t>(index)];
     return index;
 }
 
@@ -330,13 +348,46 @@ void BaseRootNode::OnPropertyChanged(Property* property)
         property->GetValueText(text, sizeof(text));
         if (!(std::atof(text) > 0.5))
             SetPropertyText("Raytracing", "Enabled", "0");
+    } else if (name == "Creators") {
+        // Not editable: the value always shows the document's authors.
+        FillCreators();
     }
     Effect::OnPropertyChanged(property);
 }
 
+void BaseRootNode::FillCreators()
+{
+    const Document* document = Document::GetCurrent();
+    if (!document)
+        return;
+    std::string creators;
+    for (const std::string& author : document->GetSettings().GetAuthors()) {
+        if (!creators.empty())
+            creators += ", ";
+        creators += author;
+    }
+    if (Property* property = FindProperty("Information", "Creators")) {
+        property->SetValueText(creators.c_str());
+        EvaluateProperties(0.0f);
+    }
+}
+
+bool BaseRootNode::StopsCameraWalk(const Scenegraph::BaseNode*) const { return false; }
+
 void BaseRootNode::PostProcess(ProcessContext& context)
 {
+    Scenegraph::RenderContext* renderContext = GetRenderContext();
+    if (renderContext) {
+        Scenegraph::BaseCameraNode* camera = m_scene->GetActiveCamera(renderContext->m_time, 0);
+        if (camera && camera->IsKindOf(Scenegraph::BaseCameraNode::kTypeId))
+            context.m_rootData = camera;
+    }
     Effect::PostProcess(context);
+    if (Layer* layer = GetLayer(); layer && renderContext) {
+        const Document* document = Document::GetCurrent();
+        const double timeBase = document ? static_cast<double>(document->GetTimeBase()) : 100.0;
+        layer->SetCurrentRenderFrame(renderContext->m_time * timeBase);
+    }
     ++m_framesCompleted;
 }
 
@@ -352,7 +403,7 @@ Scenegraph::BaseCameraNode* BaseRootNode::GetActiveCamera()
             frame = layer->GetTime().GlobalToLocalTime(frame);
         time = static_cast<double>(frame) / static_cast<double>(document->GetTimeBase());
     }
-    return m_scene.GetActiveCamera(time, 0);
+    return m_scene->GetActiveCamera(time, 0);
 }
 
 } // namespace Orvane::FXBase

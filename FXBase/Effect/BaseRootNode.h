@@ -13,8 +13,13 @@
 #include "scenegraph/Scene.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace Orvane::Scenegraph {
+class RenderContext;
+} // namespace Orvane::Scenegraph
 
 namespace Orvane::FXBase {
 
@@ -26,10 +31,14 @@ public:
     // Entries of the view camera list at most.
     static constexpr uint32_t kMaxViewCameras = 1024;
 
+    // A root with a plain engine scene; renderer roots hand in their own scene.
     BaseRootNode();
 
-    Scenegraph::BaseNode* GetEngineNode() override { return m_scene.GetRoot(); }
-    Scenegraph::Scene* GetEngineScene() override { return &m_scene; }
+    Scenegraph::BaseNode* GetEngineNode() override { return m_scene->GetRoot(); }
+    Scenegraph::Scene* GetEngineScene() override { return m_scene.get(); }
+    // The render context the layer is drawn with; none here, the renderer's root owns one.
+    virtual Scenegraph::RenderContext* GetRenderContext() { return nullptr; }
+    virtual const char* GetTypeName() const { return "Root Node"; }
 
     // Nothing: the root node has no handles.
     void AddRootDragObjects(DragObjectManager* objects, const Core::Matrix4& view,
@@ -70,10 +79,15 @@ public:
     // Rebuilds completed since construction.
     uint32_t GetNumRebuilds() const { return m_numRebuilds; }
 
-    Scenegraph::Scene& GetScene() { return m_scene; }
+    Scenegraph::Scene& GetScene() { return *m_scene; }
 
 protected:
+    explicit BaseRootNode(std::unique_ptr<Scenegraph::Scene> scene);
     ~BaseRootNode() override;
+
+    // True for an engine node whose subtree the camera walk must not enter (the
+    // renderer's bake-lighting node); none here.
+    virtual bool StopsCameraWalk(const Scenegraph::BaseNode* engineNode) const;
 
 private:
     void BuildLayerGraph();
@@ -84,6 +98,8 @@ private:
     void SetPropertyText(const char* group, const char* name, const std::string& text);
     // Moves the current view (or camera node) to look at the node from 15 units away.
     void FocusOnNode(const std::string& guid);
+    // The document's authors joined by ", ", into "Creators".
+    void FillCreators();
 
     float m_background[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     float m_backdropGlow = 0.0f;
@@ -96,7 +112,8 @@ private:
     Scenegraph::Node m_perspectivePivot;
     Scenegraph::Node m_orbitPivot;
 
-    Scenegraph::Scene m_scene;
+    // Declared after the views: destroyed first, while the views it holds still live.
+    std::unique_ptr<Scenegraph::Scene> m_scene;
     bool m_rebuildRequested = true;
     bool m_rebuilding = false;
     uint32_t m_framesCompleted = 0;

@@ -527,10 +527,11 @@ void BaseRootNode::EvaluateLayerGraph()
 
 void BaseRootNode::BuildLayerGraph()
 {
-    LayerGraphBuilder builder(*GetLayer(), m_scene);
+    LayerGraphBuilder builder(*GetLayer(), *m_scene);
     builder.Prepare();
     AttachBuiltInViews();
     builder.Wire();
+    m_scene->OnGraphRebuilt();
     ++m_numRebuilds;
     ApplyCurrentCamera();
 }

@@ -3,7 +3,7 @@
 #include "Core/System/StringUtils.h"
 #include "FXBase/Application/Document.h"
 #include "FXBase/Resource/DummyResource.h"
-#include "FXBase/Resource/ResourceManager.h"
+#include "FXBase/Application/ResourceManager.h"
 
 #include <cstdlib>
 
@@ -59,11 +59,9 @@ Resource* PropertyResource::GetResource() const
     const Document* document = Document::GetCurrent();
     if (!document)
         return nullptr;
+    // The manager resolves the sub-resource part as well.
     Resource* resource = document->GetResourceManager()->FindResource(m_resourceId);
-    const uint32_t subResource = m_resourceId >> 16;
-    if (resource && subResource != 0)
-        resource = resource->FindSubResource(subResource);
-    if (resource && Core::StrICmp(resource->GetClassId(), DummyResource::kClassId) == 0)
+    if (resource && Core::StrICmp(resource->GetTypeId(), DummyResource::kTypeId) == 0)
         return nullptr;
     return resource;
 }

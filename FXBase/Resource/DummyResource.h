@@ -1,7 +1,9 @@
 #pragma once
-// The placeholder resource that stands in for a resource whose type is not available;
-// resource properties resolve it to null. It holds a reference on the importer that made
-// it, so that saving writes that importer's class id and settings back unchanged.
+// The placeholder resource: it holds the place, id, settings (through its importer) and
+// file name of a resource whose importer is missing or failed, so that saving the project
+// writes them back unchanged. Resource properties resolve a placeholder to no resource.
+// A placeholder sub-resource without an importer keeps the file name of a stored
+// SubResource entry.
 
 #include "FXBase/Resource/Resource.h"
 
@@ -9,29 +11,31 @@
 
 namespace Orvane::FXBase {
 
-class ResourceImporter;
-
 class DummyResource : public Resource {
 public:
-    static constexpr const char* kClassId = "9C0D50C5-7F5B-456B-A8FE-A756B98A8585";
+    static constexpr const char* kTypeId = "9C0D50C5-7F5B-456B-A8FE-A756B98A8585";
 
-    DummyResource() = default;
+    // Empty file and display names.
+    explicit DummyResource(ResourceImporter* importer = nullptr) : Resource(importer) {}
+    // Without an importer, carrying the id.
     explicit DummyResource(uint32_t id) : Resource(id) {}
 
-    const char* GetClassId() const override { return kClassId; }
+    const char* GetTypeId() const override { return kTypeId; }
+    // The display name.
+    std::string GetName() const override { return m_displayName; }
+    std::string GetTypeName() const override { return "<Failed to Load>"; }
 
-    // Takes a reference on the importer (null drops the current one).
-    void SetImporter(ResourceImporter* importer);
-    ResourceImporter* GetImporter() const { return m_importer; }
     void SetFileName(const std::string& fileName) { m_fileName = fileName; }
     const std::string& GetFileName() const { return m_fileName; }
+    void SetDisplayName(const std::string& name) { m_displayName = name; }
+    const std::string& GetDisplayName() const { return m_displayName; }
 
 protected:
-    ~DummyResource() override;
+    ~DummyResource() override = default;
 
 private:
-    ResourceImporter* m_importer = nullptr;
     std::string m_fileName;
+    std::string m_displayName;
 };
 
 } // namespace Orvane::FXBase

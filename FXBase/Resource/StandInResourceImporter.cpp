@@ -1,6 +1,7 @@
 #include "FXBase/Resource/StandInResourceImporter.h"
 
 #include "Core/System/Log.h"
+#include "Core/System/StringUtils.h"
 #include "FXBase/Property/Property.h"
 #include "FXBase/Resource/DummyResource.h"
 
@@ -18,10 +19,11 @@ bool StandInResourceImporter::CreateResource(Resource** resource)
 {
     if (!resource)
         return false;
-    auto* placeholder = new DummyResource();
-    placeholder->SetImporter(this);
-    if (const Property* fileName = FindProperty("", "Filename"))
+    auto* placeholder = new DummyResource(this);
+    if (const Property* fileName = FindProperty("", "Filename")) {
         placeholder->SetFileName(fileName->GetValueString());
+        placeholder->SetDisplayName(Core::GetPathWithoutDrive(fileName->GetValueString()));
+    }
     ORV_LOG(1, kModule) << "importer not available, placeholder resource made: " << GetClassInfo().m_name << " "
                         << GetClassId();
     *resource = placeholder;

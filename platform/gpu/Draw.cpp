@@ -7,6 +7,7 @@
 
 #include "Core/System/Log.h"
 #include "platform/gpu/Device.h"
+#include "platform/gpu/DrawObserver.h"
 #include "platform/gpu/PipelineImpl.h"
 #include "platform/gpu/Resource.h"
 #include "platform/gpu/Shader.h"
@@ -629,6 +630,7 @@ void Context::DrawInstanced(uint32_t vertexCountPerInstance, uint32_t instanceCo
     glDrawArraysInstancedBaseInstance(ToGLMode(m_pipeline->topology), static_cast<GLint>(startVertex),
                                       static_cast<GLsizei>(vertexCountPerInstance), static_cast<GLsizei>(instanceCount),
                                       startInstance);
+    NotifyDraw(*this, vertexCountPerInstance, instanceCount, startVertex);
     FinishDraw(program);
 }
 

@@ -91,8 +91,11 @@ TEST(DummyResourceImporter, CarriesClassInformation)
 {
     auto* importer = new DummyResourceImporter();
     EXPECT_EQ(importer->GetClassId(), DummyResourceImporter::kClassId);
+    // The class information it carries is the importer's it stands for; its own class id
+    // stays.
     importer->SetClassInfo({"1234", "Image", "Images", "An image"});
-    EXPECT_EQ(importer->GetClassId(), "1234");
+    EXPECT_EQ(importer->GetClassId(), DummyResourceImporter::kClassId);
+    EXPECT_EQ(importer->GetClassInfo().m_classId, "1234");
     importer->Release();
 }
 

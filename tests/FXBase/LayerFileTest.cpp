@@ -7,7 +7,7 @@
 #include "FXBase/Application/Layer.h"
 #include "FXBase/Effect/DummyEffect.h"
 #include "FXBase/Resource/Resource.h"
-#include "FXBase/Resource/ResourceManager.h"
+#include "FXBase/Application/ResourceManager.h"
 
 #include <gtest/gtest.h>
 

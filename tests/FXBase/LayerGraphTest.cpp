@@ -6,6 +6,7 @@
 #include "FXBase/Application/Layer.h"
 #include "FXBase/Application/NodeInputList.h"
 #include "FXBase/Application/ProcessContext.h"
+#include "FXBase/Application/Settings.h"
 #include "FXBase/Effect/BaseRootNode.h"
 #include "FXBase/Effect/GroupConnector.h"
 #include "FXBase/Effect/GroupNode.h"
@@ -341,9 +342,11 @@ TEST_F(LayerGraph, BuiltInViewsHangUnderTheSceneRootAndFollowTheProperties)
         EXPECT_EQ(view->GetName(), names[i]);
         EXPECT_EQ(view->m_viewKind, i + 1);
         const bool perspective = i == 0 || i == 4;
-        EXPECT_EQ(view->m_orthographic, perspective ? 0 : 1);
-        EXPECT_FLOAT_EQ(view->m_nearClip, perspective ? 0.1f : -2000.0f);
-        EXPECT_FLOAT_EQ(view->m_farClip, perspective ? 10000.0f : 2000.0f);
+        EXPECT_EQ(view->IsOrthographic(), !perspective);
+        // The zooms of construction; the first frame copies the "Perspective Camera" group.
+        EXPECT_FLOAT_EQ(view->m_zoom.GetValue(), i == 4 ? 3.2f : 2.0f);
+        EXPECT_FLOAT_EQ(view->GetNearClip(), perspective ? 0.1f : -2000.0f);
+        EXPECT_FLOAT_EQ(view->GetFarClip(), perspective ? 10000.0f : 2000.0f);
     }
 
     ProcessContext context;
@@ -355,6 +358,8 @@ TEST_F(LayerGraph, BuiltInViewsHangUnderTheSceneRootAndFollowTheProperties)
     EXPECT_FLOAT_EQ(perspective->GetTransformEnvelope(Scenegraph::Node::kRotationHeading)->GetDefaultValue(), 0.0f);
     auto* orbit = static_cast<Scenegraph::Node*>(root->GetBuiltInView(4));
     EXPECT_FLOAT_EQ(orbit->GetTransformEnvelope(Scenegraph::Node::kPositionZ)->GetDefaultValue(), -15.0f);
+    EXPECT_FLOAT_EQ(static_cast<Scenegraph::CameraNode*>(root->GetBuiltInView(0))->m_zoom.GetValue(), 3.2f);
+    EXPECT_FLOAT_EQ(static_cast<Scenegraph::CameraNode*>(root->GetBuiltInView(1))->m_zoom.GetValue(), 0.2f);
 
 }
 
@@ -387,6 +392,23 @@ TEST_F(LayerGraph, CurrentCameraSelectsAndClamps)
     current->SetValueText("-3");
     root->OnPropertyChanged(current);
     EXPECT_EQ(Scene().m_cameraOverride, nullptr);
+}
+
+TEST_F(LayerGraph, CreatorsListTheAuthorsAndCannotBeEdited)
+{
+    Document::GetCurrent()->GetSettings().AddAuthor("Ada");
+    Document::GetCurrent()->GetSettings().AddAuthor("Grace Hopper");
+    ASSERT_TRUE(root->Initialise());
+    Property* creators = root->FindProperty("Information", "Creators");
+    ASSERT_NE(creators, nullptr);
+    char text[128] = {};
+    creators->GetValueText(text, sizeof(text));
+    EXPECT_STREQ(text, "Ada, Grace Hopper");
+
+    creators->SetValueText("Somebody Else");
+    root->OnPropertyChanged(creators);
+    creators->GetValueText(text, sizeof(text));
+    EXPECT_STREQ(text, "Ada, Grace Hopper");
 }
 
 // A root with two of the render settings a concrete root class declares.

@@ -7,7 +7,7 @@
 #include "FXBase/Application/Layer.h"
 #include "FXBase/Application/NodeBin.h"
 #include "FXBase/Application/NodeBinDocument.h"
-#include "FXBase/Resource/ResourceManager.h"
+#include "FXBase/Application/ResourceManager.h"
 
 #include <gtest/gtest.h>
 

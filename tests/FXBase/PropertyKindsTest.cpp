@@ -7,7 +7,7 @@
 #include "FXBase/Property/PropertyString.h"
 #include "FXBase/Property/StringCoding.h"
 #include "FXBase/Resource/DummyResource.h"
-#include "FXBase/Resource/ResourceManager.h"
+#include "FXBase/Application/ResourceManager.h"
 
 #include <gtest/gtest.h>
 
@@ -164,7 +164,11 @@ TEST_F(ResourceFixture, ReferencedDocumentsAreSearched)
     other.GetResourceManager()->AddResource(seven.get());
     m_document->AddReferencedDocument(&other);
     EXPECT_EQ(m_document->GetResourceManager()->FindResource(7), seven.get());
-    EXPECT_EQ(m_document->GetResourceManager()->FindResource(0x10007), seven.get());
+    // A sub-resource part names the sub-resource, never the resource itself.
+    EXPECT_EQ(m_document->GetResourceManager()->FindResource(0x10007), nullptr);
+    Ref<Resource> one(new Resource(1));
+    seven->AddSubResource(one.get());
+    EXPECT_EQ(m_document->GetResourceManager()->FindResource(0x10007), one.get());
 }
 
 TEST(PropertyDivider, LabelIsTheValue)

@@ -10,7 +10,7 @@
 #include "FXBase/Property/PropertyResource.h"
 #include "FXBase/Property/PropertyString.h"
 #include "FXBase/Resource/Resource.h"
-#include "FXBase/Resource/ResourceManager.h"
+#include "FXBase/Application/ResourceManager.h"
 #include "FXBase/TreeNode/Iterators/NotifyPropertyChanged.h"
 
 #include <gtest/gtest.h>

@@ -491,8 +491,8 @@ TEST_F(CameraFixture, PreviousViewIsTheLastSetupsView)
 {
     Scenegraph::CameraNode* camera = AddCamera(root, 0, 1.0f);
     camera->GetTransformEnvelope(Node::kPositionX)->SetDefaultValue(4.0f);
-    camera->m_nearClip = 0.5f;
-    camera->m_farClip = 50.0f;
+    camera->m_nearClipEnvelope.SetDefaultValue(0.5f);
+    camera->m_farClipEnvelope.SetDefaultValue(50.0f);
     Reset();
     Frame(0.5);
     EXPECT_EQ(context.m_previousView, Matrix4());

@@ -409,7 +409,7 @@ TEST_F(PlayerFactories, RendererImporterStandInMakesAPlaceholderResource)
     ASSERT_TRUE(importer->CreateResource(&resource));
     auto* placeholder = dynamic_cast<FXBase::DummyResource*>(resource);
     ASSERT_NE(placeholder, nullptr);
-    EXPECT_STREQ(placeholder->GetClassId(), "9C0D50C5-7F5B-456B-A8FE-A756B98A8585");
+    EXPECT_STREQ(placeholder->GetTypeId(), "9C0D50C5-7F5B-456B-A8FE-A756B98A8585");
     EXPECT_EQ(placeholder->GetFileName(), "C:\\media\\clip.mov");
     ASSERT_EQ(cap.Records().size(), 1u);
     EXPECT_EQ(cap.Records()[0].level, 1);

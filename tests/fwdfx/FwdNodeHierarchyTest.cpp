@@ -1,8 +1,13 @@
+#include "FXBase/Application/Layer.h"
+#include "FXBase/Application/ProcessContext.h"
 #include "FXBase/Effect/Effect.h"
 #include "FXBase/Property/Property.h"
 #include "FXBase/Property/PropertyGroup.h"
 #include "fwdfx/FwdFactory.h"
+#include "fwd/ObjectBakeLightingNode.h"
+#include "fwd/Scene.h"
 #include "fwdfx/FwdNodeHierarchy.h"
+#include "scenegraph/BaseCameraNode.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +54,75 @@ TEST(FwdNodeHierarchy, CatalogueRowBuildsTheRootNodeWithItsRenderSettings)
     EXPECT_EQ(attributes->FindPropertyByAlias("Output Layers Side By Side"),
               root->FindProperty("Attributes", "Output Render Layers Side By Side"));
     effect->Release();
+}
+
+} // namespace
+} // namespace Orvane::FwdFX
+
+// A node whose engine node is a renderer camera or a bake-lighting node.
+namespace Orvane::FwdFX {
+namespace {
+
+class BakeLightingEngineNode : public Scenegraph::BaseNode {
+public:
+    uint64_t GetTypeId() const override { return Fwd::ObjectBakeLightingNode::kTypeId; }
+};
+
+template <typename EngineNode>
+class EngineEffect : public FXBase::Effect {
+public:
+    Scenegraph::BaseNode* GetEngineNode() override { return &m_engine; }
+    EngineNode m_engine;
+
+protected:
+    ~EngineEffect() override = default;
+};
+
+TEST(FwdNodeHierarchy, OwnsTheRendererSceneAndStoresTheFrameAfterPostProcessing)
+{
+    auto* layer = new FXBase::Layer();
+    auto* root = static_cast<FwdNodeHierarchy*>(FwdNodeCatalogue(5, 45));
+    root->GenerateGuid();
+    layer->AddNode(root);
+    root->Release();
+    EXPECT_EQ(root->GetEngineScene(), &root->GetFwdScene());
+    EXPECT_EQ(root->GetEngineNode(), root->GetFwdScene().GetRoot());
+    EXPECT_STREQ(root->GetTypeName(), "Root Node");
+
+    // The camera walk does not enter a bake-lighting node: its camera is not listed.
+    auto* bake = new EngineEffect<BakeLightingEngineNode>();
+    bake->GenerateGuid();
+    layer->AddNode(bake);
+    bake->Release();
+    auto* hidden = new EngineEffect<Scenegraph::CameraNode>();
+    hidden->GenerateGuid();
+    layer->AddNode(hidden);
+    hidden->Release();
+    auto* shown = new EngineEffect<Scenegraph::CameraNode>();
+    shown->GenerateGuid();
+    layer->AddNode(shown);
+    shown->Release();
+    root->AddChildLink(bake);
+    root->AddChildLink(shown);
+    bake->AddChildLink(hidden);
+    layer->RebuildNodeMaps();
+    std::vector<Scenegraph::BaseCameraNode*> cameras;
+    std::vector<FXBase::Node*> cameraNodes;
+    root->CollectViewCameras(cameras, cameraNodes);
+    ASSERT_EQ(cameraNodes.size(), 1u);
+    EXPECT_EQ(cameraNodes[0], shown);
+
+    auto* context = static_cast<Fwd::RenderContext*>(root->GetRenderContext());
+    ASSERT_NE(context, nullptr);
+    context->m_time = 2.5;
+    FXBase::ProcessContext process;
+    root->Process(process);
+    root->PostProcess(process);
+    // Without a document the time base is 100.
+    EXPECT_DOUBLE_EQ(layer->GetCurrentRenderFrame(), 250.0);
+    EXPECT_EQ(process.m_rootData, root->GetFwdScene().GetActiveCamera(2.5, 0));
+    EXPECT_NE(process.m_rootData, nullptr);
+    layer->Release();
 }
 
 } // namespace

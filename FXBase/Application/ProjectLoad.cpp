@@ -1,0 +1,103 @@
+#include "FXBase/Application/ProjectLoad.h"
+
+#include "Core/System/Log.h"
+#include "Core/System/StringUtils.h"
+#include "FXBase/Application/DocXmlInterface.h"
+#include "FXBase/Application/Document.h"
+#include "FXBase/Application/LoadContext.h"
+#include "FXBase/Application/ResourceManager.h"
+#include "FXBase/Application/Settings.h"
+#include "platform/window/MessageBox.h"
+
+#include <vector>
+
+namespace Orvane::FXBase {
+
+namespace {
+
+constexpr const char* kModule = "Application\\DocumentLoader";
+
+// The paths being loaded, outermost first. Main thread only.
+std::vector<std::string>& LoadingPaths()
+{
+    static std::vector<std::string> paths;
+    return paths;
+}
+
+// One spelling per file: backslashes as separators, letter case ignored by the compare.
+std::string PathKey(const std::string& path)
+{
+    std::string key = path;
+    for (char& c : key) {
+        if (c == '/')
+            c = '\\';
+    }
+    return key;
+}
+
+} // namespace
+
+bool IsProjectPathLoading(const std::string& path)
+{
+    const std::string key = PathKey(path);
+    for (const std::string& loading : LoadingPaths()) {
+        if (Core::StrICmp(loading.c_str(), key.c_str()) == 0)
+            return true;
+    }
+    return false;
+}
+
+ProjectPathGuard::ProjectPathGuard(const std::string& path)
+{
+    if (path.empty())
+        return;
+    LoadingPaths().push_back(PathKey(path));
+    m_pushed = true;
+}
+
+ProjectPathGuard::~ProjectPathGuard()
+{
+    if (m_pushed)
+        LoadingPaths().pop_back();
+}
+
+bool LoadProject(Document* document, const char* text, size_t length, const std::string& path)
+{
+    if (!document || !text) {
+        ORV_FAIL(kModule) << "invalid document or project text";
+        return false;
+    }
+    // The stored text ends with one NUL byte, which is not part of the parse.
+    if (length > 0 && text[length - 1] == '\0')
+        --length;
+
+    ProjectPathGuard guard(path);
+    if (!path.empty())
+        document->SetFileName(path);
+
+    // The settings-only pass into a throwaway document; its result does not matter.
+    {
+        Document settingsDocument;
+        if (settingsDocument.Initialise()) {
+            LoadContext context;
+            context.SetSuppressLoadingScreens(false);
+            LoadDocumentXml(&context, &settingsDocument, text, length, DocXmlInterface::kModeSettingsOnly);
+            document->GetSettings() = settingsDocument.GetSettings();
+        }
+    }
+    Document::SetCurrent(document);
+
+    LoadContext context;
+    context.SetSuppressLoadingScreens(false);
+    if (!LoadDocumentXml(&context, document, text, length, DocXmlInterface::kModeFull)) {
+        Platform::MessageBox(nullptr, "Invalid script in project file.", "Vantrel Application",
+                             Platform::MB_OK | Platform::MB_ICONERROR);
+        ORV_FAIL(kModule) << "Invalid script in project file.";
+        return false;
+    }
+    if (ResourceManager* resources = document->GetResourceManager())
+        resources->FinishLoading();
+    return true;
+}
+
+} // namespace Orvane::FXBase

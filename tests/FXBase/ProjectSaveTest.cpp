@@ -1,0 +1,172 @@
+// The project writer: the exact text of an empty document, free texts with quotes, the
+// failure chain, and load-save round trips of the sample.
+#include "Core/System/MemStream.h"
+#include "FXBase/Application/Document.h"
+#include "FXBase/Application/Layer.h"
+#include "FXBase/Application/Node.h"
+#include "FXBase/Application/ProjectLoad.h"
+#include "FXBase/Application/SaveContext.h"
+#include "FXBase/Application/Scene.h"
+#include "FXBase/Application/Settings.h"
+#include "FXBase/Application/Time.h"
+#include "FXBase/Effect/Effect.h"
+#include "LogCapture.h"
+#include "ProjectTestUtil.h"
+
+#include <gtest/gtest.h>
+
+namespace Orvane::FXBase {
+namespace {
+
+using Testing::CrLf;
+using Testing::PlayerFactories;
+using Testing::SaveText;
+
+constexpr const char* kNull = "7EA4164D-A7A7-4724-9179-75CDB318A845";
+
+std::string SettingsText(const Settings& settings)
+{
+    Core::MemStream stream;
+    SaveContext context(&stream);
+    EXPECT_TRUE(settings.Save(&context));
+    return std::string(reinterpret_cast<const char*>(stream.GetData()), stream.GetSize());
+}
+
+TEST(ProjectSave, EmptyDocumentWritesItsGoldenText)
+{
+    PlayerFactories factories;
+    Document document;
+    ASSERT_TRUE(document.Initialise());
+    const std::string text = SaveText(document);
+    // The settings block is the settings writer's own (tested with it).
+    const std::string expected = CrLf("<Orvane version=\"1\" isCompiledProject=\"0\" build=\"\" timeBase=\"6000\" >\n") +
+                                 SettingsText(document.GetSettings()) +
+                                 CrLf("\t<XRefDocuments>\n"
+                                      "\t</XRefDocuments>\n"
+                                      "\t<RenderTargetCache>\n"
+                                      "\t</RenderTargetCache>\n"
+                                      "\t<OutputFeedManager>\n"
+                                      "\t</OutputFeedManager>\n"
+                                      "\t<ResourceManager numResources=\"0\">\n"
+                                      "\t</ResourceManager>\n"
+                                      "\t\t<RenderQueue>\n"
+                                      "\t\t</RenderQueue>\n"
+                                      "</Orvane>\n") +
+                                 std::string(1, '\0');
+    EXPECT_EQ(text, expected);
+}
+
+TEST(ProjectSave, QuotesInFreeTextsRoundTrip)
+{
+    PlayerFactories factories;
+    const std::string name = "say \"hi\" & <go>";
+    std::string saved;
+    {
+        Document document;
+        ASSERT_TRUE(document.Initialise());
+        auto* scene = new Scene();
+        scene->SetName(name);
+        document.AddScene(scene);
+        scene->Release();
+        auto* layer = new Layer();
+        layer->SetName(name);
+        layer->SetGuid("guid \"q\"");
+        scene->AddLayer(layer);
+        Effect* node = document.CreateEffect(kNull);
+        ASSERT_NE(node, nullptr);
+        node->SetName(name);
+        node->SetExdesc(name);
+        node->GenerateGuid();
+        auto* segment = new TimeSegment(0, 600);
+        segment->SetName(name);
+        node->GetTime().AddSegment(segment);
+        layer->AddNode(node);
+        node->Release();
+        document.GetSettings().SetTitle(name);
+        saved = SaveText(document);
+    }
+    EXPECT_NE(saved.find("name=\"say &quot;hi&quot; & <go>\""), std::string::npos) << saved;
+
+    Document loaded;
+    ASSERT_TRUE(loaded.Initialise());
+    Orvane::Test::LogCapture capture;
+    ASSERT_TRUE(LoadProject(&loaded, saved.data(), saved.size())) << capture.DebugOutput();
+    EXPECT_EQ(loaded.GetSettings().GetTitle(), name);
+    Scene& scene = *loaded.GetScene(0);
+    EXPECT_EQ(scene.GetName(), name);
+    Layer& layer = *scene.GetLayer(0);
+    EXPECT_EQ(layer.GetName(), name);
+    EXPECT_EQ(layer.GetGuid(), "guid \"q\"");
+    Node& node = *layer.GetNode(0);
+    EXPECT_EQ(node.GetName(), name);
+    EXPECT_EQ(node.GetExdesc(), name);
+    EXPECT_EQ(node.GetTime().GetSegment(0)->GetName(), name);
+}
+
+// A node whose writer fails.
+class FailingNode : public Effect {
+public:
+    Scenegraph::BaseNode* GetEngineNode() override { return nullptr; }
+    bool Save(SaveContext*) override { return false; }
+};
+
+TEST(ProjectSave, FailingNodeStopsTheSaveWithEachLevelReported)
+{
+    PlayerFactories factories;
+    Document document;
+    ASSERT_TRUE(document.Initialise());
+    auto* scene = new Scene();
+    document.AddScene(scene);
+    scene->Release();
+    auto* layer = new Layer();
+    scene->AddLayer(layer);
+    auto* node = new FailingNode();
+    layer->AddNode(node);
+    node->Release();
+
+    Orvane::Test::LogCapture capture;
+    Core::MemStream stream;
+    SaveContext context(&stream);
+    EXPECT_FALSE(document.Save(&context));
+    EXPECT_TRUE(capture.Contains("unable to save node"));
+    EXPECT_TRUE(capture.Contains("unable to save layer"));
+    EXPECT_TRUE(capture.Contains("unable to save scene"));
+    EXPECT_GT(stream.GetSize(), 0u);
+
+    capture.Clear();
+    SaveContext empty;
+    EXPECT_FALSE(document.Save(&empty));
+    EXPECT_TRUE(capture.Contains("invalid scriptStream"));
+    EXPECT_FALSE(document.Save(nullptr));
+    EXPECT_TRUE(capture.Contains("invalid saveContext"));
+}
+
+// load -> save A -> load A -> save B: A equals B byte for byte. Without the sample's folder
+// the CSV file is missing and its resource stays a placeholder; the Null and Image Plane
+// rows are stand-ins.
+TEST(ProjectSave, SampleWithMissingFileSavesTheSameTextTwice)
+{
+    PlayerFactories factories;
+    const std::string text = Testing::SampleText();
+    std::string first;
+    {
+        Document document;
+        ASSERT_TRUE(document.Initialise());
+        ASSERT_TRUE(LoadProject(&document, text.data(), text.size()));
+        first = SaveText(document);
+    }
+    Document again;
+    ASSERT_TRUE(again.Initialise());
+    ASSERT_TRUE(LoadProject(&again, first.data(), first.size()));
+    EXPECT_EQ(first, SaveText(again));
+    // The placeholder keeps the importer's class and its file name.
+    EXPECT_NE(first.find("classId=\"6B320F1F-48BB-4214-99B5-FF01DEDA59BA\""), std::string::npos);
+    EXPECT_NE(first.find("value=\"basic.csv\""), std::string::npos);
+    EXPECT_NE(first.find("<FolderResource id=\"1\"/>"), std::string::npos);
+    EXPECT_NE(first.find("<CuePoint name=\"Drop\" time=\"1500\""), std::string::npos);
+    EXPECT_NE(first.find("<DisplayGroup name=\"Geometry\""), std::string::npos);
+    EXPECT_NE(first.find("<SelectionSetProperties name=\"Bright\">"), std::string::npos);
+}
+
+} // namespace
+} // namespace Orvane::FXBase
