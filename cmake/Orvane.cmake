@@ -22,7 +22,6 @@ endif()
 find_package(Threads REQUIRED)
 if(ORVANE_BUILD_TESTS)
   find_package(GTest REQUIRED)
-  include(GoogleTest)
 endif()
 
 function(orvane_library target)
@@ -60,11 +59,9 @@ function(orvane_test target)
   add_executable(${target} ${_srcs})
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} orvane_test_support GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
-  # The test environment travels through the emulator slot: gtest_discover_tests flattens
-  # a list given as the ENVIRONMENT property, so only its first entry would arrive.
-  set_property(TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env ${ORVANE_TEST_ENV})
-  gtest_discover_tests(${target}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 120
-    PROPERTIES TIMEOUT 300)
+  # One CTest entry per test program: every program sets up its GL context and sanitizer
+  # runtime once for all its cases, instead of once per case. Single cases run with the
+  # program's own --gtest_filter.
+  add_test(NAME ${target} COMMAND ${target})
+  set_tests_properties(${target} PROPERTIES ENVIRONMENT "${ORVANE_TEST_ENV}" TIMEOUT 1500)
 endfunction()

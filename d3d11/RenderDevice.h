@@ -62,10 +62,13 @@ public:
     bool EnumDevices(Core::DynamicArray<Core::AdapterInfo>* adapters) override;
     // Creates the device on the chosen adapter and one swap chain per window.
     bool Create(const Core::RenderDeviceSettings& settings, const Core::DynamicArray<Core::Window*>& windows) override;
-    // Host mode: adopts the host's device and context (a reference taken on each) and
-    // sets a 1024 x 768 render size and viewport. The drawing and service objects are built
-    // by CreateDeviceObjects, which a host calls next.
+    // Host mode: adopts the host's device and context (a reference taken on each), sets a
+    // 1024 x 768 render size and viewport and builds the drawing and service objects
+    // (CreateDeviceObjects); no swap chains and no output targets.
     bool InitFromHostDevice(Gpu::Device* hostDevice, Gpu::Context* hostContext) override;
+    // The adoption part of InitFromHostDevice alone: device, context, render size and
+    // viewport, leaving the drawing and service objects to a later CreateDeviceObjects.
+    bool AdoptHostDevice(Gpu::Device* hostDevice, Gpu::Context* hostContext);
     // Builds the device's drawing and service objects, each replacing any earlier one: the
     // render-target cache, the statistics text, the quad, the draw context, the NCAM and
     // RealSense streamer handlers, the GPU profiler and the 8 frame-timing query sets.

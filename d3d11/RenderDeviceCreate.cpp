@@ -337,8 +337,8 @@ bool RenderDevice::Create(const Core::RenderDeviceSettings& settings, const Core
         if (output) {
             Gpu::OutputDesc desc;
             const Gpu::Result read = output->GetDesc(&desc);
-            outputDescFailed = read != Gpu::S_OK;
-            if (!outputDescFailed && window) {
+            outputDescFailed = outputDescFailed || read != Gpu::S_OK;
+            if (read == Gpu::S_OK && window) {
                 const Platform::Rect monitor = MonitorRect(desc);
                 window->SetPosition(monitor.left, monitor.top);
             }
@@ -392,6 +392,11 @@ bool RenderDevice::Create(const Core::RenderDeviceSettings& settings, const Core
 
 void RenderDevice::CreateDeviceObjects()
 {
+    // Targets lent from the old pool go back before it is replaced.
+    ReturnOutputTargets();
+    if (m_hostDepth && m_renderTargetCache)
+        m_renderTargetCache->UnlockDepthStencil(m_hostDepth);
+    m_hostDepth = nullptr;
     DestroyRenderTargetCache();
     CreateRenderTargetCache();
     if (m_statisticsText)
@@ -455,6 +460,14 @@ void RenderDevice::SwitchWindowsFullscreen(bool fullscreen)
 // ---- host mode ------------------------------------------------------------------------------
 
 bool RenderDevice::InitFromHostDevice(Gpu::Device* hostDevice, Gpu::Context* hostContext)
+{
+    AdoptHostDevice(hostDevice, hostContext);
+    if (m_device && m_context)
+        CreateDeviceObjects();
+    return true;
+}
+
+bool RenderDevice::AdoptHostDevice(Gpu::Device* hostDevice, Gpu::Context* hostContext)
 {
     m_featureLevel = 0xB000;
     m_settings.width = 1024;

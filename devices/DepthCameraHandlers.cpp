@@ -5,11 +5,11 @@
 namespace Orvane::D3D11 {
 
 namespace {
-// Bodies a manager tracks. A manager holds skeletons only while a device runs; the player
-// starts none, so an idle or absent manager leaves the slots empty.
-int32_t TrackedBodies(const Core::KinectManager* manager)
+// Bodies a manager tracks. Skeletons exist only while a manager runs a device; the player
+// starts none and no skeleton source is wired to the managers, so the slots stay empty.
+int32_t TrackedBodies(const Core::KinectManager* /*manager*/)
 {
-    return manager && manager->IsRunning() ? manager->GetDeviceCount() : 0;
+    return 0;
 }
 } // namespace
 

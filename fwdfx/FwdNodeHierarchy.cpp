@@ -43,6 +43,11 @@ FwdNodeHierarchy::FwdNodeHierarchy()
 
 FwdNodeHierarchy::~FwdNodeHierarchy() = default;
 
+void FwdNodeHierarchy::SetRenderContextPickPosition(float x, float y)
+{
+    m_renderContext.m_pickPosition = Core::Vector2(x, y);
+}
+
 bool FwdNodeHierarchy::StopsCameraWalk(const Scenegraph::BaseNode* engineNode) const
 {
     return engineNode && engineNode->IsKindOf(Fwd::ObjectBakeLightingNode::kTypeId);

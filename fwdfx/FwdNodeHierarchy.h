@@ -34,6 +34,7 @@ protected:
 
     // The camera walk does not enter bake-lighting nodes.
     bool StopsCameraWalk(const Scenegraph::BaseNode* engineNode) const override;
+    void SetRenderContextPickPosition(float x, float y) override;
 
 private:
     Fwd::Scene* m_fwdScene = nullptr;

@@ -8,6 +8,7 @@
 #include "FXBase/Application/DisplayGroup.h"
 #include "FXBase/Application/DocXmlComponents.h"
 #include "FXBase/Application/Document.h"
+#include "FXBase/Application/FactoryManager.h"
 #include "FXBase/Application/Instance.h"
 #include "FXBase/Application/Layer.h"
 #include "FXBase/Application/LoadContext.h"
@@ -431,8 +432,19 @@ bool DocXmlInterface::StartLayer(int argc, const char** argv)
             layer->SetColour(ParseIntAttribute(value));
     }
     const bool keepGuid = storedGuid && m_mode != kModeImport;
-    if (keepGuid)
+    if (keepGuid) {
         layer->SetGuid(Text(storedGuid));
+        // Flag bit 0: the loaded layer replaces the scene's layers of the same GUID (the
+        // layers still open in this load stay).
+        if (m_context && (m_context->GetFlags() & LoadContext::kFlagReplaceLayers)) {
+            for (uint32_t i = m_scene->GetNumLayers(); i-- > 0;) {
+                Layer* old = m_scene->GetLayer(i);
+                if (old && old != m_layer && (!m_node || m_node->GetLayer() != old) &&
+                    old->GetGuid() == layer->GetGuid())
+                    m_scene->RemoveAndReleaseLayer(old);
+            }
+        }
+    }
     // The scene takes over the creator's reference.
     m_scene->AddLayer(layer);
     if (!keepGuid) {
@@ -582,7 +594,9 @@ bool DocXmlInterface::StartEffect(int argc, const char** argv)
         return false;
     }
     const char* classId = Find(argc, argv, "classId");
-    Effect* effect = argc > 0 && classId && m_document ? m_document->CreateEffect(Text(classId)) : nullptr;
+    // Made bare by the factories: the stored segments and the end tag complete it.
+    FactoryManager* factories = m_document ? m_document->GetFactoryManager() : nullptr;
+    Effect* effect = argc > 0 && classId && factories ? factories->CreateEffect(Text(classId)) : nullptr;
     if (!effect) {
         ORV_LOG(1, kModule) << "unable to create effect";
         return Skip();

@@ -34,6 +34,7 @@ class ResourceManager;
 class SaveContext;
 class Scene;
 class Settings;
+struct ExposedValue;
 
 // Receives the warnings nodes report (title, message).
 class MessageSink {
@@ -113,6 +114,11 @@ public:
     bool Save(SaveContext* context) const;
     // The empty RenderTargetCache element.
     void SaveRenderTargetCache(SaveContext* context) const;
+    // A project holding one layer: the root, settings and referenced documents, the
+    // resources that the layer's nodes refer to (or whose sub-resources the current
+    // document refers to) with the folders, and the scene that holds the layer with only
+    // that layer; then the NUL byte.
+    bool SaveLayer(SaveContext* context, const Layer* layer) const;
     FactoryManager* GetFactoryManager() const { return m_factoryManager; }
     // A new node or importer of the class (one reference for the caller), made by the
     // document's factories; null, with a report, when none can make it.
@@ -186,10 +192,64 @@ public:
     void RecordPropertyChange(Node* node, Property* property);
     // The kept copy, or null.
     Property* GetRecordedPropertyChange(const Node* node, const Property* property) const;
-    // Rebuilds the list of exposed properties; the remote controls that read it are not
-    // run by the player, so the list stays empty.
-    void UpdateExposedProperties() {}
-    uint32_t GetNumExposedProperties() const { return 0; }
+
+    // --- exposed properties (DocumentExposed.cpp; the entry classes in ExposedProperties.h) ---
+    class BaseExposedProperty;
+    class ExposedProperty;
+    class ExposedLayerProperty;
+    // FindExposedPropertyIndex when no id matches.
+    static constexpr uint32_t kExposedPropertyNotFound = 4294967295u;
+    // Buffer sizes the callers of GetExposedPropertyString and GetExposedPropertyType give.
+    static constexpr size_t kExposedStringSize = 1024;
+    static constexpr size_t kExposedTypeSize = 13;
+
+    // Deletes every entry and gathers the exposed properties of every scene and layer
+    // afresh, the layer selector first when SelectLayersSeparately is on. Indexes held
+    // before are void afterwards.
+    void UpdateExposedProperties();
+    uint32_t GetNumExposedProperties() const;
+    // Null for an index out of range.
+    BaseExposedProperty* GetExposedProperty(uint32_t index) const;
+    // The first entry whose id equals the text ignoring case, or null.
+    BaseExposedProperty* FindExposedProperty(std::string_view id) const;
+    // The first entry whose id equals the text exactly, or kExposedPropertyNotFound.
+    uint32_t FindExposedPropertyIndex(std::string_view id) const;
+    // The kind code of the first bound property; 1 for the layer selector, an index out of
+    // range or an entry without bindings.
+    int32_t GetExposedPropertyKind(uint32_t index) const;
+    // The type word ("int", "float3", "colour", "enum", "image"...) into a buffer of at
+    // least kExposedTypeSize bytes; false when the entry has none.
+    bool GetExposedPropertyType(uint32_t index, char* out) const;
+    bool GetExposedPropertyRange(uint32_t index, float* minimum, float* maximum) const;
+    // The choices as "'a', 'b'"; copied only when there is at least one and the whole
+    // text fits the buffer.
+    bool GetExposedPropertyOptions(uint32_t index, char* out, size_t size) const;
+    // The setters ignore (and answer true to) a call whose source rank is below the one
+    // that last set the entry. With a layer given, only that layer's bindings change,
+    // except resource properties, which change everywhere. `changed` (optional) is
+    // cleared on entry and set when a value changed.
+    bool SetExposedPropertyString(uint32_t index, const char* text, uint32_t sourceRank, const Layer* layer,
+                                  bool* changed);
+    bool SetExposedPropertyFloat(uint32_t index, float value, uint32_t sourceRank, const Layer* layer,
+                                 bool* changed);
+    bool SetExposedPropertyFloats(uint32_t index, const float* values, uint32_t count, uint32_t sourceRank,
+                                  const Layer* layer, bool* changed);
+    bool SetExposedResourceText(uint32_t index, const char* text);
+    // The value text into a buffer of kExposedStringSize bytes; a resource property gives
+    // the index SetExposedPropertyString takes at source rank 0, or -1 for none.
+    bool GetExposedPropertyString(uint32_t index, char* out) const;
+    bool GetExposedPropertyFloat(uint32_t index, float* out) const;
+    bool GetExposedPropertyFloats(uint32_t index, float* out, uint32_t count) const;
+    bool ExposedPropertyBelongsToLayer(uint32_t index, std::string_view layerGuid) const;
+    bool GetExposedPropertyDmxOffset(uint32_t index, int32_t* out) const;
+    bool IsExposedPropertyDmx16(uint32_t index) const;
+    bool IsExposedPropertyReadable(uint32_t index) const;
+    // The scripting interface's "GetExposedPropertyValue": the first binding's number or
+    // text, else the number 0.
+    ExposedValue GetExposedPropertyValue(std::string_view id) const;
+    // "SetExposedPropertyValue": numbers go into channel 0 of every bound number property
+    // and texts into every bound string property; answers the number 0.
+    ExposedValue SetExposedPropertyValue(std::string_view id, const ExposedValue& value);
 
     // --- script requests --------------------------------------------------------------------------------
     void RequestExit() { m_exitRequested = true; }
@@ -241,6 +301,22 @@ private:
     std::vector<std::pair<Node*, Node*>> m_recordedChanges;
     std::vector<PropertyChange> m_recordedPropertyChanges;
     MessageSink* m_messageSink = nullptr;
+
+    // Owns the exposed-property entries and deletes them with itself.
+    class ExposedPropertyList {
+    public:
+        ExposedPropertyList() = default;
+        ~ExposedPropertyList();
+        ExposedPropertyList(const ExposedPropertyList&) = delete;
+        ExposedPropertyList& operator=(const ExposedPropertyList&) = delete;
+        void Clear();
+        std::vector<BaseExposedProperty*> m_entries;
+        // While a setter walks an entry, a rebuild asked for by a node it notifies waits
+        // until the setter is done.
+        uint32_t m_busy = 0;
+        bool m_rebuildPending = false;
+    };
+    ExposedPropertyList m_exposedProperties;
 };
 
 } // namespace Orvane::FXBase

@@ -190,7 +190,8 @@ void OutputFeedManager::OnPropertyChanged(Property* property)
         return;
     PropertyGroup* group = property->GetParentGroup();
     PropertyGroup* parent = group ? group->GetParentGroup() : nullptr;
-    if (!parent)
+    // Only the groups of this manager's current view name positions in its lists.
+    if (!parent || parent->GetManager() != this)
         return;
     const int32_t index = IndexInParent(parent, group);
     if (index < 0)

@@ -11,8 +11,10 @@
 #include "FXBase/Application/SaveContext.h"
 #include "FXBase/Application/Scene.h"
 #include "FXBase/Application/Settings.h"
+#include "FXBase/Property/Property.h"
 #include "FXBase/Resource/Resource.h"
-#include "FXBase/Resource/ResourceManager.h"
+#include "FXBase/Resource/ResourceImporter.h"
+#include "FXBase/Application/ResourceManager.h"
 
 #include <algorithm>
 #include <string_view>
@@ -162,7 +164,15 @@ std::string TranscodeRenderQueueItem::GetName() const
 {
     if (!m_resource)
         return std::string();
-    return std::to_string(m_resource->GetId());
+    // The importer's "Filename" property (unnamed group) is the resource's file.
+    std::string path;
+    if (const ResourceImporter* importer = m_resource->GetImporter()) {
+        if (const Property* filename = importer->FindProperty("", "Filename"))
+            path = filename->GetValueString();
+    }
+    std::string drive, directory, name, extension;
+    Core::SplitPath(path, drive, directory, name, extension);
+    return name + extension + " " + m_resource->GetInfo();
 }
 
 bool TranscodeRenderQueueItem::Save(SaveContext* context) const

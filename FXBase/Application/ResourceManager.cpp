@@ -3,10 +3,9 @@
 #include "Core/System/Log.h"
 #include "FXBase/Application/Document.h"
 #include "FXBase/Application/ResourceFolder.h"
-#include "FXBase/Property/Property.h"
-#include "FXBase/Property/PropertyResource.h"
 #include "FXBase/Resource/Resource.h"
 #include "FXBase/Resource/ResourceImporter.h"
+#include "FXBase/TreeNode/Iterators/ResourceRefIterator.h"
 
 #include <algorithm>
 
@@ -16,40 +15,18 @@ namespace {
 
 constexpr const char* kModule = "Application\\ResourceManager";
 
-// Counts the resource properties of a walk that hold exactly one reference value.
-class ReferenceCounter : public TreeNodeIterator {
-public:
-    explicit ReferenceCounter(uint32_t reference) : m_reference(reference) {}
-
-    void Visit(TreeNode* node) override
-    {
-        if (!node || node->GetTreeNodeType() != kTreeNodeProperty)
-            return;
-        auto* property = static_cast<Property*>(node);
-        if (property->GetPropertyType() != kPropertyResource)
-            return;
-        if (static_cast<PropertyResource*>(property)->GetResourceId() == m_reference)
-            ++m_count;
-    }
-
-    uint32_t m_count = 0;
-
-private:
-    uint32_t m_reference;
-};
-
 // Walks the references the resource has in the document: its own id and the combined
 // value of each of its sub-resources.
 uint32_t CountReferences(Document* document, const Resource* resource)
 {
-    ReferenceCounter own(resource->GetId());
+    ResourceRefIterator own(resource->GetId());
     document->Accept(&own);
-    uint32_t count = own.m_count;
+    uint32_t count = own.GetCount();
     for (uint32_t i = 0; i < resource->GetNumSubResources(); ++i) {
         const Resource* sub = resource->GetSubResource(i);
-        ReferenceCounter counter(sub->GetId() * 65536u + resource->GetId());
+        ResourceRefIterator counter(sub->GetId() * 65536u + resource->GetId());
         document->Accept(&counter);
-        count += counter.m_count;
+        count += counter.GetCount();
     }
     return count;
 }

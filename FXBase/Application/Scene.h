@@ -104,6 +104,9 @@ public:
     // Writes the Scene element with each layer in order; false (reported) without a
     // context or stream or when a layer fails. What was written stays.
     bool Save(SaveContext* context) const;
+    // The Scene element with only the given layer; nothing (and true) when the layer is
+    // not one of this scene's.
+    bool SaveLayer(SaveContext* context, const Layer* layer) const;
 
     // A new scene (one reference for the caller) with the same name, progress flag and
     // id, holding duplicates of the layers.

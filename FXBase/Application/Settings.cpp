@@ -9,9 +9,7 @@
 #include "FXBase/Application/LoadContext.h"
 #include "FXBase/Application/SaveContext.h"
 #include "FXBase/Application/Scene.h"
-#include "FXBase/Property/Property.h"
-#include "FXBase/Property/PropertyResource.h"
-#include "FXBase/TreeNode/TreeNode.h"
+#include "FXBase/TreeNode/Iterators/CollectResourceIds.h"
 
 #include <algorithm>
 #include <cstring>
@@ -32,24 +30,6 @@ int32_t Flag(bool value)
     return value ? 1 : 0;
 }
 
-// The resource references of the resource properties below a tree node, each once, in
-// the order of the walk (0 included: it is a value like any other).
-class ResourceReferenceCollector : public TreeNodeIterator {
-public:
-    void Visit(TreeNode* node) override
-    {
-        if (!node || node->GetTreeNodeType() != kTreeNodeProperty)
-            return;
-        auto* property = static_cast<Property*>(node);
-        if (property->GetPropertyType() != kPropertyResource)
-            return;
-        const uint32_t reference = static_cast<PropertyResource*>(property)->GetResourceId();
-        if (std::find(m_ids.begin(), m_ids.end(), reference) == m_ids.end())
-            m_ids.push_back(reference);
-    }
-    std::vector<uint32_t> m_ids;
-};
-
 // The ProgRes text of the current document: the references used by its first scene
 // whose progress flag is set, joined by ","; empty when there is nothing to write.
 std::string ProgressResourceList()
@@ -61,7 +41,7 @@ std::string ProgressResourceList()
         Scene* scene = document->GetScene(i);
         if (!scene || !scene->GetProgress())
             continue;
-        ResourceReferenceCollector collector;
+        CollectResourceIds collector;
         scene->Accept(&collector);
         std::string text;
         for (const uint32_t id : collector.m_ids) {
@@ -100,17 +80,16 @@ void Settings::AddAuthor(const std::string& name)
         authors.push_back(name);
 }
 
-void Settings::AddShaderCombinations(const std::string& entries)
+void Settings::AddShaderCombinations(const std::string& entries, bool skipPresent)
 {
     std::string& stored = m_values.m_ShaderCombinations;
     if (stored.empty()) {
         stored = entries;
         return;
     }
-    // The pieces already held, so that merging the same text again (a project's pieces
-    // meet a copy of its own settings on every full load) does not grow the list.
-    const std::vector<std::string> held = Core::Tokenize(stored, " ");
-    std::vector<std::string> added;
+    std::vector<std::string> held;
+    if (skipPresent)
+        held = Core::Tokenize(stored, " ");
     size_t position = 0;
     while (position <= entries.size()) {
         size_t end = entries.find(' ', position);
@@ -120,11 +99,12 @@ void Settings::AddShaderCombinations(const std::string& entries)
         position = end + 1;
         if (piece.find('_') == std::string::npos || Core::StrNICmp(piece, "version", 7) == 0)
             continue;
-        if (std::find(held.begin(), held.end(), piece) != held.end() ||
-            std::find(added.begin(), added.end(), piece) != added.end())
-            continue;
+        if (skipPresent) {
+            if (std::find(held.begin(), held.end(), piece) != held.end())
+                continue;
+            held.push_back(piece);
+        }
         stored += " " + piece;
-        added.push_back(piece);
     }
 }
 
@@ -379,8 +359,11 @@ bool Settings::ReadElement(const char* name, int argc, const char* const* argv, 
     const char* first = argc >= 2 && argv[1] ? argv[1] : "";
 
     if (Is(name, "ShaderCombinations")) {
+        // A pass that leaves the settings aside merges into a copy of the record the
+        // first pass read: the project's own pieces are there already, and appending
+        // them again would grow the text on every load.
         if (firstIs("entries"))
-            AddShaderCombinations(DecodeText(first));
+            AddShaderCombinations(DecodeText(first), !allValues);
         return true;
     }
 

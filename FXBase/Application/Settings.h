@@ -224,8 +224,9 @@ public:
     const std::vector<std::string>& GetAuthors() const { return m_values.m_authors; }
     // Merges a ShaderCombinations text into the stored one: an empty stored text takes the
     // text whole; otherwise every space-separated piece holding "_" and not starting with
-    // "version" (any case) is appended after one space.
-    void AddShaderCombinations(const std::string& entries);
+    // "version" (any case) is appended after one space. With `skipPresent`, pieces the
+    // stored text already holds are not appended again.
+    void AddShaderCombinations(const std::string& entries, bool skipPresent = false);
 
     // --- project file -----------------------------------------------------------------------
     // Writes the Settings element, one line per setting, texts with the five XML
@@ -241,7 +242,9 @@ public:
     // One element as the streaming project reader meets it. `insideSettings`: between the
     // Settings start and end tags. `allValues`: the pass reads every settings child
     // (referenced-document, settings-only and fragment passes); otherwise only
-    // ShaderCombinations (inside Settings) and Author (anywhere) are taken. Element and
+    // ShaderCombinations (inside Settings; pieces already held are skipped, since the
+    // record then already holds the project's own pieces) and Author (anywhere) are
+    // taken. Element and
     // attribute names are compared without regard to case; texts are decoded. Answers
     // whether the element was taken here; malformed attributes leave values unchanged.
     // Settings, AuthorData and ExportVideoProfile are not taken here.

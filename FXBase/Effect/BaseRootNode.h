@@ -23,6 +23,9 @@ class RenderContext;
 
 namespace Orvane::FXBase {
 
+class Document;
+class ViewportInputState;
+
 class BaseRootNode : public Effect {
 public:
     static constexpr const char* kCameraGroup = "Perspective Camera";
@@ -81,6 +84,30 @@ public:
 
     Scenegraph::Scene& GetScene() { return *m_scene; }
 
+    // --- viewport tool pass (BaseRootNodeViewport.cpp) -------------------------------------
+    // Answer of PickAt when no handle lies under the position.
+    static constexpr int32_t kNoHandle = 0xFFFF;
+    // Hover pick at a viewport position (-1 to 1, y upward): the move handle of a selected
+    // node under it, or kNoHandle.
+    int32_t PickAt(float x, float y);
+    int32_t PickNodeAtPoint(const Core::Vector2& point) override { return PickAt(point.x, point.y); }
+    // A pointer press in the viewport.
+    void OnViewportMouse(ViewportInputState* input);
+    // A drag or release after a press.
+    void OnViewportDrag(ViewportInputState* input);
+    // The pass: camera navigation with Alt, moving the selected nodes with their move
+    // handles or along a free axis, and node picking. Without a document, engine scene or
+    // layer it does nothing. Every edit is recorded for undo and announced to the document
+    // with a layer-change event.
+    void RunViewportTool(bool pick, ViewportInputState* input, bool press);
+    // The view grid of an editing host; never drawn by the player.
+    void DrawViewGizmo();
+    // -1 none, 0 to 5 the handles of the move gizmo.
+    int32_t GetPickedHandle() const { return m_pickedHandle; }
+    // -1 none, else the free-drag axis (0, 1 or 2).
+    int32_t GetDragAxis() const { return m_dragAxis; }
+    const float* GetViewportPosition() const { return m_viewportPosition; }
+
 protected:
     explicit BaseRootNode(std::unique_ptr<Scenegraph::Scene> scene);
     ~BaseRootNode() override;
@@ -88,6 +115,12 @@ protected:
     // True for an engine node whose subtree the camera walk must not enter (the
     // renderer's bake-lighting node); none here.
     virtual bool StopsCameraWalk(const Scenegraph::BaseNode* engineNode) const;
+    // Hands the viewport position to the renderer's context as its pick position; the
+    // renderer's root overrides it (its context type lives above this library).
+    virtual void SetRenderContextPickPosition(float x, float y);
+    // Draws the view grid through the renderer's editor gizmo renderer; nothing here.
+    virtual void DrawViewGrid(Scenegraph::RenderContext& context, int32_t planeAxis, int32_t halfExtent,
+                              int32_t subdivisions, int32_t step);
 
 private:
     void BuildLayerGraph();
@@ -100,6 +133,13 @@ private:
     void FocusOnNode(const std::string& guid);
     // The document's authors joined by ", ", into "Creators".
     void FillCreators();
+    // Parts of the viewport tool pass.
+    void NavigateViewCamera(Document& document, Layer& layer, Scenegraph::BaseCameraNode* camera,
+                            ViewportInputState& input);
+    int32_t MoveSelectedNode(Document& document, Layer& layer, Scenegraph::Scene& scene,
+                             Scenegraph::RenderContext& context, Scenegraph::BaseCameraNode* camera, Node& node,
+                             ViewportInputState* input, bool press, bool hoverPick, int32_t timeBase);
+    void PickNode(Document& document, Layer& layer, Scenegraph::Scene& scene, ViewportInputState& input);
 
     float m_background[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     float m_backdropGlow = 0.0f;
@@ -126,6 +166,12 @@ private:
     float m_up[4] = {0.0f, 0.0f, 0.0f, 0.2f};
     // Orbit pivot x, y, z, rotation x, y, distance.
     float m_orbit[6] = {0.0f, 0.0f, 0.0f, 0.4f, 0.785398f, 15.0f};
+
+    // Viewport tool state: the picked move handle, the free-drag axis and the last
+    // viewport position given to PickAt.
+    int32_t m_pickedHandle = -1;
+    int32_t m_dragAxis = -1;
+    float m_viewportPosition[2] = {0.0f, 0.0f};
 };
 
 } // namespace Orvane::FXBase

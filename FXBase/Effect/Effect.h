@@ -12,7 +12,7 @@
 // The effect keeps the virtual operations of the node in their order and appends its
 // own, in the order below.
 
-#include "FXBase/Application/DragObjectManager.h"
+#include "FXBase/Application/dragobject/DragObjectManager.h"
 #include "FXBase/Application/Node.h"
 #include "FXBase/Effect/EffectClassInfo.h"
 

@@ -136,15 +136,7 @@ int32_t Px(float v) { return static_cast<int32_t>(std::lround(v)); }
 
 DragObject PointHandle(int32_t id, const Core::Vector3& at, int32_t radius, int32_t manipulation, uint32_t colour)
 {
-    DragObject object;
-    object.m_id = id;
-    object.m_shape = DragObject::kShapePoint | DragObject::kShapeHandle;
-    object.m_manipulation = manipulation;
-    object.m_geometry[0] = Px(at.x);
-    object.m_geometry[1] = Px(at.y);
-    object.m_geometry[2] = radius;
-    object.m_colour = colour;
-    return object;
+    return DragObject::Circle(id, true, manipulation, Px(at.x), Px(at.y), radius, static_cast<int32_t>(colour));
 }
 
 } // namespace
@@ -515,8 +507,8 @@ void Effect::BuildDragObjects()
     const Core::Matrix4 view = camera ? camera->m_view : Core::Matrix4();
     const Core::Matrix4 projection = camera ? camera->m_projection : Core::Matrix4();
     const std::string cameraName = camera ? camera->GetName() : std::string();
-    m_dragObjects.SetName("node : " + GetName() + " ; camera : " + cameraName);
-    m_dragObjects.SetColour(0xFFFFFF);
+    m_dragObjects.SetCaption("node : " + GetName() + " ; camera : " + cameraName);
+    m_dragObjects.SetCaptionColour(0xFFFFFF);
     int32_t vx = 0;
     int32_t vy = 0;
     int32_t width = 1280;
@@ -581,7 +573,7 @@ void Effect::BuildDragObjects()
             switch (mode) {
             case kManipulatorMove:
                 for (int i = 0; i < 3; ++i)
-                    m_dragObjects.AddObject(PointHandle(b - 4 + i, ends[i], 5, 1, kAxisColours[i]));
+                    m_dragObjects.AddDragObject(PointHandle(b - 4 + i, ends[i], 5, 1, kAxisColours[i]));
                 break;
             case kManipulatorRotate: {
                 for (int i = 0; i < 3; ++i)
@@ -605,26 +597,18 @@ void Effect::BuildDragObjects()
                     }
                 }
                 for (int i = 0; i < 3; ++i)
-                    m_dragObjects.AddObject(PointHandle(b - 1 + i, turned[i], 4, 2, kAxisColours[i]));
+                    m_dragObjects.AddDragObject(PointHandle(b - 1 + i, turned[i], 4, 2, kAxisColours[i]));
                 break;
             }
             case kManipulatorScale:
                 for (int i = 0; i < 3; ++i) {
-                    DragObject square;
-                    square.m_id = b + 2 + i;
-                    square.m_shape = DragObject::kShapeRectangle | DragObject::kShapeHandle;
-                    square.m_manipulation = 3;
-                    square.m_geometry[0] = Px(ends[i].x) - 3;
-                    square.m_geometry[1] = Px(ends[i].y) - 3;
-                    square.m_geometry[2] = Px(ends[i].x) + 3;
-                    square.m_geometry[3] = Px(ends[i].y) + 3;
-                    square.m_geometry[4] = 1;
-                    square.m_colour = kAxisColours[i];
-                    m_dragObjects.AddObject(square);
+                    m_dragObjects.AddDragObject(DragObject::Rectangle(
+                        b + 2 + i, true, 3, Px(ends[i].x) - 3, Px(ends[i].y) - 3, Px(ends[i].x) + 3,
+                        Px(ends[i].y) + 3, static_cast<int32_t>(kAxisColours[i]), 1));
                 }
                 break;
             case kManipulatorUniformScale:
-                m_dragObjects.AddObject(PointHandle(b + 5, o.p, 5, 3, 0xFFFFFF));
+                m_dragObjects.AddDragObject(PointHandle(b + 5, o.p, 5, 3, 0xFFFFFF));
                 break;
             default:
                 break;
@@ -633,13 +617,7 @@ void Effect::BuildDragObjects()
         AddRootDragObjects(&m_dragObjects, view, projection);
     }
 
-    DragObject background;
-    background.m_id = 0x7FFFFFFF;
-    background.m_shape = DragObject::kShapeRectangle;
-    background.m_manipulation = cameraIsNode ? 1 : 0;
-    background.m_geometry[2] = width;
-    background.m_geometry[3] = height;
-    m_dragObjects.AddObject(background);
+    m_dragObjects.AddDragObject(DragObject::Rectangle(0x7FFFFFFF, false, cameraIsNode ? 1 : 0, 0, 0, width, height));
 }
 
 void Effect::DragTransform(MouseEvent* event)

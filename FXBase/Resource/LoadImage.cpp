@@ -34,7 +34,7 @@ bool LoadImageA::ShowImportDialog(void* ownerWindow, Resource* replacing, void* 
     const std::string folder = Core::GetDrive(chosen) + Core::GetDirectory(chosen);
     if (!folder.empty()) {
         if (Document* document = Document::GetCurrent())
-            document->SetLastImportDirectory(GetClassInfo().m_classId, folder);
+            document->SetLastImportDirectory(GetClassId(), folder);
     }
     return true;
 }

@@ -75,7 +75,7 @@ TEST(Effect, StartsWithEmptyClassInfoAndTheBaseAnswers)
     EXPECT_EQ(effect->GetManipulatorScale(), 2.0f);
     EXPECT_FALSE(effect->IsSoundNode());
     EXPECT_TRUE(effect->SaveLinks(nullptr));
-    EXPECT_EQ(effect->GetDragObjects().GetColour(), 0xFFFFFFu);
+    EXPECT_EQ(effect->GetDragObjects().GetCaptionColour(), 0xFFFFFF);
 
     effect->SetClassInfo(EffectClassInfo{"8B4DFFEE-2744-4b60-B682-2B03CD3CCE4E", "Play Sound", "Sound",
                                          "This effect plays a sound", 0x808080, 3});

@@ -1,8 +1,8 @@
 // The view-manipulation operations of effects: drag handles, camera navigation and
 // transform drags, and the coefficient-curve drawing.
 
-#include "FXBase/Application/DragObjectManager.h"
-#include "FXBase/Application/DrawCommandList.h"
+#include "FXBase/Application/dragobject/DragObjectManager.h"
+#include "FXBase/Application/dragobject/DrawCommandList.h"
 #include "FXBase/Application/Layer.h"
 #include "FXBase/Application/MouseEvent.h"
 #include "FXBase/Effect/BaseRootNode.h"
@@ -93,51 +93,51 @@ TEST_F(EffectView, InactiveNodeGetsNoDragObjects)
 {
     node->SetActive(false);
     node->BuildDragObjects();
-    EXPECT_TRUE(node->GetDragObjects().GetObjects().empty());
+    EXPECT_TRUE(node->GetDragObjects().GetDragObjects().empty());
 }
 
 TEST_F(EffectView, NodeThatIsTheCameraGetsOnlyTheBackground)
 {
     root->GetScene().m_cameraOverride = &node->m_engineNode;
     node->BuildDragObjects();
-    const auto& objects = node->GetDragObjects().GetObjects();
+    const auto& objects = node->GetDragObjects().GetDragObjects();
     ASSERT_EQ(objects.size(), 1u);
     EXPECT_EQ(objects[0].m_id, 0x7FFFFFFF);
-    EXPECT_EQ(objects[0].m_manipulation, 1);
+    EXPECT_EQ(objects[0].m_mode, 1);
     EXPECT_TRUE(node->GetDragObjects().GetLines().empty());
 }
 
 TEST_F(EffectView, MoveModeHandlesAndTheBackground)
 {
     node->BuildDragObjects();
-    const auto& objects = node->GetDragObjects().GetObjects();
+    const auto& objects = node->GetDragObjects().GetDragObjects();
     ASSERT_EQ(objects.size(), 4u);
-    const uint32_t colours[3] = {0x0000FF, 0x00FF00, 0xFF0000};
+    const int32_t colours[3] = {0x0000FF, 0x00FF00, 0xFF0000};
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(objects[i].m_id, 1 + i);
-        EXPECT_EQ(objects[i].m_shape, DragObject::kShapePoint | DragObject::kShapeHandle);
-        EXPECT_EQ(objects[i].m_geometry[2], 5);
-        EXPECT_EQ(objects[i].m_manipulation, 1);
+        EXPECT_EQ(objects[i].m_flags, DragObject::kFlagCircle | DragObject::kFlagHandle);
+        EXPECT_EQ(objects[i].m_radius, 5);
+        EXPECT_EQ(objects[i].m_mode, 1);
         EXPECT_EQ(objects[i].m_colour, colours[i]);
         EXPECT_EQ(node->GetDragObjects().GetLines()[i].m_colour, colours[i]);
     }
     // The longest axis is 70 pixels long.
     float longest = 0.0f;
     for (const DragLine& line : node->GetDragObjects().GetLines())
-        longest = std::max(longest, std::hypot(float(line.m_x1 - line.m_x0), float(line.m_y1 - line.m_y0)));
+        longest = std::max(longest, std::hypot(float(line.m_toX - line.m_fromX), float(line.m_toY - line.m_fromY)));
     EXPECT_NEAR(longest, 70.0f, 1.5f);
     EXPECT_EQ(objects[3].m_id, 0x7FFFFFFF);
-    EXPECT_EQ(objects[3].m_manipulation, 0);
-    EXPECT_EQ(objects[3].m_geometry[2], 1280);
-    EXPECT_EQ(objects[3].m_geometry[3], 720);
-    EXPECT_EQ(node->GetDragObjects().GetName(), "node : Handle Node ; camera : ");
+    EXPECT_EQ(objects[3].m_mode, 0);
+    EXPECT_EQ(objects[3].m_right, 1280);
+    EXPECT_EQ(objects[3].m_bottom, 720);
+    EXPECT_EQ(node->GetDragObjects().GetCaption(), "node : Handle Node ; camera : ");
 
     // An origin outside the view: no handles, the background stays.
     Set(node.get(), "Transform", "Position X", "100");
     node->BuildDragObjects();
-    ASSERT_EQ(node->GetDragObjects().GetObjects().size(), 1u);
-    EXPECT_EQ(node->GetDragObjects().GetObjects()[0].m_id, 0x7FFFFFFF);
+    ASSERT_EQ(node->GetDragObjects().GetDragObjects().size(), 1u);
+    EXPECT_EQ(node->GetDragObjects().GetDragObjects()[0].m_id, 0x7FFFFFFF);
 }
 
 TEST_F(EffectView, OrbitDistanceStopsAndLockedPropertiesStay)
@@ -236,20 +236,20 @@ TEST(DrawCommandList, CoefficientCurve)
     DrawCommandList::AddCoeffsCurve(&commands, 0, 0, 100, 50, coefficients, false, false);
     // Zero line, curve, four markers and two guides.
     ASSERT_GE(commands.GetCount(), 3u);
-    EXPECT_EQ(commands.GetCommand(0).m_kind, DrawCommand::kSetColour);
-    EXPECT_EQ(commands.GetCommand(0).m_colour, 0x505050u);
+    EXPECT_EQ(commands.GetCommand(0).m_type, DrawCommand::kSetColour);
+    EXPECT_EQ(commands.GetCommand(0).m_colour, 0x505050);
     uint32_t rects = 0;
     uint32_t lineTos = 0;
     for (const DrawCommand& command : commands.GetCommands()) {
-        rects += command.m_kind == DrawCommand::kRect;
-        lineTos += command.m_kind == DrawCommand::kLineTo;
+        rects += command.m_type == DrawCommand::kFillRect;
+        lineTos += command.m_type == DrawCommand::kLineTo;
     }
     EXPECT_EQ(rects, 4u);
     EXPECT_EQ(lineTos, 1u + 96u + 2u);
 
     DrawCommandList clamped;
     DrawCommandList::AddCoeffsCurve(&clamped, 0, 0, 100, 50, coefficients, true, false);
-    EXPECT_NE(clamped.GetCommand(0).m_colour, 0x505050u);
+    EXPECT_NE(clamped.GetCommand(0).m_colour, 0x505050);
 }
 
 } // namespace

@@ -75,7 +75,9 @@ TEST_F(NodeBinFixture, WritesTheFile)
                    "\t<Segment start=\"0\" end=\"6000\" anchors=\"0\" uid=\"0\" name=\"S1\"/>\n"
                    "\t</Time>\n") +
                   nodeText +
-                  Crlf("\t\t</Layer>\n"
+                  Crlf("\t\t<CuePointManager>\n"
+                       "\t\t</CuePointManager>\n"
+                       "\t\t</Layer>\n"
                        "\t\t</NodeBin>\n"
                        "\t\t</NodeBinDocument>\n"
                        "</Orvane>\n"));

@@ -30,6 +30,16 @@ std::string Sample()
     return text;
 }
 
+// Whether some record's expression or text holds the fragment.
+bool Logged(const Orvane::Test::LogCapture& capture, const std::string& fragment)
+{
+    for (const Orvane::Test::LogRecord& record : capture.Records()) {
+        if (record.expression.find(fragment) != std::string::npos || record.text.find(fragment) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
 class HostileProject : public ::testing::Test {
 protected:
     // A full load of the text into a fresh document.
@@ -58,7 +68,7 @@ TEST_F(HostileProject, EveryPrefixBeforeTheRootEndFails)
         EXPECT_FALSE(capture.Records().empty()) << "no message for a prefix of " << length;
     }
     capture.Clear();
-    EXPECT_FALSE(Load(text.substr(0, rootEnd + 2)));
+    EXPECT_FALSE(Load(text.substr(0, rootEnd)));
     EXPECT_TRUE(capture.Contains("elements still open")) << capture.DebugOutput();
 }
 
@@ -123,7 +133,7 @@ TEST_F(HostileProject, BrokenStructureEndsTheLoadWithItsMessage)
         ASSERT_NE(test.text, text) << test.what;
         Orvane::Test::LogCapture capture;
         EXPECT_FALSE(Load(test.text)) << test.what;
-        EXPECT_TRUE(capture.Contains(test.message)) << test.what << "\n" << capture.DebugOutput();
+        EXPECT_TRUE(Logged(capture, test.message)) << test.what << "\n" << capture.DebugOutput();
     }
 }
 

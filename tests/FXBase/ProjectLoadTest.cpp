@@ -6,10 +6,12 @@
 #include "FXBase/Application/Node.h"
 #include "FXBase/Application/ProjectLoad.h"
 #include "FXBase/Application/RenderQueue.h"
+#include "FXBase/Application/ResourceCallback.h"
 #include "FXBase/Application/Scene.h"
 #include "FXBase/Application/Settings.h"
 #include "FXBase/Application/Time.h"
 #include "FXBase/Property/Property.h"
+#include "FXBase/Resource/Resource.h"
 #include "LogCapture.h"
 #include "ProjectTestUtil.h"
 
@@ -106,6 +108,25 @@ TEST_F(ProjectLoad, ImportGivesLayersNewGuidsThatQueueItemsFollow)
     EXPECT_EQ(item->GetLayerId(), guid);
 }
 
+TEST_F(ProjectLoad, ReplaceFlagKeepsOneLayerPerGuid)
+{
+    const std::string text = CrLf("<Orvane>\n\t<Scene name=\"S\">\n"
+                                  "\t\t<Layer name=\"First\" guid=\"same\">\n\t\t</Layer>\n"
+                                  "\t\t<Layer name=\"Second\" guid=\"same\">\n\t\t</Layer>\n"
+                                  "\t</Scene>\n</Orvane>\n");
+    ASSERT_TRUE(Load(text));
+    EXPECT_EQ(m_document->GetScene(0)->GetNumLayers(), 2u);
+
+    m_document = std::make_unique<Document>();
+    ASSERT_TRUE(m_document->Initialise());
+    LoadContext context;
+    context.SetFlags(LoadContext::kFlagReplaceLayers);
+    ASSERT_TRUE(LoadDocumentXml(&context, m_document.get(), text.data(), text.size(), DocXmlInterface::kModeFull));
+    ASSERT_EQ(m_document->GetScene(0)->GetNumLayers(), 1u);
+    EXPECT_EQ(FirstLayer().GetName(), "Second");
+    EXPECT_EQ(FirstLayer().GetGuid(), "same");
+}
+
 TEST_F(ProjectLoad, SettingsComeFromTheSettingsPass)
 {
     const std::string settings = CrLf("<Orvane timeBase=\"6000\" >\n\t<Settings>\n"
@@ -129,11 +150,68 @@ TEST_F(ProjectLoad, SettingsComeFromTheSettingsPass)
     ASSERT_TRUE(LoadProject(&again, saved.data(), saved.size()));
     EXPECT_EQ(again.GetSettings().GetTitle(), "Spelled \"Value\" & more");
 
+    // The full pass alone leaves the title alone: it comes from the settings-only pass.
+    ASSERT_TRUE(Load(settings, DocXmlInterface::kModeFull));
+    EXPECT_EQ(m_document->GetSettings().GetTitle(), "Untitled Project");
+
     // The settings-only pass stops at the end of the author list.
     Orvane::Test::LogCapture capture;
     EXPECT_FALSE(Load(settings, DocXmlInterface::kModeSettingsOnly));
     EXPECT_EQ(m_document->GetSettings().GetTitle(), "Spelled \"Value\" & more");
     EXPECT_EQ(m_document->GetNumScenes(), 0u);
+}
+
+class ScreenHost : public ResourceCallback {
+public:
+    void OnLoadProgress(Resource*, float) override {}
+    void SetLoadingScreenResource(Resource* resource) override { m_screen = resource; }
+    void SetLoadingScreenResource2(Resource*) override {}
+    Resource* m_screen = nullptr;
+};
+
+TEST_F(ProjectLoad, SettingsResourceIdsFollowTheRenumbering)
+{
+    const std::string text = CrLf(std::string("<Orvane timeBase=\"6000\" >\n\t<Settings>\n"
+                                              "\t\t<LoadingScreenResource value=\"7\"/>\n"
+                                              "\t\t<ExeIconResource value=\"9\"/>\n\t</Settings>\n") +
+                                  "\t<ResourceManager numResources=\"2\">\n"
+                                  "\t\t<Resource id=\"9\" classId=\"7B2AA553-8DAC-470E-98AB-F97C9801D1C8\" >\n"
+                                  "\t\t</Resource>\n"
+                                  "\t\t<Resource id=\"7\" classId=\"7B2AA553-8DAC-470E-98AB-F97C9801D1C8\" >\n"
+                                  "\t\t</Resource>\n\t</ResourceManager>\n</Orvane>\n");
+    Document document;
+    ASSERT_TRUE(document.Initialise());
+    ScreenHost host;
+    document.SetHost(&host);
+    ASSERT_TRUE(LoadProject(&document, text.data(), text.size()));
+    EXPECT_EQ(document.GetSettings().GetExeIconResource(), 1);
+    EXPECT_EQ(document.GetSettings().GetLoadingScreenResource(), 2);
+    ASSERT_NE(host.m_screen, nullptr);
+    EXPECT_EQ(host.m_screen->GetId(), 2u);
+}
+
+// A modifier's own settings never reach the node's properties, whether or not its class
+// can be made.
+TEST_F(ProjectLoad, ModifierSettingsStayWithTheModifier)
+{
+    const std::string text = InLayer(std::string("<Effect classId=\"") + kNull + "\" name=\"N\" guid=\"g\">\n" +
+                                     "\t<PropertyManager>\n\t\t<GRP name=\"Transform\">\n"
+                                     "\t\t\t<PRP name=\"Position\" propertyType=\"1\" value=\"1,2,3\">\n"
+                                     "\t\t\t\t<PropertyModifierManager>\n"
+                                     "\t\t\t\t\t<PropertyModifier classId=\"00000000-0000-0000-0000-0000000000AB\">\n"
+                                     "\t<PropertyManager>\n\t\t<GRP name=\"Transform\">\n"
+                                     "\t\t\t<PRP name=\"Position\" value=\"9,9,9\">\n\t\t\t</PRP>\n"
+                                     "\t\t</GRP>\n\t</PropertyManager>\n"
+                                     "\t\t\t\t\t</PropertyModifier>\n\t\t\t\t</PropertyModifierManager>\n"
+                                     "\t\t\t</PRP>\n"
+                                     "\t\t\t<PRP name=\"Scale\" propertyType=\"1\" value=\"4\">\n\t\t\t</PRP>\n"
+                                     "\t\t</GRP>\n\t</PropertyManager>\n</Effect>\n");
+    Orvane::Test::LogCapture capture;
+    ASSERT_TRUE(Load(text)) << capture.DebugOutput();
+    EXPECT_TRUE(capture.Contains("unable to create propertyModifier"));
+    Node* node = FirstLayer().GetNode(0);
+    EXPECT_EQ(node->FindProperty("Transform", "Position")->GetValueString(), "1.000000,2.000000,3.000000");
+    EXPECT_EQ(node->FindProperty("Transform", "Scale")->GetValueString(), "4.000000");
 }
 
 TEST_F(ProjectLoad, LastByteIsDroppedOnlyWhenNul)

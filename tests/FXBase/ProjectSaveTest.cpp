@@ -100,7 +100,8 @@ TEST(ProjectSave, QuotesInFreeTextsRoundTrip)
     Node& node = *layer.GetNode(0);
     EXPECT_EQ(node.GetName(), name);
     EXPECT_EQ(node.GetExdesc(), name);
-    EXPECT_EQ(node.GetTime().GetSegment(0)->GetName(), name);
+    ASSERT_EQ(node.GetTime().GetNumSegments(), 2u);
+    EXPECT_EQ(node.GetTime().GetSegment(1)->GetName(), name);
 }
 
 // A node whose writer fails.
@@ -166,6 +167,44 @@ TEST(ProjectSave, SampleWithMissingFileSavesTheSameTextTwice)
     EXPECT_NE(first.find("<CuePoint name=\"Drop\" time=\"1500\""), std::string::npos);
     EXPECT_NE(first.find("<DisplayGroup name=\"Geometry\""), std::string::npos);
     EXPECT_NE(first.find("<SelectionSetProperties name=\"Bright\">"), std::string::npos);
+}
+
+} // namespace
+} // namespace Orvane::FXBase
+
+namespace Orvane::FXBase {
+namespace {
+
+TEST(ProjectSave, SaveLayerWritesOneLayerWithTheResourcesItUses)
+{
+    PlayerFactories factories;
+    const std::string text = Testing::SampleText();
+    Document document;
+    ASSERT_TRUE(document.Initialise());
+    ASSERT_TRUE(LoadProject(&document, text.data(), text.size()));
+    Scene& main = *document.GetScene(0);
+
+    auto saveLayer = [&document](const Layer* layer) {
+        Core::MemStream stream;
+        SaveContext context(&stream);
+        EXPECT_TRUE(document.SaveLayer(&context, layer));
+        return std::string(reinterpret_cast<const char*>(stream.GetData()), stream.GetSize());
+    };
+    const std::string stage = saveLayer(main.GetLayer(0));
+    EXPECT_NE(stage.find("<ResourceManager numResources=\"1\">"), std::string::npos) << stage;
+    EXPECT_NE(stage.find("name=\"Stage\""), std::string::npos);
+    EXPECT_EQ(stage.find("name=\"Hidden\""), std::string::npos);
+    EXPECT_EQ(stage.find("<RenderQueue>"), std::string::npos);
+    EXPECT_EQ(stage.back(), '\0');
+    const std::string hidden = saveLayer(main.GetLayer(1));
+    EXPECT_NE(hidden.find("<ResourceManager numResources=\"0\">"), std::string::npos) << hidden;
+
+    Document loaded;
+    ASSERT_TRUE(loaded.Initialise());
+    ASSERT_TRUE(LoadProject(&loaded, stage.data(), stage.size()));
+    ASSERT_EQ(loaded.GetNumScenes(), 1u);
+    ASSERT_EQ(loaded.GetScene(0)->GetNumLayers(), 1u);
+    EXPECT_EQ(loaded.GetScene(0)->GetLayer(0)->GetNumNodes(), 4u);
 }
 
 } // namespace

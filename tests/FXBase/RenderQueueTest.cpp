@@ -15,7 +15,8 @@
 #include "FXBase/Application/Scene.h"
 #include "FXBase/Application/Settings.h"
 #include "FXBase/Resource/Resource.h"
-#include "FXBase/Resource/ResourceManager.h"
+#include "FXBase/Resource/ResourceImporter.h"
+#include "FXBase/Application/ResourceManager.h"
 
 #include <gtest/gtest.h>
 
@@ -388,6 +389,20 @@ TEST(RenderQueue, MovesRemovalAndStaleItems)
     queue.Clear();
     EXPECT_EQ(queue.GetNumItems(), 0u);
     EXPECT_EQ(queue.GetItem(0), nullptr);
+}
+
+TEST(RenderQueue, TranscodeItemNameShowsTheFileAndStatus)
+{
+    auto* importer = new ResourceImporter();
+    importer->AddPropertyString("", "Filename", "C:\\media\\clip.mov", nullptr);
+    auto* resource = new Resource(importer);
+    importer->Release();
+    resource->SetLoadTime(1.5f);
+    TranscodeRenderQueueItem item;
+    EXPECT_EQ(item.GetName(), "");
+    item.SetResource(resource);
+    EXPECT_EQ(item.GetName(), "clip.mov Loaded in 1.50s");
+    resource->Release();
 }
 
 TEST(RenderQueue, TranscodeItemHoldsItsResource)

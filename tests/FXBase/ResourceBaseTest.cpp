@@ -121,8 +121,8 @@ TEST(ResourceImporterBase, FoldersForTheFileDialog)
 TEST(ResourceImporterBase, LoadPropertiesReadsEveryPropertyElement)
 {
     Ref<TestImporter> importer(new TestImporter());
-    auto context = Testing::ParseText("<Resource><PMAN><GRP name=\"\"><PRP name=\"Filename\" value=\"a.png\"/></GRP>"
-                                      "</PMAN><Other/><PropertyManager><GRP name=\"Options\">"
+    auto context = Testing::ParseText("<Resource><PMAN><GRP name=\"\" expand=\"1\"><PRP name=\"Filename\" value=\"a.png\"/></GRP>"
+                                      "</PMAN><Other/><PropertyManager><GRP name=\"Options\" expand=\"1\">"
                                       "<PRP name=\"Scale\" value=\"3\"/></GRP></PropertyManager></Resource>");
     EXPECT_TRUE(importer->LoadProperties(context.get()));
     EXPECT_EQ(importer->FindProperty("", "Filename")->GetValueString(), "a.png");

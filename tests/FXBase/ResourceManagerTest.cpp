@@ -188,6 +188,17 @@ TEST_F(ResourceManagerTest, ListsFilesAndCountsClasses)
     std::map<std::string, int32_t> counts;
     EXPECT_TRUE(m_document.Manager()->CountResourcesByClass(counts));
     EXPECT_EQ(counts, (std::map<std::string, int32_t>{{Testing::TestImporter::kClassId, 2}}));
+
+    m_document.Manager()->FinishLoading();
+    EXPECT_EQ(static_cast<TestResource*>(m_document.Manager()->GetResource(0))->m_finished, 1);
+    EXPECT_EQ(static_cast<TestResource*>(m_document.Manager()->GetResource(1))->m_finished, 1);
+
+    // Clearing restarts the folder ids.
+    Ref<ResourceFolder> before(new ResourceFolder());
+    m_document.Manager()->Clear();
+    EXPECT_EQ(m_document.Manager()->GetNumResources(), 0u);
+    Ref<ResourceFolder> after(new ResourceFolder());
+    EXPECT_EQ(after->GetId(), 1);
 }
 
 // A placeholder resource whose importer carries the class id but no properties, so that

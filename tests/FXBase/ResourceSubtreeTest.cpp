@@ -71,8 +71,10 @@ std::string Entry(int id, const std::string& fileName, const std::string& extra 
                   const std::string& inside = std::string())
 {
     return "<Resource id=\"" + std::to_string(id) + "\" classId=\"" + TestImporter::kClassId + "\"" + extra +
-           "><PropertyManager><GRP name=\"\"><PRP name=\"Filename\" value=\"" + fileName +
-           "\"/></GRP><GRP name=\"Options\"><PRP name=\"Scale\" value=\"3\"/></GRP></PropertyManager>" + inside +
+           "><PropertyManager><GRP name=\"\"><PRP name=\"Filename\" propertyType=\"0\" value=\"" + fileName +
+           "\"/></GRP><GRP name=\"Options\"><PRP name=\"Scale\" propertyType=\"1\" numChannels=\"1\" "
+           "value=\"3\"/></GRP></PropertyManager>" +
+           inside +
            "</Resource>";
 }
 

@@ -18,6 +18,7 @@
 #include "FXBase/Effect/GroupNode.h"
 #include "FXBase/Property/Property.h"
 #include "FXBase/Property/PropertyNumber.h"
+#include "FXBase/Resource/CSVResource.h"
 #include "FXBase/Resource/Resource.h"
 #include "LogCapture.h"
 #include "ProjectTestUtil.h"
@@ -117,6 +118,7 @@ TEST_F(SampleProject, LoadsEveryPartInTwoPasses)
     ResourceManager& resources = *document.GetResourceManager();
     ASSERT_EQ(resources.GetNumResources(), 1u);
     EXPECT_EQ(resources.GetResource(0)->GetId(), 1u);
+    EXPECT_NE(dynamic_cast<CSVResource*>(resources.GetResource(0)), nullptr);
     ASSERT_EQ(resources.GetNumFolders(), 1u);
     EXPECT_EQ(resources.GetFolder(0)->GetName(), "Tables");
     ASSERT_EQ(resources.GetFolder(0)->GetNumResources(), 1u);

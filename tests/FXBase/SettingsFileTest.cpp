@@ -1,6 +1,7 @@
 // The project settings in the project file: the exact lines the writer produces, the
 // reading rules of the streaming project reader, the shader-combination merge and the
 // translation of the stored resource ids after a load.
+#include "FXBaseTestUtil.h"
 #include "LogCapture.h"
 #include "StreamFeeder.h"
 
@@ -9,10 +10,13 @@
 #include "Core/System/StringUtils.h"
 #include "Core/System/XmlDocument.h"
 #include "FXBase/Application/Document.h"
+#include "FXBase/Application/Layer.h"
+#include "FXBase/Application/Scene.h"
 #include "FXBase/Application/LoadContext.h"
 #include "FXBase/Application/RenderQueue.h"
 #include "FXBase/Application/SaveContext.h"
 #include "FXBase/Application/Settings.h"
+#include "FXBase/Resource/Resource.h"
 
 #include <gtest/gtest.h>
 
@@ -296,6 +300,37 @@ TEST(SettingsFile, DefaultsWriteTheGoldenLines)
     EXPECT_EQ(SaveSettings(document.GetSettings()), Crlf(kDefaultSettings));
 }
 
+TEST(SettingsFile, ProgResListsTheResourcesOfTheFirstProgressScene)
+{
+    Resource* bound[3] = {};
+    Document document;
+    auto* plain = new Scene();
+    document.AddScene(plain);
+    plain->Release();
+    auto* progress = new Scene();
+    progress->SetProgress(true);
+    document.AddScene(progress);
+    progress->Release();
+    auto* layer = new Layer();
+    progress->AddLayer(layer);
+    auto* node = new Testing::RecordingNode();
+    node->AddPropertyResource("Images", "A", "5", &bound[0]);
+    node->AddPropertyResource("Images", "B", "65541", &bound[1]); // sub-resource 1 of 5
+    node->AddPropertyResource("Images", "C", "5", &bound[2]);
+    layer->AddNode(node);
+    node->Release();
+
+    const std::string text = SaveSettings(document.GetSettings());
+    EXPECT_NE(text.find("<BackwardsCompatibleProject enabled=\"0\"/>\r\n\t\t<ProgRes value=\"5,65541\"/>\r\n"
+                        "\t\t<KinectEnabled"),
+              std::string::npos)
+        << text;
+
+    // Only the first progress scene counts, even when it uses no resources.
+    plain->SetProgress(true);
+    EXPECT_EQ(SaveSettings(document.GetSettings()).find("ProgRes"), std::string::npos);
+}
+
 TEST(SettingsFile, EveryValueReadsBackAsWritten)
 {
     Document document;
@@ -310,9 +345,9 @@ TEST(SettingsFile, EveryValueReadsBackAsWritten)
     EXPECT_EQ(settings.GetExportVideoProfile().m_fps, 25.5);
     EXPECT_EQ(SaveSettings(settings), Crlf(kChangedSettings));
 
-    // A second read into the record that already holds the text changes nothing: the
+    // The full pass reads into a record that already holds the text: nothing changes, the
     // shader pieces are present already and the authors are listed.
-    SettingsFeeder again(document, true);
+    SettingsFeeder again(document, false);
     ASSERT_TRUE(again.Parse(kChangedSettings));
     EXPECT_EQ(SaveSettings(settings), Crlf(kChangedSettings));
 }
@@ -409,11 +444,13 @@ TEST(SettingsFile, ShaderCombinationMerge)
     EXPECT_EQ(settings.GetShaderCombinations(), "version_1 A_x plain");
 
     settings.SetShaderCombinations("S_1");
-    settings.AddShaderCombinations("VERSION_2 A_x plain A_x");
+    settings.AddShaderCombinations("VERSION_2 A_x plain");
     EXPECT_EQ(settings.GetShaderCombinations(), "S_1 A_x");
-    // Pieces already present are not appended again.
-    settings.AddShaderCombinations("S_1 A_x");
-    EXPECT_EQ(settings.GetShaderCombinations(), "S_1 A_x");
+    settings.AddShaderCombinations("A_x");
+    EXPECT_EQ(settings.GetShaderCombinations(), "S_1 A_x A_x");
+    // Skipping what is present, also within the merged text.
+    settings.AddShaderCombinations("S_1 A_x B_y B_y", true);
+    EXPECT_EQ(settings.GetShaderCombinations(), "S_1 A_x A_x B_y");
 }
 
 TEST(SettingsFile, ResourceIdsFollowTheRenumbering)

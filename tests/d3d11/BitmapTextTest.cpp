@@ -61,7 +61,7 @@ protected:
         delete m_device;
         m_sized = new SizedDevice();
         m_device = m_sized;
-        ASSERT_TRUE(m_device->InitFromHostDevice(Dev(), Ctx()));
+        ASSERT_TRUE(m_device->AdoptHostDevice(Dev(), Ctx()));
     }
 
     void TearDown() override

@@ -47,7 +47,9 @@ void D3D11Test::SetUp()
         ASSERT_EQ(Gpu::CreateDevice(0, &g_device, &g_context), Gpu::S_OK);
     }
     m_device = new D3D11::RenderDevice();
-    ASSERT_TRUE(m_device->InitFromHostDevice(g_device, g_context));
+    // Tests build the drawing objects they need themselves.
+    ASSERT_TRUE(m_device->AdoptHostDevice(g_device, g_context));
+    m_baseListeners = m_device->GetListeners().size();
 }
 
 void D3D11Test::TearDown()

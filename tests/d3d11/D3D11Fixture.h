@@ -30,7 +30,9 @@ protected:
 
     static Gpu::Device* Dev();
     static Gpu::Context* Ctx();
-    size_t ListenerCount() const { return m_device ? m_device->GetListeners().size() : 0; }
+    // Listeners registered since the device was set up (the device's own drawing and
+    // service objects register themselves before the test starts).
+    size_t ListenerCount() const { return m_device ? m_device->GetListeners().size() - m_baseListeners : 0; }
 
     // Keeps one reference of a GPU object until the end of the test.
     template <typename T>
@@ -56,6 +58,7 @@ protected:
     std::vector<uint8_t> ReadSubresource(Gpu::Resource* resource, uint32_t subresource);
 
     D3D11::RenderDevice* m_device = nullptr;
+    size_t m_baseListeners = 0;
 
 private:
     std::vector<Gpu::Object*> m_owned;

@@ -146,6 +146,26 @@ TEST_F(RenderDeviceLifecycleTest, ToggleFullscreenTwiceRestoresWindowsAndSwapCha
     EXPECT_NE(SwapChainAt(0)->GetBackBuffer(), nullptr);
 }
 
+TEST_F(RenderDeviceLifecycleTest, FullscreenSettingAndASecondCreate)
+{
+    Core::RenderDeviceSettings settings;
+    settings.fullscreen = 1;
+    ASSERT_TRUE(CreateDevice(1, 16, 16, settings));
+    EXPECT_TRUE(m_windows[0]->IsFullscreen());
+    bool fullscreen = false;
+    SwapChainAt(0)->GetSwapChain()->GetFullscreenState(&fullscreen, nullptr);
+    EXPECT_TRUE(fullscreen);
+
+    // A second Create takes the new windows, adds their swap chains and rebuilds the
+    // drawing objects and output targets at the new size.
+    ASSERT_TRUE(CreateDevice(1, 24, 24));
+    EXPECT_EQ(m_device->GetWindows().GetCount(), 1u);
+    EXPECT_EQ(m_device->GetSwapChains().GetCount(), 2u);
+    EXPECT_EQ(m_device->GetOutputTarget()->GetWidth(), 24u);
+    ASSERT_TRUE(m_device->BeginFrame());
+    ASSERT_TRUE(m_device->EndFrame());
+}
+
 TEST_F(RenderDeviceLifecycleTest, LossAndResetTellListenersAndRebuildBackBuffers)
 {
     ASSERT_TRUE(CreateDevice(1, 16, 16));

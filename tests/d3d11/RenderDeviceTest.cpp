@@ -36,6 +36,17 @@ TEST_F(RenderDeviceTest, HostModeTakesTheHostDevice)
     Dev()->Release();
 }
 
+TEST_F(RenderDeviceTest, HostInitialisationBuildsTheDrawingObjects)
+{
+    delete m_device;
+    m_device = new D3D11::RenderDevice();
+    ASSERT_TRUE(m_device->InitFromHostDevice(Dev(), Ctx()));
+    m_baseListeners = m_device->GetListeners().size();
+    EXPECT_NE(m_device->GetRenderTargetCache(), nullptr);
+    EXPECT_NE(m_device->GetDrawContext(), nullptr);
+    EXPECT_NE(m_device->GetGPUTimer(), nullptr);
+}
+
 TEST_F(RenderDeviceTest, SetViewportBindsFromTheTop)
 {
     m_device->SetViewport(5.0f, 64.0f, 32.0f);

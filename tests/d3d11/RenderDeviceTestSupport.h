@@ -12,6 +12,7 @@
 #include "platform/gpu/Device.h"
 #include "platform/gpu/Dxgi.h"
 #include "platform/gpu/Resource.h"
+#include "platform/window/GLContext.h"
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,9 @@ protected:
 
     Core::Window* MakeWindow(uint32_t width, uint32_t height)
     {
+        // Under EGL a window shows the context only when it was made with the context's
+        // attributes, which exist once the context does.
+        EXPECT_TRUE(Platform::GLContext::Create(false));
         auto* window = new Core::Window();
         EXPECT_TRUE(window->Create(width, height, "output", Core::Window::kStyleVisible, 0, 0));
         m_windows.push_back(window);

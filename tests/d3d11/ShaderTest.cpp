@@ -94,7 +94,7 @@ protected:
         delete m_device;
         m_level = new LevelDevice();
         m_device = m_level;
-        ASSERT_TRUE(m_device->InitFromHostDevice(Dev(), Ctx()));
+        ASSERT_TRUE(m_device->AdoptHostDevice(Dev(), Ctx()));
     }
 
     // An empty shader released by the fixture.

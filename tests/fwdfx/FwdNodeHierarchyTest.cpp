@@ -122,6 +122,10 @@ TEST(FwdNodeHierarchy, OwnsTheRendererSceneAndStoresTheFrameAfterPostProcessing)
     EXPECT_DOUBLE_EQ(layer->GetCurrentRenderFrame(), 250.0);
     EXPECT_EQ(process.m_rootData, root->GetFwdScene().GetActiveCamera(2.5, 0));
     EXPECT_NE(process.m_rootData, nullptr);
+
+    // A hover reaches the renderer's context as its pick position.
+    root->PickAt(37.0f, 12.0f);
+    EXPECT_EQ(context->m_pickPosition, Core::Vector2(37.0f, 12.0f));
     layer->Release();
 }
 

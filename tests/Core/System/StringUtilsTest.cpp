@@ -430,8 +430,9 @@ TEST(StringUtilsTest, ParseDateTimeConversions)
         }
         ASSERT_NE(end, nullptr);
         EXPECT_EQ(*end, '\0');
-        if (c.field != kNone)
+        if (c.field != kNone) {
             EXPECT_EQ(Get(t, c.field), c.value);
+        }
     }
 }
 

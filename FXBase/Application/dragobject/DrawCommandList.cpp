@@ -1,4 +1,4 @@
-#include "FXBase/Application/DrawCommandList.h"
+#include "FXBase/Application/dragobject/DrawCommandList.h"
 
 #include <algorithm>
 
@@ -14,37 +14,37 @@ void DrawCommandList::Append(const DrawCommand& command)
 void DrawCommandList::MoveTo(int32_t x, int32_t y)
 {
     DrawCommand command;
-    command.m_kind = DrawCommand::kMoveTo;
-    command.m_values[0] = x;
-    command.m_values[1] = y;
+    command.m_type = DrawCommand::kMoveTo;
+    command.m_x = x;
+    command.m_y = y;
     Append(command);
 }
 
 void DrawCommandList::LineTo(int32_t x, int32_t y)
 {
     DrawCommand command;
-    command.m_kind = DrawCommand::kLineTo;
-    command.m_values[0] = x;
-    command.m_values[1] = y;
+    command.m_type = DrawCommand::kLineTo;
+    command.m_x = x;
+    command.m_y = y;
     Append(command);
 }
 
-void DrawCommandList::SetColour(uint32_t colour)
+void DrawCommandList::SetColour(int32_t colour)
 {
     DrawCommand command;
-    command.m_kind = DrawCommand::kSetColour;
+    command.m_type = DrawCommand::kSetColour;
     command.m_colour = colour;
     Append(command);
 }
 
-void DrawCommandList::AddRect(int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t colour)
+void DrawCommandList::FillRect(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t colour)
 {
     DrawCommand command;
-    command.m_kind = DrawCommand::kRect;
-    command.m_values[0] = left;
-    command.m_values[1] = top;
-    command.m_values[2] = right;
-    command.m_values[3] = bottom;
+    command.m_type = DrawCommand::kFillRect;
+    command.m_left = left;
+    command.m_top = top;
+    command.m_right = right;
+    command.m_bottom = bottom;
     command.m_colour = colour;
     Append(command);
 }
@@ -112,7 +112,7 @@ void DrawCommandList::AddCoeffsCurve(DrawCommandList* commands, int32_t left, in
         const int32_t x = left + static_cast<int32_t>(static_cast<float>(i) * 0.33333334f * static_cast<float>(plotWidth));
         const int32_t y = static_cast<int32_t>(static_cast<float>(bottom) +
                                                (clampValue(coefficients[i]) - lo) / (hi - lo) * span);
-        commands->AddRect(x, y - 4, x + 4, y, 0x323232);
+        commands->FillRect(x, y - 4, x + 4, y, 0x323232);
         if (i == 1 || i == 2) {
             commands->SetColour(0x969696);
             commands->MoveTo(x + 2, bottom);
