@@ -43,6 +43,8 @@ Document::Document()
 
 Document::~Document()
 {
+    // Exposed entries point into the layers: they go before the contents.
+    m_exposedProperties.Clear();
     std::erase(DocumentList(), this);
     // The referenced documents this one loaded go with it.
     std::vector<Document*> owned;
@@ -88,6 +90,7 @@ bool Document::Initialise()
 
 void Document::ReleaseContents()
 {
+    m_exposedProperties.Clear();
     if (m_renderQueue) {
         m_renderQueue->Release();
         m_renderQueue = nullptr;

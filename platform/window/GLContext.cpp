@@ -111,9 +111,16 @@ void LogRendererOnce()
 bool StartVideo()
 {
     std::lock_guard<std::mutex> guard(g_videoLock);
-    if (g_videoUsers == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        ORV_LOG(1, kModule) << "Unable to start SDL video: " << SDL_GetError();
-        return false;
+    if (g_videoUsers == 0) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            ORV_LOG(1, kModule) << "Unable to start SDL video: " << SDL_GetError();
+            return false;
+        }
+        // Windows take their framebuffer configuration when they are made: windows made
+        // before the GL context must already have the one the context is created with,
+        // or the context cannot go current on them.
+        if (!g_data.context)
+            SetAttributes(false, true);
     }
     ++g_videoUsers;
     return true;

@@ -15,6 +15,7 @@
 #include "FXBase/Application/Scene.h"
 #include "FXBase/Application/SelectionSet.h"
 #include "FXBase/Application/Settings.h"
+#include "FXBase/Effect/BaseRootNode.h"
 #include "FXBase/Effect/GroupNode.h"
 #include "FXBase/Property/Property.h"
 #include "FXBase/Property/PropertyNumber.h"
@@ -96,6 +97,13 @@ TEST_F(SampleProject, LoadsEveryPartInTwoPasses)
     Node* group = FindNode("Group");
     ASSERT_TRUE(root && null && plane && group);
     EXPECT_EQ(stage.GetRootNode(), root);
+    // The renderer's root node: its graph is built and the project's own cameras show.
+    auto* rootNode = dynamic_cast<BaseRootNode*>(root);
+    ASSERT_NE(rootNode, nullptr);
+    EXPECT_GT(rootNode->GetNumRebuilds(), 0u);
+    EXPECT_EQ(rootNode->GetEngineScene()->GetRoot()->GetChild(0), &rootNode->GetPerspectivePivot());
+    EXPECT_EQ(root->FindProperty("Attributes", "Current Camera")->GetValueString(), "-1");
+    EXPECT_EQ(rootNode->GetEngineScene()->m_cameraOverride, nullptr);
     ASSERT_EQ(null->GetNumSubNodes(), 1u);
     EXPECT_EQ(null->GetSubNode(0)->GetTime().GetSegment(0)->GetStart(), 6000);
     EXPECT_EQ(null->GetSubNode(0)->GetTime().GetSegment(0)->GetAnchors(), 1);

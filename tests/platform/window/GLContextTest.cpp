@@ -18,6 +18,22 @@ protected:
     static void TearDownTestSuite() { GLContext::Destroy(); }
 };
 
+// An output window made before the context exists still takes it.
+TEST(GLContextOrderTest, WindowMadeBeforeTheContextGoesCurrent)
+{
+    GLContext::Destroy();
+    ASSERT_FALSE(GLContext::Exists());
+    ASSERT_TRUE(Platform::StartVideo());
+    SDL_Window* window = SDL_CreateWindow("early", 0, 0, 64, 48, GLContext::WindowFlags());
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    ASSERT_TRUE(GLContext::Create(false));
+    EXPECT_TRUE(GLContext::MakeCurrent(window));
+    EXPECT_TRUE(GLContext::MakeCurrent(nullptr));
+    SDL_DestroyWindow(window);
+    GLContext::Destroy();
+    Platform::StopVideo();
+}
+
 TEST_F(GLContextTest, MakesOneCoreContextWithDirect3DClipConventions)
 {
     EXPECT_TRUE(GLContext::Exists());
