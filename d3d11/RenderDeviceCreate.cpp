@@ -497,12 +497,12 @@ bool RenderDevice::SetHostRenderTarget(Gpu::Texture2D* texture, Gpu::View* view)
     }
     auto* rtv = static_cast<Gpu::RenderTargetView*>(view);
     if (m_hostTarget) {
-        // A side not given (null) or not held matches: the same texture without a view keeps
-        // the wrapper made for it.
+        // The wrapper stays when each side it holds is the one given (a side it does not
+        // hold matches anything).
         Texture* held = m_hostTarget->GetTexture();
         Gpu::Texture2D* heldTexture = held ? held->GetTexture2D() : nullptr;
-        const bool sameTexture = !texture || !heldTexture || heldTexture == texture;
-        const bool sameView = !rtv || !m_hostTarget->GetView() || m_hostTarget->GetView() == rtv;
+        const bool sameTexture = !heldTexture || heldTexture == texture;
+        const bool sameView = !m_hostTarget->GetView() || m_hostTarget->GetView() == rtv;
         if (sameTexture && sameView)
             return true;
         m_hostTarget->Release();

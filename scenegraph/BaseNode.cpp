@@ -433,4 +433,6 @@ bool BaseNode::HasPreview() { return false; }
 
 void BaseNode::ResolveLinks() {}
 
+void BaseNode::OnConnectedToInput(BaseNode*, Core::NodeInput*) {}
+
 } // namespace Orvane::Scenegraph

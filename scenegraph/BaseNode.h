@@ -251,6 +251,8 @@ public:
     virtual bool HasPreview();
     // Called once on every node when the layer graph has been rebuilt.
     virtual void ResolveLinks();
+    // Told by the layer graph rebuild that this node feeds `input` of `owner`; nothing here.
+    virtual void OnConnectedToInput(BaseNode* owner, Core::NodeInput* input);
 
     // ---------------------------------------------------------------------------------
     // Hierarchy

@@ -1,5 +1,7 @@
 #include "scenegraph/SelectInputNode.h"
 
+#include <vector>
+
 namespace Orvane::Scenegraph {
 
 SelectInputNode::SelectInputNode() = default;
@@ -18,6 +20,18 @@ uint32_t SelectInputNode::GetEnvelopes(EnvelopeList& out)
 {
     out.Add(&m_indexEnvelope);
     return out.GetCount();
+}
+
+void SelectInputNode::OnConnectedToInput(BaseNode*, Core::NodeInput* input)
+{
+    if (!input || input == &m_inputs)
+        return;
+    std::vector<uint64_t> accepted;
+    for (uint32_t i = 0; i < input->GetAcceptedTypes().GetCount(); ++i)
+        accepted.push_back(input->GetAcceptedTypes().At(i));
+    m_inputs.ClearAcceptedTypes();
+    for (uint64_t typeId : accepted)
+        m_inputs.AddAcceptedType(typeId);
 }
 
 } // namespace Orvane::Scenegraph

@@ -20,6 +20,9 @@ public:
     // "Inputs", then the inputs of the exposed envelopes.
     uint32_t GetInputs(InputList& out) override;
     uint32_t GetEnvelopes(EnvelopeList& out) override;
+    // Takes over the accepted node types of the input it feeds, so that it offers only
+    // nodes that input could take itself.
+    void OnConnectedToInput(BaseNode* owner, Core::NodeInput* input) override;
 
     NodeInput& GetInputsInput() { return m_inputs; }
     Envelope& GetIndexEnvelope() { return m_indexEnvelope; }

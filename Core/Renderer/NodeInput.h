@@ -60,6 +60,7 @@ public:
     void SortConnections();
 
     void AddAcceptedType(uint64_t typeId) { m_acceptedTypes.PushBack(typeId); }
+    void ClearAcceptedTypes() { m_acceptedTypes.Clear(); }
     // Whether a node of that type id may be connected: always without accepted types,
     // else when some accepted id divides it.
     bool AcceptsType(uint64_t typeId) const;

@@ -2,6 +2,7 @@
 
 #include "Core/System/Log.h"
 #include "Core/System/Stream.h"
+#include "FXBase/Application/AttributeText.h"
 #include "FXBase/Application/SaveContext.h"
 #include "FXBase/Resource/Resource.h"
 
@@ -142,7 +143,7 @@ bool ResourceFolder::Save(SaveContext* context) const
         return false;
     }
     if (!m_name.empty())
-        stream->Printf("\t\t<Folder name=\"%s\" expanded=\"%d\">\n", m_name.c_str(), m_expanded ? 1 : 0);
+        stream->Printf("\t\t<Folder name=\"%s\" expanded=\"%d\">\n", EscapeQuotes(m_name).c_str(), m_expanded ? 1 : 0);
     else
         stream->Printf("\t\t<Folder>\n");
     for (const ResourceFolder* folder : m_folders)

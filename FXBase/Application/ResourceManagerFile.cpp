@@ -62,7 +62,7 @@ void WriteSubResource(Core::Stream& stream, Resource* sub)
     }
     if (!fileName.empty())
         stream.Printf("\t\t<SubResource id=\"%d\" filename=\"%s\" />\n", static_cast<int32_t>(sub->GetId()),
-                      fileName.c_str());
+                      EscapeQuotes(fileName).c_str());
 }
 
 } // namespace
@@ -99,7 +99,7 @@ bool ResourceManager::SaveResources(SaveContext* context, const std::vector<Reso
                            reflect);
         else
             stream->Printf("\t\t<Resource id=\"%d\" classId=\"%s\" exdesc=\"%s\" reflectChanges=\"%d\" >\n", id,
-                           classId.c_str(), resource->GetDescription().c_str(), reflect);
+                           classId.c_str(), EscapeQuotes(resource->GetDescription()).c_str(), reflect);
         if (importer) {
             importer->EvaluateProperties(0.0f);
             importer->PropertyManager::Save(context);

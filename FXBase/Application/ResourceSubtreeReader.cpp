@@ -116,7 +116,7 @@ bool ResourceSubtreeReader::ElementStart(const char* name, int count, const char
         const char* id = Attribute(count, strings, "id");
         const char* fileName = Attribute(count, strings, "filename");
         m_subResources.emplace_back(id ? static_cast<uint32_t>(ParseIntAttribute(id)) : 0u,
-                                    fileName ? fileName : "");
+                                    fileName ? UnescapeQuotes(fileName) : std::string());
         return true;
     }
     if (Is(name, "Folder"))
@@ -152,7 +152,7 @@ void ResourceSubtreeReader::StartResource(int count, const char** strings)
         } else if (Is(strings[i], "classId")) {
             classId = value;
         } else if (Is(strings[i], "exdesc")) {
-            m_description = value;
+            m_description = UnescapeQuotes(value);
             m_hasDescription = true;
         } else if (Is(strings[i], "reflectChanges")) {
             m_reflectChanges = ParseIntAttribute(value) != 0;
@@ -317,7 +317,7 @@ bool ResourceSubtreeReader::StartFolder(int count, const char** strings)
     }
     auto* folder = new ResourceFolder();
     if (const char* name = Attribute(count, strings, "name"))
-        folder->SetName(name);
+        folder->SetName(UnescapeQuotes(name));
     if (const char* expanded = Attribute(count, strings, "expanded"))
         folder->SetExpanded(ParseIntAttribute(expanded) != 0);
     ResourceFolder* parent = m_folders.empty() ? nullptr : m_folders.back();

@@ -58,7 +58,8 @@ public:
     void PostProcess(ProcessContext& context) override;
 
     // Rebuilds, from nothing, the engine hierarchy, input connections, layer node list,
-    // free-standing node list and in-use marks of the layer. Nothing without a layer.
+    // free-standing node list and in-use marks of the layer. Nothing without a layer or
+    // an engine scene.
     // A rebuild asked for while one runs (a node's update may rebuild its layer's maps)
     // only sets the rebuild request, served by the next frame's processing.
     void EvaluateLayerGraph() override;

@@ -6,6 +6,7 @@
 #include "FXBase/Application/ChildNode.h"
 #include "FXBase/Application/Instance.h"
 #include "FXBase/Application/Layer.h"
+#include "FXBase/Application/Scene.h"
 #include "FXBase/Application/UpdateContext.h"
 #include "FXBase/Effect/BaseRootNode.h"
 #include "FXBase/Effect/GroupConnector.h"
@@ -333,7 +334,10 @@ void LayerGraphBuilder::MarkInputs(EngineNode* node)
     for (Core::NodeInput* input : inputs) {
         for (uint32_t i = 0; i < input->GetConnectionCount(); ++i) {
             EngineNode* source = static_cast<EngineNode*>(input->GetNode(i));
-            if (source && IsEngineActive(source) && !(source->m_secondFlags & kInUse))
+            if (!source || !IsEngineActive(source))
+                continue;
+            source->OnConnectedToInput(node, input);
+            if (!(source->m_secondFlags & kInUse))
                 MarkInUse(source);
         }
     }
@@ -344,7 +348,10 @@ void LayerGraphBuilder::Prepare()
     const std::vector<Node*> listed = m_layer.GetNodesWithEngineNode();
     EngineNode* root = m_scene.GetRoot();
 
-    // 1. Start from an empty scene root and empty lists.
+    // 1. Start from an empty scene root and empty lists; the owning scene lists its audio
+    // sources again on its next update.
+    if (Scene* owner = m_layer.GetScene())
+        owner->GetSoundSources().clear();
     root->RemoveAllChildren();
     root->RemoveAllParents();
     root->DisconnectInputs();
@@ -513,7 +520,7 @@ void LayerGraphBuilder::Wire()
 void BaseRootNode::EvaluateLayerGraph()
 {
     Layer* layer = GetLayer();
-    if (!layer)
+    if (!layer || !GetEngineScene())
         return;
     if (m_rebuilding) {
         // A node's update inside the rebuild asked for another one: serve it next frame.

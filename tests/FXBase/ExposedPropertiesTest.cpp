@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -360,6 +361,49 @@ TEST_F(Exposed, PrecompSourceLayersCountForTheOuterLayer)
               precomp->GetSourceLayerClone()->GetNode(0)->FindProperty("Values", "level"));
 }
 
+TEST_F(Exposed, PrecompsShowingEachOtherAreCollectedOnce)
+{
+    auto factory = std::make_unique<Factory>();
+    factory->AddEffectClass({LevelNode::kClassId, "Level", "", "", 0, -1}, []() -> Effect* { return new LevelNode(); });
+    m_document->GetFactoryManager()->AddFactory(std::move(factory));
+    for (Layer* layer : {m_first, m_second}) {
+        Effect* node = m_document->GetFactoryManager()->CreateEffect(LevelNode::kClassId);
+        ASSERT_NE(node, nullptr);
+        node->GenerateGuid();
+        layer->AddNode(node);
+        node->Release();
+        Expose(node->FindProperty("Values", "level"), layer == m_first ? "first" : "second", "Level");
+    }
+    // Each layer shows the other through a precomp.
+    std::vector<LayerPrecompNode*> precomps;
+    for (Layer* layer : {m_first, m_second}) {
+        auto* precomp = new LayerPrecompNode();
+        precomp->SetClassInfo({LayerPrecompNode::kClassId, "Layer Precomp", "", "", 0, -1});
+        precomp->GenerateGuid();
+        layer->AddNode(precomp);
+        precomp->Release();
+        precomps.push_back(precomp);
+    }
+    precomps[0]->FindProperty("Attributes", "Source Layer")->SetValueText(m_second->GetGuid().c_str());
+    precomps[1]->FindProperty("Attributes", "Source Layer")->SetValueText(m_first->GetGuid().c_str());
+    for (LayerPrecompNode* precomp : precomps)
+        precomp->Initialise();
+    m_document->UpdateExposedProperties();
+
+    // Each property counts for its own layer and, through the precomp, for the other one.
+    ASSERT_EQ(m_document->GetNumExposedProperties(), 3u);
+    for (const char* id : {"first", "second"}) {
+        SCOPED_TRACE(id);
+        Document::ExposedProperty* entry = Entry(id);
+        ASSERT_EQ(entry->m_bindings.size(), 2u);
+        std::vector<Layer*> layers = entry->m_layers;
+        std::sort(layers.begin(), layers.end());
+        std::vector<Layer*> both{m_first, m_second};
+        std::sort(both.begin(), both.end());
+        EXPECT_EQ(layers, both);
+    }
+}
+
 TEST_F(Exposed, EntriesKeepTheirPropertiesAlive)
 {
     ExposeNode* node = AddNode(m_first);
@@ -478,6 +522,8 @@ TEST_F(Exposed, Ranges)
     node->m_ranges[answered] = {-2.0f, 8.0f};
     PropertyNumber* turn = AddFloat(node, "turn", "400");
     node->m_rotations.insert(turn);
+    PropertyNumber* spin = AddFloat(node, "spin", "2");
+    node->m_rotations.insert(spin);
     PropertyNumber* small = AddFloat(node, "small", "0.5");
     PropertyNumber* negative = AddFloat(node, "negative", "-3");
     PropertyNumber* colour = AddFloat(node, "colour", "1,1,1");
@@ -505,6 +551,7 @@ TEST_F(Exposed, Ranges)
         {"angle", -90.0f, static_cast<float>(static_cast<float>(kPi) * 57.29577951308232)},
         {"answered", -2.0f, 8.0f},
         {"turn", 0.0f, 400.0f},
+        {"spin", 0.0f, 360.0f},
         {"small", 0.0f, 1.0f},
         {"negative", -3.0f, 1.0f},
         {"media", 0.0f, 8.0f},

@@ -3,18 +3,23 @@
 // and a rebuild asked for while one runs.
 
 #include "Core/Renderer/NodeInput.h"
+#include "Core/System/MemStream.h"
 #include "FXBase/Application/Layer.h"
 #include "FXBase/Application/NodeInputList.h"
 #include "FXBase/Application/ProcessContext.h"
+#include "FXBase/Application/SaveContext.h"
 #include "FXBase/Application/Settings.h"
 #include "FXBase/Effect/BaseRootNode.h"
 #include "FXBase/Effect/GroupConnector.h"
 #include "FXBase/Effect/GroupNode.h"
+#include "FXBase/Effect/GroupNodeInstance.h"
 #include "FXBase/Property/Property.h"
 #include "FXBase/Property/PropertyInfoRequest.h"
 #include "Core/Renderer/Envelope.h"
 #include "FXBaseTestUtil.h"
+#include "StreamFeeder.h"
 #include "scenegraph/BaseCameraNode.h"
+#include "scenegraph/LightNode.h"
 #include "scenegraph/Node.h"
 #include "tests/LogCapture.h"
 
@@ -37,12 +42,18 @@ public:
         return out.GetCount();
     }
     bool IsOutputCapture() override { return m_output; }
+    void OnConnectedToInput(Scenegraph::BaseNode* owner, Core::NodeInput* input) override
+    {
+        m_fed.emplace_back(owner, input);
+    }
 
     void AddInput(const char* name) { m_inputs.push_back(std::make_unique<Core::NodeInput>(name, 1000)); }
     Core::NodeInput* Input(size_t index) { return m_inputs[index].get(); }
 
     std::vector<std::unique_ptr<Core::NodeInput>> m_inputs;
     bool m_output = false;
+    // The inputs the rebuild said this node feeds.
+    std::vector<std::pair<Scenegraph::BaseNode*, Core::NodeInput*>> m_fed;
 };
 
 // A node of the tests that owns a GraphEngineNode with the inputs "A" and "B".
@@ -176,6 +187,13 @@ TEST_F(LayerGraph, SelfInputIsReportedEachRebuildAndTheLinkStays)
     EXPECT_EQ(warnings, 2);
     EXPECT_EQ(node->m_engine.Input(0)->GetConnectionCount(), 0u);
     EXPECT_EQ(node->GetInputLinks().size(), 1u);
+
+    // The project still saves the link.
+    Core::MemStream stream;
+    SaveContext context(&stream);
+    ASSERT_TRUE(node->Save(&context));
+    EXPECT_NE(Contents(stream).find("<InputLink guid=\"" + node->GetGuid() + "\" inputName=\"A\"/>"),
+              std::string::npos);
 }
 
 TEST_F(LayerGraph, ChildCycleIsMissingOnlyFromTheEngineGraph)
@@ -231,6 +249,10 @@ TEST_F(LayerGraph, SourcesFeedingOutputsAreInUse)
     layer->RebuildNodeMaps();
     EXPECT_TRUE(plain->m_engine.m_secondFlags & 1u);
     EXPECT_TRUE(idle->m_engine.m_secondFlags & 2u);
+    // A source taken in use through an input is told which input of which node it feeds.
+    ASSERT_FALSE(idle->m_engine.m_fed.empty());
+    EXPECT_EQ(idle->m_engine.m_fed.back().first, &plain->m_engine);
+    EXPECT_EQ(idle->m_engine.m_fed.back().second, plain->m_engine.Input(0));
 }
 
 TEST_F(LayerGraph, NodeWithTooManyInputsIsReported)
@@ -363,6 +385,16 @@ TEST_F(LayerGraph, BuiltInViewsHangUnderTheSceneRootAndFollowTheProperties)
 
 }
 
+// A node of the tests whose engine node is a light.
+class LightGraphNode : public Effect {
+public:
+    Scenegraph::BaseNode* GetEngineNode() override { return &m_light; }
+    Scenegraph::LightNode m_light;
+
+protected:
+    ~LightGraphNode() override = default;
+};
+
 TEST_F(LayerGraph, CurrentCameraSelectsAndClamps)
 {
     auto* camera = new CameraGraphNode();
@@ -380,7 +412,13 @@ TEST_F(LayerGraph, CurrentCameraSelectsAndClamps)
     Scene().GetRoot()->SetEndTime(1000.0);
     camera->m_camera.SetStartTime(0.0);
     camera->m_camera.SetEndTime(1000.0);
+    for (int32_t i = 0; i < BaseRootNode::kNumBuiltInViews; ++i)
+        root->GetBuiltInView(i)->m_priority = 100;
     EXPECT_EQ(Scene().GetActiveCamera(0.0, 0), &camera->m_camera);
+    // Only its view number keeps the orbit view out: without one it would win by priority.
+    root->GetBuiltInView(4)->m_viewKind = 0;
+    EXPECT_EQ(Scene().GetActiveCamera(0.0, 0), root->GetBuiltInView(4));
+    root->GetBuiltInView(4)->m_viewKind = 5;
 
     for (const char* value : {"5", "9"}) {
         Property* current = root->FindProperty("Attributes", "Current Camera");
@@ -505,6 +543,20 @@ TEST_F(LayerGraph, PropertyInfoAnswers)
     ASSERT_TRUE(settings->GetPropertyInfo(lights));
     ASSERT_EQ(lights.m_options.GetCount(), 1u);
     EXPECT_EQ(lights.m_options.Get(0).m_label, "<none>");
+
+    // With a light it is listed by its engine node name, and "<none>" takes the next value.
+    auto* light = new LightGraphNode();
+    light->GenerateGuid();
+    light->m_light.SetName("Key Light");
+    layer->AddNode(light);
+    light->Release();
+    layer->RebuildNodeMaps();
+    PropertyInfoRequest withLight(kInfoOptions, settings->FindProperty("Attributes", "Current Playing Light"));
+    ASSERT_TRUE(settings->GetPropertyInfo(withLight));
+    ASSERT_EQ(withLight.m_options.GetCount(), 2u);
+    EXPECT_EQ(withLight.m_options.Get(0).m_label, "Key Light");
+    EXPECT_EQ(withLight.m_options.Get(1).m_value, 1);
+    EXPECT_EQ(withLight.m_options.Get(1).m_label, "<none>");
 }
 
 TEST_F(LayerGraph, FocusMovesTheOrbitPivotOnceAndClears)
@@ -516,6 +568,7 @@ TEST_F(LayerGraph, FocusMovesTheOrbitPivotOnceAndClears)
     layer->RebuildNodeMaps();
     ASSERT_EQ(Scene().m_cameraOverride, root->GetBuiltInView(4));
     const Core::Vector3 position = target->GetWorldPosition();
+    EXPECT_EQ(position, Core::Vector3(4.0f, 5.0f, 6.0f));
     Property* distance = root->FindProperty("Perspective Camera", "Orbit Camera Distance");
     distance->SetValueText("3");
     root->EvaluateProperties(0.0f);
@@ -548,12 +601,121 @@ TEST_F(LayerGraph, FocusMovesTheOrbitPivotOnceAndClears)
     EXPECT_EQ(readFocus(), "");
 }
 
-TEST_F(LayerGraph, NothingHappensWithoutALayer)
+// A root whose engine scene is not there (yet).
+class SceneLessRoot : public BaseRootNode {
+public:
+    Scenegraph::Scene* GetEngineScene() override { return nullptr; }
+
+protected:
+    ~SceneLessRoot() override = default;
+};
+
+TEST_F(LayerGraph, NothingHappensWithoutALayerOrAnEngineScene)
 {
     BaseRootNode* loose = new BaseRootNode();
     loose->EvaluateLayerGraph();
     EXPECT_EQ(loose->GetNumRebuilds(), 0u);
     loose->Release();
+
+    auto* sceneLess = new SceneLessRoot();
+    sceneLess->GenerateGuid();
+    layer->AddNode(sceneLess);
+    sceneLess->Release();
+    ProcessContext context;
+    ASSERT_TRUE(sceneLess->Initialise());
+    for (int frame = 0; frame < 4; ++frame) {
+        sceneLess->Process(context);
+        sceneLess->PostProcess(context);
+    }
+    sceneLess->EvaluateLayerGraph();
+    EXPECT_EQ(sceneLess->GetNumRebuilds(), 0u);
+    EXPECT_EQ(sceneLess->GetScene().GetRoot()->GetNumChildren(), 0u);
+}
+
+TEST_F(LayerGraph, GroupConnectorsReachNestedGroupsAndInstanceConnectors)
+{
+    auto newGroup = [this]() {
+        Effect* effect = Document::GetCurrent()->GetFactoryManager()->CreateEffect(GroupNode::kClassId);
+        auto* group = static_cast<GroupNode*>(effect);
+        group->GenerateGuid();
+        layer->AddNode(group);
+        group->Release();
+        return group;
+    };
+
+    // An inner source whose connector's outer child is a nested group, named with the id of
+    // the nested group's connector as child id.
+    GroupNode* outer = newGroup();
+    GraphNode* source = Add("Source", 0, 0, outer);
+    GroupNode* nested = newGroup();
+    GraphNode* nestedChild = Add("NestedChild", 0, 0, nested);
+    GraphNode* nestedInput = Add("NestedInput", 0, 50, nested);
+    nestedInput->GetInputRecords().push_back(NodeInputRecord{});
+    nestedInput->GetInputRecords().back().m_name = "A";
+    GroupConnector* inside = nested->AddConnector();
+    inside->m_mode0.push_back({nestedChild->GetGuid(), ""});
+    inside->m_mode4.push_back({nestedInput->GetGuid(), "", "", "A"});
+    GroupConnector* out = outer->AddConnector();
+    out->m_mode1.push_back({source->GetGuid(), ""});
+    out->m_mode2.push_back({nested->GetGuid(), inside->m_id});
+
+    // An instance of a group wires its own outer links to the group's inner nodes.
+    GroupNode* shared = newGroup();
+    GraphNode* member = Add("Member", 0, 0, shared);
+    GraphNode* feeder = Add("Feeder", 0, 50, shared);
+    GroupConnector* in = shared->AddConnector();
+    in->m_mode0.push_back({member->GetGuid(), ""});
+    GroupConnector* through = shared->AddConnector();
+    through->m_mode1.push_back({feeder->GetGuid(), ""});
+    auto* instance = static_cast<GroupNodeInstance*>(shared->CreateInstance());
+    instance->GenerateGuid();
+    layer->AddNode(instance);
+    instance->Release();
+    GraphNode* outerParent = Add("OuterParent", 0, 300);
+    GraphNode* outerChild = Add("OuterChild", 0, 350);
+    GraphNode* outerTarget = Add("OuterTarget", 0, 400);
+    InstanceConnector* ownIn = instance->AddInstanceConnector();
+    ownIn->m_id = in->m_id;
+    ownIn->m_mode3.push_back({outerParent->GetGuid(), ""});
+    InstanceConnector* ownThrough = instance->AddInstanceConnector();
+    ownThrough->m_id = through->m_id;
+    ownThrough->m_mode2.push_back({outerChild->GetGuid(), ""});
+    ownThrough->m_mode5.push_back({outerTarget->GetGuid(), "", "", "B"});
+    layer->RebuildNodeMaps();
+
+    EXPECT_TRUE(source->m_engine.IsChild(&nestedChild->m_engine));
+    ASSERT_EQ(nestedInput->m_engine.Input(0)->GetConnectionCount(), 1u);
+    EXPECT_EQ(nestedInput->m_engine.Input(0)->GetNode(0), &source->m_engine);
+    EXPECT_TRUE(nestedInput->GetInputRecords().back().m_connected);
+
+    EXPECT_TRUE(outerParent->m_engine.IsChild(&member->m_engine));
+    EXPECT_TRUE(feeder->m_engine.IsChild(&outerChild->m_engine));
+    ASSERT_EQ(outerTarget->m_engine.Input(1)->GetConnectionCount(), 1u);
+    EXPECT_EQ(outerTarget->m_engine.Input(1)->GetNode(0), &feeder->m_engine);
+}
+
+TEST_F(LayerGraph, LargeGroupsWireEveryLink)
+{
+    Effect* effect = Document::GetCurrent()->GetFactoryManager()->CreateEffect(GroupNode::kClassId);
+    auto* group = static_cast<GroupNode*>(effect);
+    group->GenerateGuid();
+    layer->AddNode(group);
+    group->Release();
+    GraphNode* member = Add("Member", 0, 0, group);
+    GraphNode* first = Add("First", 0, 100);
+    GraphNode* last = Add("Last", 0, 150);
+    // More links into the member than a fixed table of 65,536 resolved entries holds.
+    for (int i = 0; i < 70000; ++i)
+        group->AppendInputLink(first->GetGuid(), "", "Member::A");
+    group->AppendInputLink(last->GetGuid(), "", "Member::B");
+    root->AddChildLink(member);
+    layer->RebuildNodeMaps();
+
+    ASSERT_EQ(member->m_engine.Input(0)->GetConnectionCount(), 1u);
+    EXPECT_EQ(member->m_engine.Input(0)->GetNode(0), &first->m_engine);
+    ASSERT_EQ(member->m_engine.Input(1)->GetConnectionCount(), 1u);
+    EXPECT_EQ(member->m_engine.Input(1)->GetNode(0), &last->m_engine);
+    EXPECT_TRUE(last->m_engine.m_secondFlags & 2u);
 }
 
 } // namespace

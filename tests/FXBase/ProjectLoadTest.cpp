@@ -132,6 +132,7 @@ TEST_F(ProjectLoad, SettingsComeFromTheSettingsPass)
     const std::string settings = CrLf("<Orvane timeBase=\"6000\" >\n\t<Settings>\n"
                                       "\t\t<Title Value=\"Spelled &quot;Value&quot; &amp; more\"/>\n"
                                       "\t\t<EndBehavior other=\"5\" value=\"2\"/>\n"
+                                      "\t\t<ShaderCombinations entries=\"A_1 B_2\"/>\n"
                                       "\t\t<AuthorData>\n\t\t\t<Author name=\"A &amp; B\" />\n\t\t</AuthorData>\n"
                                       "\t</Settings>\n\t<Scene name=\"S\">\n\t</Scene>\n</Orvane>\n");
     Document document;
@@ -149,6 +150,9 @@ TEST_F(ProjectLoad, SettingsComeFromTheSettingsPass)
     ASSERT_TRUE(again.Initialise());
     ASSERT_TRUE(LoadProject(&again, saved.data(), saved.size()));
     EXPECT_EQ(again.GetSettings().GetTitle(), "Spelled \"Value\" & more");
+    // Both passes read the shader pieces; the text does not grow from load to load.
+    EXPECT_EQ(document.GetSettings().GetShaderCombinations(), "A_1 B_2");
+    EXPECT_EQ(again.GetSettings().GetShaderCombinations(), "A_1 B_2");
 
     // The full pass alone leaves the title alone: it comes from the settings-only pass.
     ASSERT_TRUE(Load(settings, DocXmlInterface::kModeFull));

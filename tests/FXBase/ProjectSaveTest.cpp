@@ -5,15 +5,21 @@
 #include "FXBase/Application/Layer.h"
 #include "FXBase/Application/Node.h"
 #include "FXBase/Application/ProjectLoad.h"
+#include "FXBase/Application/ResourceFolder.h"
+#include "FXBase/Application/ResourceManager.h"
 #include "FXBase/Application/SaveContext.h"
 #include "FXBase/Application/Scene.h"
 #include "FXBase/Application/Settings.h"
 #include "FXBase/Application/Time.h"
 #include "FXBase/Effect/Effect.h"
+#include "FXBase/Resource/Resource.h"
 #include "LogCapture.h"
 #include "ProjectTestUtil.h"
 
 #include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
 
 namespace Orvane::FXBase {
 namespace {
@@ -167,6 +173,10 @@ TEST(ProjectSave, SampleWithMissingFileSavesTheSameTextTwice)
     EXPECT_NE(first.find("<CuePoint name=\"Drop\" time=\"1500\""), std::string::npos);
     EXPECT_NE(first.find("<DisplayGroup name=\"Geometry\""), std::string::npos);
     EXPECT_NE(first.find("<SelectionSetProperties name=\"Bright\">"), std::string::npos);
+    // The stand-in rows keep what the file gave them.
+    EXPECT_NE(first.find("<PRP name=\"Position\" propertyType=\"1\" numChannels=\"3\""), std::string::npos);
+    EXPECT_NE(first.find("value=\"1.000000,2.000000,3.000000\""), std::string::npos);
+    EXPECT_NE(first.find("<PRP name=\"Image\" propertyType=\"2\" numChannels=\"1\""), std::string::npos);
 }
 
 } // namespace
@@ -205,6 +215,58 @@ TEST(ProjectSave, SaveLayerWritesOneLayerWithTheResourcesItUses)
     ASSERT_EQ(loaded.GetNumScenes(), 1u);
     ASSERT_EQ(loaded.GetScene(0)->GetNumLayers(), 1u);
     EXPECT_EQ(loaded.GetScene(0)->GetLayer(0)->GetNumNodes(), 4u);
+}
+
+} // namespace
+} // namespace Orvane::FXBase
+
+namespace Orvane::FXBase {
+namespace {
+
+// Every free text of the sample holding a double quote: the saved text carries "&quot;"
+// in its place, loads again and saves the same text.
+TEST(ProjectSave, QuotesInEveryNameOfTheSampleRoundTrip)
+{
+    PlayerFactories factories;
+    const std::vector<std::pair<std::string, std::string>> names = {
+        {"<Scene name=\"Main\"", "<Scene name=\"Ma&quot;in\""},
+        {"name=\"Stage\"", "name=\"St&quot;age\""},
+        {"name=\"Intro\"", "name=\"In&quot;tro\""},
+        {"<DisplayGroup name=\"Geometry\"", "<DisplayGroup name=\"Geo&quot;metry\""},
+        {"name=\"Null\"", "name=\"Nu&quot;ll\""},
+        {"name=\"Input\"", "name=\"In&quot;put\""},
+        {"<SelectionSet name=\"Everything\"", "<SelectionSet name=\"Every&quot;thing\""},
+        {"<SelectionSetProperties name=\"Bright\"", "<SelectionSetProperties name=\"Br&quot;ight\""},
+        {"<CuePoint name=\"Drop\"", "<CuePoint name=\"Dr&quot;op\""},
+        {"<Folder name=\"Tables\"", "<Folder name=\"Ta&quot;bles\""},
+        {"name=\"Main Output\"", "name=\"Main &quot;Output&quot;\""},
+        {"targetFilename=\"stage.mp4\"", "targetFilename=\"st&quot;age.mp4\""},
+        {"reflectChanges=\"0\" >", "exdesc=\"a &quot;b&quot;\" reflectChanges=\"0\" >"},
+    };
+    std::string text = Testing::SampleText();
+    for (const auto& [from, to] : names) {
+        ASSERT_NE(text.find(from), std::string::npos) << from;
+        text = Testing::ReplaceAll(text, from, to);
+    }
+    Orvane::Test::LogCapture capture;
+    std::string first;
+    {
+        Document document;
+        ASSERT_TRUE(document.Initialise());
+        ASSERT_TRUE(LoadProject(&document, text.data(), text.size())) << capture.DebugOutput();
+        EXPECT_EQ(document.GetScene(0)->GetName(), "Ma\"in");
+        EXPECT_EQ(document.GetResourceManager()->GetFolder(0)->GetName(), "Ta\"bles");
+        EXPECT_EQ(document.GetResourceManager()->GetResource(0)->GetDescription(), "a \"b\"");
+        first = SaveText(document);
+    }
+    for (const auto& [from, to] : names)
+        EXPECT_NE(first.find(to), std::string::npos) << to << "\n" << first;
+    Document again;
+    ASSERT_TRUE(again.Initialise());
+    ASSERT_TRUE(LoadProject(&again, first.data(), first.size())) << capture.DebugOutput();
+    EXPECT_EQ(SaveText(again), first);
+    EXPECT_EQ(again.GetScene(0)->GetLayer(0)->GetName(), "St\"age");
+    EXPECT_EQ(again.GetResourceManager()->GetFolder(0)->GetName(), "Ta\"bles");
 }
 
 } // namespace

@@ -161,6 +161,19 @@ TEST(ReferencedDocument, SelfReferenceAndBrokenArchivesAreRefused)
     EXPECT_TRUE(capture.Contains("Invalid script in project file."));
     EXPECT_EQ(document.GetNumReferencedDocuments(), 1u);
     EXPECT_EQ(Document::GetCurrent(), &document);
+
+    // A failed load leaves no document behind in the document list, and the referenced
+    // documents go with their owner.
+    const uint32_t before = Document::GetNumDocuments();
+    {
+        Document owner;
+        ASSERT_TRUE(owner.Initialise());
+        ASSERT_TRUE(owner.LoadReferencedDocument(self));
+        EXPECT_EQ(Document::GetNumDocuments(), before + 2);
+        EXPECT_FALSE(owner.LoadReferencedDocument(temp.Path("broken.zip")));
+        EXPECT_EQ(Document::GetNumDocuments(), before + 2);
+    }
+    EXPECT_EQ(Document::GetNumDocuments(), before);
 }
 
 } // namespace

@@ -134,7 +134,8 @@ TEST_F(RemapResourceIdsTest, ImportsOnceAndFindsTheSecondByName)
     EXPECT_EQ(ValueOf(node, 4), 0u); // no sub-resource 3
     // Every property but the one holding 0 was told.
     ASSERT_EQ(node->m_changed.size(), 4u);
-    EXPECT_EQ(node->m_changed[0], node->FindProperty("Attributes", "R1"));
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(node->m_changed[i], node->FindProperty("Attributes", "R" + std::to_string(i + 1)));
     node->Release();
 }
 

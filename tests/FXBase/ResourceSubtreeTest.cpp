@@ -311,6 +311,16 @@ TEST_F(ResourceSubtree, FullLoadSharesOnlyTheSameFileUnderAFreeId)
     ASSERT_EQ(manager->GetNumResources(), 3u);
     EXPECT_NE(manager->GetResource(2), seven.get());
     EXPECT_EQ(manager->GetResource(2)->GetId(), 2u);
+
+    // The same file under a free id, read by another importer class: loaded anew.
+    Ref<TestResource> nine(Testing::MakeTestResource(m_document.Factories(), "C:\\media\\c.png", 9));
+    nine->GetImporter()->SetClassInfo({"0A1B2C3D-0000-4000-8000-0000000000FF", "Other File", "", ""});
+    other->GetResourceManager()->AddResource(nine.get());
+    ASSERT_TRUE(Read("<ResourceManager numResources=\"1\">" + Entry(9, "C:\\media\\c.png") + "</ResourceManager>",
+                     ResourceSubtreeReader::kShareLoadedResources));
+    ASSERT_EQ(manager->GetNumResources(), 4u);
+    EXPECT_NE(manager->GetResource(3), nine.get());
+    EXPECT_EQ(m_context.MapResourceId(9), 3u);
     other.reset();
     Document::SetCurrent(m_document.Get());
 }

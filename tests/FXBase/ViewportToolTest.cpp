@@ -103,6 +103,15 @@ protected:
     ~ToolRoot() override = default;
 };
 
+// A root whose engine scene is missing.
+class SceneLessRoot : public ToolRoot {
+public:
+    Scenegraph::Scene* GetEngineScene() override { return nullptr; }
+
+protected:
+    ~SceneLessRoot() override = default;
+};
+
 // A camera of one of the spherical kinds.
 class KindCamera : public Scenegraph::CameraNode {
 public:
@@ -382,7 +391,7 @@ TEST_F(ViewportTool, NodePickingIsBuiltButOff)
     EXPECT_EQ(click.m_pickedChildNode, nullptr);
 }
 
-TEST_F(ViewportTool, NothingHappensWithoutDocumentOrLayer)
+TEST_F(ViewportTool, NothingHappensWithoutDocumentEngineSceneOrLayer)
 {
     Document* current = Document::GetCurrent();
     Document::SetCurrent(nullptr);
@@ -397,6 +406,26 @@ TEST_F(ViewportTool, NothingHappensWithoutDocumentOrLayer)
     loose->OnViewportDrag(&drag);
     EXPECT_EQ(loose->GetDragAxis(), -1);
     EXPECT_EQ(loose->PickAt(0.4f, 0.0f), 0xFFFF);
+    EXPECT_TRUE(node->m_changes.empty());
+
+    // A root of the layer without an engine scene.
+    Ref<SceneLessRoot> sceneLess{new SceneLessRoot()};
+    layer->AddNode(sceneLess.get());
+    sceneLess->m_context.m_view = camera.m_view;
+    sceneLess->m_context.m_projection = camera.m_projection;
+    sceneLess->m_context.UpdateViewProjectionMatrices();
+    sceneLess->m_withContext = true;
+    sceneLess->GetScene().m_cameraOverride = &camera;
+    EXPECT_EQ(sceneLess->PickAt(0.4f, 0.0f), 0xFFFF);
+    ViewportInputState press(false, false, 0);
+    press.SetPointer(0.4f, 0.0f);
+    press.SetPreviousPointer(0.4f, 0.0f);
+    press.m_buttons[0] = true;
+    sceneLess->OnViewportMouse(&press);
+    EXPECT_EQ(sceneLess->GetPickedHandle(), -1);
+    sceneLess->OnViewportDrag(&drag);
+    EXPECT_EQ(sceneLess->GetDragAxis(), -1);
+    EXPECT_FLOAT_EQ(Value(node.get(), "Position X"), 0.0f);
     EXPECT_TRUE(node->m_changes.empty());
 }
 

@@ -7,6 +7,7 @@
 #include "d3d11/DepthStencil.h"
 #include "platform/window/GLContext.h"
 #include "d3d11/RenderTargetCache.h"
+#include "platform/gpu/View.h"
 
 #include <algorithm>
 
@@ -71,6 +72,9 @@ TEST_F(RenderDeviceCreateTest, HeadlessCreateWithOneWindowSucceedsAndLogsItsSequ
     m_device->GetViewportRect(x, y, w, h);
     EXPECT_EQ(w, 64);
     EXPECT_EQ(h, 48);
+    // No frame measured yet.
+    EXPECT_EQ(m_device->GetFramesPerSecond(), 0.0);
+    EXPECT_DOUBLE_EQ(m_device->GetFrameTime(), 100000.0);
 }
 
 TEST_F(RenderDeviceCreateTest, DriverVersionIsTheTextAfterTheGLVersionNumber)
@@ -262,8 +266,24 @@ TEST_F(RenderDeviceHostTest, SetHostRenderTargetKeepsOrDropsTheWrapper)
     int32_t x, y, w, h;
     m_device->GetViewportRect(x, y, w, h);
     EXPECT_EQ(w, 40);
+    // Without the view the wrapper made for the texture holds, it is made anew.
     ASSERT_TRUE(m_device->SetHostRenderTarget(texture, nullptr));
-    EXPECT_EQ(m_device->GetHostTarget(), first);
+    ASSERT_NE(m_device->GetHostTarget(), nullptr);
+    EXPECT_EQ(m_device->GetHostTarget()->GetWidth(), 40u);
+    ASSERT_TRUE(m_device->SetHostRenderTarget(nullptr, nullptr));
+    EXPECT_EQ(m_device->GetHostTarget(), nullptr);
+
+    // The host's own view of its texture, handed over twice.
+    Gpu::RenderTargetView* view = nullptr;
+    ASSERT_EQ(Dev()->CreateRenderTargetView(texture, nullptr, &view), Gpu::S_OK);
+    Own(view);
+    ASSERT_TRUE(m_device->SetHostRenderTarget(texture, view));
+    D3D11::RenderTarget* wrapped = m_device->GetHostTarget();
+    ASSERT_NE(wrapped, nullptr);
+    EXPECT_EQ(wrapped->GetView(), view);
+    EXPECT_EQ(wrapped->GetWidth(), 40u);
+    ASSERT_TRUE(m_device->SetHostRenderTarget(texture, view));
+    EXPECT_EQ(m_device->GetHostTarget(), wrapped);
     ASSERT_TRUE(m_device->SetHostRenderTarget(nullptr, nullptr));
     EXPECT_EQ(m_device->GetHostTarget(), nullptr);
 }
@@ -296,6 +316,12 @@ TEST_F(RenderDeviceHostTest, HostFrameDrawsIntoTheHostTarget)
 
 TEST_F(RenderDeviceHostTest, CloseInHostModeLogsEveryStep)
 {
+    // A device started the way a host starts it, with its drawing objects built.
+    delete m_device;
+    m_device = new D3D11::RenderDevice();
+    ASSERT_TRUE(m_device->InitFromHostDevice(Dev(), Ctx()));
+    m_baseListeners = m_device->GetListeners().size();
+    ASSERT_NE(m_device->GetRenderTargetCache(), nullptr);
     LogCapture cap;
     m_device->Close();
     std::vector<std::string> texts;
@@ -312,13 +338,25 @@ TEST_F(RenderDeviceHostTest, CloseInHostModeLogsEveryStep)
 
 TEST_F(RenderDeviceHostTest, NineRenderTargetsBindNothing)
 {
+    auto* bound = new D3D11::RenderTarget();
+    ASSERT_TRUE(bound->Create(8, 8, 28, 1));
+    ASSERT_TRUE(m_device->SetRenderTargets(&bound, 1, nullptr, false));
     LogCapture cap;
-    D3D11::RenderTarget* targets[9] = {};
+    D3D11::RenderTarget* targets[9] = {bound, bound, bound, bound, bound, bound, bound, bound, bound};
     EXPECT_FALSE(m_device->SetRenderTargets(targets, 9, nullptr, false));
     ASSERT_EQ(cap.Records().size(), 1u);
     EXPECT_EQ(cap.Records()[0].level, 1);
     EXPECT_EQ(cap.Records()[0].text,
               "Error: number of render targets exceeds max simultaneous render target count.");
+    // The earlier binding is untouched.
+    Gpu::RenderTargetView* views[2] = {};
+    Ctx()->OMGetRenderTargets(2, views, nullptr);
+    EXPECT_EQ(views[0], bound->GetView());
+    EXPECT_EQ(views[1], nullptr);
+    for (Gpu::RenderTargetView* view : views)
+        Gpu::SafeRelease(view);
+    Ctx()->ClearState();
+    bound->Release();
 }
 
 } // namespace Orvane::Test

@@ -479,6 +479,8 @@ TEST(RenderDeviceStatisticsTest, OverlayLayoutAndLines)
         // An empty viewport has no layout, and the overlay draws nothing.
         device.SetViewportSize(0.0f, 1080.0f);
         EXPECT_FALSE(device.ComputeStatisticsLayout(layout));
+        device.SetViewportSize(1920.0f, 0.0f);
+        EXPECT_FALSE(device.ComputeStatisticsLayout(layout));
         device.DrawStatistics(nullptr, 0);
     }
     g_calls = nullptr;
@@ -533,6 +535,17 @@ TEST_F(RenderDeviceOutputTest, StatisticsOverlayDrawsIntoTheFrame)
         for (uint32_t x = 0; x < 128; ++x)
             lit += Pixel(frame, 256, x, y)[0] > 100 ? 1 : 0;
     EXPECT_GT(lit, 0) << "text in the top-left corner";
+
+    // A viewport without height has no layout: the overlay draws nothing.
+    m_device->SetViewportRect(0, 0, 256, 0);
+    ASSERT_TRUE(m_device->BeginFrame());
+    m_device->DrawStatistics(nullptr, 0);
+    ASSERT_TRUE(m_device->EndFrame());
+    const std::vector<uint8_t> empty = ReadTexture(m_device->GetPresentTarget()->GetTexture());
+    lit = 0;
+    for (size_t i = 0; i < empty.size(); i += 4)
+        lit += empty[i] != 0 ? 1 : 0;
+    EXPECT_EQ(lit, 0);
 }
 
 TEST_F(RenderDeviceOutputTest, MemoryStatisticsAndProfilerSwitch)
@@ -595,6 +608,14 @@ TEST_F(RenderDeviceOutputTest, ReadbackCopiesTheFrame)
     ASSERT_FALSE(pixels.empty());
     ExpectPixelNear(Pixel(pixels, 32, 3, 3), {255, 128, 0, 128});
 
+    // A map that fails leaves nothing read and says so.
+    m_device->GetDevice()->InjectRemovedReason(Gpu::DXGI_ERROR_DEVICE_REMOVED);
+    const std::vector<uint8_t> held = m_device->GetReadbackBuffer();
+    EXPECT_FALSE(m_device->ReadbackFrame());
+    EXPECT_FALSE(m_device->SaveFrameImage(TempPath("lost.png").c_str(), false));
+    EXPECT_EQ(m_device->GetReadbackBuffer(), held);
+    m_device->GetDevice()->InjectRemovedReason(Gpu::S_OK);
+
     m_device->DisableReadback();
     EXPECT_FALSE(m_device->ReadbackFrame());
     EXPECT_FALSE(m_device->SaveFrameImage(kept.c_str(), true));
@@ -622,6 +643,35 @@ TEST_F(RenderDeviceOutputTest, ThumbnailsCopyTheFrameCentre)
     ExpectPixelNear(Pixel(pixels, 200, 199, 99), {0, 0, 255, 255});
 
     EXPECT_FALSE(m_device->SaveThumbnail("/nonexistent-folder/orvane/thumb.png")) << "a failed save is reported";
+
+    // A full-HD frame whose pixels name their position: the thumbnail is its 256 x 256 centre.
+    delete m_device;
+    m_device = nullptr;
+    ASSERT_TRUE(CreateDevice(1, 1920, 1080));
+    ASSERT_TRUE(m_device->BeginFrame());
+    ASSERT_TRUE(m_device->EndFrame());
+    std::vector<uint8_t> pattern(1920u * 1080u * 4u);
+    for (uint32_t y = 0; y < 1080; ++y)
+        for (uint32_t x = 0; x < 1920; ++x) {
+            uint8_t* p = &pattern[(static_cast<size_t>(y) * 1920 + x) * 4];
+            p[0] = static_cast<uint8_t>(x & 0xFF);
+            p[1] = static_cast<uint8_t>(y & 0xFF);
+            p[2] = static_cast<uint8_t>((x >> 8) * 16 + (y >> 8));
+            p[3] = 255;
+        }
+    m_device->GetDeviceContext()->UpdateSubresource(m_device->GetPresentTarget()->GetTexture()->GetTexture2D(), 0,
+                                                    nullptr, pattern.data(), 1920 * 4, 0);
+    const std::string centre = TempPath("centre.png");
+    ASSERT_TRUE(m_device->SaveThumbnail(centre.c_str()));
+    const std::vector<uint8_t> thumb = DecodePng(centre, 256, 256);
+    ASSERT_FALSE(thumb.empty());
+    auto named = [](uint32_t x, uint32_t y) -> std::array<uint8_t, 4> {
+        return {static_cast<uint8_t>(x & 0xFF), static_cast<uint8_t>(y & 0xFF),
+                static_cast<uint8_t>((x >> 8) * 16 + (y >> 8)), 255};
+    };
+    EXPECT_EQ(Pixel(thumb, 256, 0, 0), named(832, 412));
+    EXPECT_EQ(Pixel(thumb, 256, 255, 255), named(1087, 667));
+    EXPECT_EQ(Pixel(thumb, 256, 100, 30), named(932, 442));
 }
 
 TEST(RenderDeviceReadbackTest, NothingToReadWithoutAFrame)

@@ -177,6 +177,36 @@ TEST_F(SDFTextTest, DistanceField)
     }
 }
 
+// The shaders sample only the top characterHeight rows of a cell (the last ones of the
+// bottom-first atlas): with height 24 in a 32-pixel cell, every glyph's ink lies in atlas
+// rows 8..31, descenders included.
+TEST_F(SDFTextTest, InkLiesInTheRowsTheShaderSamples)
+{
+    D3D11::SDFText& text = Make("DejaVu Sans", 24);
+    ASSERT_EQ(text.GetCellSize(), 32u);
+    const std::vector<uint8_t> bytes = ReadSubresource(text.GetAtlas()->GetTexture2D(), 0);
+    ASSERT_EQ(bytes.size(), 8192u * 32u * 2u);
+    uint32_t lowestInkRow[256];
+    for (uint32_t code = 0; code < 256; ++code) {
+        lowestInkRow[code] = 32;
+        for (uint32_t row = 0; row < 32 && lowestInkRow[code] == 32; ++row)
+            for (uint32_t x = 0; x < 32; ++x) {
+                uint16_t half = 0;
+                std::memcpy(&half, &bytes[(row * 8192 + code * 32 + x) * 2], 2);
+                if (half == 0) {
+                    lowestInkRow[code] = row;
+                    break;
+                }
+            }
+        if (text.HasInk(static_cast<uint8_t>(code))) {
+            EXPECT_GE(lowestInkRow[code], 8u) << "code " << code;
+        }
+    }
+    // Descenders reach lower in the atlas than capitals, and still inside the sampled rows.
+    EXPECT_LT(lowestInkRow['g'], lowestInkRow['H']);
+    EXPECT_LT(lowestInkRow['H'], 32u);
+}
+
 TEST_F(SDFTextTest, MeasuresTheWidestLine)
 {
     D3D11::SDFText& text = Make();

@@ -394,3 +394,23 @@ TEST(ScenegraphColourEnvelopeTest, CircleOfSelectInputNodesGivesNoResult)
     EXPECT_EQ(f.r.GetValue(), 0.1f);
     EXPECT_EQ(f.colour.GetColour().a, 1.0f);
 }
+
+namespace Orvane::Scenegraph {
+namespace {
+
+TEST(SelectInputNodeTest, TakesTheAcceptedTypesOfTheInputItFeeds)
+{
+    SelectInputNode select;
+    Core::NodeInput target("Camera", 1);
+    target.AddAcceptedType(15);
+    select.OnConnectedToInput(nullptr, &target);
+    EXPECT_TRUE(select.GetInputsInput().AcceptsType(15 * 7));
+    EXPECT_FALSE(select.GetInputsInput().AcceptsType(3));
+    // An input without accepted types lets every kind in again.
+    Core::NodeInput open("Any", 1);
+    select.OnConnectedToInput(nullptr, &open);
+    EXPECT_TRUE(select.GetInputsInput().AcceptsType(3));
+}
+
+} // namespace
+} // namespace Orvane::Scenegraph
