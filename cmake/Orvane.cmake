@@ -5,10 +5,11 @@
 # Bit-exact floating point everywhere: no contraction into FMA, never fast-math.
 add_compile_options(-Wall -Wextra -ffp-contract=off -fno-fast-math)
 
-# The sanitizer build compiles without optimisation: it builds two to three times faster
-# than with -O1, which matters more on small CI machines than the tests' run time.
+# The sanitizer build compiles without optimisation and with line tables only (enough for
+# the sanitizers' stack traces): it builds about twice as fast as with -O1 and full debug
+# information, which matters more on small CI machines than the tests' run time.
 if(ORVANE_SANITIZE)
-  add_compile_options(-O0 -fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_compile_options(-O0 -g1 -fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all)
 endif()
 
