@@ -171,34 +171,22 @@ int ComponentOfChannel(const char* name)
 }
 
 struct ExrLayout {
-    int channelOf[4] = {-1, -1, -1, -1}; // the R, G, B and A channels
-    int placedAt[4] = {-1, -1, -1, -1};  // the channel the reader puts in each component
+    int32_t channelOf[4] = {-1, -1, -1, -1}; // the R, G, B and A channels
     int found = 0;
-    int pixelType = -1;   // the largest pixel type among the R, G, B and A channels
-    bool uniform = true;  // every channel of the file has the same pixel type
+    int pixelType = -1; // the largest pixel type among them
 };
 
-// Mirrors the reader's placement: named channels go to their component, others to the
-// component of their position, first come first placed, at most four.
+// The first channel whose name starts with R, G, B or A (either case) for each.
 ExrLayout DescribeExr(const Core::EXRLoader& loader)
 {
     ExrLayout layout;
     const uint32_t count = loader.GetNumChannels();
-    int placed = 0;
     for (uint32_t c = 0; c < count; ++c) {
-        const int type = loader.GetChannelPixelType(c);
-        if (type != loader.GetChannelPixelType(0))
-            layout.uniform = false;
         const int component = ComponentOfChannel(loader.GetChannelName(c));
         if (component >= 0 && layout.channelOf[component] < 0) {
-            layout.channelOf[component] = static_cast<int>(c);
-            layout.pixelType = std::max(layout.pixelType, type);
+            layout.channelOf[component] = static_cast<int32_t>(c);
+            layout.pixelType = std::max(layout.pixelType, static_cast<int>(loader.GetChannelPixelType(c)));
             ++layout.found;
-        }
-        const int slot = component >= 0 ? component : static_cast<int>(c);
-        if (placed < 4 && slot < 4 && layout.placedAt[slot] < 0) {
-            layout.placedAt[slot] = static_cast<int>(c);
-            ++placed;
         }
     }
     return layout;
@@ -215,15 +203,6 @@ bool LoadExr(Texture& texture, Core::FileStream& file)
     const ExrLayout layout = DescribeExr(loader);
     if (layout.found == 0)
         return false;
-    // The reader delivers the channels interleaved in one common component type; files
-    // whose channels differ in type, or whose R, G, B or A channel would be displaced by
-    // another channel, cannot be placed and are refused.
-    if (!layout.uniform)
-        return false;
-    for (int k = 0; k < 4; ++k) {
-        if (layout.channelOf[k] >= 0 && layout.placedAt[k] != layout.channelOf[k])
-            return false;
-    }
     const uint32_t width = loader.GetWidth();
     const uint32_t height = loader.GetHeight();
     const size_t pixels = static_cast<size_t>(width) * height;
@@ -231,16 +210,11 @@ bool LoadExr(Texture& texture, Core::FileStream& file)
     const bool unsignedInt = layout.pixelType == Core::EXRLoader::PIXEL_TYPE_UINT;
     const uint32_t elementSize = half ? 2 : 4;
 
+    // R, G, B and A go to their components in the largest of their types; the rest stays 0.
     std::vector<uint8_t> interleaved(pixels * 4 * elementSize);
-    if (!loader.LoadInto(memory, interleaved.data(), width * 4 * elementSize, width, height))
+    if (!loader.LoadChannelsInto(memory, layout.channelOf, layout.pixelType, interleaved.data(),
+                                 width * 4 * elementSize))
         return false;
-    // Channels of other names that the reader placed are not part of the texture.
-    for (int k = 0; k < 4; ++k) {
-        if (layout.channelOf[k] >= 0)
-            continue;
-        for (size_t i = 0; i < pixels; ++i)
-            std::memset(&interleaved[(i * 4 + k) * elementSize], 0, elementSize);
-    }
 
     const uint32_t components = layout.found == 1 ? 1 : 4;
     std::vector<uint8_t> data;

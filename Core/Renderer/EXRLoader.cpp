@@ -1,11 +1,15 @@
 #include "Core/Renderer/EXRLoader.h"
 
+#include "Core/Math/Half.h"
 #include "Core/System/Log.h"
 #include "Core/System/MemStream.h"
 
 #include <tinyexr.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 
 namespace Orvane::Core {
@@ -60,6 +64,69 @@ void PlaceBlock(const uint8_t* source, uint32_t sourceStride, uint32_t blockX, u
             std::memcpy(out, in, componentSize);
             in += componentSize;
             out += 4 * componentSize;
+        }
+    }
+}
+
+// Reads one stored element as a float.
+float ReadElement(const uint8_t* in, int type)
+{
+    if (type == TINYEXR_PIXELTYPE_FLOAT) {
+        float value = 0.0f;
+        std::memcpy(&value, in, 4);
+        return value;
+    }
+    if (type == TINYEXR_PIXELTYPE_UINT) {
+        uint32_t value = 0;
+        std::memcpy(&value, in, 4);
+        return static_cast<float>(value);
+    }
+    uint16_t half = 0;
+    std::memcpy(&half, in, 2);
+    const uint32_t sign = static_cast<uint32_t>(half & 0x8000u) << 16;
+    const uint32_t exponent = (half >> 10) & 0x1Fu;
+    const uint32_t mantissa = half & 0x3FFu;
+    float magnitude = 0.0f;
+    if (exponent == 0)
+        magnitude = std::ldexp(static_cast<float>(mantissa), -24);
+    else if (exponent == 31)
+        magnitude = mantissa ? std::numeric_limits<float>::quiet_NaN() : std::numeric_limits<float>::infinity();
+    else
+        magnitude = std::ldexp(static_cast<float>(mantissa | 0x400u), static_cast<int>(exponent) - 25);
+    return sign ? -magnitude : magnitude;
+}
+
+// Writes a float as one element of the type (unsigned: the number, clamped to its range).
+void WriteElement(uint8_t* out, int type, float value)
+{
+    if (type == TINYEXR_PIXELTYPE_FLOAT) {
+        std::memcpy(out, &value, 4);
+    } else if (type == TINYEXR_PIXELTYPE_HALF) {
+        const uint16_t half = FloatToHalf(value);
+        std::memcpy(out, &half, 2);
+    } else {
+        const float clamped = std::isnan(value) ? 0.0f : std::clamp(value, 0.0f, 4294967040.0f);
+        const uint32_t number = static_cast<uint32_t>(clamped);
+        std::memcpy(out, &number, 4);
+    }
+}
+
+// PlaceBlock for a channel stored in another type than the destination's.
+void PlaceBlockConverted(const uint8_t* source, int sourceType, uint32_t sourceStride, uint32_t blockX,
+                         uint32_t blockY, uint32_t blockWidth, uint32_t blockHeight, uint32_t imageWidth,
+                         uint32_t imageHeight, uint8_t* destination, uint32_t pitch, int destinationType,
+                         int component)
+{
+    const uint32_t sourceSize = PixelTypeSize(sourceType);
+    const uint32_t destinationSize = PixelTypeSize(destinationType);
+    for (uint32_t y = 0; y < blockHeight && blockY + y < imageHeight; ++y) {
+        const uint8_t* in = source + static_cast<uint64_t>(y) * sourceStride * sourceSize;
+        uint8_t* out = destination + static_cast<uint64_t>(blockY + y) * pitch +
+                       (static_cast<uint64_t>(blockX) * 4 + component) * destinationSize;
+        for (uint32_t x = 0; x < blockWidth && blockX + x < imageWidth; ++x) {
+            WriteElement(out, destinationType, ReadElement(in, sourceType));
+            in += sourceSize;
+            out += 4 * destinationSize;
         }
     }
 }
@@ -226,6 +293,57 @@ bool EXRLoader::LoadInto(MemStream& stream, void* destination, uint32_t pitch, u
                            static_cast<uint32_t>(tile.width), static_cast<uint32_t>(tile.height), imageWidth,
                            imageHeight, out, pitch, componentSize, component);
             }
+        }
+    }
+    record.ReleaseImage();
+    return fits;
+}
+
+bool EXRLoader::LoadChannelsInto(MemStream& stream, const int32_t channels[4], int32_t pixelType, void* destination,
+                                 uint32_t pitch)
+{
+    if (destination == nullptr || channels == nullptr || (!m_record && !ParseHeader(stream)))
+        return false;
+    Record& record = *m_record;
+    const EXRHeader& header = record.header;
+    const uint32_t componentSize = PixelTypeSize(pixelType);
+    if (componentSize == 0)
+        return false;
+    for (int component = 0; component < 4; ++component) {
+        const int32_t c = channels[component];
+        if (c >= header.num_channels || (c >= 0 && PixelTypeSize(header.pixel_types[c]) == 0))
+            return false;
+    }
+    if (!record.Decode(stream))
+        return false;
+    const EXRImage& image = record.image;
+    const uint32_t imageWidth = record.Width();
+    const uint32_t imageHeight = record.Height();
+    const bool fits = static_cast<uint32_t>(image.width) == imageWidth &&
+                      static_cast<uint32_t>(image.height) == imageHeight;
+    auto* out = static_cast<uint8_t*>(destination);
+    for (int component = 0; fits && component < 4; ++component) {
+        const int c = channels[component];
+        if (c < 0)
+            continue;
+        const int type = header.pixel_types[c];
+        auto place = [&](const uint8_t* source, uint32_t stride, uint32_t x, uint32_t y, uint32_t w, uint32_t h) {
+            if (type == pixelType)
+                PlaceBlock(source, stride, x, y, w, h, imageWidth, imageHeight, out, pitch, componentSize, component);
+            else
+                PlaceBlockConverted(source, type, stride, x, y, w, h, imageWidth, imageHeight, out, pitch, pixelType,
+                                    component);
+        };
+        if (image.images != nullptr) {
+            place(image.images[c], imageWidth, 0, 0, imageWidth, imageHeight);
+            continue;
+        }
+        for (int t = 0; image.tiles != nullptr && t < image.num_tiles; ++t) {
+            const EXRTile& tile = image.tiles[t];
+            place(tile.images[c], static_cast<uint32_t>(header.tile_size_x),
+                  static_cast<uint32_t>(tile.offset_x * header.tile_size_x),
+                  static_cast<uint32_t>(tile.offset_y * header.tile_size_y), static_cast<uint32_t>(tile.width),
+                  static_cast<uint32_t>(tile.height));
         }
     }
     record.ReleaseImage();

@@ -35,6 +35,12 @@ public:
     // the image's, rows of zeros are written instead and the result is true. Channels
     // of mixed pixel types are refused.
     bool LoadInto(MemStream& stream, void* destination, uint32_t pitch, uint32_t width, uint32_t height);
+    // Decodes and places the chosen channels (a channel index per component, -1 for
+    // none) into a destination of 4 interleaved components of `pixelType` at the row
+    // pitch, converting each channel from its stored type (unsigned values keep their
+    // number). Components without a channel are left untouched.
+    bool LoadChannelsInto(MemStream& stream, const int32_t channels[4], int32_t pixelType, void* destination,
+                          uint32_t pitch);
 
     // After a successful header parse: the image's size and channels.
     bool HasHeader() const { return m_record != nullptr; }

@@ -405,6 +405,20 @@ TEST_F(TextureContentTest, OpenExrChannels)
     EXPECT_EQ(FloatAt(scaled, 0), 0.0f);
     EXPECT_NEAR(FloatAt(scaled, 1), 0.2f, 1e-6);
     EXPECT_NEAR(FloatAt(scaled, 3), 1.0f, 1e-6);
+
+    // Channels of mixed types take the largest type; a channel of another name sorting
+    // before R takes no component.
+    D3D11::Texture* mixed = Load(
+        "mixed.exr", MakeExr(2, 1, {{"Depth", 2, {FloatBits(9.0f), FloatBits(9.0f)}}, {"G", 2, {FloatBits(0.75f), FloatBits(-3.0f)}},
+                                    {"R", 1, {halfTwo, halfHalf}}}));
+    EXPECT_EQ(mixed->GetDesc().Format, uint32_t(Gpu::FORMAT_R32G32B32A32_FLOAT));
+    const std::vector<uint8_t> wide = Read(mixed);
+    EXPECT_EQ(FloatAt(wide, 0), 2.0f);
+    EXPECT_EQ(FloatAt(wide, 1), 0.75f);
+    EXPECT_EQ(FloatAt(wide, 2), 0.0f);
+    EXPECT_EQ(FloatAt(wide, 3), 0.0f);
+    EXPECT_EQ(FloatAt(wide, 4), 0.5f);
+    EXPECT_EQ(FloatAt(wide, 5), -3.0f);
 }
 
 TEST_F(TextureContentTest, DdsLoadsItsTopLevelOnly)
