@@ -36,4 +36,29 @@ uint16_t FloatToHalf(float value)
     return static_cast<uint16_t>((sign << 15) | (exponent << 10) | fraction);
 }
 
+float HalfToFloat(uint16_t half)
+{
+    const uint32_t sign = static_cast<uint32_t>(half & 0x8000u) << 16;
+    const uint32_t exponent = (half >> 10) & 0x1Fu;
+    const uint32_t fraction = half & 0x3FFu;
+    uint32_t bits = sign;
+    if (exponent == 31) {
+        bits |= 0x7F800000u | (fraction << 13);
+    } else if (exponent != 0) {
+        bits |= ((exponent + 112) << 23) | (fraction << 13);
+    } else if (fraction != 0) {
+        // Subnormal: normalise the fraction into a float exponent.
+        uint32_t e = 113;
+        uint32_t f = fraction;
+        while (!(f & 0x400u)) {
+            f <<= 1;
+            --e;
+        }
+        bits |= (e << 23) | ((f & 0x3FFu) << 13);
+    }
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
 } // namespace Orvane::Core

@@ -1,5 +1,5 @@
 #pragma once
-// 32-bit float to 16-bit half-float conversion (bit pattern), truncating.
+// Conversions between 32-bit floats and 16-bit half-float bit patterns.
 
 #include <cstdint>
 
@@ -8,5 +8,7 @@ namespace Orvane::Core {
 // Truncates toward zero (65504 up to 65536 stays 65504), flushes below 2^-24 to a
 // signed zero, maps every NaN to the NaN with fraction 1 (sign kept).
 uint16_t FloatToHalf(float value);
+// Exact: every half value, subnormals, infinities and NaNs included, is a float.
+float HalfToFloat(uint16_t half);
 
 } // namespace Orvane::Core

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <string>
 
 namespace Orvane::Core {
@@ -83,17 +82,7 @@ float ReadElement(const uint8_t* in, int type)
     }
     uint16_t half = 0;
     std::memcpy(&half, in, 2);
-    const uint32_t sign = static_cast<uint32_t>(half & 0x8000u) << 16;
-    const uint32_t exponent = (half >> 10) & 0x1Fu;
-    const uint32_t mantissa = half & 0x3FFu;
-    float magnitude = 0.0f;
-    if (exponent == 0)
-        magnitude = std::ldexp(static_cast<float>(mantissa), -24);
-    else if (exponent == 31)
-        magnitude = mantissa ? std::numeric_limits<float>::quiet_NaN() : std::numeric_limits<float>::infinity();
-    else
-        magnitude = std::ldexp(static_cast<float>(mantissa | 0x400u), static_cast<int>(exponent) - 25);
-    return sign ? -magnitude : magnitude;
+    return HalfToFloat(half);
 }
 
 // Writes a float as one element of the type (unsigned: the number, clamped to its range).

@@ -409,6 +409,24 @@ TEST(ConversionTest, FloatToHalf)
     EXPECT_EQ(FloatToHalf(signalling), 0x7C01);
 }
 
+TEST(ConversionTest, HalfToFloatIsExactForEveryHalf)
+{
+    EXPECT_EQ(HalfToFloat(0x3C00), 1.0f);
+    EXPECT_EQ(HalfToFloat(0xC000), -2.0f);
+    EXPECT_EQ(HalfToFloat(0x0001), std::ldexp(1.0f, -24));
+    EXPECT_EQ(HalfToFloat(0x03FF), std::ldexp(1023.0f, -24));
+    EXPECT_TRUE(std::signbit(HalfToFloat(0x8000)));
+    EXPECT_TRUE(std::isinf(HalfToFloat(0xFC00)));
+    // Every finite half comes back unchanged through the truncating conversion.
+    for (uint32_t h = 0; h < 0x10000; ++h) {
+        if (((h >> 10) & 0x1F) == 31) {
+            EXPECT_TRUE(std::isinf(HalfToFloat(uint16_t(h))) || std::isnan(HalfToFloat(uint16_t(h))));
+        } else {
+            ASSERT_EQ(FloatToHalf(HalfToFloat(uint16_t(h))), h) << h;
+        }
+    }
+}
+
 TEST(ConversionTest, ToPackedARGB)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
