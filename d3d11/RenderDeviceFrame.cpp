@@ -42,9 +42,12 @@ bool IsDrawable(const SwapChain* swapChain)
 
 void RenderDevice::IssueFrameQuery()
 {
-    if (TimeStampQuery* query = m_frameQueries[m_frameQueryCount % 8])
+    // Counted in unsigned arithmetic: a player running for months wraps the count, and
+    // 2^32 is a multiple of the 8 query sets, so the ring stays in step.
+    const uint32_t count = static_cast<uint32_t>(m_frameQueryCount);
+    if (TimeStampQuery* query = m_frameQueries[count % 8])
         query->Take();
-    ++m_frameQueryCount;
+    m_frameQueryCount = static_cast<int32_t>(count + 1u);
 }
 
 void RenderDevice::UpdateServices()

@@ -36,7 +36,7 @@ double MeanOf(const double (&ring)[kRingSize])
 
 void RenderDevice::UpdateFrameTiming()
 {
-    const int32_t n = m_frameQueryCount;
+    const uint32_t n = static_cast<uint32_t>(m_frameQueryCount);
     if (n <= 6)
         return;
     TimeStampQuery* older = m_frameQueries[(n - 6) % 8];

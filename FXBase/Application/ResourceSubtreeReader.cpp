@@ -108,10 +108,8 @@ bool ResourceSubtreeReader::ElementStart(const char* name, int count, const char
             m_declaredCount = ParseIntAttribute(declared);
         return true;
     }
-    if (Is(name, "Resource")) {
-        StartResource(count, strings);
-        return true;
-    }
+    if (Is(name, "Resource"))
+        return StartResource(count, strings);
     if (Is(name, "SubResource")) {
         const char* id = Attribute(count, strings, "id");
         const char* fileName = Attribute(count, strings, "filename");
@@ -140,8 +138,12 @@ bool ResourceSubtreeReader::ElementEnd(const char* name)
     return true;
 }
 
-void ResourceSubtreeReader::StartResource(int count, const char** strings)
+bool ResourceSubtreeReader::StartResource(int count, const char** strings)
 {
+    if (m_importer || m_resourceId >= 0) {
+        ORV_LOG(1, kModule) << "Resource inside a resource";
+        return false;
+    }
     ResetResourceState();
     const char* classId = nullptr;
     for (int i = 0; i + 1 < count; i += 2) {
@@ -159,16 +161,17 @@ void ResourceSubtreeReader::StartResource(int count, const char** strings)
         }
     }
     if (m_resourceId < 0 || !classId || !m_manager)
-        return;
+        return true;
     if (m_options & kPlaceholderImporters) {
         auto* placeholder = new DummyResourceImporter();
         placeholder->SetClassInfo({classId, "", "", ""});
         m_importer = placeholder;
-        return;
+        return true;
     }
     m_importer = m_factories ? m_factories->CreateResourceImporter(classId) : nullptr;
     if (!m_importer)
         ORV_FAIL(kModule) << "unable to create resourceImporter: " << classId;
+    return true;
 }
 
 Resource* ResourceSubtreeReader::FindSharedResource() const

@@ -70,7 +70,9 @@ public:
     static constexpr uint32_t kMaxFolderDepth = 1024;
 
 private:
-    void StartResource(int count, const char** strings);
+    // False for a Resource element inside an open one (the outer one's importer is still
+    // being read into).
+    bool StartResource(int count, const char** strings);
     bool EndResource();
     bool StartFolder(int count, const char** strings);
     void StartFolderResource(int count, const char** strings);

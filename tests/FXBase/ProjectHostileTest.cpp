@@ -128,6 +128,12 @@ TEST_F(HostileProject, BrokenStructureEndsTheLoadWithItsMessage)
         {"key outside a property", "<Orvane><Key time=\"1\"/></Orvane>", "0"},
         {"cue point without a manager", "<Orvane><CuePoint time=\"1\"/></Orvane>", "No cue point manager for cue point"},
         {"selection set outside a layer", "<Orvane><SelectionSet name=\"x\"/></Orvane>", "No layer for selection set"},
+        {"resource inside a resource",
+         "<Orvane><ResourceManager><Resource id=\"1\" classId=\"6B320F1F-48BB-4214-99B5-FF01DEDA59BA\"><PropertyManager>"
+         "<Resource id=\"2\" classId=\"6B320F1F-48BB-4214-99B5-FF01DEDA59BA\"></Resource>"
+         "<GRP name=\"\"><PRP name=\"Separator\" propertyType=\"0\" value=\";\"/></GRP>"
+         "</PropertyManager></Resource></ResourceManager></Orvane>",
+         "Resource inside a resource"},
     };
     for (const Case& test : cases) {
         ASSERT_NE(test.text, text) << test.what;
