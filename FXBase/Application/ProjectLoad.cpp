@@ -1,5 +1,6 @@
 #include "FXBase/Application/ProjectLoad.h"
 
+#include "Core/System/FileUtils.h"
 #include "Core/System/Log.h"
 #include "Core/System/StringUtils.h"
 #include "FXBase/Application/DocXmlInterface.h"
@@ -24,14 +25,14 @@ std::vector<std::string>& LoadingPaths()
     return paths;
 }
 
-// One spelling per file: backslashes as separators, letter case ignored by the compare.
+// One spelling per file: the full, normalised path with backslashes; letter case is
+// ignored by the compare.
 std::string PathKey(const std::string& path)
 {
-    std::string key = path;
-    for (char& c : key) {
-        if (c == '/')
-            c = '\\';
-    }
+    std::string key;
+    if (!Core::GetFullPath(key, path))
+        key = path;
+    Core::ConvertSlashes(key);
     return key;
 }
 

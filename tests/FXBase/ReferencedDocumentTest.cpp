@@ -141,6 +141,13 @@ TEST(ReferencedDocument, SelfReferenceAndBrokenArchivesAreRefused)
     EXPECT_TRUE(capture.Contains("Loading XRef document " + self + " failed"));
     ASSERT_EQ(document.GetNumReferencedDocuments(), 1u);
     EXPECT_EQ(document.GetReferencedDocument(0)->GetNumReferencedDocuments(), 0u);
+    // Another spelling of the same file is the same file.
+    const std::string spelled = temp.Path("spelled.zip");
+    WriteArchive(spelled, Project({1}, 1, "\t<XRefDocuments>\n\t\t<XRefDocument filename=\"" + temp.Path("./spelled.zip") +
+                                              "\"/>\n\t</XRefDocuments>\n"));
+    ASSERT_TRUE(document.LoadReferencedDocument(spelled)) << capture.DebugOutput();
+    ASSERT_EQ(document.GetNumReferencedDocuments(), 2u);
+    EXPECT_EQ(document.GetReferencedDocument(1)->GetNumReferencedDocuments(), 0u);
 
     // The main project loaded from that path refuses it too.
     {
@@ -159,7 +166,7 @@ TEST(ReferencedDocument, SelfReferenceAndBrokenArchivesAreRefused)
     capture.Clear();
     EXPECT_FALSE(document.LoadReferencedDocument(temp.Path("broken.zip")));
     EXPECT_TRUE(capture.Contains("Invalid script in project file."));
-    EXPECT_EQ(document.GetNumReferencedDocuments(), 1u);
+    EXPECT_EQ(document.GetNumReferencedDocuments(), 2u);
     EXPECT_EQ(Document::GetCurrent(), &document);
 
     // A failed load leaves no document behind in the document list, and the referenced
