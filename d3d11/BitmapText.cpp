@@ -15,8 +15,11 @@
 #include "platform/font/GlyphRasterizer.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Format.h"
+#include "platform/gpu/Object.h"
 #include "platform/gpu/PipelineTypes.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -36,28 +39,12 @@ struct CharacterRecord {
 };
 static_assert(sizeof(CharacterRecord) == BitmapText::kRecordSize);
 
-uint32_t PowerOfTwoAtLeast(int32_t value)
-{
-    uint32_t p = 1;
-    while (static_cast<int64_t>(p) < value && p < 0x80000000u)
-        p <<= 1;
-    return p;
-}
-
 // The render device's output size; 0 x 0 without a device.
 void DeviceSize(float& width, float& height)
 {
     RenderDevice* device = RenderDevice::GetD3D11Instance();
     width = device ? static_cast<float>(device->GetSettings().width) : 0.0f;
     height = device ? static_cast<float>(device->GetSettings().height) : 0.0f;
-}
-
-template <typename T>
-void ReleaseObject(T*& object)
-{
-    if (object)
-        object->Release();
-    object = nullptr;
 }
 
 } // namespace
@@ -70,22 +57,22 @@ BitmapText::BitmapText()
 BitmapText::~BitmapText()
 {
     RenderDevice::Unregister(this);
-    ReleaseObject(m_atlas);
-    ReleaseObject(m_characterBuffer);
-    ReleaseObject(m_shader);
+    Gpu::SafeRelease(m_atlas);
+    Gpu::SafeRelease(m_characterBuffer);
+    Gpu::SafeRelease(m_shader);
 }
 
 uint32_t BitmapText::CellSize(int32_t characterHeight)
 {
-    const uint32_t cell = PowerOfTwoAtLeast(characterHeight);
+    const uint32_t cell = std::bit_ceil(static_cast<uint32_t>(std::max<int32_t>(characterHeight, 1)));
     return cell < kMaxCellSize ? cell : kMaxCellSize;
 }
 
 bool BitmapText::Create(const char* fontName, int32_t characterHeight)
 {
-    ReleaseObject(m_atlas);
-    ReleaseObject(m_characterBuffer);
-    ReleaseObject(m_shader);
+    Gpu::SafeRelease(m_atlas);
+    Gpu::SafeRelease(m_characterBuffer);
+    Gpu::SafeRelease(m_shader);
     m_font.reset();
 
     const uint32_t cell = CellSize(characterHeight);
@@ -227,7 +214,7 @@ void BitmapText::Render()
             param->SetStructuredBuffer(m_characterBuffer);
         if (ShaderParam* param = m_shader->GetParameterBySemantic("UVCHARACTERSCALE"))
             param->SetFloat(static_cast<float>(m_characterHeight) /
-                            static_cast<float>(PowerOfTwoAtLeast(m_characterHeight)));
+                            static_cast<float>(std::bit_ceil(static_cast<uint32_t>(std::max<int32_t>(m_characterHeight, 1)))));
         if (ShaderParam* param = m_shader->GetParameterBySemantic("TEXTSCALE"))
             param->SetFloat(48.0f / width);
         if (ShaderParam* param = m_shader->GetParameterBySemantic("WORLDVIEWPROJECTION"))

@@ -20,6 +20,7 @@
 #include "d3d11/Texture.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
+#include "platform/gpu/Object.h"
 #include "platform/gpu/View.h"
 #include "platform/window/NativeWindow.h"
 
@@ -37,15 +38,6 @@ constexpr const char* kModule = "D3D11\\RenderDevice";
 SwapChain* SwapChainAt(const Core::DynamicArray<Core::BaseSwapChain*>& list, uint32_t index)
 {
     return static_cast<SwapChain*>(*list.At(index));
-}
-
-template <typename T>
-void ReleaseRef(T*& object)
-{
-    if (object) {
-        object->Release();
-        object = nullptr;
-    }
 }
 
 } // namespace
@@ -188,27 +180,27 @@ void RenderDevice::ReleaseResources()
     }
     DisableReadback();
     for (TimeStampQuery*& query : m_frameQueries)
-        ReleaseRef(query);
+        Gpu::SafeRelease(query);
     DestroyGPUTimer();
 
     delete m_directShowHandler;
     m_directShowHandler = nullptr;
     delete m_mediaFoundationHandler;
     m_mediaFoundationHandler = nullptr;
-    ReleaseRef(m_hmd);
+    Gpu::SafeRelease(m_hmd);
     delete m_windowCapture;
     m_windowCapture = nullptr;
-    ReleaseRef(m_readbackTexture);
-    ReleaseRef(m_statisticsText);
+    Gpu::SafeRelease(m_readbackTexture);
+    Gpu::SafeRelease(m_statisticsText);
     // The device's own targets go before the pool they were lent from.
     ReturnOutputTargets();
     if (m_hostDepth && m_renderTargetCache)
         m_renderTargetCache->UnlockDepthStencil(m_hostDepth);
     m_hostDepth = nullptr;
-    ReleaseRef(m_hostTarget);
+    Gpu::SafeRelease(m_hostTarget);
     m_framePushed = false;
     DestroyRenderTargetCache();
-    ReleaseRef(m_quad);
+    Gpu::SafeRelease(m_quad);
 
     delete m_auxiliaryRecord;
     m_auxiliaryRecord = nullptr;
@@ -219,7 +211,7 @@ void RenderDevice::ReleaseResources()
     m_perceptionNeuron = nullptr;
     delete m_enliven;
     m_enliven = nullptr;
-    ReleaseRef(m_drawContext);
+    Gpu::SafeRelease(m_drawContext);
     DeleteService(m_realsense2StreamerHandler);
     delete m_xsens;
     m_xsens = nullptr;
@@ -258,7 +250,7 @@ void RenderDevice::Close()
     }
     if (m_hmd) {
         ORV_LOG(0, kModule) << "Releasing Oculus Rift";
-        ReleaseRef(m_hmd);
+        Gpu::SafeRelease(m_hmd);
     }
     if (m_context) {
         ORV_LOG(0, kModule) << "Clearing Device Context";

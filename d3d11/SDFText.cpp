@@ -16,9 +16,11 @@
 #include "platform/font/GlyphRasterizer.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Format.h"
+#include "platform/gpu/Object.h"
 #include "platform/gpu/PipelineTypes.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <vector>
 
@@ -40,22 +42,6 @@ struct CharacterRecord {
     float size[4];
 };
 static_assert(sizeof(CharacterRecord) == SDFText::kRecordSize);
-
-uint32_t PowerOfTwoAtLeast(int32_t value)
-{
-    uint32_t p = 1;
-    while (static_cast<int64_t>(p) < value && p < 0x80000000u)
-        p <<= 1;
-    return p;
-}
-
-template <typename T>
-void ReleaseObject(T*& object)
-{
-    if (object)
-        object->Release();
-    object = nullptr;
-}
 
 // Spreads the distances of one cell (rows in the bitmap's memory order): each pass visits
 // the interior pixels in memory order and lowers each of the eight neighbours to the
@@ -101,22 +87,22 @@ SDFText::SDFText()
 SDFText::~SDFText()
 {
     RenderDevice::Unregister(this);
-    ReleaseObject(m_atlas);
-    ReleaseObject(m_characterBuffer);
-    ReleaseObject(m_shader);
+    Gpu::SafeRelease(m_atlas);
+    Gpu::SafeRelease(m_characterBuffer);
+    Gpu::SafeRelease(m_shader);
 }
 
 uint32_t SDFText::CellSize(int32_t characterHeight)
 {
-    const uint32_t cell = PowerOfTwoAtLeast(characterHeight);
+    const uint32_t cell = std::bit_ceil(static_cast<uint32_t>(std::max<int32_t>(characterHeight, 1)));
     return cell < kMaxCellSize ? cell : kMaxCellSize;
 }
 
 bool SDFText::Create(const char* fontName, int32_t characterHeight)
 {
-    ReleaseObject(m_atlas);
-    ReleaseObject(m_characterBuffer);
-    ReleaseObject(m_shader);
+    Gpu::SafeRelease(m_atlas);
+    Gpu::SafeRelease(m_characterBuffer);
+    Gpu::SafeRelease(m_shader);
 
     const uint32_t cell = CellSize(characterHeight);
     m_cellSize = cell;
@@ -255,7 +241,7 @@ bool SDFText::RenderTextTransformed(const char* text, const Core::Vector2& origi
         param->SetTexture(m_atlas);
     if (ShaderParam* param = m_shader->GetParameterBySemantic("UVCHARACTERSCALE"))
         param->SetFloat(static_cast<float>(m_characterHeight) /
-                        static_cast<float>(PowerOfTwoAtLeast(m_characterHeight)));
+                        static_cast<float>(std::bit_ceil(static_cast<uint32_t>(std::max<int32_t>(m_characterHeight, 1)))));
     if (ShaderParam* param = m_shader->GetParameterBySemantic("WORLDVIEWPROJECTION"))
         param->SetMatrix(transform);
     if (ShaderParam* param = m_shader->GetParameterBySemantic("TEXTBUFFER"))
