@@ -121,24 +121,24 @@ void ReadPolygons(LwoStream& s, uint32_t end, LwoLayer* layer)
     if (polygons == 0 || corners == 0)
         return;
 
-    bool polygonsMoved = false;
-    bool cornersMoved = false;
+    // When an array moves, the runs and the polygons' corner slices follow it.
+    bool moved = false;
     if (!Grow(layer->m_polygons, layer->m_polygonCapacity, layer->m_polygonCount,
-              layer->m_polygonCount + polygons, polygonsMoved))
+              layer->m_polygonCount + polygons, moved))
         return;
+    if (moved) {
+        for (LwoPolygonRun* run = layer->m_runs; run != nullptr; run = run->m_next)
+            run->m_polygons = layer->m_polygons + run->m_firstPolygon;
+    }
     if (!Grow(layer->m_corners, layer->m_cornerCapacity, layer->m_cornerCount, layer->m_cornerCount + corners,
-              cornersMoved))
+              moved))
         return;
-    if (cornersMoved) {
+    if (moved) {
         LwoCorner* next = layer->m_corners;
         for (int32_t k = 0; k < layer->m_polygonCount; ++k) {
             layer->m_polygons[k].m_corners = next;
             next += layer->m_polygons[k].m_cornerCount;
         }
-    }
-    if (polygonsMoved) {
-        for (LwoPolygonRun* run = layer->m_runs; run != nullptr; run = run->m_next)
-            run->m_polygons = layer->m_polygons + run->m_firstPolygon;
     }
 
     layer->m_polygonOffset = layer->m_polygonCount;

@@ -348,6 +348,24 @@ TEST(LwoReaderTest, CountsAreBoundedByTheBytesPresent)
     EXPECT_EQ(tagRead.File()->m_surfaceCount, 1);
 }
 
+TEST(LwoReaderTest, ManySmallChunksCostLinearMemory)
+{
+    // 20,000 chunks of one point and one polygon each: 800 KB of records, not gigabytes
+    // of copies.
+    LwoBuilder b;
+    for (int i = 0; i < 20000; ++i) {
+        b.Points({static_cast<float>(i), 0, 0});
+        b.Faces({{0}});
+    }
+    LwoRead read(b.Bytes());
+    LwoLayer* layer = read.Layer();
+    ASSERT_EQ(layer->m_pointCount, 20000);
+    ASSERT_EQ(layer->m_polygonCount, 20000);
+    EXPECT_EQ(layer->m_polygons[19999].m_corners[0].m_point, 19999);
+    EXPECT_EQ(layer->m_polygons[19999].m_corners, layer->m_corners + 19999);
+    EXPECT_LT(read.Arena().GetBlockCount(), 40u);
+}
+
 TEST(LwoReaderTest, UnknownChunksAndOddSizesAreSkipped)
 {
     LwoBuilder b;

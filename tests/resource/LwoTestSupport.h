@@ -67,6 +67,7 @@ public:
     LwoRead& operator=(const LwoRead&) = delete;
 
     bool Ok() const { return m_ok; }
+    const OrvaneResource::LWLibAllocator& Arena() const { return m_allocator; }
     OrvaneResource::LwoFile* File() const { return m_file; }
     OrvaneResource::LwoLayer* Layer(int index = 0) const
     {
