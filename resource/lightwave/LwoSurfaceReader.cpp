@@ -233,14 +233,14 @@ void ReadBlock(LwoStream& s, uint32_t end, LwoSurface* surface)
 
 // ---- Node-editor graph ---------------------------------------------------------------
 
-struct ShaderNode {
+struct LwoShaderNode {
     char* m_server = nullptr;
     char* m_name = nullptr;
     char* m_secondName = nullptr;
     LwoTexture* m_texture = nullptr;
 };
 
-void ReadEmbeddedImage(LwoStream& s, uint32_t end, ShaderNode& node, LwoReadContext& context)
+void ReadEmbeddedImage(LwoStream& s, uint32_t end, LwoShaderNode& node, LwoReadContext& context)
 {
     ForEachSubChunk(s, end, [&](uint32_t id, uint16_t, uint32_t subEnd) {
         if (id != LwoId("CLIP"))
@@ -257,7 +257,7 @@ void ReadEmbeddedImage(LwoStream& s, uint32_t end, ShaderNode& node, LwoReadCont
 // The tags of one node. NDTA holds further tags read by the same rules; its nesting is
 // followed with a stack of ends rather than recursion, so deep nesting can't exhaust the
 // call stack.
-void ReadNodeTags(LwoStream& s, uint32_t end, ShaderNode& node, LwoReadContext& context)
+void ReadNodeTags(LwoStream& s, uint32_t end, LwoShaderNode& node, LwoReadContext& context)
 {
     std::vector<uint32_t> ends{end};
     while (!ends.empty()) {
@@ -319,11 +319,11 @@ void ReadNodeTags(LwoStream& s, uint32_t end, ShaderNode& node, LwoReadContext& 
     }
 }
 
-void ReadNodeList(LwoStream& s, uint32_t end, std::vector<ShaderNode>& nodes, LwoReadContext& context)
+void ReadNodeList(LwoStream& s, uint32_t end, std::vector<LwoShaderNode>& nodes, LwoReadContext& context)
 {
     ForEachSubChunk(s, end, [&](uint32_t id, uint16_t, uint32_t subEnd) {
         if (id == LwoId("NRSV")) {
-            ShaderNode node;
+            LwoShaderNode node;
             node.m_server = s.ReadS0();
             nodes.push_back(node);
         } else if (id == LwoId("NTAG") && !nodes.empty()) {
@@ -332,7 +332,7 @@ void ReadNodeList(LwoStream& s, uint32_t end, std::vector<ShaderNode>& nodes, Lw
     });
 }
 
-void ReadConnection(LwoStream& s, uint32_t end, std::vector<ShaderNode>& nodes, LwoSurface* surface)
+void ReadConnection(LwoStream& s, uint32_t end, std::vector<LwoShaderNode>& nodes, LwoSurface* surface)
 {
     char* nodeName = nullptr;
     char* inputNode = nullptr;
@@ -365,7 +365,7 @@ void ReadConnection(LwoStream& s, uint32_t end, std::vector<ShaderNode>& nodes, 
 
 void ReadNodeGraph(LwoStream& s, uint32_t end, LwoSurface* surface, LwoReadContext& context)
 {
-    std::vector<ShaderNode> nodes;
+    std::vector<LwoShaderNode> nodes;
     ForEachSubChunk(s, end, [&](uint32_t id, uint16_t, uint32_t subEnd) {
         if (id == LwoId("NNDS"))
             ReadNodeList(s, subEnd, nodes, context);
