@@ -5,7 +5,10 @@
 
 #include "FXBase/Application/CommsClient.h"
 #include "FXBase/Application/CommsManager.h"
+#include "FXBase/Application/CommsMessageType.h"
 #include "Core/System/Socket.h"
+
+#include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -309,5 +312,48 @@ inline void ReceiveAll(CommsClient* client, int bytes)
     client->Receive();
     client->QueueReceived();
 }
+
+// A manager with one outgoing client connected to a raw peer (which has read the client's
+// request for the project name).
+class CommsConnectionTestBase : public ::testing::Test {
+protected:
+    void Connect(uint32_t bufferSize = 0)
+    {
+        ASSERT_TRUE(m_listener.IsOpen());
+        const int32_t id = m_manager.ConnectTo("127.0.0.1", m_listener.Port(), bufferSize);
+        ASSERT_GE(id, 0);
+        m_peer = m_listener.Accept();
+        ASSERT_TRUE(m_peer.IsOpen());
+        ReceivedPacket hello;
+        ASSERT_TRUE(m_peer.ReadPacket(hello));
+        EXPECT_EQ(hello.type, MsgRequestProjectName);
+        EXPECT_TRUE(hello.payload.empty());
+        m_client = static_cast<RecordingClient*>(m_manager.FindClient(id));
+        ASSERT_NE(m_client, nullptr);
+    }
+
+    // Sends the bytes and moves them into the client's pending buffer.
+    void Deliver(const std::vector<uint8_t>& bytes)
+    {
+        const int before = m_client->GetBytesReceived();
+        ASSERT_TRUE(m_peer.Send(bytes));
+        ASSERT_TRUE(WaitForBytes(m_client, static_cast<int>(bytes.size())));
+        m_client->Receive();
+        m_client->QueueReceived();
+        ASSERT_EQ(m_client->GetBytesReceived() - before, static_cast<int>(bytes.size()));
+    }
+
+    int32_t Process()
+    {
+        int32_t bits = 0;
+        m_client->ProcessReceived(bits);
+        return bits;
+    }
+
+    RecordingManager m_manager;
+    RawListener m_listener;
+    RawPeer m_peer;
+    RecordingClient* m_client = nullptr;
+};
 
 } // namespace Orvane::FXBase::Testing

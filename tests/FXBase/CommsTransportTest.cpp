@@ -33,47 +33,7 @@ int CountRecords(const Orvane::Test::LogCapture& log, const std::string& fragmen
                                           [&](const Orvane::Test::LogRecord& r) { return r.text.find(fragment) != std::string::npos; }));
 }
 
-// A manager with one outgoing client connected to a raw peer (which has read the client's
-// request for the project name).
-class CommsConnectionTest : public ::testing::Test {
-protected:
-    void Connect(uint32_t bufferSize = 0)
-    {
-        ASSERT_TRUE(m_listener.IsOpen());
-        const int32_t id = m_manager.ConnectTo("127.0.0.1", m_listener.Port(), bufferSize);
-        ASSERT_GE(id, 0);
-        m_peer = m_listener.Accept();
-        ASSERT_TRUE(m_peer.IsOpen());
-        ReceivedPacket hello;
-        ASSERT_TRUE(m_peer.ReadPacket(hello));
-        EXPECT_EQ(hello.type, MsgRequestProjectName);
-        EXPECT_TRUE(hello.payload.empty());
-        m_client = static_cast<RecordingClient*>(m_manager.FindClient(id));
-        ASSERT_NE(m_client, nullptr);
-    }
-
-    // Sends the bytes and moves them into the client's pending buffer.
-    void Deliver(const std::vector<uint8_t>& bytes)
-    {
-        const int before = m_client->GetBytesReceived();
-        ASSERT_TRUE(m_peer.Send(bytes));
-        ASSERT_TRUE(WaitForBytes(m_client, static_cast<int>(bytes.size())));
-        m_client->Receive();
-        m_client->QueueReceived();
-        ASSERT_EQ(m_client->GetBytesReceived() - before, static_cast<int>(bytes.size()));
-    }
-
-    int32_t Process()
-    {
-        int32_t bits = 0;
-        m_client->ProcessReceived(bits);
-        return bits;
-    }
-
-    RecordingManager m_manager;
-    RawListener m_listener;
-    RawPeer m_peer;
-    RecordingClient* m_client = nullptr;
+class CommsConnectionTest : public CommsConnectionTestBase {
 };
 
 } // namespace
