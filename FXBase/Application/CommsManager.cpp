@@ -54,7 +54,11 @@ bool CommsManager::Start(void* ownerWindow, uint32_t port, const std::string& pr
         return true;
     if (port != 0)
         m_port = port;
-    m_projectName = projectName;
+    // A running comms thread copies the name into the clients it accepts.
+    if (LockClients()) {
+        m_projectName = projectName;
+        UnlockClients();
+    }
     ORV_MESSAGE(kModule) << "Comms Manager: Starting Comms Server.";
     if (!m_commsThread) {
         m_commsThread = new CommsThread(this, ownerWindow);
@@ -246,15 +250,19 @@ bool CommsManager::PollWithoutThread(int32_t& changeBits)
 
 // --- connections ---------------------------------------------------------------------------------------
 
-void CommsManager::AddOutgoingClient(CommsClient* client)
+bool CommsManager::AddOutgoingClient(CommsClient* client)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     client->SendPacket(MsgRequestProjectName, nullptr, 0);
-    const bool locked = LockClients();
+    if (!LockClients()) {
+        // The comms thread is stopping or holds the list: the connection is not kept.
+        delete client;
+        return false;
+    }
     client->m_id = m_nextClientId++;
     m_clients.PushBack(client);
-    if (locked)
-        UnlockClients();
+    UnlockClients();
+    return true;
 }
 
 int32_t CommsManager::ConnectTo(const std::string& host, int32_t port, uint32_t bufferSize)
@@ -273,7 +281,8 @@ int32_t CommsManager::ConnectTo(const std::string& host, int32_t port, uint32_t 
     client->m_accepted = 0;
     client->m_address = host;
     client->m_port = port;
-    AddOutgoingClient(client);
+    if (!AddOutgoingClient(client))
+        return -1;
     return client->m_id;
 }
 
@@ -287,8 +296,7 @@ bool CommsManager::AddConnection(Core::SocketClient* socket, uint32_t bufferSize
     client->m_accepted = 0;
     client->m_address = host;
     client->m_port = port;
-    AddOutgoingClient(client);
-    return true;
+    return AddOutgoingClient(client);
 }
 
 void CommsManager::Remember(const std::string& address, int32_t port)

@@ -63,13 +63,14 @@ public:
     // true otherwise (without processing when stop is requested or the lock cannot be had).
     bool Poll(int32_t& changeBits);
     // Receives and applies on the calling thread, without the comms thread and its lock,
-    // twice in a row. True when any receive brought bytes.
+    // twice in a row; for use while no comms thread runs. True when any receive brought bytes.
     bool PollWithoutThread(int32_t& changeBits);
 
     // --- connections ---------------------------------------------------------------------------
     // An outgoing connection; its client id, or -1 when it cannot be made.
     int32_t ConnectTo(const std::string& host, int32_t port, uint32_t bufferSize);
-    // Takes over a connected socket as a client. True.
+    // Takes over a connected socket as a client. True unless the socket is null or the
+    // client list cannot be locked.
     bool AddConnection(Core::SocketClient* socket, uint32_t bufferSize);
     // Closes and destroys the client, taking it out of the list; with `remember`, its
     // (address, port) joins the dropped clients unless it is there already.
@@ -125,8 +126,9 @@ protected:
     virtual CommsClient* CreateClient(Core::Socket* socket, uint32_t bufferSize);
 
 private:
-    // Gives the client the next id and appends it after announcing ourselves (message 14).
-    void AddOutgoingClient(CommsClient* client);
+    // Gives the client the next id and appends it after asking for the peer's project name
+    // (message 14); destroys it (false) when the list cannot be locked.
+    bool AddOutgoingClient(CommsClient* client);
     // Copies what one client's ProcessReceived produced into the manager (Poll's step).
     void CollectClientState(CommsClient* client, int32_t bits);
     void Remember(const std::string& address, int32_t port);

@@ -413,6 +413,25 @@ TEST_F(CommsConnectionTest, SendPacketFramesAndFails)
     EXPECT_EQ(m_manager.GetDroppedClients().GetCount(), 0u);
 }
 
+TEST_F(CommsConnectionTest, AConnectedSocketBecomesAClient)
+{
+    auto* socket = new Core::SocketClient();
+    ASSERT_TRUE(socket->Connect("127.0.0.1", m_listener.Port(), false));
+    EXPECT_TRUE(m_manager.AddConnection(socket, 128));
+    EXPECT_FALSE(m_manager.AddConnection(nullptr, 0));
+    RawPeer peer = m_listener.Accept();
+    ReceivedPacket hello;
+    ASSERT_TRUE(peer.ReadPacket(hello));
+    EXPECT_EQ(hello.type, MsgRequestProjectName);
+    ASSERT_EQ(m_manager.GetNumClients(), 1u);
+    CommsClient* client = m_manager.GetClient(0);
+    EXPECT_EQ(client->GetAddress(), "127.0.0.1");
+    EXPECT_EQ(client->GetPort(), m_listener.Port());
+    EXPECT_FALSE(client->IsAccepted());
+    EXPECT_EQ(client->GetBufferSize(), 128u);
+    EXPECT_EQ(client->GetSocket(), socket);
+}
+
 TEST_F(CommsConnectionTest, RunnerIdsAreNotedOnce)
 {
     Connect();
