@@ -7,10 +7,12 @@
 
 #include "FXBase/Application/CommsFields.h"
 #include "FXBase/Application/CommsMessageType.h"
+#include "FXBase/Application/CommsThread.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <thread>
 
@@ -486,6 +488,32 @@ uint32_t LockedClientCount(CommsManager& manager)
 }
 
 } // namespace
+
+TEST(CommsServerTest, TheCommsLockIsTriedNeverAwaited)
+{
+    // Without a manager the thread ends at once; its lock is then a real one.
+    CommsThread thread(nullptr, nullptr);
+    ASSERT_TRUE(thread.Start());
+    ASSERT_TRUE(thread.Join());
+    std::atomic<bool> held{false};
+    std::atomic<bool> release{false};
+    std::thread holder([&] {
+        thread.TryLock(1000);
+        held = true;
+        while (!release)
+            std::this_thread::yield();
+        thread.Unlock();
+    });
+    ASSERT_TRUE(WaitUntil([&] { return held.load(); }));
+    EXPECT_FALSE(thread.TryLock(3));
+    release = true;
+    holder.join();
+    ASSERT_TRUE(thread.TryLock(3));
+    thread.Unlock();
+    // Once stop is requested no attempt is made.
+    thread.RequestStop();
+    EXPECT_FALSE(thread.TryLock(1000));
+}
 
 TEST(CommsServerTest, ScansForAPortAcceptsAndStops)
 {
