@@ -76,15 +76,19 @@ bool Thread::Start()
     pthread_attr_setstacksize(&attributes, kStackSize);
     auto completion = std::make_shared<Completion>();
     auto* record = new StartRecord{this, completion};
+    // Marked created before the thread exists, so that the new thread's first Lock already
+    // takes the lock (its reads happen after pthread_create); undone when creation fails.
+    m_state->completion = completion;
+    m_state->created = true;
     const int result = pthread_create(&m_state->handle, &attributes, &Thread::ThreadProc, record);
     pthread_attr_destroy(&attributes);
     if (result != 0) {
+        m_state->created = false;
+        m_state->completion.reset();
         delete record;
         ORV_WARNING(kModule) << "unable to create thread, error " << result;
         return false;
     }
-    m_state->completion = std::move(completion);
-    m_state->created = true;
     return true;
 }
 
@@ -118,6 +122,18 @@ bool Thread::Lock()
     if (!m_state->created)
         return true;
     m_state->lock.lock();
+    std::lock_guard<std::mutex> guard(m_state->ownerMutex);
+    m_state->owner = std::this_thread::get_id();
+    ++m_state->depth;
+    return true;
+}
+
+bool Thread::TryLock()
+{
+    if (!m_state->created)
+        return true;
+    if (!m_state->lock.try_lock())
+        return false;
     std::lock_guard<std::mutex> guard(m_state->ownerMutex);
     m_state->owner = std::this_thread::get_id();
     ++m_state->depth;

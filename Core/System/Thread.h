@@ -29,6 +29,9 @@ public:
     // thread exists, and Unlock only leaves a lock the calling thread holds.
     bool Lock();
     bool Unlock();
+    // One attempt to take the lock without waiting: true when it was taken (and, like
+    // Lock, true while no thread exists), false when another thread holds it.
+    bool TryLock();
 
     // Stack reserved for each worker (name lookups and codecs run on workers).
     static constexpr size_t kStackSize = 1u << 20;

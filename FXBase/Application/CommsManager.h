@@ -1,30 +1,167 @@
 #pragma once
-// The network-edit connection: tells connected editing clients of property values that
-// changed on this side. The player never creates one, so its single instance stays null
-// and callers test GetInstance before use.
+// The network-edit connection manager: one instance per process, made before main. A
+// caller of Start gets a TCP server (default port 3776) on its own thread, which accepts
+// editing tools and collects what they send; the main thread applies it in Poll. The
+// server accepts edits from anyone who reaches its port, so the player never starts it:
+// then Poll answers false at once and every broadcast finds no client.
+//
+// Locking: the comms thread's recursive lock guards the client list and the clients'
+// buffers. It is taken by try-enter with 1 ms sleeps (never a blocking wait), and only
+// while the comms thread exists.
+
+#include "Core/System/DynamicArray.h"
+#include "Core/System/Timer.h"
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+namespace Orvane::Core {
+class Socket;
+class SocketClient;
+class SocketServer;
+} // namespace Orvane::Core
 
 namespace Orvane::FXBase {
 
+class CommsClient;
+class CommsThread;
 class Property;
+class Resource;
 
 class CommsManager {
 public:
-    // Null unless a comms manager exists.
+    static constexpr uint32_t kDefaultPort = 3776;
+    // Candidates the port scan tries, from the configured port upward.
+    static constexpr uint32_t kPortScanCount = 64;
+    static constexpr uint32_t kLockAttempts = 1000;
+
+    struct DroppedClient {
+        std::string address;
+        int32_t port = 0;
+    };
+
+    // The process's instance (null only before it is constructed or after it is destroyed).
     static CommsManager* GetInstance() { return m_instance; }
 
     // Becomes the process's instance when there is none.
     CommsManager();
+    // Stop.
     virtual ~CommsManager();
-
     CommsManager(const CommsManager&) = delete;
     CommsManager& operator=(const CommsManager&) = delete;
 
-    // Sends the property's new value, addressed by its owner node, to every connected
-    // client. Without clients nothing is sent.
-    virtual void SendPropertyChanged(Property* property);
+    // --- server ------------------------------------------------------------------------------
+    // Starts the comms thread, which scans for a free port from `port` (0 keeps the current
+    // one) and listens there. True, also when already listening.
+    bool Start(void* ownerWindow, uint32_t port, const std::string& projectName);
+    // Ends the thread (waiting for it), destroys every client and the server socket. The
+    // port, the project name and the dropped clients stay.
+    void Stop();
+
+    // Main thread: applies what the clients sent. False at once without a comms thread;
+    // true otherwise (without processing when stop is requested or the lock cannot be had).
+    bool Poll(int32_t& changeBits);
+    // Receives and applies on the calling thread, without the comms thread and its lock,
+    // twice in a row; for use while no comms thread runs. True when any receive brought bytes.
+    bool PollWithoutThread(int32_t& changeBits);
+
+    // --- connections ---------------------------------------------------------------------------
+    // An outgoing connection; its client id, or -1 when it cannot be made.
+    int32_t ConnectTo(const std::string& host, int32_t port, uint32_t bufferSize);
+    // Takes over a connected socket as a client. True unless the socket is null or the
+    // client list cannot be locked.
+    bool AddConnection(Core::SocketClient* socket, uint32_t bufferSize);
+    // Closes and destroys the client, taking it out of the list; with `remember`, its
+    // (address, port) joins the dropped clients unless it is there already.
+    void RemoveClient(CommsClient* client, bool remember);
+    CommsClient* FindClient(int32_t id) const;
+    void RemoveClientAt(uint32_t index);
+
+    // --- comms-thread steps (public so that they can be driven directly) -------------------------
+    bool ThreadPoll();
+    bool StartServer(void* ownerWindow);
+    void ChoosePort();
+    // Accepts at most one waiting connection.
+    void AcceptConnections();
+    // Drops every dead client (remembering it) and queues every client's last chunk.
+    void RemoveDeadClients();
+
+    // --- sends (each walks the clients in list order under the lock) ------------------------------
+    void BroadcastResource(Resource* resource);
+    void BroadcastResourceDeleted(Resource* resource);
+    // Tells the clients of a property the document changed itself; nothing without clients.
+    void SendPropertyChanged(Property* property);
+
+    // The lock for callers that walk the clients: true when taken, or when no comms thread
+    // exists (nothing to guard). Every true answer is paired with UnlockClients.
+    bool LockClients();
+    void UnlockClients();
+
+    // --- state ------------------------------------------------------------------------------------
+    uint32_t GetPort() const { return m_port.load(); }
+    const std::string& GetProjectName() const { return m_projectName; }
+    // The list itself: callers on the main thread hold the lock while a comms thread runs.
+    uint32_t GetNumClients() const { return m_clients.GetCount(); }
+    CommsClient* GetClient(uint32_t index) const;
+    const Core::DynamicArray<DroppedClient>& GetDroppedClients() const { return m_droppedClients; }
+    bool IsListening() const { return m_serverSocket.load() != nullptr; }
+    bool HasThread() const { return m_commsThread != nullptr; }
+
+    const std::string& GetReportedId() const { return m_reportedId; }
+    bool IsTimeCommandPending() const { return m_timeCommandPending; }
+    int32_t GetTimeCommandTime() const { return m_timeCommandTime; }
+    bool GetTimeCommandFlagA() const { return m_timeCommandFlagA; }
+    bool GetTimeCommandFlagB() const { return m_timeCommandFlagB; }
+    bool IsPlayStateStreaming() const { return m_playStateStreaming; }
+    bool GetApplyRemoteSeek() const { return m_applyRemoteSeek; }
+    int32_t GetRemoteStateBits() const { return m_remoteStateBits; }
+    double GetRemoteTime() const { return m_remoteTime; }
+    double GetRemoteSecondValue() const { return m_remoteSecondValue; }
+    int32_t GetTargetClientId() const { return m_targetClientId; }
+    int32_t GetTargetRunnerId() const { return m_targetRunnerId; }
+
+protected:
+    // Makes the record of a new connection; the client takes over the socket.
+    virtual CommsClient* CreateClient(Core::Socket* socket, uint32_t bufferSize);
 
 private:
+    // Gives the client the next id and appends it after asking for the peer's project name
+    // (message 14); destroys it (false) when the list cannot be locked.
+    bool AddOutgoingClient(CommsClient* client);
+    // Copies what one client's ProcessReceived produced into the manager (Poll's step).
+    void CollectClientState(CommsClient* client, int32_t bits);
+    void Remember(const std::string& address, int32_t port);
+    // Keeps the first `count` entries of the client list.
+    void TruncateClients(uint32_t count);
+
     static CommsManager* m_instance;
+
+    std::atomic<Core::SocketServer*> m_serverSocket{nullptr};
+    std::atomic<uint32_t> m_port{kDefaultPort};
+    Core::DynamicArray<CommsClient*> m_clients;
+    Core::DynamicArray<DroppedClient> m_droppedClients;
+    std::string m_projectName;
+    std::string m_reportedId;
+
+    int32_t m_timeCommandTime = 0;
+    bool m_timeCommandFlagA = false;
+    bool m_timeCommandFlagB = false;
+    bool m_timeCommandPending = false;
+
+    bool m_playStateStreaming = false;
+    bool m_applyRemoteSeek = false;
+    int32_t m_remoteStateBits = 0;
+    double m_remoteTime = 0.0;
+    double m_remoteSecondValue = 0.0;
+
+    CommsThread* m_commsThread = nullptr;
+    Core::Timer m_keepAliveTimer;
+    double m_lastKeepAlive = 0.0;
+
+    int32_t m_nextClientId = 0;
+    int32_t m_targetClientId = 0;
+    int32_t m_targetRunnerId = 1;
 };
 
 } // namespace Orvane::FXBase

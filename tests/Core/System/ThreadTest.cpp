@@ -92,6 +92,39 @@ TEST(ThreadTest, UnlockLeavesOnlyAHeldLock)
     t.Join();
 }
 
+TEST(ThreadTest, TryLockNeverWaits)
+{
+    CountingThread t;
+    // No thread: inert, like Lock.
+    EXPECT_TRUE(t.TryLock());
+    EXPECT_TRUE(t.Unlock());
+    t.Start();
+    // Taken, and recursive for the holder.
+    ASSERT_TRUE(t.TryLock());
+    EXPECT_TRUE(t.TryLock());
+    // Another thread is refused at once while the lock is held, and gets it once released.
+    std::atomic<int> whileHeld{-1};
+    std::thread first([&] {
+        whileHeld = t.TryLock() ? 1 : 0;
+        if (whileHeld == 1)
+            t.Unlock();
+    });
+    first.join();
+    EXPECT_EQ(whileHeld.load(), 0);
+    t.Unlock();
+    t.Unlock();
+    std::atomic<int> afterRelease{-1};
+    std::thread second([&] {
+        afterRelease = t.TryLock() ? 1 : 0;
+        if (afterRelease == 1)
+            t.Unlock();
+    });
+    second.join();
+    EXPECT_EQ(afterRelease.load(), 1);
+    t.RequestStop();
+    t.Join();
+}
+
 TEST(ThreadTest, DestroyingARunningThreadDoesNotWait)
 {
     auto* flag = new std::atomic<bool>(false);
