@@ -255,17 +255,19 @@ void KeyframeKey::SetTime(float seconds)
 // ---------------------------------------------------------------------------------------
 
 Keyframe::Keyframe()
-    : m_rotation(false)
+    : m_numKeys(0)
     , m_numChannels(0)
-    , m_values(m_inlineValues)
-    , m_offsets(m_inlineOffsets)
-    , m_numKeys(0)
-    , m_firstKey(nullptr)
-    , m_preBehaviour(kBehaviourConstant)
-    , m_postBehaviour(kBehaviourConstant)
+    , m_rotation(false)
+    , m_static(false)
     , m_indexCoversList(true)
     , m_searchMode(kSearchBinary)
-    , m_static(false)
+    , m_preBehaviour(kBehaviourConstant)
+    , m_postBehaviour(kBehaviourConstant)
+    , m_values(m_inlineValues)
+    , m_offsets(m_inlineOffsets)
+    , m_inlineTimes()
+    , m_inlineIndex()
+    , m_firstKey(nullptr)
     , m_staticValues(m_inlineStatic)
     , m_capacity(kInlineChannels)
 {
@@ -464,9 +466,12 @@ void Keyframe::SortKeys()
 
 void Keyframe::RebuildIndex()
 {
-    m_keyIndex.Free();
-    m_keyTimes.Free();
-    if (m_numKeys > 0) {
+    if (m_numKeys <= kInlineKeys) {
+        m_keyIndex.Wrap(m_inlineIndex, 0, kInlineKeys);
+        m_keyTimes.Wrap(m_inlineTimes, 0, kInlineKeys);
+    } else {
+        m_keyIndex.Free();
+        m_keyTimes.Free();
         m_keyIndex.Reserve(m_numKeys);
         m_keyTimes.Reserve(m_numKeys);
     }

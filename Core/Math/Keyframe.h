@@ -253,30 +253,37 @@ private:
     // Points the three channel arrays at inline or heap storage for `count` channels.
     void ResizeChannels(uint32_t count);
 
-    bool m_rotation;
-    uint32_t m_numChannels;
-    float* m_values;
-    float* m_offsets;
-    uint32_t m_numKeys;
-    KeyframeKey* m_firstKey;
-    int32_t m_preBehaviour;
-    int32_t m_postBehaviour;
-    DynamicArray<KeyframeKey*> m_keyIndex;
-    // The indexed keys' times, taken when the index is built: the search and the segment
-    // ends read them from here rather than from each key.
-    DynamicArray<float> m_keyTimes;
-    // False while keys appended without a rebuild extend the list past the index.
-    bool m_indexCoversList;
-    int32_t m_searchMode;
-    bool m_static;
-    float* m_staticValues;
-
     // Tracks of up to 8 channels (nearly all) keep their arrays inline; wider tracks
     // allocate them at Create. Rotation evaluation writes four values whatever the width,
     // so at least eight are always there.
     static constexpr uint32_t kInlineChannels = 8;
+    // Tracks of up to this many keys keep their index and key times inline.
+    static constexpr uint32_t kInlineKeys = 16;
+
+    // What every evaluation reads comes first, then the inline arrays it works in, so
+    // that a track is a few neighbouring cache lines.
+    uint32_t m_numKeys;
+    uint32_t m_numChannels;
+    bool m_rotation;
+    bool m_static;
+    // False while keys appended without a rebuild extend the list past the index.
+    bool m_indexCoversList;
+    int32_t m_searchMode;
+    int32_t m_preBehaviour;
+    int32_t m_postBehaviour;
+    float* m_values;
+    float* m_offsets;
+    DynamicArray<KeyframeKey*> m_keyIndex;
+    // The indexed keys' times, taken when the index is built: the search and the segment
+    // ends read them from here rather than from each key.
+    DynamicArray<float> m_keyTimes;
     float m_inlineValues[kInlineChannels];
     float m_inlineOffsets[kInlineChannels];
+    float m_inlineTimes[kInlineKeys];
+    KeyframeKey* m_inlineIndex[kInlineKeys];
+
+    KeyframeKey* m_firstKey;
+    float* m_staticValues;
     float m_inlineStatic[kInlineChannels];
     uint32_t m_capacity;
 };
