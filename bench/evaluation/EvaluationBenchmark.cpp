@@ -11,7 +11,8 @@
 // for the engine side composing the same matrices. Before timing, every value of the
 // player's path is checked equal (bit for bit) to the reference's; a mismatch aborts.
 //
-// Counters: ms_per_frame and ns_per_node (ns_per_track for the track pair).
+// Counters: ms_per_frame and ns_per_node (ns_per_track for the track pair), from the wall
+// time of the timed loop.
 
 #include "Core/Math/Keyframe.h"
 #include "Core/Math/Matrix.h"
@@ -30,6 +31,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -307,12 +309,21 @@ void CheckAll()
     checked = true;
 }
 
-void SetFrameCounters(benchmark::State& state, double perNodeDivisor)
+// Wall time of the benchmark loop, for counters in plain units.
+class LoopClock {
+public:
+    LoopClock() : m_start(std::chrono::steady_clock::now()) {}
+    double Seconds() const { return std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count(); }
+
+private:
+    std::chrono::steady_clock::time_point m_start;
+};
+
+void SetFrameCounters(benchmark::State& state, const LoopClock& clock)
 {
-    state.counters["ms_per_frame"] = benchmark::Counter(static_cast<double>(state.iterations()) * 1e-3,
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["ns_per_node"] = benchmark::Counter(static_cast<double>(state.iterations()) * perNodeDivisor * 1e-9,
-                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    const double perFrame = clock.Seconds() / static_cast<double>(state.iterations());
+    state.counters["ms_per_frame"] = perFrame * 1e3;
+    state.counters["ns_per_node"] = perFrame * 1e9 / kNumNodes;
 }
 
 void BM_Document_Frame(benchmark::State& state)
@@ -320,9 +331,10 @@ void BM_Document_Frame(benchmark::State& state)
     CheckAll();
     Fixture& f = GetFixture();
     uint64_t n = 0;
+    const LoopClock clock;
     for (auto _ : state)
         f.DocumentFrame(f.TicksOfFrame(n++));
-    SetFrameCounters(state, kNumNodes);
+    SetFrameCounters(state, clock);
 }
 
 void BM_Document_Reference(benchmark::State& state)
@@ -330,11 +342,12 @@ void BM_Document_Reference(benchmark::State& state)
     CheckAll();
     Fixture& f = GetFixture();
     uint64_t n = 0;
+    const LoopClock clock;
     for (auto _ : state) {
         f.ReferenceDocumentFrame(f.TicksOfFrame(n++));
         benchmark::DoNotOptimize(f.m_referenceValues.data());
     }
-    SetFrameCounters(state, kNumNodes);
+    SetFrameCounters(state, clock);
 }
 
 void BM_Engine_Frame(benchmark::State& state)
@@ -342,9 +355,10 @@ void BM_Engine_Frame(benchmark::State& state)
     CheckAll();
     Fixture& f = GetFixture();
     uint64_t n = 0;
+    const LoopClock clock;
     for (auto _ : state)
         f.EngineFrame(f.TicksOfFrame(n++));
-    SetFrameCounters(state, kNumNodes);
+    SetFrameCounters(state, clock);
 }
 
 void BM_Engine_Reference(benchmark::State& state)
@@ -352,11 +366,12 @@ void BM_Engine_Reference(benchmark::State& state)
     CheckAll();
     Fixture& f = GetFixture();
     uint64_t n = 0;
+    const LoopClock clock;
     for (auto _ : state) {
         f.ReferenceEngineFrame(f.TicksOfFrame(n++));
         benchmark::DoNotOptimize(f.m_referenceWorld.data());
     }
-    SetFrameCounters(state, kNumNodes);
+    SetFrameCounters(state, clock);
 }
 
 // One 3-channel Bezier 2D track, evaluated at frame times stepping through its keys.
@@ -390,34 +405,35 @@ TrackFixture& GetTrackFixture()
     return fixture;
 }
 
-void SetTrackCounters(benchmark::State& state)
+void SetTrackCounters(benchmark::State& state, const LoopClock& clock)
 {
-    state.counters["ns_per_track"] = benchmark::Counter(static_cast<double>(state.iterations()) * 1e-9,
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_track"] = clock.Seconds() * 1e9 / static_cast<double>(state.iterations());
 }
 
 void BM_Track_Bezier2D(benchmark::State& state)
 {
     TrackFixture& f = GetTrackFixture();
     size_t i = 0;
+    const LoopClock clock;
     for (auto _ : state) {
         benchmark::DoNotOptimize(f.m_track->Evaluate(f.m_times[i]));
         if (++i == f.m_times.size())
             i = 0;
     }
-    SetTrackCounters(state);
+    SetTrackCounters(state, clock);
 }
 
 void BM_Track_Bezier2D_Reference(benchmark::State& state)
 {
     TrackFixture& f = GetTrackFixture();
     size_t i = 0;
+    const LoopClock clock;
     for (auto _ : state) {
         benchmark::DoNotOptimize(f.m_reference.Evaluate(*f.m_track, f.m_times[i]));
         if (++i == f.m_times.size())
             i = 0;
     }
-    SetTrackCounters(state);
+    SetTrackCounters(state, clock);
 }
 
 } // namespace
