@@ -11,7 +11,7 @@
 // for the engine side composing the same matrices. Before timing, every value of the
 // player's path is checked equal (bit for bit) to the reference's; a mismatch aborts.
 //
-// Counters: ms_per_frame and ns_per_node (ns_per_track for the track pair), from the wall
+// Counters: ms_per_frame and ns_per_node (ns_per_track for the track pair), from the CPU
 // time of the timed loop.
 
 #include "Core/Math/Keyframe.h"
@@ -31,11 +31,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <random>
 #include <vector>
@@ -309,14 +309,22 @@ void CheckAll()
     checked = true;
 }
 
-// Wall time of the benchmark loop, for counters in plain units.
+// CPU time of this thread over the benchmark loop, for counters in plain units (on a
+// busy machine the wall time also counts the time the thread waited for a core).
 class LoopClock {
 public:
-    LoopClock() : m_start(std::chrono::steady_clock::now()) {}
-    double Seconds() const { return std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count(); }
+    LoopClock() : m_start(Now()) {}
+    double Seconds() const { return Now() - m_start; }
 
 private:
-    std::chrono::steady_clock::time_point m_start;
+    static double Now()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    }
+
+    double m_start;
 };
 
 void SetFrameCounters(benchmark::State& state, const LoopClock& clock)
