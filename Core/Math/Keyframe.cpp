@@ -809,7 +809,10 @@ void Keyframe::EvaluateScalar(float time)
 {
     const uint32_t n = m_numChannels;
     const uint32_t keyed = n < kMaxNumKeyValues ? n : kMaxNumKeyValues;
-    for (uint32_t i = 0; i < n; ++i)
+    // Offsets past the width stay 0 from Create on, so the inline array is cleared whole:
+    // two stores instead of a call.
+    const uint32_t cleared = m_offsets == m_inlineOffsets ? kInlineChannels : n;
+    for (uint32_t i = 0; i < cleared; ++i)
         m_offsets[i] = 0.0f;
 
     const uint32_t count = m_keyIndex.GetCount();
