@@ -3,6 +3,7 @@
 // with instance recording, instance replay, the reset that creates instance records, and
 // the evaluation of a subtree, of one path or of a dependency chain.
 
+#include "Core/Math/Keyframe.h"
 #include "Core/Renderer/NodeInput.h"
 #include "Core/System/Log.h"
 #include "scenegraph/BaseNode.h"
@@ -243,9 +244,32 @@ void BaseNode::EvaluateEnvelopes(RenderContext& context, double time, int32_t ex
     const uint32_t count = envelopes.GetCount();
     // Every envelope is evaluated before any applies its inputs, so an input reading a
     // sibling envelope of this node sees its keyframed value.
+    //
+    // Envelopes reading channels of one track (a position's x, y and z) share one
+    // evaluation of it: nothing between them changes a track, so the output values of
+    // the last few tracks evaluated here are still those of this time.
+    // The tracks are fetched from memory together rather than one after another.
     for (uint32_t i = 0; i < count; ++i)
-        if (Envelope* envelope = envelopes[i])
-            envelope->Evaluate(localTime);
+        if (const Envelope* envelope = envelopes[i])
+            __builtin_prefetch(envelope->GetKeyframe());
+    constexpr uint32_t kRecentTracks = 4;
+    const Core::Keyframe* recent[kRecentTracks] = {};
+    uint32_t nextRecent = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        Envelope* envelope = envelopes[i];
+        if (!envelope)
+            continue;
+        const Core::Keyframe* track = envelope->GetKeyframe();
+        const Core::Keyframe* evaluated = nullptr;
+        for (const Core::Keyframe* r : recent)
+            if (track && r == track)
+                evaluated = track;
+        envelope->Evaluate(localTime, evaluated);
+        if (track && !evaluated && track->GetNumKeys() > 0) {
+            recent[nextRecent] = track;
+            nextRecent = (nextRecent + 1) % kRecentTracks;
+        }
+    }
     for (uint32_t i = 0; i < count; ++i)
         if (Envelope* envelope = envelopes[i])
             envelope->ApplyInputs(context, this, localTime, static_cast<float>(time), extra);

@@ -87,24 +87,34 @@ float BezierPower(float p0, float p1, float p2, float p3, float u)
     return p0 + c1 * u + c2 * u * u + c3 * u * u * u;
 }
 
-// Parameter u of the time Bezier at which it reaches `time`, by halving.
+// Parameter u of the time Bezier at which it reaches `time`, by halving [lo, hi] from
+// [0, 1] until the curve is within 2e-4 of the time or the interval is 5e-4 wide or less.
+//
+// The bounds stay multiples of a power of two in [0, 1] (at most 12 halvings), so every
+// step is exact: hi - lo is 2^-n and the next midpoint is u - 2^-(n+2) or u + 2^-(n+2).
+// Both candidate midpoints are evaluated before the comparison that picks one is known,
+// which takes the curve evaluation off the chain from one step to the next; the points
+// visited, and so the answer, are those of the plain halving.
 float SolveBezierTime(float t0, float t1, float t2, float t3, float time)
 {
-    float lo = 0.0f;
-    float hi = 1.0f;
-    float u = lo + (hi - lo) / 2.0f;
+    float u = 0.5f;
+    float quarter = 0.25f; // distance from u to the next midpoint
+    float width = 1.0f;    // hi - lo
     int halvings = 0;
     float x = BezierPower(t0, t1, t2, t3, u);
     while (std::fabs(time - x) > 2e-4f) {
-        if (std::fabs(lo - hi) <= 5e-4f || halvings >= 5000)
+        if (width <= 5e-4f || halvings >= 5000)
             break;
-        if (x > time)
-            hi = u;
-        else
-            lo = u;
-        u = lo + (hi - lo) / 2.0f;
+        const float uDown = u - quarter;
+        const float uUp = u + quarter;
+        const float xDown = BezierPower(t0, t1, t2, t3, uDown);
+        const float xUp = BezierPower(t0, t1, t2, t3, uUp);
+        const bool above = x > time;
+        u = above ? uDown : uUp;
+        x = above ? xDown : xUp;
+        quarter *= 0.5f;
+        width *= 0.5f;
         ++halvings;
-        x = BezierPower(t0, t1, t2, t3, u);
     }
     return u;
 }
@@ -245,16 +255,19 @@ void KeyframeKey::SetTime(float seconds)
 // ---------------------------------------------------------------------------------------
 
 Keyframe::Keyframe()
-    : m_rotation(false)
+    : m_numKeys(0)
     , m_numChannels(0)
-    , m_values(m_inlineValues)
-    , m_offsets(m_inlineOffsets)
-    , m_numKeys(0)
-    , m_firstKey(nullptr)
+    , m_rotation(false)
+    , m_static(false)
+    , m_indexCoversList(true)
+    , m_searchMode(kSearchBinary)
     , m_preBehaviour(kBehaviourConstant)
     , m_postBehaviour(kBehaviourConstant)
-    , m_searchMode(kSearchBinary)
-    , m_static(false)
+    , m_values(m_inlineValues)
+    , m_offsets(m_inlineOffsets)
+    , m_inlineTimes()
+    , m_inlineIndex()
+    , m_firstKey(nullptr)
     , m_staticValues(m_inlineStatic)
     , m_capacity(kInlineChannels)
 {
@@ -384,6 +397,8 @@ void Keyframe::AddKey(KeyframeKey* key, bool rebuild)
     ++m_numKeys;
     if (rebuild)
         RebuildIndex();
+    else
+        m_indexCoversList = false;
 }
 
 void Keyframe::RemoveKey(KeyframeKey* key)
@@ -451,11 +466,20 @@ void Keyframe::SortKeys()
 
 void Keyframe::RebuildIndex()
 {
-    m_keyIndex.Free();
-    if (m_numKeys > 0)
+    if (m_numKeys <= kInlineKeys) {
+        m_keyIndex.Wrap(m_inlineIndex, 0, kInlineKeys);
+        m_keyTimes.Wrap(m_inlineTimes, 0, kInlineKeys);
+    } else {
+        m_keyIndex.Free();
+        m_keyTimes.Free();
         m_keyIndex.Reserve(m_numKeys);
-    for (KeyframeKey* key = m_firstKey; key; key = key->m_next)
+        m_keyTimes.Reserve(m_numKeys);
+    }
+    for (KeyframeKey* key = m_firstKey; key; key = key->m_next) {
         m_keyIndex.PushBack(key);
+        m_keyTimes.PushBack(key->m_time);
+    }
+    m_indexCoversList = true;
     ChooseSearchMode();
 }
 
@@ -493,6 +517,73 @@ KeyframeKey* Keyframe::FindKeyAtFrame(int32_t frame) const
 }
 
 KeyframeKey* Keyframe::FindKey(float time)
+{
+    if (!m_indexCoversList)
+        return FindKeyInList(time);
+    const uint32_t count = m_keyIndex.GetCount();
+    if (!m_firstKey || count == 0)
+        return nullptr;
+    const uint32_t k = FindSegment(time);
+    return k < count ? m_keyIndex.GetBuffer()[k] : nullptr;
+}
+
+uint32_t Keyframe::FindSegment(float time)
+{
+    const uint32_t count = m_keyIndex.GetCount();
+    const float* times = m_keyTimes.GetBuffer();
+    if (count <= 3)
+        m_searchMode = kSearchLinear;
+
+    int32_t mode = m_searchMode;
+    float step = 0.0f;
+    if (mode == kSearchDirect) {
+        step = (times[count - 1] - times[0]) / static_cast<float>(count - 1);
+        // No index can be computed from a zero step (a forced mode on keys at one time).
+        if (step == 0.0f)
+            mode = kSearchBinary;
+    }
+
+    uint32_t k = 0;
+    switch (mode) {
+    case kSearchLinear:
+        break;
+    case kSearchBinary: {
+        // The start is the lower bound before the last halving.
+        uint32_t lo = 0;
+        uint32_t hi = count - 1;
+        do {
+            k = lo;
+            const uint32_t mid = (lo + hi) / 2;
+            if (times[mid] > time)
+                hi = mid;
+            else
+                lo = mid;
+        } while (hi - lo >= 3);
+        break;
+    }
+    case kSearchDirect: {
+        // k = trunc((time - first) / step) - 1, limited to 0..count - 1; the limits are
+        // applied before the conversion so that any float converts safely.
+        const float x = (time - times[0]) / step;
+        if (x >= static_cast<float>(count))
+            k = count - 1;
+        else if (x >= 1.0f)
+            k = static_cast<uint32_t>(x) - 1;
+        ORV_ASSERT(kModule, times[k] <= time);
+        break;
+    }
+    default:
+        ORV_ASSERT(kModule, 0);
+        return count;
+    }
+
+    // Forward while the time lies past the next key, never onto the last key.
+    while (k + 2 < count && time > times[k + 1])
+        ++k;
+    return k;
+}
+
+KeyframeKey* Keyframe::FindKeyInList(float time)
 {
     const uint32_t count = m_keyIndex.GetCount();
     if (!m_firstKey || count == 0)
@@ -640,15 +731,17 @@ float Keyframe::InTangent(const KeyframeKey* a, const KeyframeKey* b, uint32_t i
     }
 }
 
-float Keyframe::Bezier2DValue(const KeyframeKey* a, const KeyframeKey* b, float time, uint32_t i) const
+float Keyframe::Bezier2DParameter(const KeyframeKey* a, const KeyframeKey* b, float tA, float tB, float time)
 {
-    const float tA = a->m_time;
-    const float tB = b->m_time;
     const bool bezierStart = a->m_interp == kInterpBezier2D;
     const float t1 = bezierStart ? tA + a->m_outHandleTime : tA + (tB - tA) / 3.0f;
     const float t2 = tB + b->m_inHandleTime;
-    const float u = SolveBezierTime(tA, t1, t2, tB, time);
+    return SolveBezierTime(tA, t1, t2, tB, time);
+}
 
+float Keyframe::Bezier2DValue(const KeyframeKey* a, const KeyframeKey* b, float u, uint32_t i)
+{
+    const bool bezierStart = a->m_interp == kInterpBezier2D;
     const float v0 = a->m_values[i];
     const float v1 = bezierStart ? v0 + a->m_outHandleValue : v0 + a->m_inHandleValue / 3.0f;
     const float v3 = b->m_values[i];
@@ -716,7 +809,10 @@ void Keyframe::EvaluateScalar(float time)
 {
     const uint32_t n = m_numChannels;
     const uint32_t keyed = n < kMaxNumKeyValues ? n : kMaxNumKeyValues;
-    for (uint32_t i = 0; i < n; ++i)
+    // Offsets past the width stay 0 from Create on, so the inline array is cleared whole:
+    // two stores instead of a call.
+    const uint32_t cleared = m_offsets == m_inlineOffsets ? kInlineChannels : n;
+    for (uint32_t i = 0; i < cleared; ++i)
         m_offsets[i] = 0.0f;
 
     const uint32_t count = m_keyIndex.GetCount();
@@ -730,6 +826,7 @@ void Keyframe::EvaluateScalar(float time)
         m_values[i] = m_staticValues[i];
 
     KeyframeKey* const* keys = m_keyIndex.GetBuffer();
+    const float* times = m_keyTimes.GetBuffer();
     const KeyframeKey* first = keys[0];
     if (count == 1) {
         SetFromKey(first, keyed, false);
@@ -737,8 +834,8 @@ void Keyframe::EvaluateScalar(float time)
     }
 
     const KeyframeKey* last = keys[count - 1];
-    const float tF = first->m_time;
-    const float tL = last->m_time;
+    const float tF = times[0];
+    const float tL = times[count - 1];
     const float len = tL - tF;
     float t = time;
 
@@ -801,20 +898,36 @@ void Keyframe::EvaluateScalar(float time)
         }
     }
 
-    const KeyframeKey* a = FindKey(t);
-    const KeyframeKey* b = a ? a->m_next : nullptr;
-    if (!b)
-        return;
-    if (t == a->m_time) {
+    const KeyframeKey* a = nullptr;
+    const KeyframeKey* b = nullptr;
+    float tA = 0.0f;
+    float tB = 0.0f;
+    if (m_indexCoversList) {
+        const uint32_t k = FindSegment(t);
+        if (k + 1 >= count)
+            return;
+        a = keys[k];
+        b = keys[k + 1];
+        tA = times[k];
+        tB = times[k + 1];
+    } else {
+        a = FindKeyInList(t);
+        b = a ? a->m_next : nullptr;
+        if (!b)
+            return;
+        tA = a->m_time;
+        tB = b->m_time;
+    }
+    if (t == tA) {
         SetFromKey(a, keyed, true);
         return;
     }
-    if (t == b->m_time) {
+    if (t == tB) {
         SetFromKey(b, keyed, true);
         return;
     }
 
-    float s = (t - a->m_time) / (b->m_time - a->m_time);
+    float s = (t - tA) / (tB - tA);
     s = Ease(s, a->m_easeOut, b->m_easeIn);
 
     switch (b->m_interp) {
@@ -840,10 +953,12 @@ void Keyframe::EvaluateScalar(float time)
         for (uint32_t i = 0; i < keyed; ++i)
             m_values[i] = a->m_values[i] + m_offsets[i];
         break;
-    case kInterpBezier2D:
+    case kInterpBezier2D: {
+        const float u = Bezier2DParameter(a, b, tA, tB, t);
         for (uint32_t i = 0; i < keyed; ++i)
-            m_values[i] = Bezier2DValue(a, b, t, i) + m_offsets[i];
+            m_values[i] = Bezier2DValue(a, b, u, i) + m_offsets[i];
         break;
+    }
     case kInterpLateEase: {
         float u = 0.0f;
         if (s > kLateEaseStart && s < kLateEaseMiddle) {
@@ -977,8 +1092,9 @@ void Keyframe::EvaluateRotation(float time)
         return;
     }
 
-    const float tF = keys[0]->m_time;
-    const float tL = keys[count - 1]->m_time;
+    const float* times = m_keyTimes.GetBuffer();
+    const float tF = times[0];
+    const float tL = times[count - 1];
     float c = time;
     // Keys all at one time leave nothing to wrap into: the working time is the first key's.
     if (time < tF && m_preBehaviour == kBehaviourRepeat)
@@ -996,11 +1112,11 @@ void Keyframe::EvaluateRotation(float time)
     }
 
     uint32_t i = 1;
-    while (i < count - 1 && !(keys[i]->m_time > c))
+    while (i < count - 1 && !(times[i] > c))
         ++i;
     const KeyframeKey* e = keys[i - 1];
     const KeyframeKey* k = keys[i];
-    const float s = Ease((c - e->m_time) / (k->m_time - e->m_time), e->m_easeOut, k->m_easeIn);
+    const float s = Ease((c - times[i - 1]) / (times[i] - times[i - 1]), e->m_easeOut, k->m_easeIn);
 
     if (keys[0]->m_interp == kInterpLinear) {
         setOutput(Slerp(e->m_orientation, k->m_orientation, s));

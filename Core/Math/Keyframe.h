@@ -164,8 +164,10 @@ public:
     // Orders the keys by frame number (keys of equal frame in no defined order), relinks
     // them and rebuilds the index.
     void SortKeys();
-    // Builds the index of the keys in list order and chooses the search mode. Keys
-    // appended without a rebuild are not seen by the search and evaluation until then.
+    // Builds the index of the keys in list order, takes the keys' times into it and
+    // chooses the search mode. Keys appended without a rebuild are not seen by the search
+    // and evaluation until then, and a key's time changed in place (SetFrame, SetTime)
+    // is seen once the index is rebuilt (SortKeys rebuilds it).
     void RebuildIndex();
     // The key at that index position; null past the last indexed key.
     KeyframeKey* GetKey(uint32_t index) const;
@@ -230,38 +232,58 @@ protected:
 
 private:
     void ChooseSearchMode();
+    // Index position of the start key of the segment holding the time, when the index
+    // covers the whole list (count of at least 2); the same key FindKey answers.
+    uint32_t FindSegment(float time);
+    // FindKey along the key list, for a list that runs past the index.
+    KeyframeKey* FindKeyInList(float time);
     void EvaluateScalar(float time);
     void EvaluateRotation(float time);
     // Key values of the first `count` keyed channels of K plus the offsets.
     void SetFromKey(const KeyframeKey* key, uint32_t count, bool addOffsets);
     float OutTangent(const KeyframeKey* a, const KeyframeKey* b, uint32_t i) const;
     float InTangent(const KeyframeKey* a, const KeyframeKey* b, uint32_t i) const;
-    float Bezier2DValue(const KeyframeKey* a, const KeyframeKey* b, float time, uint32_t i) const;
+    // The Bezier time parameter of the segment a..b at the time: the time handles belong
+    // to the keys, so one solve serves every channel.
+    static float Bezier2DParameter(const KeyframeKey* a, const KeyframeKey* b, float tA, float tB, float time);
+    static float Bezier2DValue(const KeyframeKey* a, const KeyframeKey* b, float u, uint32_t i);
     float AutoSmoothValue(const KeyframeKey* a, const KeyframeKey* b, float s, uint32_t i) const;
     void ComputeRotationControls(const KeyframeKey* p, KeyframeKey* k, const KeyframeKey* n);
     KeyframeKey* LastKey() const;
     // Points the three channel arrays at inline or heap storage for `count` channels.
     void ResizeChannels(uint32_t count);
 
-    bool m_rotation;
-    uint32_t m_numChannels;
-    float* m_values;
-    float* m_offsets;
-    uint32_t m_numKeys;
-    KeyframeKey* m_firstKey;
-    int32_t m_preBehaviour;
-    int32_t m_postBehaviour;
-    DynamicArray<KeyframeKey*> m_keyIndex;
-    int32_t m_searchMode;
-    bool m_static;
-    float* m_staticValues;
-
     // Tracks of up to 8 channels (nearly all) keep their arrays inline; wider tracks
     // allocate them at Create. Rotation evaluation writes four values whatever the width,
     // so at least eight are always there.
     static constexpr uint32_t kInlineChannels = 8;
+    // Tracks of up to this many keys keep their index and key times inline.
+    static constexpr uint32_t kInlineKeys = 16;
+
+    // What every evaluation reads comes first, then the inline arrays it works in, so
+    // that a track is a few neighbouring cache lines.
+    uint32_t m_numKeys;
+    uint32_t m_numChannels;
+    bool m_rotation;
+    bool m_static;
+    // False while keys appended without a rebuild extend the list past the index.
+    bool m_indexCoversList;
+    int32_t m_searchMode;
+    int32_t m_preBehaviour;
+    int32_t m_postBehaviour;
+    float* m_values;
+    float* m_offsets;
+    DynamicArray<KeyframeKey*> m_keyIndex;
+    // The indexed keys' times, taken when the index is built: the search and the segment
+    // ends read them from here rather than from each key.
+    DynamicArray<float> m_keyTimes;
     float m_inlineValues[kInlineChannels];
     float m_inlineOffsets[kInlineChannels];
+    float m_inlineTimes[kInlineKeys];
+    KeyframeKey* m_inlineIndex[kInlineKeys];
+
+    KeyframeKey* m_firstKey;
+    float* m_staticValues;
     float m_inlineStatic[kInlineChannels];
     uint32_t m_capacity;
 };

@@ -102,11 +102,16 @@ void Envelope::ShareKeyframe(const Envelope* source, Envelope* destination)
     destination->SetKeyframe(source->m_keyframe, source->m_defaultValue, 0);
 }
 
-float Envelope::Evaluate(float time)
+float Envelope::Evaluate(float time) { return Evaluate(time, nullptr); }
+
+float Envelope::Evaluate(float time, const Keyframe* evaluated)
 {
     float value = m_defaultValue;
     if (m_keyframe && m_keyframe->GetNumKeys() > 0) {
-        const float* values = m_keyframe->IsStatic() ? m_keyframe->GetStaticValues() : m_keyframe->Evaluate(time);
+        // Evaluating a track twice at one time gives the same output values.
+        const float* values = m_keyframe == evaluated ? m_keyframe->GetValues()
+                              : m_keyframe->IsStatic() ? m_keyframe->GetStaticValues()
+                                                       : m_keyframe->Evaluate(time);
         // A channel outside the track reads channel 0.
         const bool inside = m_channel >= 0 && static_cast<uint32_t>(m_channel) < m_keyframe->GetNumChannels();
         value = values[inside ? m_channel : 0];

@@ -58,6 +58,11 @@ public:
 
     // Computes, stores and answers the value at a local time in seconds.
     float Evaluate(float time);
+    // The same, for a caller that has just evaluated `evaluated` at this time (through
+    // another envelope reading another of its channels) and changed nothing since: when
+    // it is this envelope's track, its output values are read as they stand instead of
+    // evaluating it again. The value is the one Evaluate gives.
+    float Evaluate(float time, const Keyframe* evaluated);
     // Cheaper evaluation of a track holding one key every 0.1 s from time 0: channel 0
     // blended between the two neighbouring keys.
     float EvaluateSampled(float time);

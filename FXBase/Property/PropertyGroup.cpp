@@ -245,6 +245,9 @@ Property* PropertyGroup::FindPropertyByAlias(std::string_view alias) const
 
 void PropertyGroup::EvaluateProperties(float time)
 {
+    // The group's tracks are fetched from memory together rather than one after another.
+    for (const Property* property : m_properties)
+        __builtin_prefetch(property->GetKeyframe());
     for (Property* property : m_properties)
         property->Evaluate(time, true);
     for (PropertyGroup* group : m_groups)

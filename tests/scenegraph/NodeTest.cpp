@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 using namespace Orvane;
@@ -393,4 +394,57 @@ TEST(ScenegraphNodeTest, HeadingSourceBuildsTheAlignmentTrackOnce)
     follower.ResetTransforms(&mover);
     EXPECT_EQ(follower.GetAlignmentEnvelope().GetKeyframe(), alignment);
     EXPECT_EQ(follower.GetInstances().GetCount(), 2u);
+}
+
+TEST(ScenegraphNodeTest, EnvelopesReadingOneTrackShareItsEvaluationAndSeeEdits)
+{
+    // Position, rotation and scale as three 3-channel tracks read channel by channel, as
+    // a document binds them; the twin node reads a copy of the track per envelope.
+    Node shared;
+    Node separate;
+    for (uint32_t p = 0; p < 3; ++p) {
+        Core::Keyframe* track = new Core::Keyframe();
+        track->Create(3, false);
+        for (int32_t k = 0; k < 4; ++k) {
+            Core::KeyframeKey* key = track->NewKey();
+            key->SetFrame(k * 50, 100.0);
+            key->m_interp = k % 2 ? Core::kInterpBezier2D : Core::kInterpTCB;
+            for (uint32_t c = 0; c < 3; ++c)
+                key->m_values[c] = static_cast<float>(p * 10 + c) + 0.37f * static_cast<float>(k * k);
+            track->AddKey(key, false);
+        }
+        track->SortKeys();
+        for (uint32_t c = 0; c < 3; ++c) {
+            shared.GetTransformEnvelope(p * 3 + c)->SetKeyframe(track, 0.0f, static_cast<int32_t>(c));
+            Core::Keyframe* copy = track->Clone();
+            separate.GetTransformEnvelope(p * 3 + c)->SetKeyframe(copy, 0.0f, static_cast<int32_t>(c));
+            copy->Release();
+        }
+        track->Release();
+    }
+
+    RenderContext context;
+    auto expectSame = [&](double time) {
+        shared.EvaluateEnvelopes(context, time, 0);
+        separate.EvaluateEnvelopes(context, time, 0);
+        for (uint32_t i = 0; i < Node::kNumTransformChannels; ++i) {
+            const float a = shared.GetTransformEnvelope(i)->GetValue();
+            const float b = separate.GetTransformEnvelope(i)->GetValue();
+            EXPECT_EQ(std::memcmp(&a, &b, sizeof(float)), 0) << "envelope " << i << " at " << time << ": " << a << " " << b;
+        }
+    };
+    for (double time : {0.1, 0.5, 0.5, 1.7, 0.2, -1.0, 0.77})
+        expectSame(time);
+
+    // A key edited in place between two evaluations at one time: the new value is read.
+    Core::Keyframe* position = shared.GetTransformEnvelope(Node::kPositionX)->GetKeyframe();
+    shared.EvaluateEnvelopes(context, 0.6, 0);
+    const float before = shared.GetTransformEnvelope(Node::kPositionY)->GetValue();
+    position->GetKey(1)->m_values[1] = 77.0f;
+    shared.EvaluateEnvelopes(context, 0.6, 0);
+    const float after = shared.GetTransformEnvelope(Node::kPositionY)->GetValue();
+    EXPECT_NE(after, before);
+    EXPECT_EQ(after, position->Evaluate(0.6f)[1]);
+    separate.GetTransformEnvelope(Node::kPositionY)->GetKeyframe()->GetKey(1)->m_values[1] = 77.0f;
+    expectSame(0.6);
 }
