@@ -59,11 +59,11 @@ void RenderContext::Reset()
     m_shadowWord = 0;
     m_sceneTriangleIndexOffset = 0;
     m_sceneTriangleBuffer = nullptr;
-    m_deepPixelBuffer = nullptr;
+    m_deepPixelBuffers = nullptr;
     m_deepOpaqueShadowMap = nullptr;
     m_depthOfFieldSetting = 10.0f;
-    m_voxelTargetBuffer = nullptr;
-    m_voxelNormalTargetBuffer = nullptr;
+    m_voxelTarget = nullptr;
+    m_voxelNormalTarget = nullptr;
     m_voxelPointBuffer = nullptr;
 
     m_drawState.Reset();

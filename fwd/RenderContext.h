@@ -17,6 +17,7 @@
 #include "Core/Math/Matrix.h"
 #include "Core/Math/Vector.h"
 #include "Core/System/DynamicArray.h"
+#include "d3d11/SemanticBinding.h"
 #include "fwd/CloneInstanceData.h"
 #include "fwd/LightList.h"
 #include "fwd/MultiViewSet.h"
@@ -33,6 +34,8 @@ class BaseTexture;
 namespace Orvane::D3D11 {
 class RenderTarget;
 class StructuredBuffer;
+class Texture;
+class VolumeTexture;
 } // namespace Orvane::D3D11
 namespace Orvane::Scenegraph {
 class BaseNode;
@@ -43,7 +46,10 @@ namespace Orvane::Fwd {
 class DualLevelBrickmap;
 class RenderLayer;
 class RenderManager;
+struct DeepPixelBuffers;
 struct EnvmapEntry;
+struct RayShadowBuffer;
+struct VertexAnimationSource;
 
 // A rectangle in pixels, x0, y0 inclusive and x1, y1 exclusive.
 struct PixelRect {
@@ -103,10 +109,16 @@ public:
     static void CopyTransformState(Scenegraph::TransformContext& destination,
                                    const Scenegraph::TransformContext& source);
 
+    // Sets every parameter of the binding list from the context, as its standard semantic
+    // says; semantics for which the context supplies nothing leave the parameter alone.
+    // The context is only read.
+    static void ApplyStandardSemantics(const RenderContext& context, const D3D11::SemanticBindingList& bindings);
+
     // --- renderer values of the view ---------------------------------------------------
     // Viewport position of the pending pick, in pixels.
     Core::Vector2 m_pickPosition{0.0f, 0.0f};
     RenderManager* m_renderManager = nullptr;      // set by the scene per frame
+    uint64_t m_pickingAddress = 0;                 // "PICKINGADDRESSVALUE"
     float m_backgroundColour[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     float m_backdropGlow = 0.0f;
     float m_backdropEmissiveness = 0.0f;
@@ -133,15 +145,15 @@ public:
     LightList m_lights;
 
     // --- vertex animation and bounds -----------------------------------------------------
-    Scenegraph::BaseNode* m_vertexAnimationSource = nullptr;
+    const VertexAnimationSource* m_vertexAnimationSource = nullptr;
     float m_vertexAnimationRandomness = 0.1f;
     float m_sceneBoundsMin[3];
     float m_sceneBoundsMax[3];
 
     // --- voxel targets -----------------------------------------------------------------
-    D3D11::StructuredBuffer* m_voxelTargetBuffer = nullptr;       // "RWVOXELTARGETBUFFER"
-    D3D11::StructuredBuffer* m_voxelNormalTargetBuffer = nullptr; // "RWVOXELNORMALTARGETBUFFER"
-    D3D11::StructuredBuffer* m_voxelPointBuffer = nullptr;
+    D3D11::VolumeTexture* m_voxelTarget = nullptr;       // "RWVOXELTARGETBUFFER"
+    D3D11::VolumeTexture* m_voxelNormalTarget = nullptr; // "RWVOXELNORMALTARGETBUFFER"
+    D3D11::StructuredBuffer* m_voxelPointBuffer = nullptr; // "RWVOXELPOINTBUFFER"
 
     // --- post-process targets (borrowed; empty at every reset) --------------------------
     D3D11::RenderTarget* m_postProcessRenderTarget = nullptr;
@@ -151,8 +163,8 @@ public:
 
     // --- ray shadows -------------------------------------------------------------------
     D3D11::StructuredBuffer* m_rayShadowTriangleBuffer = nullptr; // "RWRAYSHADOWTRIANGLEBUFFER"
-    D3D11::StructuredBuffer* m_rayShadowBuffer = nullptr;         // "RWRAYSHADOWBUFFER"
-    D3D11::StructuredBuffer* m_rayPointShadowBuffer = nullptr;    // "RWRAYPOINTSHADOWBUFFER"
+    const RayShadowBuffer* m_rayShadowBuffer = nullptr;           // "RWRAYSHADOWBUFFER"
+    const RayShadowBuffer* m_rayPointShadowBuffer = nullptr;      // "RWRAYPOINTSHADOWBUFFER"
 
     // --- further lists; the second (point caches of the frame) is emptied at every reset
     Core::DynamicArray<Scenegraph::BaseNode*> m_frameNodes;
@@ -171,8 +183,8 @@ public:
     float m_exponentialShadowK = 30.0f; // "EXPONENTIALSHADOWK"
     float m_hemisphereColour0[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     float m_hemisphereColour1[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    Core::BaseTexture* m_envmapTexture = nullptr;        // "envmap"
-    Core::BaseTexture* m_diffuseEnvmapTexture = nullptr; // "diffuseenvmap"
+    D3D11::Texture* m_envmapTexture = nullptr;        // "envmap"
+    D3D11::Texture* m_diffuseEnvmapTexture = nullptr; // "diffuseenvmap"
 
     // --- jitter samples ("JITTERSAMPLES") ------------------------------------------------
     uint32_t m_jitterSampleWord = 0;
@@ -189,7 +201,7 @@ public:
     // --- scene triangles, deep pixels, point shadows -------------------------------------
     D3D11::StructuredBuffer* m_sceneTriangleBuffer = nullptr; // "RWSCENETRIANGLEBUFFER"
     uint32_t m_sceneTriangleIndexOffset = 0;                  // "SCENETRIANGLEINDEXOFFSET"
-    D3D11::StructuredBuffer* m_deepPixelBuffer = nullptr;     // "RWDEEPPIXELBUFFER"
+    const DeepPixelBuffers* m_deepPixelBuffers = nullptr;     // "RWDEEPPIXELBUFFER" and the others
     D3D11::StructuredBuffer* m_deepOpaqueShadowMap = nullptr; // "RWDEEPOPAQUESHADOWMAP"
     const Core::Matrix4* m_pointShadowTransforms = nullptr;   // six matrices; "POINTSHADOWTRANSFORMS"
     float m_pointShadowPositionAttenuation[4];

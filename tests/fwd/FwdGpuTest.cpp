@@ -1,8 +1,12 @@
 #include "FwdGpuTest.h"
 
+#include "d3d11/StructuredBuffer.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
+#include "platform/gpu/Resource.h"
 #include "platform/window/GLContext.h"
+
+#include <cstring>
 
 namespace Orvane::Test {
 
@@ -45,6 +49,21 @@ void FwdGpuTest::TearDown()
     if (m_device)
         m_device->DestroyRenderTargetCache();
     m_device.reset();
+}
+
+std::vector<uint8_t> FwdGpuTest::ReadBuffer(const D3D11::StructuredBuffer& buffer)
+{
+    std::vector<uint8_t> bytes(static_cast<size_t>(buffer.GetElementCount()) * buffer.GetStride());
+    auto* staging = new D3D11::StructuredBuffer();
+    if (staging->CreateStaging(buffer.GetElementCount(), buffer.GetStride())) {
+        g_context->CopyResource(staging->GetBuffer(), buffer.GetBuffer());
+        if (const void* data = staging->LockRead(true)) {
+            std::memcpy(bytes.data(), data, bytes.size());
+            staging->Unlock();
+        }
+    }
+    staging->Release();
+    return bytes;
 }
 
 } // namespace Orvane::Test

@@ -6,7 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <vector>
+
+namespace Orvane::D3D11 {
+class StructuredBuffer;
+}
 
 namespace Orvane::Test {
 
@@ -14,6 +20,9 @@ class FwdGpuTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+
+    // The bytes of a GPU buffer, copied through a staging buffer.
+    static std::vector<uint8_t> ReadBuffer(const D3D11::StructuredBuffer& buffer);
 
     D3D11::RenderTargetCache* Cache() const { return m_device ? m_device->GetRenderTargetCache() : nullptr; }
 
