@@ -51,6 +51,7 @@ float UVDerivative : UVDERIVATIVESCALE;
 float Displacement : displacement;
 float2 UVScale : uvscale;
 float4 EyePositions[12] : MULTIVIEWEYEPOSITIONS;
+float4x4 ShadowView : shadowview;
 RWStructuredBuffer<uint4> Output;
 
 [numthreads(1, 1, 1)]
@@ -77,12 +78,13 @@ void EchoCS()
     Output[17] = asuint(EyePositions[11]);
     for (int i = 0; i < 12; ++i)
         Output[18 + i] = asuint(BackProject[i]);
+    Output[30] = asuint(mul(v, ShadowView));
 }
 
 technique11 Echo { pass P0 { SetComputeShader(CompileShader(cs_5_0, EchoCS())); } }
 )";
 
-constexpr uint32_t kSlots = 30;
+constexpr uint32_t kSlots = 31;
 using Float4 = std::array<float, 4>;
 using Int4 = std::array<int32_t, 4>;
 
@@ -332,4 +334,26 @@ TEST_F(StandardSemanticsTest, WithoutMultipleViewsTheSidesAreTheSingleProjection
     EXPECT_FLOAT4(F(4), inverse);
     EXPECT_FLOAT4(F(5), inverse);
     EXPECT_FLOAT4(F(11), {0.07f, 0.0f, 0.1f, 0.0f});
+}
+
+// The shadow rows read the light at the current index; an index outside the light list
+// leaves the parameter as the caller set it. A vertex-colour mode outside 0..9 selects the
+// constant 1.
+TEST_F(StandardSemanticsTest, ShadowRowsReadTheCurrentLightOnly)
+{
+    Fwd::LightListEntry entry;
+    entry.m_record.m_shadowView = NonSymmetric(5.0f);
+    m_context.m_lights.PushBack(entry);
+    m_context.m_currentLightIndex = 0;
+    m_context.m_material.m_vertexColourToColour = 42;
+    Echo();
+    EXPECT_FLOAT4(F(30), MulRow(entry.m_record.m_shadowView));
+    EXPECT_FLOAT4(F(8), {0.0f, 0.0f, 0.0f, 0.0f});
+    EXPECT_EQ(F(9)[0], 1.0f);
+
+    const Matrix4 callers = NonSymmetric(-1.0f);
+    m_shader->GetParameterBySemantic("shadowview")->SetMatrix(callers);
+    m_context.m_currentLightIndex = 3;
+    Echo();
+    EXPECT_FLOAT4(F(30), MulRow(callers));
 }
