@@ -4,6 +4,7 @@
 // Targets are borrowed from the render-target cache when a pass first needs them; a null
 // target is one the layer does not hold.
 
+#include "Core/System/DynamicArray.h"
 #include "fwd/MultiViewSet.h"
 
 #include <cfloat>
@@ -53,21 +54,39 @@ public:
     D3D11::StructuredBuffer* m_oitSampleBuffer = nullptr;    // "RWOITSAMPLEBUFFER"
     D3D11::StructuredBuffer* m_oitGBuffer = nullptr;         // "RWOITGBUFFER"
 
+    // The camera the layer renders through instead of the context's; null: the context's.
     Scenegraph::BaseNode* m_cameraOverride = nullptr;
     float m_cameraPosition[3] = {0.0f, 0.0f, 0.0f};
     float m_boundsMin[3] = {FLT_MAX, FLT_MAX, FLT_MAX};
     float m_boundsMax[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
     int32_t m_usageRefCount = 0;
     int32_t m_alphaMode = 2;           // "RENDERLAYERALPHAMODE"
-    float m_compositeOrder = 0.0f;
+    float m_compositeOrder = 0.0f;     // layers composite in ascending order
     float m_alpha = 1.0f;              // "RENDERLAYERALPHA"
+    float m_specularScale = 1.0f;      // "RENDERLAYERSPECULARSCALE"
+    float m_albedoColourBlend = 1.0f;  // "RENDERLAYERALBEDOCOLOURBLEND"
     float m_backgroundColour[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    float m_ambientColour[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     Scenegraph::BaseNode* m_owner = nullptr;
     uint8_t m_ownDepth = 0;
     uint8_t m_enabled = 1;
+    uint8_t m_gBufferFilled = 1;
     uint8_t m_halfResolution = 0;
-    int32_t m_msaa = 0;
+    uint8_t m_showAlpha = 0;           // "RENDERLAYERSHOWALPHA"
+    uint8_t m_alphaBlend = 1;
+    uint8_t m_deferred = 0;
+    int32_t m_msaa = 0;                // the render manager's sample count when set
     int32_t m_useLighting = 1;
+    uint8_t m_compositeEarly = 0;
+    uint8_t m_skip = 0;
+    uint8_t m_projectionFlag = 0;
+    uint8_t m_alphaAwareResolve = 0;
+    uint32_t m_outputSelection = 0;    // bit 0: which of the two outputs
+    // Replaces the render manager's material-parameters buffer when set; not owned.
+    D3D11::StructuredBuffer* m_materialParametersBuffer = nullptr;
+    uint32_t m_sizeOverride[2] = {0, 0}; // width, height; 0: none
+    Core::DynamicArray<Scenegraph::BaseNode*> m_includedLights;
+    Core::DynamicArray<Scenegraph::BaseNode*> m_excludedLights;
 };
 
 } // namespace Orvane::Fwd
