@@ -1,6 +1,7 @@
 #pragma once
 // One technique of an effect shader with its passes and each pass's input signature.
 #include "Core/System/DynamicArray.h"
+#include "d3d11/SemanticBinding.h"
 #include "platform/fx/Effect.h"
 
 #include <cstdint>
@@ -31,6 +32,8 @@ public:
     uint32_t GetNumPasses() const { return m_desc.Passes; }
     // Read directly by callers: pass i's input signature for Shader::GetInputLayout.
     Core::DynamicArray<ShaderPassRecord> m_passes;
+    // The technique's standard-semantic bindings, filled by the renderer's shader.
+    SemanticBindingList m_semanticBindings;
 
 private:
     Shader* m_shader;

@@ -5,6 +5,7 @@
 
 #include "Core/Math/Vector.h"
 #include "scenegraph/Node.h"
+#include "scenegraph/NodeTypePrimes.h"
 
 #include <cstdint>
 
@@ -23,7 +24,7 @@ struct FracturePiece {
 
 class BaseMoEffectorNode : public Node {
 public:
-    static constexpr uint64_t kPrime = 1753;
+    static constexpr uint64_t kPrime = Scenegraph::NodeTypePrime("Fwd::BaseMoEffectorNode");
     static constexpr uint64_t kTypeId = Node::kTypeId * kPrime;
 
     BaseMoEffectorNode() = default;

@@ -12,6 +12,7 @@
 #include "Core/System/DynamicArray.h"
 #include "fwd/BaseMoEffectorNode.h"
 #include "scenegraph/Node.h"
+#include "scenegraph/NodeTypePrimes.h"
 
 #include <cstdint>
 
@@ -19,7 +20,7 @@ namespace Orvane::Scenegraph {
 
 class FractureMoNode : public Node {
 public:
-    static constexpr uint64_t kPrime = 1783;
+    static constexpr uint64_t kPrime = Scenegraph::NodeTypePrime("Fwd::FractureMoNode");
     static constexpr uint64_t kTypeId = Node::kTypeId * kPrime;
     // The kind of the object nodes that become pieces.
     static constexpr uint64_t kObjectNodeKind = 633;

@@ -1,5 +1,7 @@
 #include "fwd/ShadowView.h"
 
+#include "scenegraph/LightRecord.h"
+
 namespace Orvane::Fwd {
 
 void ShadowView::Update()
@@ -11,6 +13,11 @@ void ShadowView::Update()
     if (m_direction.LengthSquared() > 0.0f)
         m_direction.Normalise();
     m_viewProjection = m_view * m_projection;
+}
+
+void ShadowView::Assign(Scenegraph::LightRecord& destination, const Scenegraph::LightRecord& source)
+{
+    destination = source;
 }
 
 } // namespace Orvane::Fwd

@@ -6,6 +6,7 @@
 // from it.
 
 #include "scenegraph/Node.h"
+#include "scenegraph/NodeTypePrimes.h"
 
 #include <cstdint>
 
@@ -13,7 +14,7 @@ namespace Orvane::Scenegraph {
 
 class BaseCameraNode : public Node {
 public:
-    static constexpr uint64_t kPrime = 5;
+    static constexpr uint64_t kPrime = NodeTypePrime("Scenegraph::BaseCameraNode");
     static constexpr uint64_t kTypeId = Node::kTypeId * kPrime;
 
     // Built-in view kinds of the editor; other values for scene cameras.
@@ -25,9 +26,9 @@ public:
 
     // Camera kinds that the viewport tool tells apart by kind-of tests (camera id times
     // the kind's prime).
-    static constexpr uint64_t kUVCameraTypeId = kTypeId * 1543;
-    static constexpr uint64_t kPanoramaCameraTypeId = kTypeId * 1789;
-    static constexpr uint64_t kFishEyeCameraTypeId = kTypeId * 2099;
+    static constexpr uint64_t kUVCameraTypeId = kTypeId * NodeTypePrime("Scenegraph::UVCameraNode");
+    static constexpr uint64_t kPanoramaCameraTypeId = kTypeId * NodeTypePrime("Scenegraph::PanoramaCameraNode");
+    static constexpr uint64_t kFishEyeCameraTypeId = kTypeId * NodeTypePrime("Scenegraph::FishEyeCameraNode");
 
     BaseCameraNode();
     ~BaseCameraNode() override;

@@ -3,12 +3,13 @@
 
 #include "Core/Math/Colour.h"
 #include "scenegraph/BaseNode.h"
+#include "scenegraph/NodeTypePrimes.h"
 
 namespace Orvane::Scenegraph {
 
 class BaseColourModifierNode : public BaseNode {
 public:
-    static constexpr uint64_t kTypeId = 619;
+    static constexpr uint64_t kTypeId = NodeTypePrime("Scenegraph::BaseColourModifierNode");
 
     BaseColourModifierNode();
     ~BaseColourModifierNode() override;

@@ -8,6 +8,7 @@
 
 #include "scenegraph/BaseNode.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/NodeTypePrimes.h"
 
 #include <cstdint>
 
@@ -15,7 +16,7 @@ namespace Orvane::Scenegraph {
 
 class BaseModifierNode : public BaseNode {
 public:
-    static constexpr uint64_t kTypeId = 13;
+    static constexpr uint64_t kTypeId = NodeTypePrime("Scenegraph::BaseModifierNode");
 
     // Operations, with v the envelope's value, m the converted modifier value and b the
     // blend amount.

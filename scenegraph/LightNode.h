@@ -3,6 +3,7 @@
 // collects the lights that are active, enabled and switched on.
 
 #include "scenegraph/Node.h"
+#include "scenegraph/NodeTypePrimes.h"
 
 #include <cstdint>
 
@@ -10,7 +11,7 @@ namespace Orvane::Scenegraph {
 
 class LightNode : public Node {
 public:
-    static constexpr uint64_t kPrime = 29;
+    static constexpr uint64_t kPrime = NodeTypePrime("Scenegraph::LightNode");
     static constexpr uint64_t kTypeId = Node::kTypeId * kPrime;
 
     LightNode();

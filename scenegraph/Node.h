@@ -13,6 +13,7 @@
 #include "scenegraph/BaseNode.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/NodeInput.h"
+#include "scenegraph/NodeTypePrimes.h"
 
 #include <cstdint>
 #include <string>
@@ -48,7 +49,7 @@ public:
 
 class Node : public BaseNode {
 public:
-    static constexpr uint64_t kTypeId = 3;
+    static constexpr uint64_t kTypeId = NodeTypePrime("Scenegraph::Node");
 
     // Transform envelope indices.
     enum TransformChannel : uint32_t {

@@ -4,6 +4,7 @@
 
 #include "scenegraph/BaseNode.h"
 #include "scenegraph/NodeInput.h"
+#include "scenegraph/NodeTypePrimes.h"
 
 #include <cstdint>
 
@@ -11,7 +12,7 @@ namespace Orvane::Scenegraph {
 
 class OverlayLayerNode : public BaseNode {
 public:
-    static constexpr uint64_t kTypeId = 2789;
+    static constexpr uint64_t kTypeId = NodeTypePrime("Scenegraph::OverlayLayerNode");
 
     OverlayLayerNode();
     ~OverlayLayerNode() override;

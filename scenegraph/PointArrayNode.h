@@ -6,6 +6,7 @@
 #include "Core/Math/Vector.h"
 #include "Core/System/DynamicArray.h"
 #include "scenegraph/Node.h"
+#include "scenegraph/NodeTypePrimes.h"
 
 #include <cstdint>
 
@@ -13,7 +14,7 @@ namespace Orvane::Scenegraph {
 
 class PointArrayNode : public Node {
 public:
-    static constexpr uint64_t kPrime = 2129;
+    static constexpr uint64_t kPrime = NodeTypePrime("Scenegraph::PointArrayNode");
     static constexpr uint64_t kTypeId = Node::kTypeId * kPrime;
 
     struct Point {

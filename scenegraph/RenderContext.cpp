@@ -24,8 +24,12 @@ void DrawState::Reset()
     m_parameterSet = nullptr;
     m_uvOutputScale[0] = 1.0f;
     m_uvOutputScale[1] = 1.0f;
-    for (uint32_t& word : m_reservedWords)
-        word = 0;
+    m_uvOutputOffset[0] = 0.0f;
+    m_uvOutputOffset[1] = 0.0f;
+    m_uvChannel = 0;
+    m_diffuseUVChannel = 0;
+    m_materialSelectTexture = nullptr;
+    m_materialSelectThreshold = 0.0f;
     m_hardness = 10.0f;
     m_falloffTransform = Core::Matrix4();
     m_falloffPower = 1.0f;

@@ -16,12 +16,16 @@
 
 namespace Orvane::Core {
 class BaseNode;
-}
+class BaseTexture;
+} // namespace Orvane::Core
 
 namespace Orvane::Scenegraph {
 
 // Per-draw values; the renderer resets them before each node's draw submission.
 struct DrawState {
+    // Index in m_switches of the flip flag.
+    static constexpr uint32_t kSwitchFlip = 0;
+
     DrawState() { Reset(); }
 
     // Every value except the clone-UV deltas and stride, which only the render-context
@@ -34,7 +38,7 @@ struct DrawState {
     float m_minSubdivisionDistance; // 0
     int32_t m_materialIndex;        // "materialindex"
     int32_t m_secondMaterialIndex;  // -1
-    uint8_t m_switches[8];          // 0, 0, 1, 0, 1, 0, 0, 1
+    uint8_t m_switches[8];          // 0, 0, 1, 0, 1, 0, 0, 1; the first is the flip flag
     float m_compositeAlpha;         // 1
     float m_objectValue;            // 1
     void* m_parameterSet;           // null
@@ -43,8 +47,12 @@ struct DrawState {
     float m_cloneUVDeltas[8] = {};
     uint32_t m_cloneUVStride = 0x10000000u;
     float m_uvOutputScale[2];       // 1, 1
-    uint32_t m_reservedWords[7];    // 0
-    float m_hardness;               // 10
+    float m_uvOutputOffset[2];      // 0, 0
+    int32_t m_uvChannel;            // 0
+    int32_t m_diffuseUVChannel;     // 0
+    Core::BaseTexture* m_materialSelectTexture; // null
+    float m_materialSelectThreshold; // 0
+    float m_hardness;               // 10; the material-select hardness
     Core::Matrix4 m_falloffTransform;
     float m_falloffPower;           // 1
     int32_t m_falloffMode;          // 0

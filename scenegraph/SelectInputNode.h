@@ -6,12 +6,13 @@
 #include "scenegraph/BaseNode.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/NodeInput.h"
+#include "scenegraph/NodeTypePrimes.h"
 
 namespace Orvane::Scenegraph {
 
 class SelectInputNode : public BaseNode {
 public:
-    static constexpr uint64_t kTypeId = 2671;
+    static constexpr uint64_t kTypeId = NodeTypePrime("Scenegraph::SelectInputNode");
 
     SelectInputNode();
     ~SelectInputNode() override;

@@ -15,6 +15,7 @@
 #include "Core/Math/Vector.h"
 #include "Core/System/DynamicArray.h"
 #include "scenegraph/Node.h"
+#include "scenegraph/NodeTypePrimes.h"
 
 #include <cstdint>
 
@@ -22,7 +23,7 @@ namespace Orvane::Scenegraph {
 
 class SplineNode : public Node {
 public:
-    static constexpr uint64_t kPrime = 1553;
+    static constexpr uint64_t kPrime = NodeTypePrime("Scenegraph::SplineNode");
     static constexpr uint64_t kTypeId = Node::kTypeId * kPrime;
 
     // One point of the spline with the segment that starts at it (53 floats).

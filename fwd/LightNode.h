@@ -1,0 +1,40 @@
+#pragma once
+// The light that takes part in rendering: the engine light plus what needs the renderer,
+// here its "Projection Image" input and the texture it projects when no image is connected.
+
+#include "fwd/NodeInput.h"
+#include "scenegraph/LightNode.h"
+
+namespace Orvane::Core {
+class BaseTexture;
+}
+
+namespace Orvane::Fwd {
+
+class RenderContext;
+
+class LightNode : public Scenegraph::LightNode {
+public:
+    LightNode();
+    ~LightNode() override;
+
+    // "Projection Image" first, then the inputs of the base.
+    uint32_t GetInputs(Scenegraph::InputList& out) override;
+
+    // The texture the light projects: after the connected image nodes refreshed their
+    // outputs, the last connection of "Projection Image" that yields a texture at the
+    // context's time; the default projection texture when nothing is connected or no
+    // connection yields one.
+    Core::BaseTexture* GetProjectionTexture(RenderContext& context);
+
+    ImageNodeInput& GetProjectionImageInput() { return m_projectionImage; }
+    // The default projection texture (the framework's "Projection Image" resource; not
+    // owned, may be null).
+    void SetProjectionTextureResource(Core::BaseTexture* texture) { m_projectionTextureResource = texture; }
+
+private:
+    ImageNodeInput m_projectionImage{"Projection Image", 1000};
+    Core::BaseTexture* m_projectionTextureResource = nullptr;
+};
+
+} // namespace Orvane::Fwd

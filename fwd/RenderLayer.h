@@ -1,0 +1,92 @@
+#pragma once
+// The set of GPU targets into which one layer of a view is rendered in a frame, with the
+// per-layer settings that the render manager, the deferred renderer and the shaders read.
+// Targets are borrowed from the render-target cache when a pass first needs them; a null
+// target is one the layer does not hold.
+
+#include "Core/System/DynamicArray.h"
+#include "fwd/MultiViewSet.h"
+
+#include <cfloat>
+#include <cstdint>
+
+namespace Orvane::D3D11 {
+class DepthStencil;
+class RenderTarget;
+class StructuredBuffer;
+class Texture;
+} // namespace Orvane::D3D11
+namespace Orvane::Scenegraph {
+class BaseNode;
+}
+
+namespace Orvane::Fwd {
+
+class RenderContext;
+
+class RenderLayer {
+public:
+    RenderLayer();
+    virtual ~RenderLayer();
+
+    RenderLayer(const RenderLayer&) = delete;
+    RenderLayer& operator=(const RenderLayer&) = delete;
+
+    // The texture of the layer's depth-stencil; when the layer holds none, that of the
+    // frame's first used layer (of the context's render manager); null when neither has one.
+    static D3D11::Texture* GetDepthTexture(const RenderLayer* layer, const RenderContext& context);
+
+    MultiViewSet m_multiViewSet;
+
+    D3D11::DepthStencil* m_depthStencil = nullptr;
+    D3D11::DepthStencil* m_compositeDepthStencil = nullptr;
+    D3D11::RenderTarget* m_colourBuffer = nullptr;
+    D3D11::RenderTarget* m_normalBuffer = nullptr;
+    D3D11::RenderTarget* m_faceNormalBuffer = nullptr;
+    D3D11::RenderTarget* m_specularBuffer = nullptr;
+    D3D11::RenderTarget* m_motionBuffer = nullptr;
+    D3D11::RenderTarget* m_worldSpacePositionBuffer = nullptr;
+    D3D11::RenderTarget* m_oitCountBuffer = nullptr;
+
+    // Transparency targets the shaders write and read.
+    D3D11::Texture* m_oitOffsetCountTexture = nullptr;       // "OITOFFSETCOUNTTEXTURE"
+    D3D11::Texture* m_oitAccumulationCountTexture = nullptr; // "RWOITACCUMULATIONCOUNTTEXTURE"
+    D3D11::StructuredBuffer* m_oitSampleBuffer = nullptr;    // "RWOITSAMPLEBUFFER"
+    D3D11::StructuredBuffer* m_oitGBuffer = nullptr;         // "RWOITGBUFFER"
+
+    // The camera the layer renders through instead of the context's; null: the context's.
+    Scenegraph::BaseNode* m_cameraOverride = nullptr;
+    float m_cameraPosition[3] = {0.0f, 0.0f, 0.0f};
+    float m_boundsMin[3] = {FLT_MAX, FLT_MAX, FLT_MAX};
+    float m_boundsMax[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
+    int32_t m_usageRefCount = 0;
+    int32_t m_alphaMode = 2;           // "RENDERLAYERALPHAMODE"
+    float m_compositeOrder = 0.0f;     // layers composite in ascending order
+    float m_alpha = 1.0f;              // "RENDERLAYERALPHA"
+    float m_specularScale = 1.0f;      // "RENDERLAYERSPECULARSCALE"
+    float m_albedoColourBlend = 1.0f;  // "RENDERLAYERALBEDOCOLOURBLEND"
+    float m_backgroundColour[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    float m_ambientColour[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    Scenegraph::BaseNode* m_owner = nullptr;
+    uint8_t m_ownDepth = 0;
+    uint8_t m_enabled = 1;
+    uint8_t m_gBufferFilled = 1;
+    uint8_t m_halfResolution = 0;
+    uint8_t m_showAlpha = 0;           // "RENDERLAYERSHOWALPHA"
+    uint8_t m_alphaBlend = 1;
+    uint8_t m_deferred = 0;
+    int32_t m_msaa = 0;                // the render manager's sample count when set
+    int32_t m_useLighting = 1;
+    uint8_t m_compositeEarly = 0;
+    uint8_t m_skip = 0;
+    uint8_t m_projectionFlag = 0;
+    uint8_t m_alphaAwareResolve = 0;
+    uint32_t m_outputSelection = 0;    // bit 0: which of the two outputs
+    // Replaces the render manager's material-parameters buffer when set; not owned.
+    D3D11::StructuredBuffer* m_materialParametersBuffer = nullptr;
+    uint32_t m_sizeOverride[2] = {0, 0}; // width, height; 0: none
+    Core::DynamicArray<Scenegraph::BaseNode*> m_includedLights;
+    Core::DynamicArray<Scenegraph::BaseNode*> m_excludedLights;
+};
+
+} // namespace Orvane::Fwd

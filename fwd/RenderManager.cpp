@@ -1,0 +1,9 @@
+#include "fwd/RenderManager.h"
+
+namespace Orvane::Fwd {
+
+RenderManager::RenderManager() = default;
+
+RenderManager::~RenderManager() = default;
+
+} // namespace Orvane::Fwd

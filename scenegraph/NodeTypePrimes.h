@@ -1,0 +1,80 @@
+#pragma once
+// The one table of engine type primes. Every engine node class with a prime of its own has
+// a row: its class, its prime, the class whose type id the prime multiplies, whether the
+// id is the prime over the root's id 1 although the class derives from a class with an id
+// of its own, and whether the design gives the prime or we chose it. A class's type id is
+// its parent's id times its prime (the root answers 1), so a node is of kind K when its id
+// is a multiple of K's id; the kind test needs every prime to be prime and each to be used
+// by one class only, which the check below makes sure of at compile time.
+//
+// Class headers read their prime with NodeTypePrime("Namespace::Class"); a class that
+// needs a prime adds its row here first.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace Orvane::Scenegraph {
+
+struct NodeTypePrimeRow {
+    std::string_view m_class;
+    uint64_t m_prime;
+    std::string_view m_parent;
+    bool m_overRoot;
+    bool m_designed;
+};
+
+inline constexpr NodeTypePrimeRow kNodeTypePrimes[] = {
+    {"Scenegraph::Node", 3, "Scenegraph::BaseNode", false, true},
+    {"Scenegraph::BaseCameraNode", 5, "Scenegraph::Node", false, true},
+    {"Scenegraph::BaseModifierNode", 13, "Scenegraph::BaseNode", false, true},
+    {"Scenegraph::LightNode", 29, "Scenegraph::Node", false, true},
+    {"Scenegraph::BaseColourModifierNode", 619, "Scenegraph::BaseNode", false, true},
+    {"Scenegraph::UVCameraNode", 1543, "Scenegraph::BaseCameraNode", false, true},
+    {"Scenegraph::SplineNode", 1553, "Scenegraph::Node", false, true},
+    {"Fwd::BaseMoEffectorNode", 1753, "Scenegraph::Node", false, true},
+    {"Fwd::FractureMoNode", 1783, "Scenegraph::Node", false, true},
+    {"Scenegraph::PanoramaCameraNode", 1789, "Scenegraph::BaseCameraNode", false, true},
+    {"Scenegraph::FishEyeCameraNode", 2099, "Scenegraph::BaseCameraNode", false, true},
+    {"Scenegraph::PointArrayNode", 2129, "Scenegraph::Node", false, true},
+    {"Scenegraph::SelectInputNode", 2671, "Scenegraph::BaseNode", false, true},
+    {"Scenegraph::OverlayLayerNode", 2789, "Scenegraph::BaseNode", false, true},
+    {"Fwd::ObjectBakeLightingNode", 3319, "Scenegraph::BaseNode", false, false},
+};
+
+constexpr bool IsPrime(uint64_t value)
+{
+    if (value < 2)
+        return false;
+    for (uint64_t d = 2; d * d <= value; ++d)
+        if (value % d == 0)
+            return false;
+    return true;
+}
+
+// Every prime is prime and no prime (and no class) appears twice.
+constexpr bool CheckNodeTypePrimes(const NodeTypePrimeRow* rows, size_t count)
+{
+    for (size_t i = 0; i < count; ++i) {
+        if (!IsPrime(rows[i].m_prime))
+            return false;
+        for (size_t j = i + 1; j < count; ++j)
+            if (rows[i].m_prime == rows[j].m_prime || rows[i].m_class == rows[j].m_class)
+                return false;
+    }
+    return true;
+}
+
+static_assert(CheckNodeTypePrimes(kNodeTypePrimes, std::size(kNodeTypePrimes)),
+              "engine type primes must be prime and unique");
+
+// The prime of a class of the table; a class without a row does not compile.
+consteval uint64_t NodeTypePrime(std::string_view className)
+{
+    for (const NodeTypePrimeRow& row : kNodeTypePrimes)
+        if (row.m_class == className)
+            return row.m_prime;
+    throw "the class has no row in the table of engine type primes";
+}
+
+} // namespace Orvane::Scenegraph

@@ -1,0 +1,32 @@
+#pragma once
+// Fixture of the renderer tests that need the GPU: one offscreen GPU device for the test
+// program, handed to a fresh D3D11::RenderDevice per test together with its render-target
+// cache.
+#include "d3d11/RenderDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace Orvane::D3D11 {
+class StructuredBuffer;
+}
+
+namespace Orvane::Test {
+
+class FwdGpuTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The bytes of a GPU buffer, copied through a staging buffer.
+    static std::vector<uint8_t> ReadBuffer(const D3D11::StructuredBuffer& buffer);
+
+    D3D11::RenderTargetCache* Cache() const { return m_device ? m_device->GetRenderTargetCache() : nullptr; }
+
+    std::unique_ptr<D3D11::RenderDevice> m_device;
+};
+
+} // namespace Orvane::Test

@@ -1,0 +1,37 @@
+#include "FwdGpuTest.h"
+
+#include "d3d11/DepthStencil.h"
+#include "d3d11/RenderTargetCache.h"
+#include "fwd/RenderContext.h"
+#include "fwd/RenderLayer.h"
+#include "fwd/RenderManager.h"
+
+#include <gtest/gtest.h>
+
+using namespace Orvane;
+
+class RenderLayerTest : public Test::FwdGpuTest {};
+
+// A layer without a depth-stencil of its own reads the depth of the frame's first used
+// layer.
+TEST_F(RenderLayerTest, DepthTextureFallsBackToTheFirstUsedLayer)
+{
+    Fwd::RenderContext context;
+    Fwd::RenderLayer own;
+    Fwd::RenderLayer without;
+    EXPECT_EQ(Fwd::RenderLayer::GetDepthTexture(&without, context), nullptr);
+    EXPECT_EQ(Fwd::RenderLayer::GetDepthTexture(nullptr, context), nullptr);
+
+    own.m_depthStencil = Cache()->LockDepthStencil(64, 64, 45, 1);
+    ASSERT_NE(own.m_depthStencil, nullptr);
+    ASSERT_NE(own.m_depthStencil->GetTexture(), nullptr);
+    EXPECT_EQ(Fwd::RenderLayer::GetDepthTexture(&own, context), own.m_depthStencil->GetTexture());
+
+    Fwd::RenderManager manager;
+    context.m_renderManager = &manager;
+    EXPECT_EQ(Fwd::RenderLayer::GetDepthTexture(&without, context), nullptr);
+    manager.m_usedLayers.PushBack(&own);
+    manager.m_usedLayers.PushBack(&without);
+    EXPECT_EQ(Fwd::RenderLayer::GetDepthTexture(&without, context), own.m_depthStencil->GetTexture());
+    Cache()->UnlockDepthStencil(own.m_depthStencil);
+}
