@@ -9,6 +9,7 @@
 // makes it, later users add a reference, the last release clears it.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace Orvane::D3D11 {
 class Shader;
@@ -41,6 +42,8 @@ template <typename T>
 class SharedBuiltInEffect {
 public:
     explicit constexpr SharedBuiltInEffect(const char* name) : m_name(name) {}
+    // A family whose source is given here rather than embedded (NUL-terminated, kept).
+    constexpr SharedBuiltInEffect(const char* name, const char* source) : m_name(name), m_source(source) {}
 
     // The shared effect with one more reference, made on first use; null when it cannot
     // be made (the next call tries again).
@@ -51,7 +54,9 @@ public:
             return m_instance;
         }
         T* effect = new T();
-        if (!CreateBuiltInEffect(m_name, *effect)) {
+        const bool made = m_source ? CreateEffectFromSource(m_name, m_source, std::strlen(m_source), *effect)
+                                   : CreateBuiltInEffect(m_name, *effect);
+        if (!made) {
             effect->Release();
             return nullptr;
         }
@@ -74,6 +79,7 @@ public:
 
 private:
     const char* m_name;
+    const char* m_source = nullptr;
     T* m_instance = nullptr;
 };
 
