@@ -5,7 +5,13 @@
 
 #include "Core/Math/Half.h"
 #include "Core/Math/HashRandom.h"
+#include "d3d11/RenderTarget.h"
 #include "d3d11/ShaderParam.h"
+#include "d3d11/ShaderTechnique.h"
+#include "d3d11/Texture.h"
+#include "platform/gpu/Context.h"
+#include "platform/gpu/PipelineTypes.h"
+#include "platform/gpu/Resource.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/BaseShader.h"
 #include "fwd/BuiltInEffect.h"
@@ -67,43 +73,58 @@ struct GBufferInput
     uint pad0;
     uint pad1;
 };
-uint Count;
 StructuredBuffer<GBufferInput> Inputs;
-RWStructuredBuffer<float4> Output;
 
-[numthreads(64, 1, 1)]
-void EncodeCS(uint3 id : SV_DispatchThreadID)
+// One pixel per entry: a triangle covering the targets, each pixel writing its entry.
+float4 CoverVS(uint id : SV_VertexID) : SV_Position
 {
-    if (id.x >= Count)
-        return;
-    GBufferInput i = Inputs[id.x];
-    uint o = id.x * GBUFFER_TARGET_COUNT;
-    Output[o + GBUFFER_TARGET_COLOUR] = EncodeGBufferColour(i.colour.rgb, i.colour.a);
-    Output[o + GBUFFER_TARGET_NORMAL] = EncodeGBufferNormal(i.normal.xyz, i.material);
-    Output[o + GBUFFER_TARGET_SPECULAR] = EncodeGBufferSpecular(i.specular.rgb, i.lit != 0);
-    Output[o + GBUFFER_TARGET_BAKEDLIGHT] = EncodeGBufferBakedLight(i.colour.rgb * 4.0);
-    Output[o + GBUFFER_TARGET_FACENORMAL] = EncodeGBufferFaceNormal(i.face.xyz);
-    Output[o + GBUFFER_TARGET_MOTION] = EncodeGBufferMotion(i.motion.xy);
+    return float4(id == 1 ? 3.0 : -1.0, id == 2 ? -3.0 : 1.0, 0.5, 1.0);
 }
-technique11 Encode { pass P0 { SetComputeShader(CompileShader(cs_5_0, EncodeCS())); } }
+
+GBufferOutput WritePS(float4 position : SV_Position)
+{
+    GBufferInput i = Inputs[(uint)position.x];
+    GBufferOutput o;
+    o.m_colour = EncodeGBufferColour(i.colour.rgb, i.colour.a);
+    o.m_normal = EncodeGBufferNormal(i.normal.xyz, i.material);
+    o.m_specular = EncodeGBufferSpecular(i.specular.rgb, i.lit != 0);
+    o.m_bakedLight = EncodeGBufferBakedLight(i.colour.rgb * 4.0);
+    o.m_faceNormal = EncodeGBufferFaceNormal(i.face.xyz);
+    o.m_motion = EncodeGBufferMotion(i.motion.xy);
+    return o;
+}
+
+RasterizerState NoCull { CullMode = NONE; };
+technique11 Write
+{
+    pass P0
+    {
+        SetVertexShader(CompileShader(vs_5_0, CoverVS()));
+        SetPixelShader(CompileShader(ps_5_0, WritePS()));
+        SetRasterizerState(NoCull);
+    }
+}
 )";
 
-// A texel as the target's format stores it, read back as floats.
-void StoreAs(uint32_t format, const float in[4], float out[4])
+// Texel x of a row read back from a target of the given format, as floats.
+void ReadTexel(uint32_t format, const uint8_t* row, uint32_t x, float out[4])
 {
     for (int c = 0; c < 4; ++c) {
+        uint16_t half = 0;
         switch (format) {
         case 28: // R8G8B8A8_UNORM
-            out[c] = std::round(std::clamp(in[c], 0.0f, 1.0f) * 255.0f) / 255.0f;
+            out[c] = row[x * 4 + c] / 255.0f;
             break;
         case 10: // R16G16B16A16_FLOAT
-            out[c] = Core::HalfToFloat(Core::FloatToHalf(in[c]));
+            std::memcpy(&half, row + x * 8 + c * 2, 2);
+            out[c] = Core::HalfToFloat(half);
             break;
         case 34: // R16G16_FLOAT
-            out[c] = c < 2 ? Core::HalfToFloat(Core::FloatToHalf(in[c])) : 0.0f;
+            std::memcpy(&half, row + x * 4 + c * 2, 2);
+            out[c] = c < 2 ? Core::HalfToFloat(half) : 0.0f;
             break;
         default:
-            out[c] = in[c];
+            out[c] = 0.0f;
         }
     }
 }
@@ -180,7 +201,7 @@ TEST_F(ShaderHeadersGpuTest, EffectHashEqualsTheProgramsHash)
     EXPECT_EQ(mismatches, 0u);
 }
 
-TEST_F(ShaderHeadersGpuTest, GBufferEncodedOnTheGpuDecodesInTheProgram)
+TEST_F(ShaderHeadersGpuTest, GBufferWrittenByAnEffectDecodesInTheProgram)
 {
     const GBufferInput table[] = {
         {{0.2f, 0.4f, 0.6f, 1.0f}, {0, 0, 1, 0}, {0.5f, 0.5f, 0.5f, 0}, {0, 1, 0, 0}, {0.01f, -0.02f, 0, 0}, 0, 1, {}},
@@ -193,23 +214,43 @@ TEST_F(ShaderHeadersGpuTest, GBufferEncodedOnTheGpuDecodesInTheProgram)
     Fwd::BaseShader* shader = Make(kGBufferEffect);
     ASSERT_NE(shader->GetEffect(), nullptr);
     D3D11::StructuredBuffer* inputs = Buffer(count, sizeof(GBufferInput), false, table);
-    D3D11::StructuredBuffer* output = Buffer(count * Fwd::kGBufferTargetCount, 16, true, nullptr);
     shader->GetParameterByName("Inputs")->SetStructuredBuffer(inputs);
-    shader->GetParameterByName("Output")->SetUnorderedAccessView(output->GetUAV());
-    shader->GetParameterByName("Count")->SetUInt(count);
-    ASSERT_TRUE(shader->SelectTechnique(shader->GetTechniqueByName("Encode")));
-    shader->DispatchCompute(m_context, 1, 1, 1);
 
-    const std::vector<uint8_t> bytes = ReadBuffer(*output);
-    ASSERT_EQ(bytes.size(), count * Fwd::kGBufferTargetCount * 16u);
+    // The targets in their formats, one pixel per entry.
+    D3D11::RenderTarget* targets[Fwd::kGBufferTargetCount] = {};
+    for (uint32_t t = 0; t < Fwd::kGBufferTargetCount; ++t) {
+        targets[t] = new D3D11::RenderTarget();
+        ASSERT_TRUE(targets[t]->Create(count, 1, Fwd::kGBufferFormats[t], 1)) << "target " << t;
+    }
+    ASSERT_TRUE(m_device->SetRenderTargets(targets, Fwd::kGBufferTargetCount, nullptr, false));
+    m_device->SetViewport(0.0f, static_cast<float>(count), 1.0f);
+    ASSERT_TRUE(shader->SelectTechnique(shader->GetTechniqueByName("Write")));
+    ASSERT_TRUE(shader->ApplyPass(0));
+    Gpu::Context* context = D3D11::RenderDevice::CurrentContext();
+    context->IASetPrimitiveTopology(Gpu::PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+    context->Draw(3, 0);
+    shader->EndPass();
+    m_device->SetRenderTargets(nullptr, 0, nullptr, false);
+
+    std::vector<uint8_t> rows[Fwd::kGBufferTargetCount];
+    for (uint32_t t = 0; t < Fwd::kGBufferTargetCount; ++t) {
+        auto* staging = new D3D11::Texture();
+        ASSERT_TRUE(staging->CreateStaging(count, 1, Fwd::kGBufferFormats[t]));
+        context->CopyResource(staging->GetTexture2D(), targets[t]->GetTexture()->GetTexture2D());
+        Gpu::MappedSubresource mapping;
+        ASSERT_TRUE(staging->LockRead(0, mapping, true));
+        const uint8_t* data = static_cast<const uint8_t*>(mapping.pData);
+        rows[t].assign(data, data + count * 8);
+        staging->Unlock(0);
+        staging->Release();
+        targets[t]->Release();
+    }
+
     for (uint32_t i = 0; i < count; ++i) {
         const GBufferInput& in = table[i];
         float texel[Fwd::kGBufferTargetCount][4];
-        for (uint32_t t = 0; t < Fwd::kGBufferTargetCount; ++t) {
-            float encoded[4];
-            std::memcpy(encoded, bytes.data() + (i * Fwd::kGBufferTargetCount + t) * 16, 16);
-            StoreAs(Fwd::kGBufferFormats[t], encoded, texel[t]);
-        }
+        for (uint32_t t = 0; t < Fwd::kGBufferTargetCount; ++t)
+            ReadTexel(Fwd::kGBufferFormats[t], rows[t].data(), i, texel[t]);
         SCOPED_TRACE(testing::Message() << "entry " << i);
         EXPECT_TRUE(Fwd::GBufferHasSurface(texel[Fwd::kGBufferNormal]));
         EXPECT_EQ(Fwd::DecodeGBufferMaterialIndex(texel[Fwd::kGBufferNormal]), in.material);
