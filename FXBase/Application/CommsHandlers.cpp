@@ -129,9 +129,10 @@ void SendLayerChange(Document* document, Layer* layer, Node* node = nullptr, Pro
     document->SendEvent(&change);
 }
 
-// A number's value from the record. False when the value ends the reading of the
-// message: cut short, or a count the rest of the payload cannot hold (then nothing of
-// the count's part is applied).
+// A number's value from the record. The channel values and the key count are read in
+// full before anything is set, and every count is checked against the bytes left first:
+// a value cut short, or a count the rest of the payload cannot hold, changes nothing and
+// ends the reading of the message (false).
 bool ReadNumberValue(CommsPayloadReader& reader, PropertyNumber* number, Node* owner, int32_t timeBase)
 {
     uint32_t channels = number->GetNumChannels();
@@ -143,18 +144,13 @@ bool ReadNumberValue(CommsPayloadReader& reader, PropertyNumber* number, Node* o
             ORV_WARNING(kModule) << "OnProperty: channel count " << count << " does not fit the message - ignored.";
             return false;
         }
-        if (static_cast<uint32_t>(count) != channels)
-            number->SetNumChannels(static_cast<uint32_t>(count));
         channels = static_cast<uint32_t>(count);
     }
     if (static_cast<uint64_t>(channels) * 4 > reader.GetRemaining())
         return false;
-    for (uint32_t i = 0; i < channels; ++i) {
-        float value = 0.0f;
+    std::vector<float> values(channels);
+    for (float& value : values)
         reader.ReadFloat(value);
-        number->SetChannelValue(i, value);
-    }
-
     int32_t numKeys = 0;
     if (!reader.ReadInt(numKeys))
         return false;
@@ -163,6 +159,11 @@ bool ReadNumberValue(CommsPayloadReader& reader, PropertyNumber* number, Node* o
         ORV_WARNING(kModule) << "OnProperty: key count " << numKeys << " does not fit the message - ignored.";
         return false;
     }
+
+    if (channels != number->GetNumChannels())
+        number->SetNumChannels(channels);
+    for (uint32_t i = 0; i < channels; ++i)
+        number->SetChannelValue(i, values[i]);
     if (numKeys == 0) {
         if (number->GetKeyframe())
             number->SetKeyframeTrack(nullptr);

@@ -156,6 +156,13 @@ public:
     double GetRemoteSecondValue() const { return m_remoteSecondValue; }
     int32_t GetTargetClientId() const { return m_targetClientId; }
     int32_t GetTargetRunnerId() const { return m_targetRunnerId; }
+    // Which client and runner messages 24, 25 and 27 must come from to be applied; runner
+    // -1 accepts them from anyone. The player keeps client 0, runner 1.
+    void SetTarget(int32_t clientId, int32_t runnerId)
+    {
+        m_targetClientId = clientId;
+        m_targetRunnerId = runnerId;
+    }
 
 protected:
     // Makes the record of a new connection; the client takes over the socket.
