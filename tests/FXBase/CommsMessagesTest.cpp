@@ -4,6 +4,7 @@
 // the play state, profiler captures, and hostile payloads.
 
 #include "CommsTestUtil.h"
+#include "FXBaseTestUtil.h"
 #include "LogCapture.h"
 #include "ProjectTestUtil.h"
 
@@ -919,4 +920,70 @@ TEST_F(CommsMessagesTest, CutAndOversizedPayloadsChangeNothingAndKeepTheConnecti
     ASSERT_NE(m_client->GetSocket(), nullptr);
     Send(MsgRequestProjectName);
     EXPECT_EQ(Read().type, MsgProjectName);
+}
+
+// --- broadcasts ---------------------------------------------------------------------------------------------------
+
+TEST_F(CommsMessagesTest, BroadcastsWalkNodesAndLayersInOrder)
+{
+    CommsNode* node = First();
+    std::vector<Property*> properties;
+    node->CollectProperties(properties);
+    auto typesOf = [](const std::vector<ReceivedPacket>& packets) {
+        std::vector<int32_t> types;
+        for (const ReceivedPacket& packet : packets)
+            types.push_back(packet.type);
+        return types;
+    };
+
+    // A created node: created, state, properties, links.
+    m_manager.BroadcastNodeCreated(node);
+    std::vector<int32_t> expected = {MsgNodeCreated, MsgNodeState};
+    expected.insert(expected.end(), properties.size(), MsgProperty);
+    expected.push_back(MsgNodeLinks);
+    EXPECT_EQ(typesOf(ReadUntilMarker()), expected);
+
+    // A changed node: properties, state, then each child node's properties for the node.
+    auto* part = new Node::ChildNode(node);
+    part->AddPropertyFloat("Part", "Weight", "0.5", nullptr);
+    node->AddChildNode(part);
+    m_manager.BroadcastNode(node);
+    std::vector<ReceivedPacket> packets = ReadUntilMarker();
+    expected.assign(properties.size(), MsgProperty);
+    expected.insert(expected.end(), {MsgNodeState, MsgProperty});
+    EXPECT_EQ(typesOf(packets), expected);
+    FieldReader fields{packets.back().payload};
+    EXPECT_EQ(fields.Text(), kLayer);
+    EXPECT_EQ(fields.Text(), "node-1");
+    EXPECT_EQ(fields.Text(), "Part");
+
+    // A layer: reset, record, then per top-level node created, state, links, properties.
+    m_manager.BroadcastLayer(LayerOf(m_document.get()));
+    std::vector<int32_t> layerTypes = typesOf(ReadUntilMarker());
+    ASSERT_GE(layerTypes.size(), 2u);
+    EXPECT_EQ(layerTypes[0], MsgLayerReset);
+    EXPECT_EQ(layerTypes[1], MsgLayerRecord);
+    EXPECT_EQ(layerTypes.size(), 2 + 2 * 3 + properties.size() + properties.size() + 1);
+
+    // A node without layer is not announced; a fresh manager sends nothing at all.
+    Ref<CommsNode> loose(new CommsNode(false));
+    m_manager.BroadcastNodeCreated(loose.get());
+    m_manager.BroadcastNodeState(loose.get());
+    m_manager.BroadcastNodeDeleted(loose.get());
+    m_manager.KeepAlive(); // within the first second: nothing
+    EXPECT_TRUE(ReadUntilMarker().empty());
+    EXPECT_FALSE(m_client->SendNodeProperties(loose.get()));
+
+    // Requests and switches go to every client.
+    m_manager.BroadcastRequestDocumentStatus();
+    m_manager.BroadcastReportedId("desk");
+    m_manager.BroadcastTimeCommand(12.7, true);
+    m_manager.BroadcastProfilingEnabled(true);
+    m_manager.SetPlayStateStreaming(true);
+    packets = ReadUntilMarker();
+    EXPECT_EQ(typesOf(packets), (std::vector<int32_t>{MsgRequestDocumentStatus, MsgReportedId, MsgTimeCommand,
+                                                      MsgProfilingEnabled, MsgPlayStateStreaming}));
+    EXPECT_EQ(packets[2].payload, Fields().Int(12).Int(1).Int(0).bytes);
+    EXPECT_TRUE(m_manager.IsProfilingRequested());
+    EXPECT_TRUE(m_manager.IsPlayStateStreaming());
 }
