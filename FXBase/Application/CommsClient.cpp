@@ -2,7 +2,6 @@
 
 #include "Core/System/Log.h"
 #include "Core/System/Socket.h"
-#include "FXBase/Application/CommsFields.h"
 #include "FXBase/Application/CommsManager.h"
 #include "FXBase/Application/CommsMessageType.h"
 
@@ -11,7 +10,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <vector>
 
 namespace Orvane::FXBase {
 
