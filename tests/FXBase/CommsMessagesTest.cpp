@@ -987,3 +987,16 @@ TEST_F(CommsMessagesTest, BroadcastsWalkNodesAndLayersInOrder)
     EXPECT_TRUE(m_manager.IsProfilingRequested());
     EXPECT_TRUE(m_manager.IsPlayStateStreaming());
 }
+
+TEST_F(CommsMessagesTest, FieldsTooLargeForTheRecordAreLeftOut)
+{
+    Property* text = First()->FindProperty("Attributes", "Text");
+    text->SetValueString(std::string(5000, 'x'));
+    Orvane::Test::LogCapture log;
+    ASSERT_TRUE(m_client->SendProperty("node-1", kLayer, text));
+    EXPECT_TRUE(log.Contains("Bounds check failed."));
+    // The record still goes out, without the value.
+    const ReceivedPacket packet = Read();
+    EXPECT_EQ(packet.type, MsgProperty);
+    EXPECT_EQ(packet.payload, RecordHead("node-1", "Attributes", "Text", "hello", false).bytes);
+}
