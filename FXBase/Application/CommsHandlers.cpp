@@ -210,6 +210,8 @@ bool ReadNumberValue(CommsPayloadReader& reader, PropertyNumber* number, Node* o
                 key->m_values[c] = value;
         }
     }
+    // Key times were changed in place: the track's search index takes them anew.
+    track->RebuildIndex();
     return !reader.IsOverrun();
 }
 

@@ -390,6 +390,12 @@ TEST_F(CommsMessagesTest, KeyframeTracksAreRebuiltUpdatedOrRemoved)
         for (const Core::KeyframeKey* key = now->GetFirstKey(); key; key = key->GetNext())
             frames.push_back(key->GetFrame());
         EXPECT_EQ(frames, c.framesAfter) << c.what;
+        if (c.frames.size() == c.keysAfter) {
+            // The track's search sees the received times (0.25 s lies in the 20..30 segment).
+            const Core::KeyframeKey* found = now->FindKey(0.25f);
+            ASSERT_NE(found, nullptr) << c.what;
+            EXPECT_EQ(found->GetFrame(), 20) << c.what;
+        }
     }
     // The time in seconds is not taken: frame 250 at time base 100 is 2.5 s.
     const Core::KeyframeKey* second = value->GetKeyframe()->GetFirstKey()->GetNext();
