@@ -58,8 +58,8 @@ bool SameFile(const struct stat& a, const struct stat& b)
 // once per handle: each entry's information, where its stored data begins, and a table
 // from name to the first entry of that name in archive order. The archive file stays
 // open and entries are read from it with positioned reads, so opens on several threads
-// share it. Every open checks that the file on disk is still the one that was read (same
-// file, size and change times) and reads the directory again when it is not, so the
+// share it. Every open checks that the file is still the one that was read (still named,
+// same size and change times) and reads the directory again when it is not, so the
 // answers are those a fresh read of the archive would give.
 
 struct ZipFile::Directory {
@@ -78,7 +78,6 @@ struct ZipFile::Directory {
     Directory(const Directory&) = delete;
     Directory& operator=(const Directory&) = delete;
 
-    std::string nativePath;
     int fd = -1;
     struct stat identity {};
     std::vector<Entry> entries;
@@ -97,8 +96,11 @@ std::shared_ptr<const ZipFile::Directory> ZipFile::GetDirectory()
 {
     std::lock_guard<std::mutex> lock(m_directory->mutex);
     if (m_directory->current) {
+        // The open file itself is asked (cheaper than a lookup of the path): changed in
+        // place, its size or change times differ; deleted or replaced by another file
+        // under its name, it has no name left.
         struct stat st;
-        if (stat(m_directory->current->nativePath.c_str(), &st) == 0 && SameFile(st, m_directory->current->identity))
+        if (fstat(m_directory->current->fd, &st) == 0 && st.st_nlink > 0 && SameFile(st, m_directory->current->identity))
             return m_directory->current;
         m_directory->current.reset();
     }
@@ -107,8 +109,7 @@ std::shared_ptr<const ZipFile::Directory> ZipFile::GetDirectory()
     if (!unzipper.OpenZip(m_path))
         return nullptr;
     auto directory = std::make_shared<Directory>();
-    directory->nativePath = unzipper.GetNativePath();
-    directory->fd = open(directory->nativePath.c_str(), O_RDONLY | O_CLOEXEC);
+    directory->fd = open(unzipper.GetNativePath().c_str(), O_RDONLY | O_CLOEXEC);
     if (directory->fd < 0 || fstat(directory->fd, &directory->identity) != 0)
         return nullptr;
     if (unzipper.GetFileCount() > 0 && unzipper.GotoFirstFile()) {
