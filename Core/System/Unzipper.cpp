@@ -508,7 +508,9 @@ bool DecodeInto(const CUnzipper::FileInfo& info, const std::string& password, Re
         const uInt room = full ? 1u : static_cast<uInt>(rest < (1u << 30) ? rest : (1u << 30));
         stream.next_out = target;
         stream.avail_out = room;
-        const int result = inflate(&stream, Z_NO_FLUSH);
+        // With all input given, Z_FINISH lets an entry that fits its buffer inflate without
+        // the library's 32 KiB window.
+        const int result = inflate(&stream, left == 0 ? Z_FINISH : Z_NO_FLUSH);
         const uInt have = room - stream.avail_out;
         if (full && have > 0) {
             ok = false; // more than declared

@@ -30,17 +30,26 @@ std::string EntryKey(const std::string& name)
     return key;
 }
 
-// The directory's lookup key of an entry key: ASCII lower case, so one hash lookup finds
-// what a case-insensitive compare would (which stops at a NUL byte).
-std::string LookupKey(const std::string& key)
+// The directory's table hashes and compares names as StrICmp does: ASCII case ignored, up
+// to the first NUL byte.
+char AsciiLower(char c)
 {
-    std::string lower(key.c_str());
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return lower;
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
+
+struct NameHash {
+    size_t operator()(const std::string& name) const
+    {
+        uint64_t hash = 1469598103934665603ull;
+        for (size_t i = 0; i < name.size() && name[i] != '\0'; ++i)
+            hash = (hash ^ static_cast<uint8_t>(AsciiLower(name[i]))) * 1099511628211ull;
+        return static_cast<size_t>(hash);
+    }
+};
+
+struct NameEqual {
+    bool operator()(const std::string& a, const std::string& b) const { return StrICmp(a, b) == 0; }
+};
 
 bool SameFile(const struct stat& a, const struct stat& b)
 {
@@ -60,7 +69,8 @@ bool SameFile(const struct stat& a, const struct stat& b)
 // open and entries are read from it with positioned reads, so opens on several threads
 // share it. Every open checks that the file is still the one that was read (still named,
 // same size and change times) and reads the directory again when it is not, so the
-// answers are those a fresh read of the archive would give.
+// answers are those a fresh read of the archive would give. (A relative archive path is
+// resolved when the directory is read.)
 
 struct ZipFile::Directory {
     struct Entry {
@@ -81,7 +91,7 @@ struct ZipFile::Directory {
     int fd = -1;
     struct stat identity {};
     std::vector<Entry> entries;
-    std::unordered_map<std::string, size_t> firstByKey;
+    std::unordered_map<std::string, size_t, NameHash, NameEqual> firstByKey;
     // False when an entry's information could not be read: the walk stopped there, and a
     // name not found before it fails with a message.
     bool complete = true;
@@ -99,8 +109,9 @@ std::shared_ptr<const ZipFile::Directory> ZipFile::GetDirectory()
         // The open file itself is asked (cheaper than a lookup of the path): changed in
         // place, its size or change times differ; deleted or replaced by another file
         // under its name, it has no name left.
+        const Directory& current = *m_directory->current;
         struct stat st;
-        if (fstat(m_directory->current->fd, &st) == 0 && st.st_nlink > 0 && SameFile(st, m_directory->current->identity))
+        if (fstat(current.fd, &st) == 0 && st.st_nlink > 0 && SameFile(st, current.identity))
             return m_directory->current;
         m_directory->current.reset();
     }
@@ -120,7 +131,7 @@ std::shared_ptr<const ZipFile::Directory> ZipFile::GetDirectory()
                 break;
             }
             entry.readable = unzipper.GetCurrentDataOffset(entry.dataOffset);
-            directory->firstByKey.emplace(LookupKey(entry.info.name), directory->entries.size());
+            directory->firstByKey.emplace(entry.info.name, directory->entries.size());
             directory->entries.push_back(std::move(entry));
         } while (unzipper.GotoNextFile());
     }
@@ -206,7 +217,7 @@ bool OpenFileInZip(ZipFile* handle, const std::string& name, Stream** outStream,
     if (!directory)
         return false;
     const std::string wanted = EntryKey(name);
-    const auto found = directory->firstByKey.find(LookupKey(wanted));
+    const auto found = directory->firstByKey.find(wanted);
     if (found == directory->firstByKey.end()) {
         if (!directory->complete)
             ORV_FAIL(kModule) << "unable to get fileInfo for file: " << wanted;

@@ -164,8 +164,8 @@ void WriteArchive(const std::string& path, std::vector<Entry>& entries)
     Put32(file, centralOffset);
     Put16(file, 0);
     FILE* out = std::fopen(path.c_str(), "wb");
-    Bench::Check(out != nullptr && std::fwrite(file.data(), 1, file.size(), out) == file.size() && std::fclose(out) == 0,
-                 "writing the benchmark archive");
+    const bool written = out != nullptr && std::fwrite(file.data(), 1, file.size(), out) == file.size();
+    Bench::Check(out != nullptr && std::fclose(out) == 0 && written, "writing the benchmark archive");
 }
 
 // Media-like content: runs of text-like records mixed with noise, about 3:1 under deflate.

@@ -72,7 +72,8 @@ std::vector<DrawRecord> MakeDraws()
     return draws;
 }
 
-const uint8_t kTexels[kTextures][4] = {{255, 255, 255, 255}, {255, 128, 128, 255}, {128, 255, 128, 255}, {128, 128, 255, 255}};
+const uint8_t kTexels[kTextures][4] = {
+    {255, 255, 255, 255}, {255, 128, 128, 255}, {128, 255, 128, 255}, {128, 128, 255, 255}};
 
 // ---- The layer's side ------------------------------------------------------------------------
 
@@ -103,7 +104,8 @@ struct LayerSide {
         p.entryPoint = "main";
         p.glsl = std::string("#version 450\n") + kPixelBody;
         p.inputs.push_back({"COLOR", 0, 0, Fx::ComponentType::Float32, 4, false});
-        p.textures.push_back({0, 0, 0, Fx::ResourceDimension::Texture2D, Fx::ComponentType::Float32, false, "ps_tex0_T0"});
+        p.textures.push_back(
+            {0, 0, 0, Fx::ResourceDimension::Texture2D, Fx::ComponentType::Float32, false, "ps_tex0_T0"});
         Bench::Check(device->CreateShader(v, &vs) == Gpu::S_OK && device->CreateShader(p, &ps) == Gpu::S_OK,
                      "creating the layer's shaders");
 

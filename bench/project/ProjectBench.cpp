@@ -156,7 +156,8 @@ void Summarise(const pugi::xml_node& node, Summary& summary)
             continue;
         ++summary.elements;
         summary.Add(child.name());
-        for (pugi::xml_attribute attribute = child.first_attribute(); attribute; attribute = attribute.next_attribute()) {
+        for (pugi::xml_attribute attribute = child.first_attribute(); attribute;
+             attribute = attribute.next_attribute()) {
             ++summary.attributes;
             summary.Add(attribute.name());
             summary.Add(attribute.value());
