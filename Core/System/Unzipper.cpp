@@ -10,12 +10,12 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
-#include <unistd.h>
 #include <functional>
 #include <memory>
 #include <new>
 #include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <unzip.h>
 #include <vector>
 #include <zlib.h>
