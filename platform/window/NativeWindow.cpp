@@ -466,6 +466,21 @@ std::string GetWindowText(WindowHandle window)
     return sdlWindow ? std::string(SDL_GetWindowTitle(sdlWindow)) : std::string();
 }
 
+bool SetWindowIcon(WindowHandle window, int32_t width, int32_t height, const uint8_t* rgba)
+{
+    SDL_Window* sdlWindow = SdlOf(window);
+    if (!sdlWindow || !rgba || width <= 0 || height <= 0 || width > 1024 || height > 1024)
+        return false;
+    // SDL copies the pixels into the window's icon; the surface only borrows them.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba), width, height, 32,
+                                                              width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface)
+        return false;
+    SDL_SetWindowIcon(sdlWindow, surface);
+    SDL_FreeSurface(surface);
+    return true;
+}
+
 // ------------------------------------------------------------------------------------
 // showing, focus
 // ------------------------------------------------------------------------------------

@@ -78,6 +78,9 @@ uint32_t SetWindowStyle(WindowHandle window, uint32_t style);
 WindowHandle GetParent(WindowHandle window);
 bool SetWindowText(WindowHandle window, const char* text);
 std::string GetWindowText(WindowHandle window);
+// The window's icon from RGBA bytes, top row first (sizes 1 to 1024); the pixels are
+// copied. False for a handle that is no window or a missing picture.
+bool SetWindowIcon(WindowHandle window, int32_t width, int32_t height, const uint8_t* rgba);
 
 // --- showing, focus ------------------------------------------------------------------
 // Answers whether the window was visible before the call.

@@ -1,0 +1,45 @@
+#pragma once
+// The touch points of the output window: a fixed table of 256 slots that every touch
+// message is folded into, so that interactive nodes can read the current points.
+
+#include "Core/System/Timer.h"
+
+#include <array>
+#include <cstdint>
+
+namespace Orvane::FXApplication {
+
+class TouchInput {
+public:
+    static constexpr uint32_t kNumSlots = 256;
+
+    struct Slot {
+        // Client-area pixels of the last report; -1 when lifted or never assigned.
+        int32_t m_x = -1;
+        int32_t m_y = -1;
+        // The system's touch point id; -1 while the slot was never used.
+        int32_t m_id = -1;
+        // Seconds since the point was last reported.
+        double m_reportAge = 0.0;
+        // Seconds the point has been reported while it held this slot.
+        double m_duration = 0.0;
+        // x and y over the client width and height (0..1 inside the window).
+        float m_nx = 0.0f;
+        float m_ny = 0.0f;
+    };
+
+    // Every slot unassigned; the timer starts.
+    TouchInput();
+    ~TouchInput();
+    TouchInput(const TouchInput&) = delete;
+    TouchInput& operator=(const TouchInput&) = delete;
+
+    const Slot& GetSlot(uint32_t index) const { return m_slots[index]; }
+    const std::array<Slot, kNumSlots>& GetSlots() const { return m_slots; }
+
+private:
+    std::array<Slot, kNumSlots> m_slots;
+    Core::Timer m_timer;
+};
+
+} // namespace Orvane::FXApplication
