@@ -54,7 +54,8 @@ public:
     // --- window messages, dialogs, errors, the loop ------------------------------------
     // Offered every message of the output window first; true when handled.
     virtual bool FilterMessage(Core::Window* window, uint32_t message, uint64_t wParam, int64_t lParam);
-    // Shows the setup dialog over the launch settings; answers 1 after Run, 2 after Exit.
+    // Shows the setup dialog over the launch settings; answers 1 after Run, 2 after Exit,
+    // 0 when it could not be shown.
     virtual int32_t ShowSetupDialog(LaunchSettings& settings) = 0;
     // Tells the user that the machine cannot run the player; answers the box's result.
     virtual int32_t ShowError() = 0;

@@ -1,8 +1,14 @@
 #include "app/Client.h"
 
+#include "Core/System/Log.h"
+#include "app/SetupDialog.h"
 #include "platform/window/MessageBox.h"
 
 namespace Orvane::Ryllic {
+
+namespace {
+constexpr const char* kModule = "Setup";
+}
 
 Client::Client() : Application(0)
 {
@@ -11,10 +17,15 @@ Client::Client() : Application(0)
 
 Client::~Client() = default;
 
-// The dialog edits nothing here: start-up goes on with the launch settings as they are.
-int32_t Client::ShowSetupDialog(FXApplication::LaunchSettings&)
+int32_t Client::ShowSetupDialog(FXApplication::LaunchSettings& settings)
 {
-    return Platform::IDOK;
+    // Nothing may wait for an operator who has no display to answer on.
+    if (Platform::IsHeadless()) {
+        ORV_LOG(0, kModule) << "setup dialog not shown: no display";
+        return FXApplication::kSetupResultNotShown;
+    }
+    FXApplication::SetupDialog dialog;
+    return FXApplication::RunSetupDialog(dialog, settings);
 }
 
 int32_t Client::ShowError()

@@ -11,6 +11,7 @@ public:
     Client();
     ~Client() override;
 
+    // The setup dialog; without a display it is not shown (one log line says so).
     int32_t ShowSetupDialog(FXApplication::LaunchSettings& settings) override;
     // An error box without owner: "This demo requires pixelshader 2.0".
     int32_t ShowError() override;
