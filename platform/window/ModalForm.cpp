@@ -29,10 +29,18 @@ constexpr int32_t kClosedListHeight = 12;
 constexpr int32_t kCheckSize = 13;
 constexpr int32_t kCancelId = 2;
 
-std::deque<uint32_t>& QueuedKeys()
+// Input queued for the form: a key press, or a left click at a point in dialog units.
+struct QueuedInput {
+    bool click = false;
+    uint32_t key = 0;
+    int32_t x = 0;
+    int32_t y = 0;
+};
+
+std::deque<QueuedInput>& QueuedInputs()
 {
-    static std::deque<uint32_t> keys;
-    return keys;
+    static std::deque<QueuedInput> inputs;
+    return inputs;
 }
 
 struct Colour {
@@ -274,10 +282,10 @@ int32_t Form::Run()
     int32_t result = 0;
     while (result == 0) {
         Draw();
-        if (!QueuedKeys().empty()) {
-            const uint32_t key = QueuedKeys().front();
-            QueuedKeys().pop_front();
-            result = OnKey(key);
+        if (!QueuedInputs().empty()) {
+            const QueuedInput input = QueuedInputs().front();
+            QueuedInputs().pop_front();
+            result = input.click ? OnClick(X(input.x), Y(input.y)) : OnKey(input.key);
             continue;
         }
         SDL_Event event;
@@ -616,15 +624,20 @@ std::string FormDisplayText(const std::string& text)
 
 void QueueModalFormKey(uint32_t virtualKey)
 {
-    QueuedKeys().push_back(virtualKey);
+    QueuedInputs().push_back(QueuedInput{false, virtualKey, 0, 0});
+}
+
+void QueueModalFormClick(int32_t x, int32_t y)
+{
+    QueuedInputs().push_back(QueuedInput{true, 0, x, y});
 }
 
 int32_t RunModalForm(FormDescription& form, const FormCommandHandler& handler)
 {
     Form window(form, handler);
     if (!window.Open()) {
-        // Keys queued for a form go with the form that could not show.
-        QueuedKeys().clear();
+        // Input queued for a form goes with the form that could not show.
+        QueuedInputs().clear();
         ORV_LOG(1, kModule) << "form \"" << form.caption << "\" not shown: no window";
         return -1;
     }

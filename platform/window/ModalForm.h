@@ -67,9 +67,11 @@ using FormCommandHandler = std::function<int32_t(int32_t id, FormDescription& fo
 // -1 (logged) when no window can be made.
 int32_t RunModalForm(FormDescription& form, const FormCommandHandler& handler);
 
-// Queues a key press (VK_RETURN, VK_ESCAPE, VK_UP, VK_DOWN) for the form that is open or
-// opens next, as if typed once the form shows; scripted runs and tests drive forms this way.
+// Queue input for the form that is open or opens next, taken in order once it shows, as
+// if typed or clicked; scripted runs and tests drive forms this way. Keys: VK_RETURN,
+// VK_ESCAPE, VK_UP, VK_DOWN. Clicks: the left button at a point in dialog units.
 void QueueModalFormKey(uint32_t virtualKey);
+void QueueModalFormClick(int32_t x, int32_t y);
 
 // The text a caption shows: "&&" as "&", other "&" left out.
 std::string FormDisplayText(const std::string& text);

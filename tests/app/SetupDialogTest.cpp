@@ -385,6 +385,45 @@ TEST_F(SetupDialogTest, TheFormRunsWithEnterAndEndsWithEsc)
     EXPECT_TRUE(untouched.m_adapterName.empty());
 }
 
+TEST_F(SetupDialogTest, TheFormTakesClicksAndListChoices)
+{
+    if (Platform::GetDisplayCount() == 0)
+        GTEST_SKIP() << "no display";
+    ASSERT_TRUE(Platform::GLContext::Create(false));
+    m_adapters.Add("Card", 2);
+    MakeDevice();
+
+    // Points in dialog units: the check boxes, the resolution and key display lists and
+    // the first row of an open list below its box.
+    Platform::QueueModalFormClick(14, 100); // "Key && Fill": the key display list opens up
+    Platform::QueueModalFormClick(67, 100); // "Fullscreen"
+    Platform::QueueModalFormClick(70, 40);  // resolution list opens at "1920x1080"
+    Platform::QueueModalFormKey(Platform::VK_DOWN);
+    Platform::QueueModalFormKey(Platform::VK_RETURN); // "1920x1200"
+    Platform::QueueModalFormClick(70, 76);  // key display list
+    Platform::QueueModalFormClick(70, 85);  // its first row
+    Platform::QueueModalFormClick(158, 193); // Run
+    LaunchSettings settings;
+    SetupDialog dialog(&MakeFakeSoundDevice);
+    const int32_t result = RunSetupDialog(dialog, settings);
+    if (result == kSetupResultNotShown)
+        GTEST_SKIP() << "no form window can be made here";
+    EXPECT_EQ(result, kSetupResultRun);
+    EXPECT_TRUE(settings.m_keyAndFill);
+    EXPECT_FALSE(settings.m_windowed);
+    EXPECT_EQ(settings.m_width, 1920);
+    EXPECT_EQ(settings.m_height, 1200);
+    EXPECT_EQ(settings.m_keyDisplayIndex, 0);
+
+    // A click on a disabled list does nothing; Exit ends the form.
+    LaunchSettings untouched;
+    SetupDialog second(&MakeFakeSoundDevice);
+    Platform::QueueModalFormClick(70, 76);
+    Platform::QueueModalFormClick(224, 193);
+    EXPECT_EQ(RunSetupDialog(second, untouched), kSetupResultExit);
+    EXPECT_EQ(untouched.m_keyDisplayIndex, -1);
+}
+
 TEST(FormDisplayText, AmpersandsAsACaptionShowsThem)
 {
     EXPECT_EQ(Platform::FormDisplayText("Key && Fill"), "Key & Fill");
