@@ -4,7 +4,6 @@
 #include "Core/System/StringUtils.h"
 #include "FXBase/Application/AttributeText.h"
 
-
 namespace Orvane::FXApplication {
 
 namespace {
@@ -29,11 +28,61 @@ enum class OptionValue {
     AutomatedTesting, // a frame number, then a file prefix
 };
 
+using Apply = void (*)(Application& application, const std::string& value);
+
+// One value token into a field of the launch settings.
+template <int32_t LaunchSettings::*Field>
+void Int(Application& application, const std::string& value)
+{
+    application.GetLaunchSettings().*Field = ReadInt(value);
+}
+
+template <bool LaunchSettings::*Field>
+void Flag(Application& application, const std::string& value)
+{
+    application.GetLaunchSettings().*Field = ReadFlag(value);
+}
+
+template <std::string LaunchSettings::*Field>
+void Text(Application& application, const std::string& value)
+{
+    application.GetLaunchSettings().*Field = value;
+}
+
+void NoSetup(Application& application, const std::string& value)
+{
+    // Only 1 suppresses the dialog; other values leave the choice as it was.
+    if (ReadInt(value) == 1)
+        application.GetLaunchSettings().m_showSetup = false;
+}
+
+void DirectShowDevice(Application& application, const std::string& value)
+{
+    application.GetLaunchSettings().m_directShowDevice = ReadFlag(value) ? 1 : 0;
+}
+
+void ArtnetOffset(Application& application, const std::string& value)
+{
+    // The list holds 32 values; further ones are read and dropped.
+    LaunchSettings& s = application.GetLaunchSettings();
+    if (s.m_artnetOffsetCount >= 0 && static_cast<uint32_t>(s.m_artnetOffsetCount) < LaunchSettings::kMaxArtnetOffsets)
+        s.m_artnetOffsetList[static_cast<size_t>(s.m_artnetOffsetCount++)] = ReadInt(value);
+}
+
+void LiveStream(Application& application, const std::string& value)
+{
+    // An empty target leaves the flag as it was.
+    LaunchSettings& s = application.GetLaunchSettings();
+    s.m_liveStream = value;
+    if (!value.empty())
+        s.m_liveStreamEnabled = true;
+}
+
 } // namespace
 
 bool Application::ParseCommandLine(const std::vector<std::string>& args)
 {
-    using Apply = void (*)(Application& app, const std::string& value);
+    using L = LaunchSettings;
     struct Option {
         const char* name;
         OptionValue value;
@@ -41,54 +90,37 @@ bool Application::ParseCommandLine(const std::vector<std::string>& args)
     };
     // In matching order; the first name equal to the token (any letter case) wins.
     static const Option kOptions[] = {
-        {"+document", OptionValue::One, [](Application& a, const std::string& v) { a.m_launchSettings.m_projectPath = v; }},
-        {"+windowed", OptionValue::One, [](Application& a, const std::string& v) { a.m_launchSettings.m_windowed = ReadFlag(v); }},
-        {"+vsync", OptionValue::One, [](Application& a, const std::string& v) { a.m_launchSettings.m_vsync = ReadFlag(v); }},
-        {"+looping", OptionValue::One, [](Application& a, const std::string& v) { a.m_launchSettings.m_looping = ReadFlag(v); }},
-        {"+deleteSource", OptionValue::One, [](Application& a, const std::string& v) { a.m_launchSettings.m_deleteSource = ReadFlag(v); }},
-        {"+debug", OptionValue::One, [](Application& a, const std::string& v) { a.m_launchSettings.m_debug = ReadFlag(v); }},
-        {"+nosetup", OptionValue::One,
-         [](Application& a, const std::string& v) {
-             // Only 1 suppresses the dialog; other values leave the choice as it was.
-             if (ReadInt(v) == 1)
-                 a.m_launchSettings.m_showSetup = false;
-         }},
-        {"+scene", OptionValue::One, [](Application& a, const std::string& v) { a.m_launchSettings.m_sceneIndex = ReadInt(v); }},
-        {"+monitor", OptionValue::One, [](Application& a, const std::string& v) { a.m_launchSettings.m_monitorIndex = ReadInt(v); }},
-        {"+gpu", OptionValue::One, [](Application& a, const std::string& v) { a.m_launchSettings.m_adapterName = v; }},
-        {"+width", OptionValue::One, [](Application& a, const std::string& v) { a.m_launchSettings.m_width = ReadInt(v); }},
-        {"+height", OptionValue::One, [](Application& a, const std::string& v) { a.m_launchSettings.m_height = ReadInt(v); }},
-        {"+fixedviewport", OptionValue::One, [](Application& a, const std::string& v) { a.m_launchSettings.m_fixedViewport = ReadFlag(v); }},
-        {"+fixedviewportwidth", OptionValue::One, [](Application& a, const std::string& v) { a.m_launchSettings.m_fixedViewportWidth = ReadInt(v); }},
-        {"+fixedviewportheight", OptionValue::One, [](Application& a, const std::string& v) { a.m_launchSettings.m_fixedViewportHeight = ReadInt(v); }},
+        {"+document", OptionValue::One, Text<&L::m_projectPath>},
+        {"+windowed", OptionValue::One, Flag<&L::m_windowed>},
+        {"+vsync", OptionValue::One, Flag<&L::m_vsync>},
+        {"+looping", OptionValue::One, Flag<&L::m_looping>},
+        {"+deleteSource", OptionValue::One, Flag<&L::m_deleteSource>},
+        {"+debug", OptionValue::One, Flag<&L::m_debug>},
+        {"+nosetup", OptionValue::One, NoSetup},
+        {"+scene", OptionValue::One, Int<&L::m_sceneIndex>},
+        {"+monitor", OptionValue::One, Int<&L::m_monitorIndex>},
+        {"+gpu", OptionValue::One, Text<&L::m_adapterName>},
+        {"+width", OptionValue::One, Int<&L::m_width>},
+        {"+height", OptionValue::One, Int<&L::m_height>},
+        {"+fixedviewport", OptionValue::One, Flag<&L::m_fixedViewport>},
+        {"+fixedviewportwidth", OptionValue::One, Int<&L::m_fixedViewportWidth>},
+        {"+fixedviewportheight", OptionValue::One, Int<&L::m_fixedViewportHeight>},
         {"+password", OptionValue::One, [](Application& a, const std::string& v) { a.m_password = v; }},
         {"+nopassword", OptionValue::None, [](Application& a, const std::string&) { a.m_password.clear(); }},
-        {"+artnetoffset", OptionValue::One, [](Application& a, const std::string& v) { a.m_launchSettings.m_artnetOffset = ReadInt(v); }},
+        {"+artnetoffset", OptionValue::One, Int<&L::m_artnetOffset>},
         {"+logfile", OptionValue::One, [](Application& a, const std::string& v) { a.m_logFile = v; }},
-        {"+artnetchangeoffset", OptionValue::One, [](Application& a, const std::string& v) { a.m_launchSettings.m_artnetChangeOffset = ReadInt(v); }},
-        {"+artnetoffsetlist", OptionValue::List,
-         [](Application& a, const std::string& v) {
-             // The list holds 32 values; further ones are read and dropped.
-             LaunchSettings& s = a.m_launchSettings;
-             if (s.m_artnetOffsetCount >= 0 && static_cast<uint32_t>(s.m_artnetOffsetCount) < LaunchSettings::kMaxArtnetOffsets)
-                 s.m_artnetOffsetList[static_cast<size_t>(s.m_artnetOffsetCount++)] = ReadInt(v);
-         }},
+        {"+artnetchangeoffset", OptionValue::One, Int<&L::m_artnetChangeOffset>},
+        {"+artnetoffsetlist", OptionValue::List, ArtnetOffset},
         {"+automatedtesting", OptionValue::AutomatedTesting, nullptr},
-        {"+ncamserver", OptionValue::One, [](Application& a, const std::string& v) { a.m_launchSettings.m_ncamServer = v; }},
-        {"+ncamport", OptionValue::One, [](Application& a, const std::string& v) { a.m_launchSettings.m_ncamPort = ReadInt(v); }},
-        {"+exposecoloursascolours", OptionValue::One, [](Application& a, const std::string& v) { a.m_launchSettings.m_exposeColoursAsColours = ReadFlag(v); }},
-        {"+directshowdevice", OptionValue::One, [](Application& a, const std::string& v) { a.m_launchSettings.m_directShowDevice = ReadFlag(v) ? 1 : 0; }},
-        {"+proxyreceiverport", OptionValue::One, [](Application& a, const std::string& v) { a.m_launchSettings.m_proxyReceiverPort = ReadInt(v); }},
-        {"+keyandfill", OptionValue::One, [](Application& a, const std::string& v) { a.m_launchSettings.m_keyAndFill = ReadFlag(v); }},
-        {"+disablendi", OptionValue::One, [](Application& a, const std::string& v) { a.m_launchSettings.m_disableNdi = ReadFlag(v); }},
-        {"+livestream", OptionValue::One,
-         [](Application& a, const std::string& v) {
-             // An empty target leaves the flag as it was.
-             a.m_launchSettings.m_liveStream = v;
-             if (!v.empty())
-                 a.m_launchSettings.m_liveStreamEnabled = true;
-         }},
-        {"+showmousecursor", OptionValue::One, [](Application& a, const std::string& v) { a.m_launchSettings.m_showMouseCursor = ReadFlag(v); }},
+        {"+ncamserver", OptionValue::One, Text<&L::m_ncamServer>},
+        {"+ncamport", OptionValue::One, Int<&L::m_ncamPort>},
+        {"+exposecoloursascolours", OptionValue::One, Flag<&L::m_exposeColoursAsColours>},
+        {"+directshowdevice", OptionValue::One, DirectShowDevice},
+        {"+proxyreceiverport", OptionValue::One, Int<&L::m_proxyReceiverPort>},
+        {"+keyandfill", OptionValue::One, Flag<&L::m_keyAndFill>},
+        {"+disablendi", OptionValue::One, Flag<&L::m_disableNdi>},
+        {"+livestream", OptionValue::One, LiveStream},
+        {"+showmousecursor", OptionValue::One, Flag<&L::m_showMouseCursor>},
     };
 
     const size_t count = args.size();

@@ -57,9 +57,12 @@ bool LoadIconResource(int32_t id, IconPicture& picture)
     picture.m_width = size;
     picture.m_height = size;
     picture.m_rgba.assign(static_cast<size_t>(size) * size * 4, 0);
-    for (int32_t y = 0; y < size; ++y)
-        for (int32_t x = 0; x < size; ++x)
-            Colour(kWindowIcon[y / kIconScale][x / kIconScale], &picture.m_rgba[(static_cast<size_t>(y) * size + x) * 4]);
+    for (int32_t y = 0; y < size; ++y) {
+        for (int32_t x = 0; x < size; ++x) {
+            uint8_t* pixel = &picture.m_rgba[(static_cast<size_t>(y) * size + x) * 4];
+            Colour(kWindowIcon[y / kIconScale][x / kIconScale], pixel);
+        }
+    }
     return true;
 }
 

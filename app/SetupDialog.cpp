@@ -229,11 +229,12 @@ int32_t SetupDialog::Command(int32_t id)
 
             s.SelectOutputs(static_cast<uint32_t>(adapter), display, keyDisplay);
             const List& resolutions = m_lists[kSetupResolutionList];
-            if (resolutions.m_selected >= 0 && resolutions.m_selected < static_cast<int32_t>(resolutions.m_items.size())) {
+            const int32_t resolution = resolutions.m_selected;
+            if (resolution >= 0 && resolution < static_cast<int32_t>(resolutions.m_items.size())) {
                 const Platform::Rect rect{s.m_displayRect.m_left, s.m_displayRect.m_top, s.m_displayRect.m_right,
                                           s.m_displayRect.m_bottom};
-                ParseResolution(resolutions.m_items[static_cast<size_t>(resolutions.m_selected)].c_str(), &s.m_width,
-                                &s.m_height, RectCentre(rect));
+                ParseResolution(resolutions.m_items[static_cast<size_t>(resolution)].c_str(), &s.m_width, &s.m_height,
+                                RectCentre(rect));
             }
 
             const int32_t sound = m_lists[kSetupSoundList].m_selected;

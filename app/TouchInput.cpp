@@ -57,7 +57,8 @@ bool TouchInput::HandleMessage(Platform::WindowHandle window, uint64_t pointCoun
     if (!Platform::GetClientRect(window, &client))
         client = Platform::Rect{};
     Platform::TOUCHINPUT* inputs = m_inputs.GetBuffer();
-    if (!inputs || !Platform::GetTouchInputInfo(handle, count, inputs, static_cast<int32_t>(sizeof(Platform::TOUCHINPUT)))) {
+    constexpr int32_t kRecordSize = static_cast<int32_t>(sizeof(Platform::TOUCHINPUT));
+    if (!inputs || !Platform::GetTouchInputInfo(handle, count, inputs, kRecordSize)) {
         // The handle is closed on this path too, or each such message would keep one open.
         Platform::CloseTouchInputHandle(handle);
         return false;

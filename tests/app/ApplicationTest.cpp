@@ -206,7 +206,8 @@ TEST(Application, AfterInitAnArtnetResourceOfAProjectLoadsItsRecording)
     {
         const std::string text = std::string("<Orvane>\r\n\t<ResourceManager numResources=\"1\">\r\n") +
                                  "\t\t<Resource id=\"7\" classId=\"" + FXBase::ArtnetRecordingResource::kTypeId +
-                                 "\" reflectChanges=\"0\" >\r\n\t<PropertyManager>\r\n\t\t<GRP name=\"\" expand=\"0\">\r\n"
+                                 "\" reflectChanges=\"0\" >\r\n\t<PropertyManager>\r\n"
+                                 "\t\t<GRP name=\"\" expand=\"0\">\r\n"
                                  "\t\t\t<PRP name=\"Filename\" propertyType=\"0\" numChannels=\"1\" value=\"" +
                                  Core::FromNativePath(recordingPath) +
                                  "\">\r\n\t\t\t</PRP>\r\n\t\t</GRP>\r\n\t</PropertyManager>\r\n\t\t</Resource>\r\n"
