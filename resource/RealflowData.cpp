@@ -122,8 +122,16 @@ void RealflowData::AddFrame(const RealflowBinFrame& frame, int32_t index)
     }
 }
 
+bool RealflowData::HasKeyRows() const
+{
+    return m_numFrames > 0 && m_fullKeys.size() == static_cast<size_t>(m_trackCount) * static_cast<size_t>(m_numFrames);
+}
+
 void RealflowData::CompactKeys()
 {
+    // A cache load keeps compact keys only: there is nothing to compact.
+    if (!HasKeyRows())
+        return;
     const size_t frames = static_cast<size_t>(std::max(m_numFrames, 0));
     m_compactKeys.assign(static_cast<size_t>(m_trackCount) * frames, RealflowKey{{0.0f, 0.0f, 0.0f}, 0.0f, 0});
     m_maxKeyTime = 0.0f;
@@ -131,8 +139,6 @@ void RealflowData::CompactKeys()
         RealflowTrack& track = m_tracks[t];
         track.m_compactKeys = m_compactKeys.data() + t * frames;
         track.m_compactKeyCount = 0;
-        if (track.m_keys == nullptr)
-            continue; // rows are not kept by a cache load
         for (size_t f = 0; f < frames; ++f) {
             const RealflowKey& key = track.m_keys[f];
             if (key.m_valid == 0)
@@ -145,6 +151,8 @@ void RealflowData::CompactKeys()
 
 void RealflowData::OptimiseKeys()
 {
+    if (!HasKeyRows())
+        return;
     const size_t frames = static_cast<size_t>(std::max(m_numFrames, 0));
     m_compactKeys.assign(static_cast<size_t>(m_trackCount) * frames, RealflowKey{{0.0f, 0.0f, 0.0f}, 0.0f, 0});
     m_maxKeyTime = 0.0f;
@@ -152,8 +160,6 @@ void RealflowData::OptimiseKeys()
     for (RealflowTrack& track : m_tracks) {
         track.m_compactKeys = m_compactKeys.data() + stored;
         track.m_compactKeyCount = 0;
-        if (track.m_keys == nullptr)
-            continue;
         Core::SplineOptimiser optimiser;
         Core::SplineOptimiser::KeyList& keys = optimiser.GetKeys();
         for (size_t f = 0; f < frames; ++f) {
@@ -287,7 +293,9 @@ int32_t RealflowData::FindKey(const RealflowKey* keys, int32_t count, float time
             if (keys[i].m_time <= time && time < keys[i + 1].m_time)
                 return i;
         }
-        return lo;
+        // The time of the last key of the range (or keys out of order): the last key
+        // at or before the time.
+        return time >= keys[hi].m_time ? hi : lo;
     }
     return hi;
 }

@@ -51,7 +51,8 @@ public:
     // Adds frame `index` (0 ... frame count - 1; any other index is reported and the
     // frame ignored). Every particle id not seen before gets a new track.
     void AddFrame(const RealflowBinFrame& frame, int32_t index);
-    // Keeps each track's valid keys.
+    // Keeps each track's valid keys. Both need the per-frame rows: after a cache load
+    // (which keeps compact keys only) they leave the keys as they are.
     void CompactKeys();
     // Keeps the keys the spline optimiser needs (1,000 passes, tolerance 0.2).
     void OptimiseKeys();
@@ -79,6 +80,7 @@ public:
 
 private:
     void AddTracks(int32_t count, int32_t frame);
+    bool HasKeyRows() const;
     void SetTrackRows();
 
     int32_t m_trackCount = 0;
