@@ -8,6 +8,7 @@
 #include "Core/System/FileTestSupport.h"
 #include "Core/System/MemStream.h"
 #include "LogCapture.h"
+#include "WriteLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -192,6 +193,10 @@ TEST(RealflowDataTest, CacheRoundTrip)
     ::Orvane::Test::TempFolder folder;
     ASSERT_TRUE(data.SaveCache(folder.Path("seq.rfa")));
     EXPECT_FALSE(data.SaveCache(folder.Path("missing\\seq.rfa")));
+    {
+        ::Orvane::Test::WriteLimit limit(40);
+        EXPECT_FALSE(data.SaveCache(folder.Path("cut.rfa")));
+    }
 
     Core::FileStream stream;
     ASSERT_TRUE(stream.Open(folder.Path("seq.rfa")));
