@@ -17,6 +17,10 @@ IESLightFile::~IESLightFile()
 
 void IESLightFile::ComputeProfile(const std::vector<double>& angles, const std::vector<double>& row, float* profile)
 {
+    if (row.empty()) {
+        std::fill(profile, profile + kProfileWidth, 0.0f);
+        return;
+    }
     // A row shorter than the angle list lends its last value to the angles it lacks.
     auto value = [&row](size_t index) { return row[std::min(index, row.size() - 1)]; };
     const size_t count = angles.size();

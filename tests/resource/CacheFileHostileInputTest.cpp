@@ -12,12 +12,14 @@
 #include "resource/RealflowData.h"
 #include "resource/SurfaceNetMesher.h"
 
+#include "Core/System/FileStream.h"
 #include "Core/System/FileTestSupport.h"
 #include "Core/System/MemStream.h"
 #include "LogCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -60,13 +62,48 @@ Bytes FromText(const std::string& text)
     return Bytes(text.begin(), text.end());
 }
 
-// Loads through a real file, so the whole-file read is exercised too.
+// Files served from memory through the file provider hook, so the named-file readers
+// (whole-file reads included) run without touching the disk.
+class MemoryFile : public Core::FileProvider {
+public:
+    static Bytes& Content()
+    {
+        static Bytes bytes;
+        return bytes;
+    }
+    static Core::FileProvider* Make() { return new MemoryFile; }
+
+    bool Open(const std::string&) override
+    {
+        m_at = 0;
+        return true;
+    }
+    uint64_t Read(void* buffer, uint64_t count) override
+    {
+        const Bytes& bytes = Content();
+        const uint64_t n = std::min<uint64_t>(count, bytes.size() - m_at);
+        if (n != 0)
+            std::memcpy(buffer, bytes.data() + m_at, static_cast<size_t>(n));
+        m_at += n;
+        return n;
+    }
+    uint32_t GetSize() override { return static_cast<uint32_t>(Content().size()); }
+    uint32_t Tell() override { return static_cast<uint32_t>(m_at); }
+    void Close() override {}
+
+private:
+    uint64_t m_at = 0;
+};
+
 template <typename Loader>
 void LoadFile(const Bytes& bytes, const char* name, Loader&& load)
 {
-    ::Orvane::Test::TempFolder folder;
-    ::Orvane::Test::WriteBytes(folder.Native(name), std::string(bytes.begin(), bytes.end()));
-    load(folder.Path(name));
+    MemoryFile::Content() = bytes;
+    Core::BaseFileStream::SetFileProviderFactory(&MemoryFile::Make);
+    Core::BaseFileStream::SetUseFileProvider(true);
+    load(std::string("\\media\\") + name);
+    Core::BaseFileStream::SetUseFileProvider(false);
+    Core::BaseFileStream::SetFileProviderFactory(nullptr);
 }
 
 float Touch(const CubeLUTFile& lut)
@@ -86,6 +123,11 @@ TEST(CacheFileHostileInputTest, LookupTables)
     std::string cube = "TITLE \"t\"\nDOMAIN_MIN 0 0 0\nLUT_3D_SIZE 3\n";
     for (int i = 0; i < 27; ++i)
         cube += "0.1 0.2 0.3\n";
+    LoadFile(FromText(cube), "t.cube", [](const std::string& path) {
+        CubeLUTFile lut;
+        EXPECT_TRUE(lut.Load(path));
+        EXPECT_EQ(lut.GetEntries()[26].a, 1.0f);
+    });
     Hammer(FromText(cube), 1500, [](const Bytes& bytes) {
         LoadFile(bytes, "t.cube", [](const std::string& path) {
             CubeLUTFile lut;
@@ -96,6 +138,11 @@ TEST(CacheFileHostileInputTest, LookupTables)
     std::string threeDL = "3DMESH\nMesh 1 12\n0 512 1023\n";
     for (int i = 0; i < 27; ++i)
         threeDL += "100 2000 4095\n";
+    LoadFile(FromText(threeDL), "t.3dl", [](const std::string& path) {
+        CubeLUTFile lut;
+        EXPECT_TRUE(lut.Load(path));
+        EXPECT_EQ(lut.GetEntries()[26].r, 100.0f / 4096.0f);
+    });
     Hammer(FromText(threeDL), 1500, [](const Bytes& bytes) {
         LoadFile(bytes, "t.3dl", [](const std::string& path) {
             CubeLUTFile lut;
@@ -124,6 +171,11 @@ TEST(CacheFileHostileInputTest, LightProfiles)
 {
     const std::string ies = "IESNA:LM-63-2002\n[TEST] x\nTILT=NONE\n1 1000 1 3 2 1 2 0.1 0.2 0.3\n1.0 1 60\n"
                             "0 45 90\n0 90\n100 50 0\n80 40 20\n";
+    LoadFile(FromText(ies), "t.ies", [](const std::string& path) {
+        ProfileReader reader;
+        EXPECT_TRUE(reader.Load(path));
+        EXPECT_EQ(reader.m_candelaValues.size(), 2u);
+    });
     Hammer(FromText(ies), 2000, [](const Bytes& bytes) {
         LoadFile(bytes, "t.ies", [](const std::string& path) {
             ProfileReader reader;
@@ -191,7 +243,12 @@ TEST(CacheFileHostileInputTest, RealflowFiles)
     ::Orvane::Test::TempFolder folder;
     ASSERT_TRUE(written.Write(folder.Path("f.bin")));
     const std::string bin = ::Orvane::Test::ReadBytes(folder.Native("f.bin"));
-    Hammer(Bytes(bin.begin(), bin.end()), 800, [](const Bytes& bytes) {
+    LoadFile(Bytes(bin.begin(), bin.end()), "f.bin", [](const std::string& path) {
+        RealflowBinFrame frame;
+        EXPECT_TRUE(frame.Read(path));
+        EXPECT_EQ(frame.m_particles.size(), 5u);
+    });
+    Hammer(Bytes(bin.begin(), bin.end()), 1500, [](const Bytes& bytes) {
         LoadFile(bytes, "f.bin", [](const std::string& path) {
             RealflowBinFrame frame;
             if (!frame.Read(path))
