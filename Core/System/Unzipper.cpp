@@ -13,7 +13,9 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <unzip.h>
 #include <vector>
 #include <zlib.h>
@@ -24,6 +26,8 @@ namespace {
 
 constexpr size_t kPathLimit = 2048;
 constexpr unsigned kChunk = 1u << 16;
+// Compressed bytes are read in pieces of at most this size when decoding into memory.
+constexpr uint64_t kInputPiece = 1u << 18;
 
 // ---- Finding the archive's true start ------------------------------------------------------
 //
@@ -149,7 +153,8 @@ struct ArchiveView {
     uint64_t start = 0;
 };
 
-voidpf ZCALLBACK ViewOpen(voidpf, const void* filename, int mode)
+// The opaque value of the file functions points at where the view's start is reported.
+voidpf ZCALLBACK ViewOpen(voidpf opaque, const void* filename, int mode)
 {
     if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ || filename == nullptr)
         return nullptr;
@@ -168,6 +173,8 @@ voidpf ZCALLBACK ViewOpen(voidpf, const void* filename, int mode)
     }
     view->file = file;
     view->start = LocateArchive(file, static_cast<uint64_t>(st.st_size)).start;
+    if (opaque != nullptr)
+        *static_cast<uint64_t*>(opaque) = view->start;
     fseeko(file, static_cast<off_t>(view->start), SEEK_SET);
     return view;
 }
@@ -219,7 +226,7 @@ int ZCALLBACK ViewError(voidpf, voidpf stream)
     return ferror(static_cast<ArchiveView*>(stream)->file);
 }
 
-unzFile OpenArchiveView(const std::string& nativePath)
+unzFile OpenArchiveView(const std::string& nativePath, uint64_t* start)
 {
     zlib_filefunc64_def functions{};
     functions.zopen64_file = &ViewOpen;
@@ -229,7 +236,7 @@ unzFile OpenArchiveView(const std::string& nativePath)
     functions.zseek64_file = &ViewSeek;
     functions.zclose_file = &ViewClose;
     functions.zerror_file = &ViewError;
-    functions.opaque = nullptr;
+    functions.opaque = start;
     return unzOpen2_64(nativePath.c_str(), &functions);
 }
 
@@ -329,6 +336,16 @@ bool PlausibleSize(const CUnzipper::FileInfo& info)
     return info.uncompressedSize / 1100 <= info.compressedSize + 1;
 }
 
+// Whether an entry's data can be decoded at all: a believable size, a method we read, and
+// a password for an entry encrypted the traditional way.
+bool CanDecode(const CUnzipper::FileInfo& info, const std::string& password)
+{
+    if (!PlausibleSize(info) || (info.compressionMethod != 0 && info.compressionMethod != Z_DEFLATED))
+        return false;
+    const bool encrypted = (info.flags & 1) != 0;
+    return !encrypted || (!password.empty() && (info.flags & 0x40) == 0); // 0x40: strong encryption
+}
+
 // Reads the current entry's data: raw from the library, decrypted and inflated here
 // (the library on this platform cannot decrypt). Each piece of output goes to the sink.
 // Never produces more than the declared size; fewer or more bytes than declared, a data
@@ -337,9 +354,7 @@ bool ReadCurrentEntry(unzFile zip, const CUnzipper::FileInfo& info, const std::s
                       const std::function<bool(const uint8_t*, size_t)>& sink)
 {
     const bool encrypted = (info.flags & 1) != 0;
-    if (!PlausibleSize(info) || (info.compressionMethod != 0 && info.compressionMethod != Z_DEFLATED))
-        return false;
-    if (encrypted && (password.empty() || (info.flags & 0x40) != 0)) // 0x40: strong encryption
+    if (!CanDecode(info, password))
         return false;
     int method = 0;
     int level = 0;
@@ -378,37 +393,38 @@ bool ReadCurrentEntry(unzFile zip, const CUnzipper::FileInfo& info, const std::s
         ok = inflateInit2(&stream, -MAX_WBITS) == Z_OK;
     const bool inflating = ok && deflated;
 
-    std::vector<uint8_t> in(kChunk);
-    std::vector<uint8_t> out(deflated ? kChunk : 0);
+    // Both buffers are written before they are read: no zero fill.
+    const auto in = std::make_unique_for_overwrite<uint8_t[]>(kChunk);
+    const auto out = std::make_unique_for_overwrite<uint8_t[]>(deflated ? kChunk : 1);
     uLong crc = crc32(0L, Z_NULL, 0);
     uint64_t produced = 0;
     bool ended = !deflated && compressedLeft == 0;
     while (ok && !ended) {
         if (stream.avail_in == 0 && compressedLeft > 0) {
             const unsigned piece = compressedLeft < kChunk ? static_cast<unsigned>(compressedLeft) : kChunk;
-            if (!readRaw(in.data(), piece)) {
+            if (!readRaw(in.get(), piece)) {
                 ok = false;
                 break;
             }
             if (keys)
-                keys->Decrypt(in.data(), piece);
+                keys->Decrypt(in.get(), piece);
             compressedLeft -= piece;
-            stream.next_in = in.data();
+            stream.next_in = in.get();
             stream.avail_in = piece;
         }
         const uint8_t* piece = nullptr;
         size_t have = 0;
         if (!deflated) {
-            piece = in.data();
+            piece = in.get();
             have = stream.avail_in;
             stream.avail_in = 0;
             ended = compressedLeft == 0;
         } else {
-            stream.next_out = out.data();
-            stream.avail_out = static_cast<uInt>(out.size());
+            stream.next_out = out.get();
+            stream.avail_out = kChunk;
             const int result = inflate(&stream, Z_NO_FLUSH);
-            have = out.size() - stream.avail_out;
-            piece = out.data();
+            have = kChunk - stream.avail_out;
+            piece = out.get();
             if (result == Z_STREAM_END) {
                 ended = true;
             } else if (result == Z_BUF_ERROR) {
@@ -433,6 +449,93 @@ bool ReadCurrentEntry(unzFile zip, const CUnzipper::FileInfo& info, const std::s
         inflateEnd(&stream);
     unzCloseCurrentFile(zip);
     return ok && produced == info.uncompressedSize && static_cast<uint32_t>(crc) == info.crc;
+}
+
+// Decodes an entry's stored data straight into `out`, which holds exactly the declared
+// uncompressed size: readRaw(buffer, count) delivers the next count stored bytes or
+// answers false. The same checks as ReadCurrentEntry: never more than the declared size,
+// and fewer or more bytes, a data error or a CRC mismatch answer false.
+template <class ReadRaw>
+bool DecodeInto(const CUnzipper::FileInfo& info, const std::string& password, ReadRaw&& readRaw, uint8_t* out)
+{
+    const uint64_t size = info.uncompressedSize;
+    uint64_t left = info.compressedSize;
+    std::optional<ZipCryptoKeys> keys;
+    if ((info.flags & 1) != 0) {
+        // The header's check byte is not trusted (see ReadCurrentEntry).
+        keys.emplace(password);
+        uint8_t header[ZipCryptoKeys::HEADER_SIZE];
+        if (left < sizeof(header) || !readRaw(header, sizeof(header)))
+            return false;
+        keys->Decrypt(header, sizeof(header));
+        left -= sizeof(header);
+    }
+
+    if (info.compressionMethod == 0) {
+        if (left != size || (size > 0 && !readRaw(out, static_cast<size_t>(size))))
+            return false;
+        if (keys)
+            keys->Decrypt(out, static_cast<size_t>(size));
+        return crc32_z(crc32(0L, Z_NULL, 0), out, static_cast<size_t>(size)) == info.crc;
+    }
+
+    z_stream stream{};
+    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
+        return false;
+    const size_t pieceSize = static_cast<size_t>(left < kInputPiece ? left : kInputPiece);
+    const auto in = std::make_unique_for_overwrite<uint8_t[]>(pieceSize > 0 ? pieceSize : 1);
+    uLong crc = crc32(0L, Z_NULL, 0);
+    uint64_t produced = 0;
+    uint8_t spare = 0; // where inflate goes once the declared size is reached
+    bool ok = true;
+    bool ended = false;
+    while (ok && !ended) {
+        if (stream.avail_in == 0 && left > 0) {
+            const size_t piece = static_cast<size_t>(left < pieceSize ? left : pieceSize);
+            if (!readRaw(in.get(), piece)) {
+                ok = false;
+                break;
+            }
+            if (keys)
+                keys->Decrypt(in.get(), piece);
+            left -= piece;
+            stream.next_in = in.get();
+            stream.avail_in = static_cast<uInt>(piece);
+        }
+        const bool full = produced == size;
+        uint8_t* target = full ? &spare : out + produced;
+        const uint64_t rest = size - produced;
+        const uInt room = full ? 1u : static_cast<uInt>(rest < (1u << 30) ? rest : (1u << 30));
+        stream.next_out = target;
+        stream.avail_out = room;
+        // With all input given, Z_FINISH lets an entry that fits its buffer inflate without
+        // the library's 32 KiB window.
+        const int result = inflate(&stream, left == 0 ? Z_FINISH : Z_NO_FLUSH);
+        const uInt have = room - stream.avail_out;
+        if (full && have > 0) {
+            ok = false; // more than declared
+            break;
+        }
+        if (have > 0) {
+            crc = crc32(crc, target, have);
+            produced += have;
+        }
+        if (result == Z_STREAM_END)
+            ended = true;
+        else if (result == Z_BUF_ERROR)
+            ok = have > 0 || stream.avail_in > 0 || left > 0; // no progress: cut short
+        else if (result != Z_OK)
+            ok = false; // data error: damaged data or a wrong password
+    }
+    inflateEnd(&stream);
+    return ok && produced == size && static_cast<uint32_t>(crc) == info.crc;
+}
+
+// A buffer of the entry's declared size (not zero-filled: the decoder writes every byte
+// before the stream is handed out), or null.
+uint8_t* AllocateEntryBuffer(uint64_t size)
+{
+    return new (std::nothrow) uint8_t[size > 0 ? static_cast<size_t>(size) : 1];
 }
 
 } // namespace
@@ -465,10 +568,12 @@ bool CUnzipper::OpenZip(const std::string& archivePath)
     const std::string found = FindNativePathNoCase(native);
     if (!found.empty())
         native = found;
-    m_zip = OpenArchiveView(native);
+    m_viewStart = 0;
+    m_zip = OpenArchiveView(native, &m_viewStart);
     m_empty = m_zip == nullptr && IsEmptyArchive(native);
     if (m_zip == nullptr && !m_empty)
         return false;
+    m_nativePath = native;
     std::string drive, directory, name, extension;
     SplitPath(fullPath, drive, directory, name, extension);
     m_outputFolder = drive + directory + name;
@@ -478,6 +583,7 @@ bool CUnzipper::OpenZip(const std::string& archivePath)
 bool CUnzipper::CloseZip()
 {
     m_outputFolder.clear();
+    m_nativePath.clear();
     m_empty = false;
     if (m_zip == nullptr)
         return true;
@@ -613,24 +719,80 @@ bool CUnzipper::UnzipToStream(MemStream** outStream)
     if (m_zip == nullptr || outStream == nullptr)
         return false;
     FileInfo info;
-    if (!GetFileInfo(info) || !PlausibleSize(info))
+    if (!GetFileInfo(info) || !CanDecode(info, m_password))
         return false;
-    const uint64_t size = info.uncompressedSize;
-    auto* buffer = new (std::nothrow) uint8_t[size > 0 ? static_cast<size_t>(size) : 1];
+    uint8_t* buffer = AllocateEntryBuffer(info.uncompressedSize);
     if (buffer == nullptr)
         return false;
-    uint64_t filled = 0;
-    const bool ok = ReadCurrentEntry(m_zip, info, m_password, [&](const uint8_t* data, size_t length) {
-        std::memcpy(buffer + filled, data, length); // bounded by the declared size
-        filled += length;
-        return true;
-    });
+    int method = 0;
+    int level = 0;
+    bool ok = unzOpenCurrentFile3(m_zip, &method, &level, 1, nullptr) == UNZ_OK;
+    if (ok) {
+        unzFile zip = m_zip;
+        ok = DecodeInto(info, m_password, [zip](uint8_t* data, size_t count) {
+            while (count > 0) {
+                const unsigned ask = count < (1u << 30) ? static_cast<unsigned>(count) : (1u << 30);
+                const int n = unzReadCurrentFile(zip, data, ask);
+                if (n <= 0)
+                    return false;
+                data += n;
+                count -= static_cast<size_t>(n);
+            }
+            return true;
+        }, buffer);
+        unzCloseCurrentFile(m_zip);
+    }
     if (!ok) {
         delete[] buffer;
         return false;
     }
     auto* stream = new MemStream;
-    stream->Attach(buffer, size, MemStream::OWNED);
+    stream->Attach(buffer, info.uncompressedSize, MemStream::OWNED);
+    *outStream = stream;
+    return true;
+}
+
+bool CUnzipper::GetCurrentDataOffset(uint64_t& fileOffset)
+{
+    if (m_zip == nullptr)
+        return false;
+    int method = 0;
+    int level = 0;
+    if (unzOpenCurrentFile3(m_zip, &method, &level, 1, nullptr) != UNZ_OK)
+        return false;
+    // The library's positions count within the archive view, which starts at the
+    // archive's first byte in the file.
+    fileOffset = m_viewStart + unzGetCurrentFileZStreamPos64(m_zip);
+    unzCloseCurrentFile(m_zip);
+    return true;
+}
+
+bool CUnzipper::ReadEntryToStream(int fd, uint64_t dataOffset, const FileInfo& info, const std::string& password,
+                                  MemStream** outStream)
+{
+    if (fd < 0 || outStream == nullptr || !CanDecode(info, password))
+        return false;
+    uint8_t* buffer = AllocateEntryBuffer(info.uncompressedSize);
+    if (buffer == nullptr)
+        return false;
+    uint64_t position = dataOffset;
+    const bool ok = DecodeInto(info, password, [fd, &position](uint8_t* data, size_t count) {
+        while (count > 0) {
+            const ssize_t n = pread(fd, data, count, static_cast<off_t>(position));
+            if (n <= 0)
+                return false;
+            data += n;
+            count -= static_cast<size_t>(n);
+            position += static_cast<uint64_t>(n);
+        }
+        return true;
+    }, buffer);
+    if (!ok) {
+        delete[] buffer;
+        return false;
+    }
+    auto* stream = new MemStream;
+    stream->Attach(buffer, info.uncompressedSize, MemStream::OWNED);
     *outStream = stream;
     return true;
 }

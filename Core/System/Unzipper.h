@@ -77,6 +77,18 @@ public:
     // shows as one, or as a data error) or a failed allocation answer false.
     bool UnzipToStream(MemStream** outStream);
 
+    // Where the current entry's stored data (its encryption header, if any, then the
+    // compressed bytes) begins in the archive file, past its local header; with the
+    // entry's information, ReadEntryToStream reads it later without this object.
+    bool GetCurrentDataOffset(uint64_t& fileOffset);
+    // The native path of the open archive file.
+    const std::string& GetNativePath() const { return m_nativePath; }
+    // Decompresses an entry whose stored data begins at the offset of the file open for
+    // reading as fd (positioned reads, so one descriptor serves any number of threads).
+    // Same checks and answers as UnzipToStream.
+    static bool ReadEntryToStream(int fd, uint64_t dataOffset, const FileInfo& info, const std::string& password,
+                                  MemStream** outStream);
+
     // Creates the folder and its missing parents; true when it exists afterwards.
     static bool CreateFolder(const std::string& folder);
     // CreateFolder of everything before the last backslash; false when there is none.
@@ -87,7 +99,9 @@ public:
 
 private:
     void* m_zip = nullptr;
-    bool m_empty = false; // an archive without entries, which the library cannot open
+    bool m_empty = false;    // an archive without entries, which the library cannot open
+    uint64_t m_viewStart = 0; // where the archive begins in its file
+    std::string m_nativePath;
     std::string m_outputFolder;
     std::string m_password;
 };

@@ -8,7 +8,11 @@
 #include "Core/System/Unzipper.h"
 #include "Core/System/Zipper.h"
 
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace Orvane::Core::ZipUtils {
 
@@ -26,7 +30,114 @@ std::string EntryKey(const std::string& name)
     return key;
 }
 
+// The directory's table hashes and compares names as StrICmp does: ASCII case ignored, up
+// to the first NUL byte.
+char AsciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+struct NameHash {
+    size_t operator()(const std::string& name) const
+    {
+        uint64_t hash = 1469598103934665603ull;
+        for (size_t i = 0; i < name.size() && name[i] != '\0'; ++i)
+            hash = (hash ^ static_cast<uint8_t>(AsciiLower(name[i]))) * 1099511628211ull;
+        return static_cast<size_t>(hash);
+    }
+};
+
+struct NameEqual {
+    bool operator()(const std::string& a, const std::string& b) const { return StrICmp(a, b) == 0; }
+};
+
+bool SameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
 } // namespace
+
+// ---- The archive's directory ----------------------------------------------------------------
+//
+// Opening an entry by name used to reopen the archive, find its end records and walk its
+// directory up to the entry, for every file a loader opened. The directory is now read
+// once per handle: each entry's information, where its stored data begins, and a table
+// from name to the first entry of that name in archive order. The archive file stays
+// open and entries are read from it with positioned reads, so opens on several threads
+// share it. Every open checks that the file is still the one that was read (still named,
+// same size and change times) and reads the directory again when it is not, so the
+// answers are those a fresh read of the archive would give. (A relative archive path is
+// resolved when the directory is read.)
+
+struct ZipFile::Directory {
+    struct Entry {
+        CUnzipper::FileInfo info;
+        uint64_t dataOffset = 0;
+        bool readable = false; // its local header was found
+    };
+
+    Directory() = default;
+    ~Directory()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+    Directory(const Directory&) = delete;
+    Directory& operator=(const Directory&) = delete;
+
+    int fd = -1;
+    struct stat identity {};
+    std::vector<Entry> entries;
+    std::unordered_map<std::string, size_t, NameHash, NameEqual> firstByKey;
+    // False when an entry's information could not be read: the walk stopped there, and a
+    // name not found before it fails with a message.
+    bool complete = true;
+};
+
+struct ZipFile::DirectoryState {
+    std::mutex mutex;
+    std::shared_ptr<const Directory> current;
+};
+
+std::shared_ptr<const ZipFile::Directory> ZipFile::GetDirectory()
+{
+    std::lock_guard<std::mutex> lock(m_directory->mutex);
+    if (m_directory->current) {
+        // The open file itself is asked (cheaper than a lookup of the path): changed in
+        // place, its size or change times differ; deleted or replaced by another file
+        // under its name, it has no name left.
+        const Directory& current = *m_directory->current;
+        struct stat st;
+        if (fstat(current.fd, &st) == 0 && st.st_nlink > 0 && SameFile(st, current.identity))
+            return m_directory->current;
+        m_directory->current.reset();
+    }
+
+    CUnzipper unzipper;
+    if (!unzipper.OpenZip(m_path))
+        return nullptr;
+    auto directory = std::make_shared<Directory>();
+    directory->fd = open(unzipper.GetNativePath().c_str(), O_RDONLY | O_CLOEXEC);
+    if (directory->fd < 0 || fstat(directory->fd, &directory->identity) != 0)
+        return nullptr;
+    if (unzipper.GetFileCount() > 0 && unzipper.GotoFirstFile()) {
+        do {
+            Directory::Entry entry;
+            if (!unzipper.GetFileInfo(entry.info)) {
+                directory->complete = false;
+                break;
+            }
+            entry.readable = unzipper.GetCurrentDataOffset(entry.dataOffset);
+            directory->firstByKey.emplace(entry.info.name, directory->entries.size());
+            directory->entries.push_back(std::move(entry));
+        } while (unzipper.GotoNextFile());
+    }
+    m_directory->current = directory;
+    return directory;
+}
 
 // ---- ZipFile -------------------------------------------------------------------------------
 
@@ -34,6 +145,8 @@ ZipFile::CachedEntry::~CachedEntry()
 {
     delete stream;
 }
+
+ZipFile::ZipFile() : m_directory(std::make_unique<DirectoryState>()) {}
 
 ZipFile::~ZipFile()
 {
@@ -100,28 +213,24 @@ bool OpenFileInZip(ZipFile* handle, const std::string& name, Stream** outStream,
         return true;
     }
 
-    CUnzipper unzipper;
-    unzipper.SetPassword(password != nullptr ? password : "");
-    if (!unzipper.OpenZip(handle->GetPath()))
+    const std::shared_ptr<const ZipFile::Directory> directory = handle->GetDirectory();
+    if (!directory)
         return false;
     const std::string wanted = EntryKey(name);
-    if (unzipper.GetFileCount() == 0 || !unzipper.GotoFirstFile())
-        return false;
-    CUnzipper::FileInfo info;
-    do {
-        if (!unzipper.GetFileInfo(info)) {
+    const auto found = directory->firstByKey.find(wanted);
+    if (found == directory->firstByKey.end()) {
+        if (!directory->complete)
             ORV_FAIL(kModule) << "unable to get fileInfo for file: " << wanted;
-            return false;
-        }
-        if (StrICmp(info.name, wanted) == 0) {
-            MemStream* stream = nullptr;
-            if (!unzipper.UnzipToStream(&stream))
-                return false;
-            *outStream = stream;
-            return true;
-        }
-    } while (unzipper.GotoNextFile());
-    return false;
+        return false;
+    }
+    const ZipFile::Directory::Entry& entry = directory->entries[found->second];
+    MemStream* stream = nullptr;
+    if (!entry.readable ||
+        !CUnzipper::ReadEntryToStream(directory->fd, entry.dataOffset, entry.info, password != nullptr ? password : "",
+                                      &stream))
+        return false;
+    *outStream = stream;
+    return true;
 }
 
 bool CacheAllFiles(ZipFile* handle)

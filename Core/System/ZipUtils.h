@@ -12,6 +12,7 @@
 #include "Core/System/Stream.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,7 +47,7 @@ public:
         Stream* m_shared;
     };
 
-    ZipFile() = default;
+    ZipFile();
     ~ZipFile();
     ZipFile(const ZipFile&) = delete;
     ZipFile& operator=(const ZipFile&) = delete;
@@ -66,6 +67,12 @@ public:
     CachedEntry* FindCachedEntry(const std::string& name);
     size_t GetCachedCount() const { return m_cache.size(); }
 
+    // The archive's directory, read once and kept (with the archive file open) while the
+    // file on disk stays the same; null when the archive cannot be read. Safe to call
+    // from several threads.
+    struct Directory;
+    std::shared_ptr<const Directory> GetDirectory();
+
 private:
     friend bool OpenZipFile(const std::string&, ZipFile**);
     friend bool OpenZipFileForWriting(const std::string&, ZipFile**, bool);
@@ -75,6 +82,8 @@ private:
     std::string m_path;
     std::string m_password;
     std::vector<CachedEntry*> m_cache;
+    struct DirectoryState;
+    std::unique_ptr<DirectoryState> m_directory;
 };
 
 // Test-opens the archive and answers a new read handle (empty password, empty cache).

@@ -2,7 +2,6 @@
 
 #include "Core/System/Log.h"
 #include "Core/System/Socket.h"
-#include "FXBase/Application/CommsFields.h"
 #include "FXBase/Application/CommsManager.h"
 #include "FXBase/Application/CommsMessageType.h"
 
@@ -11,7 +10,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <vector>
 
 namespace Orvane::FXBase {
 
@@ -22,8 +20,6 @@ constexpr uint32_t kHeaderSize = 8;
 // A part that the socket will not take is retried this often, waiting up to 5 ms each time.
 constexpr int kSendRetries = 1000;
 constexpr int kSendRetryWaitMs = 5;
-// Profiler records are written while the write position is below this.
-constexpr uint32_t kProfilerRecordLimit = 65500;
 
 } // namespace
 
@@ -150,21 +146,7 @@ void CommsClient::ProcessReceived(int32_t& bits)
     m_latestCapture = m_receivedCapture;
     m_receivedCapture.Clear();
     if (m_outgoingCapture.GetRecordCount() > 0) {
-        // Message 21: frame value, record count, then the records that start below the limit.
-        std::vector<uint8_t> buffer(kCommsProfilerBufferSize, 0);
-        uint8_t* data = buffer.data();
-        uint32_t at = 0;
-        const uint32_t count = m_outgoingCapture.GetRecordCount();
-        WriteInt(data, at, static_cast<int32_t>(m_outgoingCapture.m_frameNumber), kCommsProfilerBufferSize);
-        WriteInt(data, at, static_cast<int32_t>(count), kCommsProfilerBufferSize);
-        for (uint32_t i = 0; i < count && at < kProfilerRecordLimit; ++i) {
-            const Core::ProfilerCapture::Record& record = m_outgoingCapture.GetRecord(i);
-            WriteString(data, at, record.name, kCommsProfilerBufferSize);
-            WriteInt(data, at, record.parentIndex, kCommsProfilerBufferSize);
-            WriteFloat(data, at, static_cast<float>(record.gpuMs), kCommsProfilerBufferSize);
-            WriteFloat(data, at, static_cast<float>(record.cpuMs), kCommsProfilerBufferSize);
-        }
-        SendPacket(MsgProfilerCapture, data, at);
+        SendProfilerCapture(m_outgoingCapture);
         m_outgoingCapture.Clear();
     }
 }
@@ -172,6 +154,59 @@ void CommsClient::ProcessReceived(int32_t& bits)
 bool CommsClient::Dispatch(int32_t type, const uint8_t* payload, uint32_t length)
 {
     switch (type) {
+    case MsgProperty:
+        return OnProperty(payload, length);
+    case MsgNodeLinks:
+        return OnNodeLinks(payload, length);
+    case MsgRequestAllProperties:
+        SendAllProperties();
+        return true;
+    case MsgNodeCreated:
+        return OnNodeCreated(payload, length);
+    case MsgNodeDeleted:
+        return OnNodeDeleted(payload, length);
+    case MsgNodeState:
+        return OnNodeState(payload, length);
+    case MsgNodeEnabled:
+        return OnNodeEnabled(payload, length);
+    case MsgRequestDocumentStatus:
+        SendDocumentStatus();
+        return true;
+    case MsgDocumentStatus:
+        return OnDocumentStatus(payload, length);
+    case MsgRequestDocument:
+        SendDocument();
+        return true;
+    case MsgLayerCreated:
+        return OnLayerCreated(payload, length);
+    case MsgLayerRecord:
+        return OnLayerRecord(payload, length);
+    case MsgRequestProjectName:
+        SendProjectName();
+        return true;
+    case MsgProjectName:
+        return OnProjectName(payload, length);
+    case MsgDisconnect:
+        m_disconnectRequested = 1;
+        return true;
+    case MsgReportedId:
+        return OnReportedId(payload, length);
+    case MsgTimeCommand:
+        return OnTimeCommand(payload, length);
+    case MsgProfilerCapture:
+        return OnProfilerCapture(payload, length);
+    case MsgProfilingEnabled:
+        return OnProfilingEnabled(payload, length);
+    case MsgLayerReset:
+        return OnLayerReset(payload, length);
+    case MsgExposedText:
+        return OnExposedText(payload, length);
+    case MsgExposedValue:
+        return OnExposedValue(payload, length);
+    case MsgPlayStateStreaming:
+        return OnPlayStateStreaming(payload, length);
+    case MsgPlayState:
+        return OnPlayState(payload, length);
     case MsgResource:
         return OnResource(payload, length);
     case MsgResourceDeleted:
@@ -250,14 +285,6 @@ bool CommsClient::SendPacket(int32_t type, const void* payload, uint32_t length)
         return false;
     }
     return true;
-}
-
-bool CommsClient::SendProjectName()
-{
-    uint8_t buffer[kCommsMessageBufferSize] = {};
-    uint32_t position = 0;
-    WriteString(buffer, position, m_projectName.empty() ? std::string("Unnamed Project") : m_projectName);
-    return SendPacket(MsgProjectName, buffer, position);
 }
 
 } // namespace Orvane::FXBase

@@ -11,6 +11,7 @@
 
 #include "Core/Renderer/ProfilerCapture.h"
 #include "Core/System/DynamicArray.h"
+#include "FXBase/Application/Node.h"
 
 #include <cstdint>
 #include <memory>
@@ -23,6 +24,9 @@ class Socket;
 namespace Orvane::FXBase {
 
 class CommsManager;
+class Layer;
+class Node;
+class Property;
 class Resource;
 
 class CommsClient {
@@ -73,8 +77,53 @@ public:
     bool IsDead() const;
 
     // --- messages ------------------------------------------------------------------------------------
+    // Each builds its payload in a fixed buffer and answers SendPacket's result.
+    // Message 0: the property record, addressed to the node and layer GUIDs.
+    bool SendProperty(const std::string& nodeGuid, const std::string& layerGuid, Property* property);
+    // Message 0 for every property of the node; false without a layer, stopping at the
+    // first failed send.
+    bool SendNodeProperties(Node* node);
+    // Message 0 for every property of the child node, addressed to its node.
+    bool SendChildNodeProperties(Node* node, const Node::ChildNode* childNode);
+    // Message 1: the node's child links, input links and child nodes' links.
+    bool SendNodeLinks(Node* node);
+    // Message 3; only for an effect (false and nothing sent for an instance).
+    bool SendNodeCreated(Layer* layer, Node* node);
+    bool SendNodeDeleted(Layer* layer, Node* node);
+    // Messages 5 and 6; false when the node has no layer.
+    bool SendNodeState(Node* node);
+    bool SendNodeEnabled(Node* node);
+    bool RequestDocumentStatus();
+    bool RequestDocument();
+    bool RequestProjectName();
+    bool SendDisconnect();
+    bool SendKeepAlive();
+    // Message 8: one record per document of the document list.
+    bool SendDocumentStatus();
+    bool SendLayerCreated(Layer* layer);
+    bool SendLayerRecord(Layer* layer);
+    // Message 23, the layer record, then each top-level node (created, state, links,
+    // properties), stopping at the first failure.
+    bool SendLayer(Layer* layer);
     // Message 15: the project name, "Unnamed Project" when it is empty.
     bool SendProjectName();
+    // Message 18: the text, "none" when it is empty.
+    bool SendReportedId(const std::string& text);
+    // Message 20 with the time truncated toward zero.
+    bool SendTimeCommand(double time, bool flagA, bool flagB);
+    // Message 21: the records that start below byte 65,500, behind the whole count.
+    bool SendProfilerCapture(const Core::ProfilerCapture& capture);
+    // Message 22; also this side's own profiling request.
+    bool SendProfilingEnabled(bool value);
+    bool SendExposedText(int32_t runnerId, const std::string& uniqueId, const std::string& text);
+    bool SendExposedValue(int32_t runnerId, const std::string& uniqueId, float value);
+    bool SendPlayStateStreaming(bool value);
+    bool SendPlayState(int32_t runnerId, bool running, double time, double secondValue, bool reset, bool changed);
+    // Replies to the requests for all properties (2) and the document (9), and all node
+    // links: the current document's nodes, layers before links.
+    bool SendAllProperties();
+    bool SendAllNodeLinks();
+    bool SendDocument();
     // Message 16 chunks of one file, read through the search paths and the mounted archive.
     bool SendFile(const std::string& path);
     // The files of the resource's importer (unless offline), then message 12. True without
@@ -83,6 +132,27 @@ public:
     // Message 13 with the resource's id.
     bool SendResourceDeleted(Resource* resource);
 
+    // Handlers, called by Dispatch with the payload. Each reads its fields through the
+    // bounds-checked reader and applies nothing past the payload's end. True.
+    bool OnProperty(const uint8_t* payload, uint32_t length);
+    bool OnNodeLinks(const uint8_t* payload, uint32_t length);
+    bool OnNodeCreated(const uint8_t* payload, uint32_t length);
+    bool OnNodeDeleted(const uint8_t* payload, uint32_t length);
+    bool OnNodeState(const uint8_t* payload, uint32_t length);
+    bool OnNodeEnabled(const uint8_t* payload, uint32_t length);
+    bool OnDocumentStatus(const uint8_t* payload, uint32_t length);
+    bool OnLayerCreated(const uint8_t* payload, uint32_t length);
+    bool OnLayerRecord(const uint8_t* payload, uint32_t length);
+    bool OnProjectName(const uint8_t* payload, uint32_t length);
+    bool OnReportedId(const uint8_t* payload, uint32_t length);
+    bool OnTimeCommand(const uint8_t* payload, uint32_t length);
+    bool OnProfilerCapture(const uint8_t* payload, uint32_t length);
+    bool OnProfilingEnabled(const uint8_t* payload, uint32_t length);
+    bool OnLayerReset(const uint8_t* payload, uint32_t length);
+    bool OnExposedText(const uint8_t* payload, uint32_t length);
+    bool OnExposedValue(const uint8_t* payload, uint32_t length);
+    bool OnPlayStateStreaming(const uint8_t* payload, uint32_t length);
+    bool OnPlayState(const uint8_t* payload, uint32_t length);
     // Handlers of messages 16, 12 and 13. True.
     bool ReceiveFile(const uint8_t* payload, uint32_t length);
     bool OnResource(const uint8_t* payload, uint32_t length);
@@ -103,6 +173,22 @@ public:
     uint32_t GetPendingFill() const { return m_pendingFill; }
     uint32_t GetWorkFill() const { return m_workFill; }
     const Core::DynamicArray<RunnerIdAge>& GetSeenRunnerIds() const { return m_seenRunnerIds; }
+    const std::string& GetReportedId() const { return m_reportedId; }
+    bool IsProfilingRequested() const { return m_profilingRequested; }
+    bool IsPlayStateStreaming() const { return m_playStateStreaming; }
+    bool IsTimeCommandPending() const { return m_timeCommandPending; }
+    int32_t GetTimeCommandTime() const { return m_timeCommandTime; }
+    bool GetTimeCommandFlagA() const { return m_timeCommandFlagA; }
+    bool GetTimeCommandFlagB() const { return m_timeCommandFlagB; }
+    int32_t GetRemoteStateBits() const { return m_remoteStateBits; }
+    double GetRemoteTime() const { return m_remoteTime; }
+    double GetRemoteSecondValue() const { return m_remoteSecondValue; }
+    bool IsDocumentStatusReceived() const { return m_documentStatusReceived; }
+    int32_t GetDocumentStatusCount() const { return m_documentStatusCount; }
+    const Core::DynamicArray<DocumentStatusRecord>& GetDocumentStatus() const { return m_documentStatus; }
+    // The last received capture (moved there by ProcessReceived), and the one being received.
+    const Core::ProfilerCapture& GetLatestCapture() const { return m_latestCapture; }
+    const Core::ProfilerCapture& GetReceivedCapture() const { return m_receivedCapture; }
 
 protected:
     // One attempt to send: the bytes taken (> 0), 0 when the socket cannot take any now,

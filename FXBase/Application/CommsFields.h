@@ -22,6 +22,8 @@ inline constexpr uint32_t kCommsMessageBufferSize = 4096;
 inline constexpr uint32_t kCommsLinksBufferSize = 16384;
 inline constexpr uint32_t kCommsProfilerBufferSize = 65536;
 inline constexpr uint32_t kCommsFileChunkBufferSize = 66560;
+// Profiler capture records are written, and read, while the position is below this.
+inline constexpr uint32_t kCommsProfilerRecordLimit = 65500;
 
 // Each writes the value at the position and advances the position by its size; false
 // (reported, nothing written) when it does not fit the capacity.

@@ -374,9 +374,4 @@ void CommsManager::UnlockClients()
         m_commsThread->Unlock();
 }
 
-void CommsManager::SendPropertyChanged(Property*)
-{
-    // Property records are not among the messages this transport sends yet: nothing goes out.
-}
-
 } // namespace Orvane::FXBase

@@ -17,6 +17,7 @@
 #include <string>
 
 namespace Orvane::Core {
+class ProfilerCapture;
 class Socket;
 class SocketClient;
 class SocketServer;
@@ -26,6 +27,8 @@ namespace Orvane::FXBase {
 
 class CommsClient;
 class CommsThread;
+class Layer;
+class Node;
 class Property;
 class Resource;
 
@@ -90,8 +93,41 @@ public:
     // --- sends (each walks the clients in list order under the lock) ------------------------------
     void BroadcastResource(Resource* resource);
     void BroadcastResourceDeleted(Resource* resource);
-    // Tells the clients of a property the document changed itself; nothing without clients.
+    // Tells the clients of a property the document changed itself: addressed to its node
+    // and layer, or "OUTPUTFEEDMAN" for the current document's output feed manager;
+    // nothing for any other property and nothing without clients.
     void SendPropertyChanged(Property* property);
+    // The node's properties, state and child nodes' properties.
+    void BroadcastNode(Node* node);
+    // Created, state, properties and links of a node that has a layer.
+    void BroadcastNodeCreated(Node* node);
+    void BroadcastNodeLinks(Node* node);
+    // Messages 5, 6 and 4; nothing for a node without layer.
+    void BroadcastNodeState(Node* node);
+    void BroadcastNodeEnabled(Node* node);
+    void BroadcastNodeDeleted(Node* node);
+    void BroadcastLayerCreated(Layer* layer);
+    void BroadcastLayerRecord(Layer* layer);
+    void BroadcastLayer(Layer* layer);
+    void BroadcastRequestDocumentStatus();
+    void BroadcastRequestProjectName();
+    void BroadcastReportedId(const std::string& text);
+    // Message 20 with the stored flag B.
+    void BroadcastTimeCommand(double time, bool flagA);
+    void BroadcastProfilingEnabled(bool value);
+    // Sets the manager's play-state streaming and asks every client for it (or not).
+    void SetPlayStateStreaming(bool value);
+    // Message 19 to every client when more than a second passed since the last one.
+    void KeepAlive();
+    // Messages 24, 25 and 27 to every client that streams the play state, or to all.
+    void BroadcastExposedText(int32_t runnerId, const std::string& uniqueId, const std::string& text, bool toAll);
+    void BroadcastExposedValue(int32_t runnerId, const std::string& uniqueId, float value, bool toAll);
+    void BroadcastPlayState(int32_t runnerId, bool running, double time, double secondValue, bool reset,
+                            bool changed, bool toAll);
+    // Every client sends a copy of the capture at its next ProcessReceived.
+    void SetProfilerCapture(const Core::ProfilerCapture& capture);
+    // True when any client asked for profiling data (false without clients).
+    bool IsProfilingRequested();
 
     // The lock for callers that walk the clients: true when taken, or when no comms thread
     // exists (nothing to guard). Every true answer is paired with UnlockClients.
@@ -120,12 +156,22 @@ public:
     double GetRemoteSecondValue() const { return m_remoteSecondValue; }
     int32_t GetTargetClientId() const { return m_targetClientId; }
     int32_t GetTargetRunnerId() const { return m_targetRunnerId; }
+    // Which client and runner messages 24, 25 and 27 must come from to be applied; runner
+    // -1 accepts them from anyone. The player keeps client 0, runner 1.
+    void SetTarget(int32_t clientId, int32_t runnerId)
+    {
+        m_targetClientId = clientId;
+        m_targetRunnerId = runnerId;
+    }
 
 protected:
     // Makes the record of a new connection; the client takes over the socket.
     virtual CommsClient* CreateClient(Core::Socket* socket, uint32_t bufferSize);
 
 private:
+    // Runs the operation for every client in list order, under the lock.
+    template <typename Operation>
+    void ForEachClient(Operation operation);
     // Gives the client the next id and appends it after asking for the peer's project name
     // (message 14); destroys it (false) when the list cannot be locked.
     bool AddOutgoingClient(CommsClient* client);

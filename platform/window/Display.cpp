@@ -41,10 +41,19 @@ int64_t DistanceSquared(const Rect& r, int32_t x, int32_t y)
     return dx * dx + dy * dy;
 }
 
+DisplayProvider* g_provider = nullptr;
+
 } // namespace
+
+void SetDisplayProvider(DisplayProvider* provider)
+{
+    g_provider = provider;
+}
 
 int32_t GetDisplayCount()
 {
+    if (g_provider)
+        return static_cast<int32_t>(g_provider->ListDisplays().size());
     if (!EnsureVideo())
         return 0;
     const int count = SDL_GetNumVideoDisplays();
@@ -55,6 +64,10 @@ bool GetDisplayInfo(int32_t display, DisplayInfo* info)
 {
     if (!info || display < 0 || display >= GetDisplayCount())
         return false;
+    if (g_provider) {
+        *info = g_provider->ListDisplays()[static_cast<size_t>(display)];
+        return true;
+    }
     SDL_Rect bounds;
     if (SDL_GetDisplayBounds(display, &bounds) != 0)
         return false;
@@ -75,11 +88,11 @@ int32_t DisplayFromPoint(int32_t x, int32_t y)
     const int32_t count = GetDisplayCount();
     int32_t best = -1;
     int64_t bestDistance = INT64_MAX;
+    DisplayInfo info;
     for (int32_t i = 0; i < count; ++i) {
-        SDL_Rect bounds;
-        if (SDL_GetDisplayBounds(i, &bounds) != 0)
+        if (!GetDisplayInfo(i, &info))
             continue;
-        const int64_t distance = DistanceSquared(ToRect(bounds), x, y);
+        const int64_t distance = DistanceSquared(info.monitor, x, y);
         if (distance < bestDistance) {
             bestDistance = distance;
             best = i;

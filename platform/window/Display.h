@@ -6,6 +6,7 @@
 #include "platform/window/WindowTypes.h"
 
 #include <string>
+#include <vector>
 
 namespace Orvane::Platform {
 
@@ -16,6 +17,19 @@ struct DisplayInfo {
     std::string deviceName;  // "\\.\DISPLAY1", "\\.\DISPLAY2", ... by display number
     std::string name;        // the name the system gives the display
 };
+
+// A display list of the caller's choosing, in place of the system's (tests play desktops
+// with several displays this way).
+class DisplayProvider {
+public:
+    virtual ~DisplayProvider() = default;
+    // Displays in order; the queries number them from 0.
+    virtual std::vector<DisplayInfo> ListDisplays() = 0;
+};
+
+// Installs the provider every display query reads from now on (not owned; null: the
+// system's displays).
+void SetDisplayProvider(DisplayProvider* provider);
 
 // 0 when no video driver can start.
 int32_t GetDisplayCount();

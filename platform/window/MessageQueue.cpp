@@ -1,14 +1,17 @@
 #include "platform/window/MessageQueue.h"
 
 #include "platform/window/NativeWindow.h"
+#include "platform/window/Touch.h"
 #include "platform/window/WindowMessages.h"
 #include "platform/window/WindowRegistry.h"
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -335,6 +338,49 @@ void TranslateMouseWheel(const SDL_MouseWheelEvent& event, WindowHandle window)
         Post(window, WM_MOUSEHWHEEL, MakeWParam(keys, static_cast<uint32_t>(horizontal)), lParam, event.timestamp);
 }
 
+// --- touch -------------------------------------------------------------------------
+// SDL finger ids as point ids: a 32-bit number other than 0 for each finger while it touches.
+std::map<SDL_FingerID, uint32_t> g_fingerIds;
+uint32_t g_nextFingerId = 1;
+
+uint32_t PointIdOf(SDL_FingerID finger)
+{
+    const auto found = g_fingerIds.find(finger);
+    if (found != g_fingerIds.end())
+        return found->second;
+    const uint32_t id = g_nextFingerId++;
+    // 0 is no point, and an id of all ones would read as -1 (no id) where ids are signed.
+    if (g_nextFingerId == 0xFFFFFFFFu)
+        g_nextFingerId = 1;
+    g_fingerIds[finger] = id;
+    return id;
+}
+
+// One WM_TOUCH per finger event, the point in hundredths of a desktop pixel.
+void TranslateFinger(const SDL_TouchFingerEvent& event, WindowHandle window)
+{
+    int x = 0, y = 0, width = 0, height = 0;
+    SDL_GetWindowPosition(GetSDLWindow(window), &x, &y);
+    SDL_GetWindowSize(GetSDLWindow(window), &width, &height);
+    // Positions are fractions of the window; keep them near it so the sums stay in range.
+    auto hundredths = [](int32_t origin, int32_t size, float fraction) {
+        const double f = std::isfinite(fraction) ? std::clamp(static_cast<double>(fraction), -4.0, 5.0) : 0.0;
+        return static_cast<int32_t>(std::lround((origin + f * size) * 100.0));
+    };
+    TOUCHINPUT input;
+    input.x = hundredths(x, width, event.x);
+    input.y = hundredths(y, height, event.y);
+    input.hSource = static_cast<uint64_t>(event.touchId);
+    input.dwID = PointIdOf(event.fingerId);
+    input.dwFlags = event.type == SDL_FINGERDOWN ? TOUCHEVENTF_DOWN | TOUCHEVENTF_INRANGE
+                    : event.type == SDL_FINGERUP ? TOUCHEVENTF_UP
+                                                 : TOUCHEVENTF_MOVE | TOUCHEVENTF_INRANGE;
+    input.dwTime = event.timestamp;
+    if (event.type == SDL_FINGERUP)
+        g_fingerIds.erase(event.fingerId);
+    Post(window, WM_TOUCH, 1, CreateTouchInputHandle(&input, 1), event.timestamp);
+}
+
 // --- event pump ----------------------------------------------------------------------
 void TranslateEvent(const SDL_Event& event)
 {
@@ -353,6 +399,9 @@ void TranslateEvent(const SDL_Event& event)
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: windowId = event.button.windowID; break;
     case SDL_MOUSEWHEEL: windowId = event.wheel.windowID; break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERUP:
+    case SDL_FINGERMOTION: windowId = event.tfinger.windowID; break;
     default: return;
     }
     // Keyboard events without a window go to the window that has the focus.
@@ -383,6 +432,11 @@ void TranslateEvent(const SDL_Event& event)
         break;
     case SDL_MOUSEWHEEL:
         TranslateMouseWheel(event.wheel, window);
+        break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERUP:
+    case SDL_FINGERMOTION:
+        TranslateFinger(event.tfinger, window);
         break;
     default:
         break;
@@ -527,6 +581,9 @@ void ClearMessageQueue()
 {
     Queue& queue = GetQueue();
     std::lock_guard<std::mutex> guard(queue.lock);
+    for (const Message& message : queue.messages)
+        if (message.message == WM_TOUCH)
+            CloseTouchInputHandle(message.lParam);
     queue.messages.clear();
     queue.quitPending = false;
     queue.exitCode = 0;

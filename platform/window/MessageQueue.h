@@ -19,6 +19,7 @@
 //   mouse                          WM_MOUSEMOVE, WM_[LRMX]BUTTON{DOWN,UP,DBLCLK}, WM_MOUSEWHEEL,
 //                                  WM_MOUSEHWHEEL with MK_* flags and client (wheel: desktop)
 //                                  coordinates
+//   finger down, motion, up        WM_TOUCH (1 point, touch-input handle; see Touch.h)
 //   termination request (signal)   the quit message with exit code 0
 //
 // The queue belongs to the main thread; PostMessage and PostQuitMessage may be called from

@@ -2,6 +2,7 @@
 
 #include "Core/System/Log.h"
 #include "platform/window/GLContext.h"
+#include "platform/window/Touch.h"
 #include "platform/window/WindowMessages.h"
 #include "platform/window/WindowRegistry.h"
 
@@ -312,6 +313,9 @@ int64_t DefWindowProc(WindowHandle window, uint32_t message, uint64_t wParam, in
     case WM_CLOSE:
         DestroyWindow(window);
         return 0;
+    case WM_TOUCH:
+        CloseTouchInputHandle(lParam);
+        return 0;
     case WM_SYSKEYDOWN:
         if (wParam == VK_F4 && (static_cast<uint64_t>(lParam) & KF_ALTDOWN_BIT) != 0)
             CallWindowProc(GetWindowProc(window), window, WM_CLOSE, 0, 0);
@@ -384,6 +388,19 @@ bool GetClientRect(WindowHandle window, Rect* rect)
     int w = 0, h = 0;
     SDL_GetWindowSize(data->sdlWindow, &w, &h);
     *rect = Rect{0, 0, w, h};
+    return true;
+}
+
+bool ScreenToClient(WindowHandle window, Point* point)
+{
+    Detail::WindowData* data = Detail::FindWindow(window);
+    if (!data || !point)
+        return false;
+    // SDL places windows by their client area.
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(data->sdlWindow, &x, &y);
+    point->x -= x;
+    point->y -= y;
     return true;
 }
 
@@ -464,6 +481,21 @@ std::string GetWindowText(WindowHandle window)
 {
     SDL_Window* sdlWindow = SdlOf(window);
     return sdlWindow ? std::string(SDL_GetWindowTitle(sdlWindow)) : std::string();
+}
+
+bool SetWindowIcon(WindowHandle window, int32_t width, int32_t height, const uint8_t* rgba)
+{
+    SDL_Window* sdlWindow = SdlOf(window);
+    if (!sdlWindow || !rgba || width <= 0 || height <= 0 || width > 1024 || height > 1024)
+        return false;
+    // SDL copies the pixels into the window's icon; the surface only borrows them.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba), width, height, 32,
+                                                              width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface)
+        return false;
+    SDL_SetWindowIcon(sdlWindow, surface);
+    SDL_FreeSurface(surface);
+    return true;
 }
 
 // ------------------------------------------------------------------------------------

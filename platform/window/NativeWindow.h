@@ -49,8 +49,8 @@ WindowProc GetWindowProc(WindowHandle window);
 WindowProc SetWindowProc(WindowHandle window, WindowProc proc);
 // Calls the given procedure for the window, as a subclassing procedure passes messages on.
 int64_t CallWindowProc(WindowProc proc, WindowHandle window, uint32_t message, uint64_t wParam, int64_t lParam);
-// Default handling: WM_CLOSE destroys the window, Alt+F4 asks it to close; everything else
-// answers 0.
+// Default handling: WM_CLOSE destroys the window, Alt+F4 asks it to close, WM_TOUCH
+// closes the message's touch-input handle; everything else answers 0.
 int64_t DefWindowProc(WindowHandle window, uint32_t message, uint64_t wParam, int64_t lParam);
 
 // --- properties ----------------------------------------------------------------------
@@ -64,6 +64,9 @@ void* RemoveProp(WindowHandle window, const char* name);
 bool GetWindowRect(WindowHandle window, Rect* rect);
 // Client rectangle: 0, 0, client width, client height.
 bool GetClientRect(WindowHandle window, Rect* rect);
+// Desktop coordinates to the window's client coordinates (its client area's top-left
+// corner is 0, 0); false for a handle that is no window.
+bool ScreenToClient(WindowHandle window, Point* point);
 // Grows a client rectangle to the outer rectangle of a window with the style.
 bool AdjustWindowRect(Rect* rect, uint32_t style, bool menu);
 // Moves and sizes by the outer rectangle; SWP_* flags as Win32 (NOSIZE, NOMOVE, SHOWWINDOW,
@@ -78,6 +81,9 @@ uint32_t SetWindowStyle(WindowHandle window, uint32_t style);
 WindowHandle GetParent(WindowHandle window);
 bool SetWindowText(WindowHandle window, const char* text);
 std::string GetWindowText(WindowHandle window);
+// The window's icon from RGBA bytes, top row first (sizes 1 to 1024); the pixels are
+// copied. False for a handle that is no window or a missing picture.
+bool SetWindowIcon(WindowHandle window, int32_t width, int32_t height, const uint8_t* rgba);
 
 // --- showing, focus ------------------------------------------------------------------
 // Answers whether the window was visible before the call.

@@ -25,6 +25,11 @@ struct Rect {
     int32_t Height() const { return bottom - top; }
 };
 
+struct Point {
+    int32_t x = 0;
+    int32_t y = 0;
+};
+
 // Window styles (Win32 values).
 constexpr uint32_t WS_OVERLAPPED = 0x00000000u;
 constexpr uint32_t WS_POPUP = 0x80000000u;

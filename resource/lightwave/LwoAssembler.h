@@ -30,6 +30,12 @@ public:
 
     const LwoChunkBuffer& GetFileBuffer() const { return m_file; }
 
+    // Writes the live particles (position w above 0) into the third section as one layer
+    // of points: LAYR, PNTS, BBOX, one-point FACE polygons and an "RGB " vertex map
+    // "ParticleColours" (each 16-bit colour component / 255, held to 0 ... 1). positions
+    // hold four floats per particle, colours four 16-bit values. Always true.
+    bool AddParticleLayer(const float* positions, const uint16_t* colours, uint32_t count, uint16_t layerNumber);
+
 private:
     LwoChunkBuffer m_sections[3];
     Core::DynamicArray<std::string> m_tags;

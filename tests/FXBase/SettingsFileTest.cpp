@@ -514,5 +514,44 @@ TEST(SettingsFile, TreeReader)
     EXPECT_TRUE(cap.Contains("invalid xmlNode"));
 }
 
+TEST(SettingsFile, TreeReaderTitleChildlessAndExactNames)
+{
+    auto load = [](const char* text, Settings& settings) {
+        Core::XmlDocument* tree = new Core::XmlDocument();
+        EXPECT_TRUE(tree->Parse(text, 0));
+        LoadContext context;
+        context.SetXmlTree(tree);
+        context.SetXmlNode(tree->GetRoot());
+        return settings.Load(&context);
+    };
+    Orvane::Test::LogCapture cap;
+
+    // A Title without its value fails with its own message, before what follows is read.
+    Settings missing;
+    EXPECT_FALSE(load("<Settings><Title other=\"x\"/><EndBehavior value=\"4\"/></Settings>", missing));
+    auto records = cap.Records();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].text, "invalid title node");
+    EXPECT_EQ(records[0].level, 2);
+    EXPECT_EQ(missing.GetEndBehavior(), 1);
+
+    // A Settings element without children loads.
+    cap.Clear();
+    Settings empty;
+    EXPECT_TRUE(load("<Settings></Settings>", empty));
+    EXPECT_TRUE(load("<Settings/>", empty));
+    EXPECT_EQ(empty.GetTitle(), "Untitled Project");
+
+    // Element names match exactly: other letter cases are elements of no meaning here.
+    Settings exact;
+    EXPECT_TRUE(load("<Settings><title value=\"lower\"/><SHOWSETUP value=\"0\"/><endbehavior/>"
+                     "<EndBehavior value=\"3\"/></Settings>",
+                     exact));
+    EXPECT_EQ(exact.GetTitle(), "Untitled Project");
+    EXPECT_TRUE(exact.GetShowSetup());
+    EXPECT_EQ(exact.GetEndBehavior(), 3);
+    EXPECT_TRUE(cap.Records().empty());
+}
+
 } // namespace
 } // namespace Orvane::FXBase

@@ -3,6 +3,8 @@
 // views, node picking and the cases where the pass does nothing. The gizmo arithmetic has
 // tests of its own.
 
+#include "CommsTestUtil.h"
+#include "FXBase/Application/CommsManager.h"
 #include "FXBase/Application/Layer.h"
 #include "FXBase/Application/LayerChangeEvent.h"
 #include "FXBase/Application/Scene.h"
@@ -427,6 +429,32 @@ TEST_F(ViewportTool, NothingHappensWithoutDocumentEngineSceneOrLayer)
     EXPECT_EQ(sceneLess->GetDragAxis(), -1);
     EXPECT_FLOAT_EQ(Value(node.get(), "Position X"), 0.0f);
     EXPECT_TRUE(node->m_changes.empty());
+}
+
+TEST_F(ViewportTool, GizmoEditsReachAConnectedEditor)
+{
+    CommsManager* comms = CommsManager::GetInstance();
+    ASSERT_NE(comms, nullptr);
+    RawListener editor;
+    ASSERT_TRUE(editor.IsOpen());
+    const int32_t id = comms->ConnectTo("127.0.0.1", editor.Port(), 4096);
+    ASSERT_GE(id, 0);
+    RawPeer peer = editor.Accept();
+    ASSERT_TRUE(peer.IsOpen());
+    ReceivedPacket packet;
+    ASSERT_TRUE(peer.ReadPacket(packet));
+    EXPECT_EQ(packet.type, MsgRequestProjectName);
+
+    PressAndDrag(0.7f, 0.7f, 0.8f, 0.7f, 5, 1);
+    ASSERT_GT(Value(node.get(), "Position X"), 0.0f);
+    ASSERT_TRUE(peer.ReadPacket(packet));
+    EXPECT_EQ(packet.type, MsgProperty);
+    FieldReader fields{packet.payload};
+    EXPECT_EQ(fields.Text(), "viewport-layer");
+    EXPECT_EQ(fields.Text(), node->GetGuid());
+    EXPECT_EQ(fields.Text(), "Transform");
+    EXPECT_EQ(fields.Text(), "Position X");
+    comms->RemoveClient(comms->FindClient(id), false);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -13,20 +14,27 @@
 namespace Orvane::D3D11 {
 class StructuredBuffer;
 }
+namespace Orvane::Gpu {
+class Resource;
+}
 
 namespace Orvane::Test {
 
 class FwdGpuTest : public ::testing::Test {
-protected:
+public:
     void SetUp() override;
     void TearDown() override;
 
     // The bytes of a GPU buffer, copied through a staging buffer.
     static std::vector<uint8_t> ReadBuffer(const D3D11::StructuredBuffer& buffer);
+    // Tight bytes of level 0 of a 2D texture, or of all slices of level 0 of a 3D texture.
+    static std::vector<uint8_t> ReadBack(Gpu::Resource* resource);
+    static std::vector<float> ReadFloats(Gpu::Resource* resource);
 
     D3D11::RenderTargetCache* Cache() const { return m_device ? m_device->GetRenderTargetCache() : nullptr; }
 
     std::unique_ptr<D3D11::RenderDevice> m_device;
+    size_t m_baseListeners = 0;
 };
 
 } // namespace Orvane::Test

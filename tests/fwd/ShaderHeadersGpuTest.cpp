@@ -120,7 +120,8 @@ void ReadTexel(uint32_t format, const uint8_t* row, uint32_t x, float out[4])
             out[c] = Core::HalfToFloat(half);
             break;
         case 34: // R16G16_FLOAT
-            std::memcpy(&half, row + x * 4 + c * 2, 2);
+            if (c < 2)
+                std::memcpy(&half, row + x * 4 + c * 2, 2);
             out[c] = c < 2 ? Core::HalfToFloat(half) : 0.0f;
             break;
         default:
@@ -234,15 +235,8 @@ TEST_F(ShaderHeadersGpuTest, GBufferWrittenByAnEffectDecodesInTheProgram)
 
     std::vector<uint8_t> rows[Fwd::kGBufferTargetCount];
     for (uint32_t t = 0; t < Fwd::kGBufferTargetCount; ++t) {
-        auto* staging = new D3D11::Texture();
-        ASSERT_TRUE(staging->CreateStaging(count, 1, Fwd::kGBufferFormats[t]));
-        context->CopyResource(staging->GetTexture2D(), targets[t]->GetTexture()->GetTexture2D());
-        Gpu::MappedSubresource mapping;
-        ASSERT_TRUE(staging->LockRead(0, mapping, true));
-        const uint8_t* data = static_cast<const uint8_t*>(mapping.pData);
-        rows[t].assign(data, data + count * 8);
-        staging->Unlock(0);
-        staging->Release();
+        rows[t] = ReadBack(targets[t]->GetTexture()->GetTexture2D());
+        ASSERT_GE(rows[t].size(), count * 4u);
         targets[t]->Release();
     }
 

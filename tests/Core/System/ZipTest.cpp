@@ -157,6 +157,7 @@ std::string AppendToElf(const T::TempFolder& temp, const std::string& archive, c
 const Variant kVariants[] = {
     {"InfoZipEncrypted", [](const T::TempFolder& t) { return InfoZip(t, "", "plain.zip"); }, 1, false},
     {"InfoZipZip64", [](const T::TempFolder& t) { return InfoZip(t, "-fz", "z64.zip"); }, 1, true},
+    {"InfoZipStored", [](const T::TempFolder& t) { return InfoZip(t, "-0", "stored.zip"); }, 1, false},
     {"InfoZipPipe", [](const T::TempFolder& t) { return InfoZipPipe(t, "", "pipe.zip"); }, 1 | 8, false},
     {"InfoZipPipeZip64", [](const T::TempFolder& t) { return InfoZipPipe(t, "-fz", "pipe64.zip"); }, 1 | 8, true},
     {"ElfPrefix",
@@ -487,6 +488,13 @@ TEST(ZipReaderTest, UnzipToStreamHoldsToTheDeclaredSize)
         Core::MemStream* stream = nullptr;
         EXPECT_FALSE(unzipper.UnzipToStream(&stream));
         EXPECT_EQ(stream, nullptr);
+        // Opening the entry by name through a handle reads it the same way.
+        ZipUtils::ZipFile* raw = nullptr;
+        ASSERT_TRUE(ZipUtils::OpenZipFile(Core::FromNativePath(native), &raw));
+        std::unique_ptr<ZipUtils::ZipFile> handle(raw);
+        Core::Stream* entry = nullptr;
+        EXPECT_FALSE(ZipUtils::OpenFileInZip(handle.get(), "big.bin", &entry, kPassword));
+        EXPECT_EQ(entry, nullptr);
     }
 
     CUnzipper unzipper(temp.Path("good.zip"));
@@ -537,6 +545,54 @@ TEST(ZipReaderTest, FailedExtractionLeavesTheTargetAlone)
 }
 
 // ---- Archive access --------------------------------------------------------------------------
+
+TEST(ZipUtilsTest, HandleFollowsTheArchiveOnDisk)
+{
+    T::TempFolder temp;
+    const std::string path = temp.Path("live.zip");
+    auto write = [&](const std::vector<std::pair<std::string, std::string>>& entries) {
+        CZipper zipper(path);
+        zipper.SetPassword(kPassword);
+        for (const auto& [name, data] : entries)
+            ASSERT_TRUE(zipper.AddDataToZip(data.data(), data.size(), name));
+    };
+    auto read = [](ZipUtils::ZipFile* handle, const std::string& name) -> std::string {
+        Core::Stream* stream = nullptr;
+        if (!ZipUtils::OpenFileInZip(handle, name, &stream, kPassword))
+            return "<none>";
+        std::unique_ptr<Core::Stream> owned(stream);
+        return ReadAll(*owned);
+    };
+
+    write({{"n.txt", "one"}});
+    ZipUtils::ZipFile* raw = nullptr;
+    ASSERT_TRUE(ZipUtils::OpenZipFile(path, &raw));
+    std::unique_ptr<ZipUtils::ZipFile> handle(raw);
+    EXPECT_EQ(read(handle.get(), "n.txt"), "one");
+    EXPECT_EQ(read(handle.get(), "m.txt"), "<none>");
+
+    // The archive rewritten under the same name: the handle reads the new one.
+    write({{"m.txt", Content("em", 20000)}, {"n.txt", "two!"}});
+    EXPECT_EQ(read(handle.get(), "n.txt"), "two!");
+    EXPECT_EQ(read(handle.get(), "M.TXT"), Content("em", 20000));
+
+    // Many threads opening entries through one handle at once.
+    std::vector<std::thread> threads;
+    std::vector<int> good(4, 0);
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 25; ++i)
+                good[t] += read(handle.get(), (i + t) % 2 ? "n.txt" : "m.txt") == ((i + t) % 2 ? "two!" : Content("em", 20000));
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(good, std::vector<int>(4, 25));
+
+    // The archive gone: nothing opens.
+    ASSERT_EQ(unlink(temp.Native("live.zip").c_str()), 0);
+    EXPECT_EQ(read(handle.get(), "n.txt"), "<none>");
+}
 
 TEST(ZipUtilsTest, CachedHandlesShareAPosition)
 {

@@ -1,0 +1,153 @@
+#pragma once
+// The application object of the player. It owns everything that lives for the whole run:
+// the launch choices, the project settings, the project archive, the script text, the
+// factory manager, the render device and its window, the sound device and the loaded
+// documents (one DocumentRunner each). It receives the output window's messages, is a
+// listener of the render device and is the documents' resource callback.
+//
+// Start-up runs Init, OpenProject, CreateRenderDevice and LoadDocument in that order and
+// stops at the first that fails; Run then drives the main loop and ends with Shutdown.
+// The player client (Ryllic::Client) derives from it. Main thread only.
+
+#include "Core/Renderer/RenderDeviceListener.h"
+#include "Core/System/DynamicArray.h"
+#include "Core/System/Timer.h"
+#include "Core/System/Window.h"
+#include "FXBase/Application/ResourceCallback.h"
+#include "FXBase/Application/Settings.h"
+#include "app/LaunchSettings.h"
+#include "app/TouchInput.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Orvane::Core {
+class BaseRenderDevice;
+class BaseTexture;
+class MemStream;
+class WebServer2;
+namespace ZipUtils {
+class ZipFile;
+}
+} // namespace Orvane::Core
+
+namespace Orvane::FXBase {
+class FactoryManager;
+class SoundDevice;
+} // namespace Orvane::FXBase
+
+namespace Orvane::FXApplication {
+
+class DocumentRunner;
+
+class Application : public Core::Window::EventListener,
+                    public Core::RenderDeviceListener,
+                    public FXBase::ResourceCallback {
+public:
+    // `runnerFlag` is handed to every new DocumentRunner.
+    explicit Application(uint8_t runnerFlag);
+    ~Application() override;
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    // --- window messages, dialogs, errors, the loop ------------------------------------
+    // Offered every message of the output window first; true when handled.
+    virtual bool FilterMessage(Core::Window* window, uint32_t message, uint64_t wParam, int64_t lParam);
+    // Shows the setup dialog over the launch settings; answers 1 after Run, 2 after Exit,
+    // 0 when it could not be shown.
+    virtual int32_t ShowSetupDialog(LaunchSettings& settings) = 0;
+    // Tells the user that the machine cannot run the player; answers the box's result.
+    virtual int32_t ShowError() = 0;
+    virtual bool IsCursorVisible() const { return false; }
+    // The main loop; answers the process exit code.
+    virtual int32_t Run();
+
+    // --- start-up ------------------------------------------------------------------------
+    // Takes the archive password (the build's default), parses the options (args[0] is
+    // the program path), makes the executable the project when no "+document" was given,
+    // installs the log file listener for "+logfile", and makes the registrations the
+    // layers below leave to the application (once per process). Always true.
+    virtual bool Init(const std::vector<std::string>& args);
+    // Reads the "+" options into the launch settings, the log file path and the archive
+    // password. False when an option that needs a value was the last token.
+    bool ParseCommandLine(const std::vector<std::string>& args);
+    virtual bool OpenProject();
+    virtual bool CreateRenderDevice();
+    // Answers the new runner's id, 0 on failure.
+    virtual int32_t LoadDocument();
+
+    // The first runner with the id, or null.
+    DocumentRunner* FindRunner(int32_t id) const;
+
+    // --- Core::Window::EventListener -----------------------------------------------------
+    int64_t OnWindowEvent(Core::Window* window, uint32_t message, uint64_t wParam, int64_t lParam) override;
+
+    // --- Core::RenderDeviceListener: nothing to release or rebuild -----------------------
+    bool OnLostDevice() override { return true; }
+    bool OnResetDevice() override { return true; }
+
+    // --- FXBase::ResourceCallback ------------------------------------------------------------
+    void OnLoadProgress(FXBase::Resource* resource, float progress) override;
+    void SetLoadingScreenResource(FXBase::Resource* resource) override { m_loaderOverlays[0] = resource; }
+    void SetLoadingScreenResource2(FXBase::Resource* resource) override { m_loaderOverlays[1] = resource; }
+
+    // --- the log file -----------------------------------------------------------------------
+    // Appends each message with text to the process's log file, followed by CR LF; never
+    // takes the message, so other listeners still see it.
+    static bool LogFileListener(int level, const std::string& file, int line, const std::string& expression,
+                                const std::string& text);
+
+    // --- state -----------------------------------------------------------------------------
+    LaunchSettings& GetLaunchSettings() { return m_launchSettings; }
+    const LaunchSettings& GetLaunchSettings() const { return m_launchSettings; }
+    FXBase::Settings& GetSettings() { return m_settings; }
+    const FXBase::Settings& GetSettings() const { return m_settings; }
+    // The archive password. A secret: hand it to the zip reader only.
+    const std::string& GetArchivePassword() const { return m_password; }
+    const std::string& GetLogFilePath() const { return m_logFile; }
+    Core::BaseRenderDevice* GetRenderDevice() const { return m_renderDevice; }
+    const Core::DynamicArray<Core::Window*>& GetWindows() const { return m_windows; }
+    FXBase::SoundDevice* GetSoundDevice() const { return m_soundDevice; }
+    const TouchInput& GetTouchInput() const { return m_touchInput; }
+    int32_t GetNextRunnerId() const { return m_nextRunnerId; }
+    uint32_t GetNumRunners() const { return m_runners.GetCount(); }
+    bool IsLoaderEnabled() const { return m_loaderEnabled; }
+
+protected:
+    LaunchSettings m_launchSettings;
+    FXBase::Settings m_settings;
+    FXBase::SoundDevice* m_soundDevice = nullptr;
+    Core::DynamicArray<Core::Window*> m_windows;
+    Core::BaseRenderDevice* m_renderDevice = nullptr;
+    Core::ZipUtils::ZipFile* m_projectArchive = nullptr;
+    FXBase::FactoryManager* m_factoryManager = nullptr;
+    Core::MemStream* m_scriptStream = nullptr;
+    // The web control page; the player never creates one.
+    Core::WebServer2* m_webGui = nullptr;
+    TouchInput m_touchInput;
+    bool m_toggleFullscreen = false;
+    uint8_t m_runnerFlag = 0;
+    // Mouse: buttons, position normalised to -1..1, last position in window pixels.
+    bool m_leftButtonDown = false;
+    bool m_rightButtonDown = false;
+    float m_mouseX = 0.0f;
+    float m_mouseY = 0.0f;
+    int32_t m_mousePixelX = 0;
+    int32_t m_mousePixelY = 0;
+    Core::Timer m_loaderTimer;
+    double m_lastLoaderDraw = 0.0;
+    std::string m_logFile;
+    std::string m_password;
+    // Installed through the resource callback; not owned.
+    FXBase::Resource* m_loaderOverlays[2] = {nullptr, nullptr};
+    bool m_loaderEnabled = false;
+    bool m_remoteChange = false;
+    Core::DynamicArray<DocumentRunner*> m_runners;
+    int32_t m_nextRunnerId = 1;
+    Core::BaseTexture* m_loaderTextures[2] = {nullptr, nullptr};
+    // Loaded only when the cursor is to stay visible.
+    void* m_arrowCursor = nullptr;
+};
+
+} // namespace Orvane::FXApplication
