@@ -180,6 +180,9 @@ public:
     const std::vector<RenderDeviceListener*>& GetListeners() const { return m_listeners; }
     const std::string& GetAdapterDisplayName() const { return m_adapterDisplayName; }
     const std::string& GetDriverVersion() const { return m_driverVersion; }
+    // The folder of compiled-effect cache files; empty (the default) keeps no files.
+    const std::string& GetShaderCacheFolder() const { return m_shaderCacheFolder; }
+    void SetShaderCacheFolder(const std::string& folder) { m_shaderCacheFolder = folder; }
 
 protected:
     // Releases the reference of every held window and empties the list.
@@ -188,7 +191,7 @@ protected:
     std::vector<RenderDeviceListener*> m_listeners;
     DynamicArray<Window*> m_windows;          // one reference each
     RenderDeviceSettings m_settings;
-    std::string m_reservedText1;
+    std::string m_shaderCacheFolder;
     std::string m_reservedText2;
     std::string m_adapterDisplayName;
     std::string m_driverVersion;

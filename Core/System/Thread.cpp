@@ -73,7 +73,7 @@ bool Thread::Start()
     pthread_attr_t attributes;
     if (pthread_attr_init(&attributes) != 0)
         return false;
-    pthread_attr_setstacksize(&attributes, kStackSize);
+    pthread_attr_setstacksize(&attributes, m_stackSize);
     auto completion = std::make_shared<Completion>();
     auto* record = new StartRecord{this, completion};
     // Marked created before the thread exists, so that the new thread's first Lock already

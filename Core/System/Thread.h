@@ -33,8 +33,13 @@ public:
     // Lock, true while no thread exists), false when another thread holds it.
     bool TryLock();
 
-    // Stack reserved for each worker (name lookups and codecs run on workers).
+    // Stack reserved for each worker (name lookups and codecs run on workers): the least
+    // every thread gets.
     static constexpr size_t kStackSize = 1u << 20;
+
+    // The stack of this thread, set before Start: sizes below kStackSize give kStackSize.
+    void SetStackSize(size_t bytes) { m_stackSize = bytes < kStackSize ? kStackSize : bytes; }
+    size_t GetStackSize() const { return m_stackSize; }
 
 protected:
     virtual void Run() = 0;
@@ -49,6 +54,7 @@ private:
     struct State;
     std::unique_ptr<State> m_state;
     std::unique_ptr<Event> m_stopEvent;
+    size_t m_stackSize = kStackSize;
 };
 
 class Event {

@@ -7,6 +7,7 @@
 #include "platform/gpu/Resource.h"
 #include "platform/window/GLContext.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace Orvane::Test {
@@ -44,6 +45,10 @@ void FwdGpuTest::SetUp()
     ASSERT_TRUE(m_device->AdoptHostDevice(g_device, g_context));
     ASSERT_TRUE(m_device->CreateRenderTargetCache());
     m_baseListeners = m_device->GetListeners().size();
+    // Built-in effects keep their cache files in one folder of the build tree, so each
+    // compiles once per build rather than once per run.
+    if (const char* folder = std::getenv("ORVANE_SHADER_CACHE_DIR"))
+        m_device->SetShaderCacheFolder(folder);
 }
 
 void FwdGpuTest::TearDown()

@@ -90,6 +90,14 @@ TEST(BaseRenderDeviceTest, IsTheSingletonForItsLifetime)
     EXPECT_EQ(BaseRenderDevice::GetInstance(), nullptr);
 }
 
+TEST(BaseRenderDeviceTest, ShaderCacheFolderIsEmptyUntilSet)
+{
+    TestDevice device;
+    EXPECT_EQ(device.GetShaderCacheFolder(), "");
+    device.SetShaderCacheFolder("C:\\cache");
+    EXPECT_EQ(device.GetShaderCacheFolder(), "C:\\cache");
+}
+
 TEST(BaseRenderDeviceTest, LossRunsBackwardsAndResetForwardsStoppingAtAFailure)
 {
     TestDevice device;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -39,6 +41,40 @@ TEST(ThreadTest, StartsOnceAndJoins)
     EXPECT_TRUE(t.Start());
     EXPECT_TRUE(t.Join());
     EXPECT_EQ(t.runs.load(), 1);
+}
+
+// Records the stack size the running thread was given.
+class StackThread : public Core::Thread {
+public:
+    size_t stack = 0;
+
+protected:
+    void Run() override
+    {
+        pthread_attr_t attributes;
+        if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
+            pthread_attr_getstacksize(&attributes, &stack);
+            pthread_attr_destroy(&attributes);
+        }
+    }
+};
+
+TEST(ThreadTest, StackSizeIsPerThreadWithTheMinimumKept)
+{
+    const struct {
+        size_t asked;
+        size_t least;
+    } cases[] = {{0, Core::Thread::kStackSize}, {64u << 10, Core::Thread::kStackSize}, {8u << 20, 8u << 20}};
+    for (const auto& c : cases) {
+        StackThread t;
+        if (c.asked)
+            t.SetStackSize(c.asked);
+        EXPECT_EQ(t.GetStackSize(), c.least);
+        ASSERT_TRUE(t.Start());
+        t.Join();
+        EXPECT_GE(t.stack, c.least) << "asked " << c.asked;
+        EXPECT_LT(t.stack, c.least + (1u << 20)) << "asked " << c.asked;
+    }
 }
 
 TEST(ThreadTest, NeverStartedAnswersAtOnce)

@@ -1,0 +1,284 @@
+#pragma once
+// C++ mirrors of the GPU records and constants that the effects take from the built-in header
+// "ShaderSharedStructures.h" (and the stream identifiers of "ShaderStreams.h"). Field names,
+// order and offsets are those of the HLSL; the assertions below pin them, and the effect
+// tests compare them with the compiled effects' reflection.
+#include <cstddef>
+#include <cstdint>
+
+namespace Orvane::Fwd {
+
+// ---- Materials ---------------------------------------------------------------------------
+
+// One element of the material-parameters buffer.
+struct MaterialProperties {
+    float m_colour[4];
+    float m_specularColour[4];
+    float m_rimColour[4];
+    float m_absorptionColour[4];
+    float m_metallicness;
+    float m_roughness;
+    float m_specularity;
+    float m_specularAnisotropy;
+    float m_luminosity;
+    float m_glowiness;
+    float m_density;
+    float m_rimLightingIntensity;
+    float m_rimLightingFalloff;
+    uint32_t m_textureIndex;
+    uint32_t m_flag;
+    float m_bakedDiffuseIntensity;
+    float m_refractionIOR;
+    float m_refractionAmount;
+    uint32_t m_cullMode;
+    float m_transparentDiffuse;
+    float m_fresnelDiffuseAmount;
+};
+static_assert(sizeof(MaterialProperties) == 132, "the effects' MaterialProperties is 132 bytes");
+static_assert(offsetof(MaterialProperties, m_metallicness) == 64);
+static_assert(offsetof(MaterialProperties, m_textureIndex) == 100);
+static_assert(offsetof(MaterialProperties, m_flag) == 104);
+static_assert(offsetof(MaterialProperties, m_cullMode) == 120);
+static_assert(offsetof(MaterialProperties, m_fresnelDiffuseAmount) == 128);
+
+// Flag bits of MaterialProperties::m_flag (MATERIAL_FLAG_*).
+enum MaterialFlag : uint32_t {
+    kMaterialLit = 0x1,
+    kMaterialSubsurfaceScattering = 0x2,
+    kMaterialReflections = 0x4,
+    kMaterialRefractions = 0x8,
+    kMaterialEnvironmentMaps = 0x10,
+    kMaterialRimLighting = 0x20,
+    kMaterialDiffuseMapAsAmbientOcclusion = 0x40,
+    kMaterialRimUsesMaterialColour = 0x80,
+    kMaterialShadowCatcher = 0x100,
+    kMaterialAlphaToCoverage = 0x200,
+    kMaterialUseGlobalRayDepths = 0x400,
+    kMaterialRaytracedReflections = 0x800,
+    kMaterialVoxelConeReflections = 0x1000,
+    kMaterialScreenSpaceReflections = 0x2000,
+    kMaterialProbeReflections = 0x4000,
+    kMaterialTransparent = 0x8000,
+    kMaterialAlbedoAsSpecularColour = 0x10000,
+    kMaterialSingleSidedEmissive = 0x20000,
+};
+// The three ray-depth limits in the top bits of m_flag (MATERIAL_RAYDEPTH*_SHIFT and _MASK).
+constexpr uint32_t kMaterialRayDepthShift[3] = {28, 23, 18};
+constexpr uint32_t kMaterialRayDepthMask[3] = {0xF, 0x1F, 0x1F};
+// Added to the cull mode when the record's last switch is set.
+constexpr uint32_t kMaterialCullModeLastSwitch = 0x40000;
+// Elements of the material-parameters buffer.
+constexpr uint32_t kMaxMaterialProperties = 128;
+
+// ---- Forward lighting --------------------------------------------------------------------
+
+enum LightFlags : uint32_t {
+    kLightFlagInverseSquareAttenuation = 0x2, // LIGHTFLAGS_INVRSQRDATTENUATION
+    kLightFlagAreaLightSingleSided = 0x100,   // LIGHTFLAGS_AREALIGHT_SINGLESIDED
+    kLightFlagShadowVolume = 0x200,           // LIGHTFLAGS_SHADOWVOLUME
+    kLightFlagNoDiffuse = 0x400,              // LIGHTFLAGS_NODIFFUSE
+    kLightFlagNoSpecular = 0x800,             // LIGHTFLAGS_NOSPECULAR
+};
+
+constexpr uint32_t kMaxForwardDirectionalLights = 4;
+constexpr uint32_t kMaxForwardPointLights = 16;
+constexpr uint32_t kMaxForwardSpotLights = 16;
+constexpr uint32_t kMaxForwardAreaLights = 16;
+constexpr uint32_t kMaxForwardAmbientLights = 8;
+constexpr uint32_t kMaxForwardEnvmaps = 4;
+// m_shadowMapIndex of a spot light without a shadow-map slice (FORWARD_NO_SHADOWMAP).
+constexpr uint32_t kForwardNoShadowMap = 0xFFFFFFFFu;
+
+struct ForwardDirectionalLight {
+    float m_colour[4];
+    float m_direction[3];
+    float m_pad0;
+    uint32_t m_affectedObjectsMask[4];
+};
+static_assert(sizeof(ForwardDirectionalLight) == 48);
+
+struct ForwardPointLight {
+    float m_colour[4];
+    float m_position[3];
+    float m_attenuationInner;
+    float m_attenuationOuter;
+    float m_falloffPower;
+    uint32_t m_flags;
+    float m_pad0;
+    uint32_t m_affectedObjectsMask[4];
+};
+static_assert(sizeof(ForwardPointLight) == 64);
+static_assert(offsetof(ForwardPointLight, m_flags) == 40);
+
+struct ForwardSpotLight {
+    float m_shadowMapTransform[16];
+    float m_colour[4];
+    float m_position[3];
+    float m_attenuationInner;
+    float m_direction[3];
+    float m_attenuationOuter;
+    float m_spotAngleInner;
+    float m_spotAngleOuter;
+    uint32_t m_shadowMapIndex;
+    float m_shadowMapFarPlane;
+    float m_falloffPower;
+    float m_penumbraPower;
+    uint32_t m_flags;
+    float m_pad0;
+    uint32_t m_affectedObjectsMask[4];
+};
+static_assert(sizeof(ForwardSpotLight) == 160);
+static_assert(offsetof(ForwardSpotLight, m_direction) == 96);
+static_assert(offsetof(ForwardSpotLight, m_shadowMapIndex) == 120);
+static_assert(offsetof(ForwardSpotLight, m_flags) == 136);
+
+struct ForwardAreaLight {
+    float m_worldToLocal[16];
+    float m_colour[4];
+    float m_areaLightScale[2];
+    float m_attenuationInner;
+    float m_attenuationOuter;
+    float m_falloffPower;
+    uint32_t m_flags;
+    float m_pad0;
+    float m_pad1;
+    uint32_t m_affectedObjectsMask[4];
+};
+static_assert(sizeof(ForwardAreaLight) == 128);
+static_assert(offsetof(ForwardAreaLight, m_flags) == 100);
+
+struct ForwardAmbientLight {
+    float m_colour[4];
+    uint32_t m_affectedObjectsMask[4];
+};
+static_assert(sizeof(ForwardAmbientLight) == 32);
+
+struct ForwardEnvmap {
+    float m_world[16];
+    float m_brightness;
+    uint32_t m_cubemapIndex;
+    uint32_t m_mode;
+    float m_pad0;
+};
+static_assert(sizeof(ForwardEnvmap) == 80);
+
+// The forward-lighting constant buffer ("ForwardRenderLightBuffer").
+struct ForwardLightingConstantBufferStruct {
+    ForwardDirectionalLight m_directionalLights[kMaxForwardDirectionalLights];
+    ForwardPointLight m_pointLights[kMaxForwardPointLights];
+    ForwardSpotLight m_spotLights[kMaxForwardSpotLights];
+    ForwardAreaLight m_areaLights[kMaxForwardAreaLights];
+    ForwardAmbientLight m_ambientLights[kMaxForwardAmbientLights];
+    ForwardEnvmap m_envmaps[kMaxForwardEnvmaps];
+    float m_ambientColour[4];
+    uint32_t m_numDirectionalLights;
+    uint32_t m_numPointLights;
+    uint32_t m_numSpotLights;
+    uint32_t m_numAreaLights;
+    uint32_t m_numAmbientLights;
+    uint32_t m_numEnvmaps;
+    uint32_t m_pad0;
+    uint32_t m_pad1;
+};
+static_assert(sizeof(ForwardLightingConstantBufferStruct) == 6448);
+static_assert(offsetof(ForwardLightingConstantBufferStruct, m_pointLights) == 192);
+static_assert(offsetof(ForwardLightingConstantBufferStruct, m_spotLights) == 1216);
+static_assert(offsetof(ForwardLightingConstantBufferStruct, m_areaLights) == 3776);
+static_assert(offsetof(ForwardLightingConstantBufferStruct, m_ambientLights) == 5824);
+static_assert(offsetof(ForwardLightingConstantBufferStruct, m_envmaps) == 6080);
+static_assert(offsetof(ForwardLightingConstantBufferStruct, m_ambientColour) == 6400);
+static_assert(offsetof(ForwardLightingConstantBufferStruct, m_numDirectionalLights) == 6416);
+static_assert(offsetof(ForwardLightingConstantBufferStruct, m_pad0) == 6440);
+
+// ---- Clones ------------------------------------------------------------------------------
+
+// m_index of a killed clone (CLONE_KILLED_INDEX).
+constexpr uint32_t kCloneKilledIndex = 0xFFFFFFFFu;
+
+struct CloneInstance {
+    float m_parentTransform[16];
+    float m_position[3];
+    uint32_t m_index;
+    float m_rotation[3]; // Euler angles
+    float m_pad0;
+    float m_scale[3];
+    float m_pad1;
+    float m_colour[4];
+    float m_rotQuat[4];
+    float m_origPosition[3];
+    float m_pad2;
+    float m_origRotation[3];
+    float m_pad3;
+    float m_origScale[3];
+    float m_pad4;
+};
+static_assert(sizeof(CloneInstance) == 192);
+static_assert(offsetof(CloneInstance, m_index) == 76);
+static_assert(offsetof(CloneInstance, m_colour) == 112);
+static_assert(offsetof(CloneInstance, m_origScale) == 176);
+
+// ---- GPU sort ----------------------------------------------------------------------------
+
+// Key of an element that takes no part (SORT_KEY_UNUSED).
+constexpr uint32_t kSortKeyUnused = 0xFFFFFFFFu;
+
+struct SortElement {
+    uint32_t m_key;
+    uint32_t m_value;
+};
+static_assert(sizeof(SortElement) == 8);
+
+// ---- Vertex streams ("ShaderStreams.h") ---------------------------------------------------
+
+enum ShaderStream : uint32_t {
+    kStreamPosition = 0,
+    kStreamNormal = 1,
+    kStreamTexcoord0 = 2,
+    kStreamTexcoord1 = 3,
+    kStreamTexcoord2 = 4,
+    kStreamTexcoord3 = 5,
+    kStreamTangent = 6,
+    kStreamColour = 7,
+    kStreamBlendWeights = 8,
+    kStreamBlendIndices = 9,
+    kStreamInstanceData = 10,
+    kStreamCount = 11,
+};
+
+// ---- G-buffer ----------------------------------------------------------------------------
+
+enum GBufferTarget : uint32_t {
+    kGBufferColour = 0,     // rgb albedo, a coverage
+    kGBufferNormal = 1,     // xyz world normal, w material index + 1 (0: no surface)
+    kGBufferSpecular = 2,   // rgb specular colour, a lit
+    kGBufferBakedLight = 3, // rgb baked light
+    kGBufferFaceNormal = 4, // xyz * 0.5 + 0.5
+    kGBufferMotion = 5,     // xy screen motion, or world position for UV cameras
+    kGBufferTargetCount = 6,
+};
+
+// DXGI formats of the targets, in target order (colour without HDR; the motion slot's).
+constexpr uint32_t kGBufferFormats[kGBufferTargetCount] = {28, 10, 28, 10, 28, 34};
+constexpr uint32_t kGBufferColourFormatHDR = 10;
+constexpr uint32_t kGBufferWorldPositionFormat = 2;
+
+// Decoding of texels read back from the targets, as floats.
+inline bool GBufferHasSurface(const float normalTexel[4])
+{
+    return normalTexel[3] > 0.5f;
+}
+inline uint32_t DecodeGBufferMaterialIndex(const float normalTexel[4])
+{
+    return static_cast<uint32_t>(normalTexel[3] + 0.5f) - 1u;
+}
+inline bool DecodeGBufferLit(const float specularTexel[4])
+{
+    return specularTexel[3] > 0.5f;
+}
+inline void DecodeGBufferFaceNormal(const float faceNormalTexel[4], float normal[3])
+{
+    for (int i = 0; i < 3; ++i)
+        normal[i] = faceNormalTexel[i] * 2.0f - 1.0f;
+}
+
+} // namespace Orvane::Fwd

@@ -1,0 +1,334 @@
+// GPU records shared between the program and the effects. The program's C++ mirror of every
+// structure and constant here is fwd/ShaderSharedStructures.h; both must change together.
+//
+// Structured-buffer element types use only layouts in which the HLSL packing equals std430:
+// scalars and 4-byte arrays, float4 only at multiples of 16, a float3 only at a multiple of 16
+// and followed by a scalar, no float3 arrays.
+#ifndef SHADER_SHARED_STRUCTURES_H
+#define SHADER_SHARED_STRUCTURES_H
+
+// ---- Materials ---------------------------------------------------------------------------
+
+#define MATERIAL_FLAG_LIT 0x1
+#define MATERIAL_FLAG_SUBSURFACE_SCATTER 0x2
+#define MATERIAL_FLAG_REFLECTIONS 0x4
+#define MATERIAL_FLAG_REFRACTIONS 0x8
+#define MATERIAL_FLAG_ENVMAPS 0x10
+#define MATERIAL_FLAG_RIMLIGHTING 0x20
+#define MATERIAL_FLAG_USEDIFFUSEMAPASAO 0x40
+#define MATERIAL_FLAG_RIMLIGHTING_USE_MATERIAL_COLOUR 0x80
+#define MATERIAL_FLAG_SHADOWCATCHER 0x100
+#define MATERIAL_FLAG_ALPHATOCOVERAGE 0x200
+#define MATERIAL_FLAG_USEGLOBALRAYDEPTHS 0x400
+#define MATERIAL_FLAG_REFLECTIONS_RAYTRACED 0x800
+#define MATERIAL_FLAG_REFLECTIONS_VOXELCONE 0x1000
+#define MATERIAL_FLAG_REFLECTIONS_SSR 0x2000
+#define MATERIAL_FLAG_REFLECTIONS_PROBES 0x4000
+#define MATERIAL_FLAG_TRANSPARENT 0x8000
+#define MATERIAL_FLAG_USE_ALBEDO_AS_SPECULAR_COLOUR 0x10000
+#define MATERIAL_FLAG_SINGLESIDED_EMISSIVE 0x20000
+
+// The three ray-depth limits in the top bits of m_flag.
+#define MATERIAL_RAYDEPTH0_SHIFT 28
+#define MATERIAL_RAYDEPTH0_MASK 0xF
+#define MATERIAL_RAYDEPTH1_SHIFT 23
+#define MATERIAL_RAYDEPTH1_MASK 0x1F
+#define MATERIAL_RAYDEPTH2_SHIFT 18
+#define MATERIAL_RAYDEPTH2_MASK 0x1F
+
+// Added to m_cullMode by the record's last switch.
+#define MATERIAL_CULLMODE_EXTRA_FLAG 0x40000
+
+#define MAX_MATERIAL_PROPERTIES 128
+
+// One element of the material-parameters buffer, 132 bytes. Colours are four floats rather
+// than float4 so that the element stride stays 132 (a float4 would align it to 144).
+struct MaterialProperties
+{
+    float m_colour[4];
+    float m_specularColour[4];
+    float m_rimColour[4];
+    float m_absorptionColour[4];
+    float m_metallicness;
+    float m_roughness;
+    float m_specularity;
+    float m_specularAnisotropy;
+    float m_luminosity;
+    float m_glowiness;
+    float m_density;
+    float m_rimLightingIntensity;
+    float m_rimLightingFalloff;
+    uint m_textureIndex;
+    uint m_flag;
+    float m_bakedDiffuseIntensity;
+    float m_refractionIOR;
+    float m_refractionAmount;
+    uint m_cullMode;
+    float m_transparentDiffuse;
+    float m_fresnelDiffuseAmount;
+};
+
+float4 MaterialFloat4(float v[4])
+{
+    return float4(v[0], v[1], v[2], v[3]);
+}
+
+float4 GetMaterialColour(MaterialProperties m) { return MaterialFloat4(m.m_colour); }
+float4 GetMaterialSpecularColour(MaterialProperties m) { return MaterialFloat4(m.m_specularColour); }
+float4 GetMaterialRimColour(MaterialProperties m) { return MaterialFloat4(m.m_rimColour); }
+float4 GetMaterialAbsorptionColour(MaterialProperties m) { return MaterialFloat4(m.m_absorptionColour); }
+
+bool MaterialHasFlag(MaterialProperties m, uint flag)
+{
+    return (m.m_flag & flag) != 0;
+}
+
+uint3 GetMaterialRayDepths(MaterialProperties m)
+{
+    return uint3((m.m_flag >> MATERIAL_RAYDEPTH0_SHIFT) & MATERIAL_RAYDEPTH0_MASK,
+                 (m.m_flag >> MATERIAL_RAYDEPTH1_SHIFT) & MATERIAL_RAYDEPTH1_MASK,
+                 (m.m_flag >> MATERIAL_RAYDEPTH2_SHIFT) & MATERIAL_RAYDEPTH2_MASK);
+}
+
+// ---- Forward lighting --------------------------------------------------------------------
+
+#define LIGHTFLAGS_INVRSQRDATTENUATION 0x2
+#define LIGHTFLAGS_AREALIGHT_SINGLESIDED 0x100
+#define LIGHTFLAGS_SHADOWVOLUME 0x200
+#define LIGHTFLAGS_NODIFFUSE 0x400
+#define LIGHTFLAGS_NOSPECULAR 0x800
+
+#define MAX_FORWARD_DIRECTIONAL_LIGHTS 4
+#define MAX_FORWARD_POINT_LIGHTS 16
+#define MAX_FORWARD_SPOT_LIGHTS 16
+#define MAX_FORWARD_AREA_LIGHTS 16
+#define MAX_FORWARD_AMBIENT_LIGHTS 8
+#define MAX_FORWARD_ENVMAPS 4
+
+// No spot shadow-map slice.
+#define FORWARD_NO_SHADOWMAP 0xFFFFFFFF
+
+struct ForwardDirectionalLight // 48 bytes
+{
+    float4 m_colour;
+    float3 m_direction;
+    float m_pad0;
+    uint4 m_affectedObjectsMask;
+};
+
+struct ForwardPointLight // 64 bytes
+{
+    float4 m_colour;
+    float3 m_position;
+    float m_attenuationInner;
+    float m_attenuationOuter;
+    float m_falloffPower;
+    uint m_flags;
+    float m_pad0;
+    uint4 m_affectedObjectsMask;
+};
+
+struct ForwardSpotLight // 160 bytes
+{
+    float4x4 m_shadowMapTransform;
+    float4 m_colour;
+    float3 m_position;
+    float m_attenuationInner;
+    float3 m_direction;
+    float m_attenuationOuter;
+    float m_spotAngleInner;
+    float m_spotAngleOuter;
+    uint m_shadowMapIndex;
+    float m_shadowMapFarPlane;
+    float m_falloffPower;
+    float m_penumbraPower;
+    uint m_flags;
+    float m_pad0;
+    uint4 m_affectedObjectsMask;
+};
+
+struct ForwardAreaLight // 128 bytes
+{
+    float4x4 m_worldToLocal;
+    float4 m_colour;
+    float2 m_areaLightScale;
+    float m_attenuationInner;
+    float m_attenuationOuter;
+    float m_falloffPower;
+    uint m_flags;
+    float m_pad0;
+    float m_pad1;
+    uint4 m_affectedObjectsMask;
+};
+
+struct ForwardAmbientLight // 32 bytes
+{
+    float4 m_colour;
+    uint4 m_affectedObjectsMask;
+};
+
+struct ForwardEnvmap // 80 bytes
+{
+    float4x4 m_world;
+    float m_brightness;
+    uint m_cubemapIndex;
+    uint m_mode;
+    float m_pad0;
+};
+
+// The forward-lighting constant buffer ("ForwardRenderLightBuffer"), 6,448 bytes.
+struct ForwardLightingConstantBufferStruct
+{
+    ForwardDirectionalLight m_directionalLights[MAX_FORWARD_DIRECTIONAL_LIGHTS]; // 0
+    ForwardPointLight m_pointLights[MAX_FORWARD_POINT_LIGHTS];                   // 192
+    ForwardSpotLight m_spotLights[MAX_FORWARD_SPOT_LIGHTS];                      // 1216
+    ForwardAreaLight m_areaLights[MAX_FORWARD_AREA_LIGHTS];                      // 3776
+    ForwardAmbientLight m_ambientLights[MAX_FORWARD_AMBIENT_LIGHTS];             // 5824
+    ForwardEnvmap m_envmaps[MAX_FORWARD_ENVMAPS];                                // 6080
+    float4 m_ambientColour;                                                      // 6400
+    uint m_numDirectionalLights;                                                 // 6416
+    uint m_numPointLights;
+    uint m_numSpotLights;
+    uint m_numAreaLights;
+    uint m_numAmbientLights;
+    uint m_numEnvmaps;
+    uint m_pad0;
+    uint m_pad1;
+};
+
+// True when bit objectIndex (below 128) of a light's object mask is set.
+bool LightAffectsObject(uint4 mask, uint objectIndex)
+{
+    uint word = objectIndex >> 5;
+    uint bit = 1u << (objectIndex & 31u);
+    uint value = word == 0 ? mask.x : (word == 1 ? mask.y : (word == 2 ? mask.z : mask.w));
+    return objectIndex < 128 && (value & bit) != 0;
+}
+
+// ---- Clones ------------------------------------------------------------------------------
+
+// m_index of a killed clone.
+#define CLONE_KILLED_INDEX 0xFFFFFFFF
+
+// One clone of a cloner, 192 bytes.
+struct CloneInstance
+{
+    float4x4 m_parentTransform;
+    float3 m_position;
+    uint m_index;
+    float3 m_rotation; // Euler angles
+    float m_pad0;
+    float3 m_scale;
+    float m_pad1;
+    float4 m_colour;
+    float4 m_rotQuat;
+    float3 m_origPosition;
+    float m_pad2;
+    float3 m_origRotation;
+    float m_pad3;
+    float3 m_origScale;
+    float m_pad4;
+};
+
+// ---- GPU sort ----------------------------------------------------------------------------
+
+// Key 0xFFFFFFFF: the element takes no part.
+#define SORT_KEY_UNUSED 0xFFFFFFFF
+
+struct SortElement
+{
+    uint m_key;
+    uint m_value;
+};
+
+// ---- G-buffer ----------------------------------------------------------------------------
+// Targets of the deferred G-buffer pass, in slot order:
+//   0 colour       rgb albedo, a coverage            R16G16B16A16_FLOAT (HDR) or R8G8B8A8_UNORM
+//   1 normal       xyz world normal,
+//                  w material index + 1 (0: none)    R16G16B16A16_FLOAT
+//   2 specular     rgb specular colour, a lit (0/1)  R8G8B8A8_UNORM
+//   3 baked light  rgb baked light                   R16G16B16A16_FLOAT
+//   4 face normal  xyz * 0.5 + 0.5                   R8G8B8A8_UNORM
+//   5 motion       xy screen motion                  R16G16_FLOAT
+//     or, for UV cameras, xyz world position         R32G32B32A32_FLOAT
+
+#define GBUFFER_TARGET_COLOUR 0
+#define GBUFFER_TARGET_NORMAL 1
+#define GBUFFER_TARGET_SPECULAR 2
+#define GBUFFER_TARGET_BAKEDLIGHT 3
+#define GBUFFER_TARGET_FACENORMAL 4
+#define GBUFFER_TARGET_MOTION 5
+#define GBUFFER_TARGET_WORLDPOSITION 5
+#define GBUFFER_TARGET_COUNT 6
+
+struct GBufferOutput
+{
+    float4 m_colour : SV_Target0;
+    float4 m_normal : SV_Target1;
+    float4 m_specular : SV_Target2;
+    float4 m_bakedLight : SV_Target3;
+    float4 m_faceNormal : SV_Target4;
+    float4 m_motion : SV_Target5;
+};
+
+float4 EncodeGBufferColour(float3 albedo, float coverage)
+{
+    return float4(albedo, saturate(coverage));
+}
+
+float4 EncodeGBufferNormal(float3 normal, uint materialIndex)
+{
+    return float4(normal, (float)(materialIndex + 1));
+}
+
+float4 EncodeGBufferSpecular(float3 specular, bool lit)
+{
+    return float4(saturate(specular), lit ? 1.0 : 0.0);
+}
+
+float4 EncodeGBufferBakedLight(float3 light)
+{
+    return float4(light, 1.0);
+}
+
+float4 EncodeGBufferFaceNormal(float3 normal)
+{
+    return float4(saturate(normal * 0.5 + 0.5), 1.0);
+}
+
+float4 EncodeGBufferMotion(float2 motion)
+{
+    return float4(motion, 0.0, 0.0);
+}
+
+float4 EncodeGBufferWorldPosition(float3 position)
+{
+    return float4(position, 1.0);
+}
+
+bool GBufferHasSurface(float4 normalTexel)
+{
+    return normalTexel.w > 0.5;
+}
+
+uint DecodeGBufferMaterialIndex(float4 normalTexel)
+{
+    return (uint)(normalTexel.w + 0.5) - 1;
+}
+
+float3 DecodeGBufferNormal(float4 normalTexel)
+{
+    return normalTexel.xyz;
+}
+
+bool DecodeGBufferLit(float4 specularTexel)
+{
+    return specularTexel.a > 0.5;
+}
+
+float3 DecodeGBufferFaceNormal(float4 faceNormalTexel)
+{
+    return faceNormalTexel.xyz * 2.0 - 1.0;
+}
+
+#endif // SHADER_SHARED_STRUCTURES_H
