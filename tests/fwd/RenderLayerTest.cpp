@@ -27,11 +27,13 @@ TEST_F(RenderLayerTest, DepthTextureFallsBackToTheFirstUsedLayer)
     ASSERT_NE(own.m_depthStencil->GetTexture(), nullptr);
     EXPECT_EQ(Fwd::RenderLayer::GetDepthTexture(&own, context), own.m_depthStencil->GetTexture());
 
-    Fwd::RenderManager manager;
-    context.m_renderManager = &manager;
+    auto* manager = new Fwd::RenderManager();
+    context.m_renderManager = manager;
     EXPECT_EQ(Fwd::RenderLayer::GetDepthTexture(&without, context), nullptr);
-    manager.m_usedLayers.PushBack(&own);
-    manager.m_usedLayers.PushBack(&without);
+    manager->AddUsedRenderLayer(&own);
+    manager->AddUsedRenderLayer(&without);
     EXPECT_EQ(Fwd::RenderLayer::GetDepthTexture(&without, context), own.m_depthStencil->GetTexture());
     Cache()->UnlockDepthStencil(own.m_depthStencil);
+    own.m_depthStencil = nullptr;
+    manager->Release();
 }
