@@ -26,6 +26,8 @@ struct Step {
     int32_t m_pass = 0;
     Fwd::RenderLayer* m_layer = nullptr;
     Fwd::PixelRect m_viewport;
+    Core::Matrix4 m_projection;
+    Core::Matrix4 m_firstViewProjection; // projection of view 0 of the active multi-view set
 };
 
 class ElementRecorder : public Fwd::RenderManagerTestHook {
@@ -48,7 +50,8 @@ public:
     }
     void Record(const char* what, const Fwd::RenderContext& context, int32_t passId)
     {
-        m_steps.push_back({what, passId, context.m_currentRenderLayer, context.m_viewportRect});
+        m_steps.push_back({what, passId, context.m_currentRenderLayer, context.m_viewportRect, context.m_projection,
+                           context.m_activeMultiViewSet.m_projections[0]});
     }
     std::vector<Step>& m_steps;
     uint32_t m_elements = 1;
@@ -77,7 +80,7 @@ public:
     explicit RecordingPostProcess(std::vector<Step>& steps) : m_steps(steps) {}
     void Process(Fwd::RenderContext& context, Fwd::RenderManager&) override
     {
-        m_steps.push_back({"post", 0, context.m_currentRenderLayer, context.m_viewportRect});
+        m_steps.push_back({"post", 0, context.m_currentRenderLayer, context.m_viewportRect, {}, {}});
     }
     std::vector<Step>& m_steps;
 };
@@ -85,7 +88,10 @@ public:
 class LoggingJob : public Fwd::RenderJob {
 public:
     LoggingJob(std::vector<Step>& steps, const char* name) : m_steps(steps), m_name(name) {}
-    void Execute(Fwd::RenderContext&, Fwd::RenderManager&) override { m_steps.push_back({m_name, 0, nullptr, {}}); }
+    void Execute(Fwd::RenderContext&, Fwd::RenderManager&) override
+    {
+        m_steps.push_back({m_name, 0, nullptr, {}, {}, {}});
+    }
     std::vector<Step>& m_steps;
     const char* m_name;
 };
@@ -336,6 +342,44 @@ TEST_F(RenderPassTest, PerLayerPassDrawsEachViewOfEachLayer)
     manager->BeginFrame();
     EXPECT_EQ(deferred.m_usageRefCount, 0);
     EXPECT_EQ(forward.m_usageRefCount, 0);
+}
+
+TEST_F(RenderPassTest, ViewProjectionsAreCroppedToTheTileAndJittered)
+{
+    Core::Matrix4 projection;
+    projection.m[0][0] = 2.0f;
+    projection.m[1][1] = 3.0f;
+    context.m_projection = projection;
+    camera.SetJitter(2.0f, -2.0f);
+    Fwd::RenderLayer layer;
+    layer.m_deferred = 1;
+    layer.m_multiViewSet.m_count = 6;
+    layer.m_multiViewSet.m_projections[0].m[0][0] = 5.0f;
+    manager->AddUsedRenderLayer(&layer);
+    manager->GetRenderPass(-5)->m_perLayer = 1;
+    manager->PrepareDrawcalls(context);
+    context.m_viewportRect = {32, 0, 64, 32};
+    Fwd::SetRenderAbortCallback([] { return false; }); // the first tile only
+    manager->ExecuteRenderPasses(context);
+
+    ASSERT_EQ(Passes("build").size(), 1u);
+    const Step& step = steps[0];
+    // Without a bound target the cell is the tile (32 x 32) over a grid of 4 x 2 views.
+    Core::Matrix4 offset;
+    offset.m[3][0] = 2.0f / 8.0f;
+    offset.m[3][1] = -2.0f / 16.0f;
+    const Fwd::PixelRect tile{0, 0, 32, 32};
+    const Core::Matrix4 expected =
+        Fwd::RenderContext::CropProjectionToRect(projection, context.m_outputRect, tile) * offset;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_FLOAT_EQ(step.m_projection.m[r][c], expected.m[r][c]) << r << c;
+    const Core::Matrix4 firstView = layer.m_multiViewSet.m_projections[0] * offset;
+    EXPECT_EQ(step.m_firstViewProjection, firstView);
+    // Put back after the pass.
+    EXPECT_EQ(context.m_projection, projection);
+    EXPECT_EQ(context.m_activeMultiViewSet.m_count, 0);
+    manager->BeginFrame();
 }
 
 TEST_F(RenderPassTest, SkippedAndInactiveLayersAreNotDrawn)
