@@ -188,8 +188,7 @@ RenderManager::RenderManager()
 
 RenderManager::~RenderManager()
 {
-    // Queued jobs and used layers keep no usage past the manager.
-    BeginFrame();
+    // Queued jobs and layers may be gone by now: their usages are not touched.
     delete m_deferredRenderer;
     ReleaseRef(m_materialParametersBuffer);
     ReleaseRef(m_objectValueBuffer);
@@ -274,7 +273,7 @@ Gpu::RasterizerState* RenderManager::GetRasterState(uint32_t cullMode, bool mirr
 {
     if (mirrored && (cullMode == kCullFront || cullMode == kCullBack))
         cullMode = cullMode == kCullFront ? kCullBack : kCullFront;
-    return cullMode < kWireframe ? m_rasterStates[cullMode] : nullptr;
+    return cullMode < kRasterStateCount ? m_rasterStates[cullMode] : nullptr;
 }
 
 Gpu::BlendState* RenderManager::GetBlendState(uint32_t mode) const

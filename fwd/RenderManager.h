@@ -148,7 +148,7 @@ public:
     void RenderPostProcessing(RenderContext& context, int32_t phase);
 
     // --- GPU states ---------------------------------------------------------------------
-    // The raster state of the cull mode, 1 and 2 exchanged when mirrored.
+    // The raster state of the cull mode (3: wireframe), 1 and 2 exchanged when mirrored.
     Gpu::RasterizerState* GetRasterState(uint32_t cullMode, bool mirrored) const;
     Gpu::RasterizerState* GetWireframeRasterState() const { return m_rasterStates[kWireframe]; }
     // Blend mode 0-11 of set A and set B (modes above 11 are clamped to 11).
@@ -235,7 +235,8 @@ private:
                         Scenegraph::BaseCameraNode* camera, Scenegraph::BaseCameraNode* passCamera, int32_t viewCount);
     void ExecuteSingleLayer(RenderPass& pass, RenderContext& context, Scenegraph::BaseCameraNode* camera,
                             int32_t viewCount);
-    void ReplayPostProcessing(RenderPass& pass, RenderContext& context, Scenegraph::BaseCameraNode* camera);
+    // Phase-1 post-processing of each layer of the pass, with the layer's camera.
+    void ReplayPostProcessing(RenderPass& pass, RenderContext& context);
 
     // Pass records; the first m_passCount are this frame's. Records are reused.
     std::vector<std::unique_ptr<RenderPass>> m_passes;

@@ -210,7 +210,7 @@ void RenderManager::ExecutePass(RenderPass& pass, RenderContext& context)
     const MultiViewSet savedSet = context.m_activeMultiViewSet;
 
     if (pass.m_id == RenderPass::kAlpha)
-        ReplayPostProcessing(pass, context, camera);
+        ReplayPostProcessing(pass, context);
     if (pass.m_perLayer)
         ExecutePerLayer(pass, context, camera, viewCount);
     else
@@ -230,16 +230,17 @@ void RenderManager::ExecutePass(RenderPass& pass, RenderContext& context)
     restore();
 }
 
-void RenderManager::ReplayPostProcessing(RenderPass& pass, RenderContext& context, Scenegraph::BaseCameraNode* camera)
+void RenderManager::ReplayPostProcessing(RenderPass& pass, RenderContext& context)
 {
     RenderLayer* current = context.m_currentRenderLayer;
+    Core::BaseNode* remembered = context.m_cameraNode;
     if (pass.m_perLayer) {
         for (uint32_t i = 0; i < m_sortedUsedLayers.GetCount(); ++i) {
             RenderLayer* layer = *m_sortedUsedLayers.At(i);
             if (!layer)
                 continue;
             Scenegraph::BaseCameraNode* own = AsCamera(layer->m_cameraOverride);
-            context.m_cameraNode = own ? own : camera;
+            context.m_cameraNode = own ? own : remembered;
             context.m_currentRenderLayer = layer;
             RenderPostProcessing(context, 1);
         }
@@ -247,7 +248,7 @@ void RenderManager::ReplayPostProcessing(RenderPass& pass, RenderContext& contex
         context.m_currentRenderLayer = pass.m_renderLayer;
         RenderPostProcessing(context, 1);
     }
-    context.m_cameraNode = camera;
+    context.m_cameraNode = remembered;
     context.m_currentRenderLayer = current;
 }
 
@@ -256,6 +257,7 @@ void RenderManager::ExecutePerLayer(RenderPass& pass, RenderContext& context, Sc
 {
     const int32_t id = pass.m_id;
     const Core::Vector3 eye = context.m_eyePosition;
+    Core::BaseNode* remembered = context.m_cameraNode;
     for (uint32_t i = 0; i < m_sortedUsedLayers.GetCount(); ++i) {
         RenderLayer* layer = *m_sortedUsedLayers.At(i);
         if (layer && !layer->m_skip && (id == RenderPass::kDeferredZPrePass ||
@@ -281,7 +283,7 @@ void RenderManager::ExecutePerLayer(RenderPass& pass, RenderContext& context, Sc
             context.m_cameraNode = own;
             context.m_eyePosition = own->GetEyePosition();
         } else {
-            context.m_cameraNode = camera;
+            context.m_cameraNode = remembered;
             context.m_eyePosition = eye;
         }
         if (effective == RenderPass::kDeferredZPrePass || effective == RenderPass::kDeferredGBuffer)

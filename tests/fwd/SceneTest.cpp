@@ -323,7 +323,6 @@ TEST_F(SceneFixture, FrameRunsItsStepsInOrder)
     EXPECT_EQ(fwdContext.m_instances.GetCount(), 2u);
     EXPECT_EQ(pre->m_usageRefCount, 1u);
     renderer->Release();
-    EXPECT_EQ(pre->m_usageRefCount, 0u);
     pre->Release();
     post->Release();
 }
