@@ -54,6 +54,28 @@ void RenderLayer::AllocateCompositionTargets(RenderContext&) {}
 
 void RenderLayer::GetColourTarget(RenderContext&) {}
 
+void RenderLayer::AllocateOITListBuffers(RenderContext&) {}
+
+void RenderLayer::AllocateOITCountBuffer(RenderContext&) {}
+
+D3D11::DepthStencil* RenderLayer::GetDepthStencil(const RenderContext& context) const
+{
+    if (m_compositeDepthStencil)
+        return m_compositeDepthStencil;
+    if (m_depthStencil)
+        return m_depthStencil;
+    const RenderManager* manager = context.m_renderManager;
+    if (!manager || manager->m_usedLayers.GetCount() == 0)
+        return nullptr;
+    const RenderLayer* first = *manager->m_usedLayers.At(0);
+    return first ? first->m_depthStencil : nullptr;
+}
+
+D3D11::Texture* RenderLayer::GetOwnDepthTexture() const
+{
+    return m_depthStencil ? m_depthStencil->GetTexture() : nullptr;
+}
+
 void RenderLayer::ReleaseUsage()
 {
     ORV_ASSERT("RenderLayer", m_usageRefCount > 0);
@@ -62,6 +84,8 @@ void RenderLayer::ReleaseUsage()
 }
 
 void RenderLayer::ReleaseTargets() {}
+
+void RenderLayer::ReleaseGBuffer() {}
 
 void RenderLayer::ReleaseDenoiserTargets() {}
 

@@ -52,10 +52,19 @@ public:
     void AllocateGBuffer(RenderContext& context);
     void AllocateCompositionTargets(RenderContext& context);
     void GetColourTarget(RenderContext& context);
+    void AllocateOITListBuffers(RenderContext& context);
+    void AllocateOITCountBuffer(RenderContext& context);
+
+    // The output-size depth-stencil, else the layer's own, else that of the frame's first
+    // used layer; null when there is none.
+    D3D11::DepthStencil* GetDepthStencil(const RenderContext& context) const;
+    // The texture of the layer's own depth-stencil, or null.
+    D3D11::Texture* GetOwnDepthTexture() const;
 
     // One usage fewer; the count stays at 0 (reported) when the layer is not in use.
     void ReleaseUsage();
     void ReleaseTargets();
+    void ReleaseGBuffer();
     void ReleaseDenoiserTargets();
     void ResetDenoisers();
     // A target handed over by the scene view; the layer owns it. Null clears.

@@ -23,6 +23,9 @@
 #include <memory>
 #include <vector>
 
+namespace Orvane::Core {
+class BaseTexture;
+}
 namespace Orvane::Gpu {
 class BlendState;
 class DepthStencilState;
@@ -197,6 +200,8 @@ public:
     Core::DynamicArray<LightingRenderJob*> m_lightingJobs;
     Core::DynamicArray<MaterialParameters> m_materialParameters;
     Core::DynamicArray<RenderElement*> m_bufferedDrawcalls;
+    // The distinct colour textures of the uploaded materials, in slot order.
+    Core::DynamicArray<Core::BaseTexture*> m_distinctTextures;
 
     // --- frame settings -----------------------------------------------------------------
     uint8_t m_hdr = 0;                 // layer colour targets are 16-bit float
