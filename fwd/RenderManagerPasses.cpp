@@ -258,6 +258,7 @@ void RenderManager::ExecutePerLayer(RenderPass& pass, RenderContext& context, Sc
     const int32_t id = pass.m_id;
     const Core::Vector3 eye = context.m_eyePosition;
     Core::BaseNode* remembered = context.m_cameraNode;
+    const MultiViewSet passSet = context.m_activeMultiViewSet;
     for (uint32_t i = 0; i < m_sortedUsedLayers.GetCount(); ++i) {
         RenderLayer* layer = *m_sortedUsedLayers.At(i);
         if (layer && !layer->m_skip && (id == RenderPass::kDeferredZPrePass ||
@@ -299,6 +300,7 @@ void RenderManager::ExecutePerLayer(RenderPass& pass, RenderContext& context, Sc
             if (drawCamera)
                 drawCamera->EndViews(context, id == RenderPass::kDeferredGBuffer);
             layer->EndPass(context, *this, effective);
+            context.m_activeMultiViewSet = passSet;
             if (id == RenderPass::kDeferredGBuffer)
                 layer->GetColourTarget(context);
         } else if (id == RenderPass::kDeferredGBuffer) {
@@ -313,7 +315,6 @@ void RenderManager::DrawLayerViews(RenderPass& pass, RenderLayer& layer, int32_t
                                    int32_t viewCount)
 {
     const bool mainPass = pass.m_id == RenderPass::kDeferredGBuffer;
-    const MultiViewSet savedSet = context.m_activeMultiViewSet;
     for (int32_t v = 0; v < viewCount; ++v) {
         if (camera)
             camera->BeginView(context, static_cast<uint32_t>(v), mainPass);
@@ -352,7 +353,6 @@ void RenderManager::DrawLayerViews(RenderPass& pass, RenderLayer& layer, int32_t
             camera->EndView(context, static_cast<uint32_t>(v), mainPass);
         context.m_projection = projection;
     }
-    context.m_activeMultiViewSet = savedSet;
 }
 
 void RenderManager::ExecuteSingleLayer(RenderPass& pass, RenderContext& context, Scenegraph::BaseCameraNode* camera,

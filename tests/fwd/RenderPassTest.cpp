@@ -382,6 +382,32 @@ TEST_F(RenderPassTest, ViewProjectionsAreCroppedToTheTileAndJittered)
     manager->BeginFrame();
 }
 
+TEST_F(RenderPassTest, SingleLayerPassesDrawPerViewOnlyForColourPasses)
+{
+    camera.m_views = 2;
+    Fwd::RenderLayer layer;
+    for (int32_t id : {0, 1, 3, 20})
+        manager->GetRenderPass(id)->m_renderLayer = &layer;
+    manager->ExecuteRenderPasses(context);
+    EXPECT_EQ(Passes("direct"), (std::vector<int32_t>{3, 0, 0, 20, 1, 1}));
+    for (const Step& step : steps)
+        EXPECT_EQ(step.m_layer, &layer);
+    EXPECT_EQ(camera.m_begins, 5); // 0 and 1 twice, 20 once
+    EXPECT_EQ(camera.m_endViews, 4);
+    EXPECT_EQ(context.m_currentRenderLayer, nullptr);
+
+    // A pass with a camera of its own draws through it; the context's comes back after.
+    ViewsCamera own;
+    own.m_views = 3;
+    manager->BeginFrame();
+    manager->GetRenderPass(0)->m_camera = &own;
+    steps.clear();
+    manager->ExecuteRenderPasses(context);
+    EXPECT_EQ(Passes("direct").size(), 3u);
+    EXPECT_EQ(own.m_begins, 3);
+    EXPECT_EQ(context.m_cameraNode, &camera);
+}
+
 TEST_F(RenderPassTest, SkippedAndInactiveLayersAreNotDrawn)
 {
     Fwd::RenderLayer skipped, inactive, drawn;
