@@ -136,7 +136,9 @@ public:
 
     // The element steps of the passes: the buffered list of the frame's elements that take
     // part in a pass (answers its length), its drawing, and the direct drawing of the
-    // passes that are not per-layer (answers how many were drawn).
+    // passes that are not per-layer (answers how many were drawn). The frame holds no
+    // render elements yet (they come with the drawcalls), so the list stays empty and
+    // nothing is drawn unless a test hook stands in for the elements.
     uint32_t BuildBufferedDrawcallList(RenderContext& context, int32_t passId);
     void RenderBufferedDrawcalls(RenderContext& context, int32_t passId);
     uint32_t RenderDrawcallsForRenderPass(RenderContext& context, int32_t passId);

@@ -17,15 +17,15 @@ namespace Orvane::Fwd {
 
 namespace {
 
-constexpr const char* kModule = "RenderManager";
+constexpr const char* kPassesModule = "RenderManager";
 
-void TimerBegin(const char* section)
+void PassTimerBegin(const char* section)
 {
     if (D3D11::GPUTimer* timer = D3D11::GetGPUTimer())
         timer->Begin(section, nullptr);
 }
 
-void TimerEnd()
+void PassTimerEnd()
 {
     if (D3D11::GPUTimer* timer = D3D11::GetGPUTimer())
         timer->End();
@@ -115,17 +115,17 @@ uint32_t RenderManager::BuildBufferedDrawcallList(RenderContext& context, int32_
 
 void RenderManager::RenderBufferedDrawcalls(RenderContext& context, int32_t passId)
 {
-    TimerBegin("RenderBufferedDrawcalls");
+    PassTimerBegin("RenderBufferedDrawcalls");
     if (s_testHook)
         s_testHook->OnRenderBufferedDrawcalls(context, *this, passId);
-    TimerEnd();
+    PassTimerEnd();
 }
 
 uint32_t RenderManager::RenderDrawcallsForRenderPass(RenderContext& context, int32_t passId)
 {
-    TimerBegin("RenderDrawcallsForRenderPass");
+    PassTimerBegin("RenderDrawcallsForRenderPass");
     const uint32_t drawn = s_testHook ? s_testHook->OnRenderDrawcallsForRenderPass(context, *this, passId) : 0;
-    TimerEnd();
+    PassTimerEnd();
     return drawn;
 }
 
@@ -143,7 +143,7 @@ void RenderManager::ExecuteRenderPasses(RenderContext& context)
     const uint32_t count = std::min<uint32_t>(m_passCount, kMaxPasses);
     if (m_passCount > kMaxPasses && !m_passLimitReported) {
         m_passLimitReported = true;
-        ORV_WARNING(kModule) << "Warning: " << m_passCount << " render passes in one frame; only the first "
+        ORV_WARNING(kPassesModule) << "Warning: " << m_passCount << " render passes in one frame; only the first "
                              << kMaxPasses << " are executed.";
     }
     for (uint32_t i = 0; i < count; ++i)
@@ -157,7 +157,7 @@ void RenderManager::ExecuteRenderPasses(RenderContext& context)
     const PixelRect full = context.m_outputRect;
     for (uint32_t i = 0; i < count; ++i) {
         RenderPass& pass = *table[i];
-        TimerBegin("ExecuteRenderPass");
+        PassTimerBegin("ExecuteRenderPass");
         const PixelRect sub = context.m_viewportRect;
         const int32_t width = RectWidth(sub);
         const int32_t height = RectHeight(sub);
@@ -166,7 +166,7 @@ void RenderManager::ExecuteRenderPasses(RenderContext& context)
         // A sub-viewport without area cannot step over the target: the pass then runs once.
         if (!tiled || width <= 0 || height <= 0) {
             ExecutePass(pass, context);
-            TimerEnd();
+            PassTimerEnd();
             continue;
         }
         for (int32_t y = 0; y < RectHeight(full); y += height)
@@ -176,19 +176,19 @@ void RenderManager::ExecuteRenderPasses(RenderContext& context)
                 RenderAbortCallback callback = GetRenderAbortCallback();
                 if (callback && !callback()) {
                     context.m_viewportRect = full;
-                    TimerEnd();
+                    PassTimerEnd();
                     return;
                 }
             }
         context.m_viewportRect = full;
-        TimerEnd();
+        PassTimerEnd();
     }
 }
 
 void RenderManager::ExecutePass(RenderPass& pass, RenderContext& context)
 {
     if (!context.m_cameraNode) {
-        ORV_LOG_AT(2, kModule, __LINE__, "renderContext->m_camera") << "Error: no camera";
+        ORV_LOG_AT(2, kPassesModule, __LINE__, "renderContext->m_camera") << "Error: no camera";
         return;
     }
     SortRenderJobs(pass.m_preJobs);
