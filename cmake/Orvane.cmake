@@ -39,7 +39,10 @@ endif()
 # compiles on its own, as do sources with their own compile options, C sources and generated
 # sources.
 option(ORVANE_UNITY "Compile each target's sources in batches (unity build)" ON)
-set(ORVANE_UNITY_BATCH_SIZE 8 CACHE STRING "Number of sources per unity batch")
+# 16 measured best for a cold sanitizer build (CPU time, against one file at a time: 8 per
+# batch 54 %, 16 43 %, 32 40 %); larger batches gain little and make an edit of one
+# source recompile more of its neighbours.
+set(ORVANE_UNITY_BATCH_SIZE 16 CACHE STRING "Number of sources per unity batch")
 
 function(_orvane_unity target)
   get_target_property(_srcs ${target} SOURCES)
