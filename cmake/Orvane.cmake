@@ -103,8 +103,16 @@ function(_orvane_unity target)
     file(REMOVE ${_stale})
   endif()
 
-  set_source_files_properties(${_batchable} PROPERTIES HEADER_FILE_ONLY ON)
-  target_sources(${target} PRIVATE ${_written})
+  # The batches take the place of their sources in this target only (a source property
+  # would also drop the file from another target of the folder that compiles it alone).
+  set(_kept)
+  foreach(_s ${_srcs})
+    cmake_path(ABSOLUTE_PATH _s BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE OUTPUT_VARIABLE _abs)
+    if(NOT _abs IN_LIST _batchable)
+      list(APPEND _kept ${_s})
+    endif()
+  endforeach()
+  set_property(TARGET ${target} PROPERTY SOURCES ${_kept} ${_written})
   # g++ warns when a class derives from one in an anonymous namespace outside the main
   # file (meant for headers); in a batch every source is an included file, so a test
   # fixture in an anonymous namespace would warn for each of its tests.
