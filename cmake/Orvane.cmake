@@ -33,15 +33,16 @@ endif()
 # Every source of a target must be able to share a translation unit with any other source of
 # the same target: no two define the same name in an anonymous namespace or as a static
 # function, no `using namespace` at file scope, and a macro a source defines for itself is
-# undefined at its end. The one exception is `kModule`, the log module name that nearly every
-# source defines for itself in its anonymous namespace: the batch renames it per source (a
-# macro around each include), so no header may use that name. A source that cannot follow that sets SKIP_UNITY_BUILD_INCLUSION and
-# compiles on its own, as do sources with their own compile options, C sources and generated
-# sources.
+# undefined at its end (scripts/unity-check finds collisions across all batches at once).
+# The one exception is `kModule`, the log module name that nearly every source defines for
+# itself in its anonymous namespace: the batch renames it per source (a macro around each
+# include), so no header may use that name. A source that cannot follow the rules sets
+# SKIP_UNITY_BUILD_INCLUSION and compiles on its own, as do sources with compile options of
+# their own, C sources and generated sources.
 option(ORVANE_UNITY "Compile each target's sources in batches (unity build)" ON)
-# 16 measured best for a cold sanitizer build (CPU time, against one file at a time: 8 per
-# batch 54 %, 16 43 %, 32 40 %); larger batches gain little and make an edit of one
-# source recompile more of its neighbours.
+# Batch size by measurement of a cold sanitizer build, in CPU time against one file at a
+# time: 8 sources a batch 54 %, 16 43 %, 32 40 %. Beyond 16 little is gained, and an edit of
+# one source recompiles ever more of its neighbours.
 set(ORVANE_UNITY_BATCH_SIZE 16 CACHE STRING "Number of sources per unity batch")
 
 function(_orvane_unity target)
