@@ -70,6 +70,8 @@ function(_orvane_unity target)
       list(APPEND _batchable ${_abs})
     endif()
   endforeach()
+  # A source listed twice (a folder glob plus an explicit list) goes into one batch once.
+  list(REMOVE_DUPLICATES _batchable)
   list(LENGTH _batchable _count)
   if(_count LESS 2)
     return()

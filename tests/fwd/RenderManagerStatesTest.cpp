@@ -30,7 +30,7 @@ using namespace Orvane;
 
 namespace {
 
-const char* const kEffect = R"(
+const char* const kStatesEffect = R"(
 cbuffer Values
 {
     float4 Colour;
@@ -62,7 +62,7 @@ protected:
         Orvane::Test::FwdGpuTest::SetUp();
         m_manager = new Fwd::RenderManager();
         m_effect = new D3D11::Shader();
-        ASSERT_TRUE(m_effect->CreateFromSource("states.fx", kEffect, std::strlen(kEffect), nullptr, nullptr, 0))
+        ASSERT_TRUE(m_effect->CreateFromSource("states.fx", kStatesEffect, std::strlen(kStatesEffect), nullptr, nullptr, 0))
             << m_effect->GetErrorText();
         m_target = new D3D11::RenderTarget();
         ASSERT_TRUE(m_target->Create(kSize, kSize, Gpu::FORMAT_R8G8B8A8_UNORM, 1));

@@ -21,6 +21,10 @@
 #include <string>
 #include <vector>
 
+// The file's helpers and aliases stay in a namespace of their own, apart from the other
+// sources compiled with it.
+namespace SceneTests {
+
 using namespace Orvane;
 using Core::Matrix4;
 using Scenegraph::BaseNode;
@@ -624,3 +628,5 @@ TEST_F(SceneFixture, TransformChainResolvesDependenciesOnce)
     Scenegraph::EvaluateTransformToNode(root, &c, context);
     EXPECT_FLOAT_EQ(c.m_world.m[3][1], 2.0f);
 }
+
+} // namespace SceneTests
