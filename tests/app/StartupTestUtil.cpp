@@ -17,6 +17,7 @@ constexpr const char* kCsvImporter = "6B320F1F-48BB-4214-99B5-FF01DEDA59BA";
 
 class LayerEventNode : public FXBase::Effect {
 public:
+    Scenegraph::BaseNode* GetEngineNode() override { return nullptr; }
     void OnEvent(FXBase::Event* event) override
     {
         if (event && event->GetType() == FXBase::kEventLayerChange) {
