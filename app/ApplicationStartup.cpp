@@ -146,17 +146,21 @@ bool Application::OpenProject()
 
 bool Application::ReadScriptEntry(Core::MemStream& stream)
 {
-    std::string drive;
-    std::string folder;
-    std::string name;
-    std::string extension;
-    Core::SplitPath(GetOwnPath(), drive, folder, name, extension);
-    const std::string savedPath = drive + folder + kSavedScriptName;
-
     // A saved document beside the executable is read from the disk, whatever is mounted.
+    // Without a known executable there is no folder to look in (never the working folder).
+    const std::string ownPath = GetOwnPath();
+    std::string savedPath;
+    if (!ownPath.empty()) {
+        std::string drive;
+        std::string folder;
+        std::string name;
+        std::string extension;
+        Core::SplitPath(ownPath, drive, folder, name, extension);
+        savedPath = drive + folder + kSavedScriptName;
+    }
     Core::BaseFileStream::SetMountedArchive(nullptr);
     Core::FileStream file;
-    if (!file.Open(savedPath)) {
+    if (savedPath.empty() || !file.Open(savedPath)) {
         Core::BaseFileStream::SetMountedArchive(m_projectArchive);
         if (!file.Open(kScriptEntryName) || file.GetSize() == 0) {
             ShowStartupError("Unable to open Orvane.Script.");
