@@ -19,12 +19,14 @@
 #include "app/DocumentRunner.h"
 #include "app/OwnPath.h"
 #include "app/PlayerEntry.h"
+#include "d3d11/RenderDevice.h"
 #include "fwd/RenderDevice.h"
 #include "platform/window/MessageQueue.h"
 #include "platform/window/NativeWindow.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -261,6 +263,28 @@ TEST_F(StartupTest, TheRealRenderDeviceOpensAndShutdownDeletesACopiedProject)
     client.DrawLoader(0.5f);
     EXPECT_NE(client.GetLoaderTexture(0), nullptr);
     EXPECT_NE(client.GetLoaderTexture(1), nullptr);
+    // The picture fills the 96-pixel width, centred on row 27: a white play mark inside a
+    // dark disc inside an orange ring, clear around it.
+    auto* d3d = dynamic_cast<D3D11::RenderDevice*>(client.GetRenderDevice());
+    d3d->EnableReadback(96, 54);
+    ASSERT_TRUE(d3d->ReadbackFrame());
+    const std::vector<uint8_t>& pixels = d3d->GetReadbackBuffer();
+    ASSERT_GE(pixels.size(), 96u * 54u * 4u);
+    auto pixel = [&pixels](int px, int py) {
+        const uint8_t* p = &pixels[(static_cast<size_t>(py) * 96 + static_cast<size_t>(px)) * 4];
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    auto near = [](std::array<int, 3> got, std::array<int, 3> want) {
+        for (int i = 0; i < 3; ++i)
+            if (std::abs(got[i] - want[i]) > 12)
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(near(pixel(48, 27), {255, 255, 255}));
+    EXPECT_TRUE(near(pixel(38, 27), {28, 30, 38}));
+    EXPECT_TRUE(near(pixel(32, 27), {240, 138, 36}));
+    EXPECT_TRUE(near(pixel(2, 27), {0, 0, 0}));
+    d3d->DisableReadback();
     // Mode 12 with 1920 x 1080: the whole 96 x 54 band of the 96 x 64 buffer.
     int32_t x = 0, y = 0, w = 0, h = 0;
     client.GetRenderDevice()->GetViewportRect(x, y, w, h);
