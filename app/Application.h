@@ -173,6 +173,8 @@ protected:
     virtual FXBase::SoundDevice* MakeSoundDevice();
     // Releases what start-up made and the shutdown has not released.
     void ReleaseAll();
+    // Deletes the runner with its document, forgetting the loader resources it held.
+    void DestroyRunner(DocumentRunner* runner);
 
     LaunchSettings m_launchSettings;
     FXBase::Settings m_settings;

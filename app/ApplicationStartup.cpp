@@ -344,7 +344,7 @@ int32_t Application::LoadDocument()
     document->GetSettings() = m_settings;
     if (!FXBase::LoadProjectDocument(document, reinterpret_cast<const char*>(m_scriptStream->GetData()),
                                      static_cast<size_t>(m_scriptStream->GetSize()), m_launchSettings.m_projectPath)) {
-        delete runner;
+        DestroyRunner(runner);
         return 0;
     }
 
@@ -376,7 +376,7 @@ int32_t Application::LoadDocument()
                                ? document->GetScene(static_cast<uint32_t>(sceneIndex))
                                : nullptr;
     if (!scene) {
-        delete runner;
+        DestroyRunner(runner);
         return 0;
     }
     runner->SetScene(scene);
@@ -454,10 +454,18 @@ OutputRect Application::ComputeOutputRect(const LaunchSettings& launch, const FX
 
 // ---- shutdown -----------------------------------------------------------------------------------
 
+void Application::DestroyRunner(DocumentRunner* runner)
+{
+    // The loader resources belong to a document; none may outlive it here.
+    m_loaderOverlays[0] = nullptr;
+    m_loaderOverlays[1] = nullptr;
+    delete runner;
+}
+
 void Application::Shutdown()
 {
     for (uint32_t i = 0; i < m_runners.GetCount(); ++i)
-        delete *m_runners.At(i);
+        DestroyRunner(*m_runners.At(i));
     m_runners.Clear();
     for (Core::BaseTexture*& texture : m_loaderTextures) {
         if (texture)

@@ -8,6 +8,7 @@
 #include "FXBase/Resource/Resource.h"
 #include "app/OwnPath.h"
 #include "platform/window/MessageQueue.h"
+#include "platform/window/WindowMessages.h"
 
 #include <gtest/gtest.h>
 
@@ -248,6 +249,57 @@ TEST_F(ResourcesLoadedTest, FadeLoaderRendersUntilTheFadeIsComplete)
     EXPECT_GE(seconds, 1.0 / 0.6 - 0.01);
     EXPECT_GT(device->m_presents - before, 1);
     EXPECT_EQ(device->m_begins, device->m_ends);
+}
+
+TEST_F(LoaderTest, ThePumpWaitsBrieflyAndLeavesAQuitRequestToTheLoop)
+{
+    Platform::ClearMessageQueue();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(m_client.PumpLoader());
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0);
+
+    Platform::PostQuitMessage(3);
+    EXPECT_TRUE(m_client.PumpLoader());
+    Platform::Message message;
+    ASSERT_TRUE(Platform::PeekMessage(&message, nullptr, 0, 0, Platform::PM_REMOVE));
+    EXPECT_EQ(message.message, Platform::WM_QUIT);
+    EXPECT_EQ(message.wParam, 3u);
+    Platform::ClearMessageQueue();
+}
+
+// A project whose document asks for a render size of its own once its resources loaded.
+class FixedSizeClient : public TestClient {
+public:
+    void OnResourcesLoaded() override
+    {
+        FXBase::Document* document = FXBase::Document::GetCurrent();
+        document->m_fixedRenderSize = 1;
+        document->m_renderWidth = 320;
+        document->m_renderHeight = 200;
+        TestClient::OnResourcesLoaded();
+    }
+};
+
+TEST_F(ResourcesLoadedTest, ADocumentsOwnRenderSizeTakesThePlaceOfTheOutputRectangle)
+{
+    FixedSizeClient client;
+    Start(client, false);
+    const FakeDevice* device = FakeDevice::s_last;
+    EXPECT_EQ(device->m_renderSize[0], 320u);
+    EXPECT_EQ(device->m_renderSize[1], 200u);
+    EXPECT_EQ(device->m_viewport[2], 320);
+    EXPECT_EQ(device->m_viewport[3], 200);
+}
+
+TEST_F(ResourcesLoadedTest, LoaderResourcesAreForgottenWithTheirDocument)
+{
+    TestClient client;
+    Start(client, false);
+    auto* overlay = new Overlay();
+    client.SetLoadingScreenResource(overlay);
+    client.Shutdown();
+    EXPECT_EQ(client.GetLoaderOverlay(0), nullptr);
+    overlay->Release();
 }
 
 } // namespace
