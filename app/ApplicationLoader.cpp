@@ -48,7 +48,8 @@ Core::BaseTexture* MakeLoaderTexture(Core::BaseDrawContext* context, uint32_t in
     if (!image.m_data || !png.Decode(image.m_data, image.m_size) || !png.GetPixels() || png.GetChannels() != 4 ||
         png.GetBitDepth() != 8)
         return nullptr;
-    Core::BaseTexture* texture = context->CreateTexture(1, "loader", png.GetPixels(), png.GetWidth(), png.GetHeight(), 32);
+    Core::BaseTexture* texture =
+        context->CreateTexture(1, "loader", png.GetPixels(), png.GetWidth(), png.GetHeight(), 32);
     // The draw context keeps the texture it made; the application's reference is its own.
     if (texture)
         texture->AddRef();
@@ -91,7 +92,8 @@ void Application::DrawLoader(float progress)
         const bool begin = !IsInFrame(device);
         if (begin && !device->BeginFrame())
             return;
-        FXBase::Resource* overlay = (m_loaderOverlays[1] && progress > 0.6f) ? m_loaderOverlays[1] : m_loaderOverlays[0];
+        FXBase::Resource* overlay =
+            (m_loaderOverlays[1] && progress > 0.6f) ? m_loaderOverlays[1] : m_loaderOverlays[0];
         overlay->DrawFrame(nullptr, 0);
         if (begin) {
             device->EndFrame();
@@ -127,9 +129,10 @@ void Application::DrawLoader(float progress)
         const int32_t top = (height - side) / 2;
         const float imageSize = static_cast<float>(kLoaderImageSize);
         const Core::Colour white(1.0f, 1.0f, 1.0f, 1.0f);
-        context->RenderTextureRegion(m_loaderTextures[0], Core::Vector2(static_cast<float>(left), static_cast<float>(top)),
-                                     Core::Vector2(static_cast<float>(left + side), static_cast<float>(top + side)),
-                                     Core::Vector2(0.0f, 0.0f), Core::Vector2(imageSize, imageSize), white, 0);
+        const Core::Vector2 corner(static_cast<float>(left), static_cast<float>(top));
+        const Core::Vector2 opposite(static_cast<float>(left + side), static_cast<float>(top + side));
+        context->RenderTextureRegion(m_loaderTextures[0], corner, opposite, Core::Vector2(0.0f, 0.0f),
+                                     Core::Vector2(imageSize, imageSize), white, 0);
         const int32_t barX = static_cast<int32_t>(static_cast<uint32_t>(width) / 2u) - 200;
         const int32_t barY = static_cast<int32_t>(static_cast<uint32_t>(height) / 2u) + 150;
         const float bx = static_cast<float>(barX);

@@ -22,7 +22,8 @@ public:
     {
         if (event && event->GetType() == FXBase::kEventLayerChange) {
             auto* change = static_cast<FXBase::LayerChangeEvent*>(event);
-            TestClient::s_layerEvents.push_back(GetName() + ":" + (change->m_layer ? change->m_layer->GetName() : "<none>"));
+            const std::string layer = change->m_layer ? change->m_layer->GetName() : "<none>";
+            TestClient::s_layerEvents.push_back(GetName() + ":" + layer);
         }
         FXBase::Effect::OnEvent(event);
     }
@@ -59,10 +60,12 @@ std::string MakeProject(const ProjectOptions& options)
             "\t</ResourceManager>\n";
     int guid = 0;
     for (size_t s = 0; s < options.scenes.size(); ++s) {
-        text += "\t<Scene name=\"Scene" + std::to_string(s) + "\" progress=\"0\" id=\"" + std::to_string(s + 1) + "\">\n";
+        text += "\t<Scene name=\"Scene" + std::to_string(s) + "\" progress=\"0\" id=\"" + std::to_string(s + 1) +
+                "\">\n";
         for (const std::string& layer : options.scenes[s]) {
             text += "\t\t<Layer name=\"" + layer + "\" visible=\"1\" guid=\"layer-" + layer + "\">\n";
-            text += "\t<Time>\n\t<Segment start=\"0\" end=\"" + std::to_string(200 + 100 * s) + "\" uid=\"1\" />\n\t</Time>\n";
+            text += "\t<Time>\n\t<Segment start=\"0\" end=\"" + std::to_string(200 + 100 * s) +
+                    "\" uid=\"1\" />\n\t</Time>\n";
             const std::string id = std::to_string(++guid);
             text += Node(kLayerEventNode, layer + "-rec", "rec-" + id);
             if (s == 0 && layer == options.scenes[0].front()) {

@@ -77,7 +77,10 @@ public:
     void RenderLines(const Core::Vector2*, uint32_t, const Core::Colour&) override {}
     void RenderThickPolyline(const Core::Vector2*, uint32_t, const Core::Colour&, float) override {}
     void RenderPolygon(const Core::Vector2*, uint32_t, const Core::Colour&) override {}
-    void RenderText(const char*, float, const char*, const Core::Vector2&, float, const Core::Colour&, float) override {}
+    void RenderText(const char*, float, const char*, const Core::Vector2&, float, const Core::Colour&,
+                    float) override
+    {
+    }
     int32_t GetTextWidth(const char*, float, const char*) override { return 0; }
     void RenderLines3D(const Core::Vector3*, uint32_t, const Core::Colour&) override {}
     Core::BaseTexture* FindTexture(const char*) override { return nullptr; }
