@@ -117,8 +117,16 @@ TEST_F(StartupTest, APlainArchiveLoadsToTheEndOfLoadDocument)
     const std::string boxes = testing::internal::GetCapturedStderr();
     EXPECT_EQ(boxes.find("Vantrel Application"), std::string::npos) << boxes;
 
-    EXPECT_TRUE(capture.Contains("Loading document."));
-    EXPECT_TRUE(capture.Contains("Loading document completed."));
+    int32_t loading = 0;
+    int32_t completed = 0;
+    for (const Orvane::Test::LogRecord& record : capture.Records()) {
+        if (record.text == "Loading document." && record.file == "Application" && record.level == 0)
+            loading = record.line;
+        if (record.text == "Loading document completed." && record.file == "Application" && record.level == 0)
+            completed = record.line;
+    }
+    EXPECT_EQ(loading, 3496);
+    EXPECT_EQ(completed, 3568);
     // The project's settings reached the launch settings before the device existed.
     EXPECT_EQ(client.GetLaunchSettings().m_title, "Start-up Test");
     EXPECT_EQ(client.GetWindows().GetCount(), 1u);
