@@ -185,12 +185,6 @@ TEST_F(LoaderTest, WithoutTheLoaderNothingIsDrawn)
 
 // ---- after the resources have loaded ---------------------------------------------------------------
 
-std::string g_ownPath;
-std::string OwnPath()
-{
-    return g_ownPath;
-}
-
 class ResourcesLoadedTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -198,8 +192,8 @@ protected:
         std::string pattern = (std::filesystem::temp_directory_path() / "orvane-loader-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         m_folder = pattern;
-        g_ownPath = Core::FromNativePath(m_folder + "/player");
-        m_previous = SetOwnPathFunction(&OwnPath);
+        SetTestOwnPath(Core::FromNativePath(m_folder + "/player"));
+        m_previous = SetOwnPathFunction(&TestOwnPath);
     }
     void TearDown() override
     {

@@ -37,13 +37,6 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-// The "executable" of the run, in the system's path form.
-std::string g_ownPath;
-std::string OwnPath()
-{
-    return g_ownPath;
-}
-
 class StartupTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -51,8 +44,8 @@ protected:
         std::string pattern = (std::filesystem::temp_directory_path() / "orvane-startup-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         m_folder = pattern;
-        g_ownPath = Core::FromNativePath(Path("player"));
-        m_previousOwnPath = SetOwnPathFunction(&OwnPath);
+        SetTestOwnPath(Core::FromNativePath(Path("player")));
+        m_previousOwnPath = SetOwnPathFunction(&TestOwnPath);
         FakeDevice::s_createSucceeds = true;
         FakeSoundDevice::s_outputs.clear();
         FakeSoundDevice::s_asio.clear();
@@ -227,7 +220,7 @@ TEST_F(StartupTest, AnArchiveAppendedToTheExecutableIsTheProject)
 
     TestClient client;
     ASSERT_EQ(Start(client, {"player", "+password", kPassword, "+nosetup", "1"}), 1);
-    EXPECT_EQ(client.GetLaunchSettings().m_projectPath, g_ownPath);
+    EXPECT_EQ(client.GetLaunchSettings().m_projectPath, TestOwnPath());
     const FXBase::CSVResource* table = FindTable(client.FindRunner(1)->GetDocument());
     ASSERT_NE(table, nullptr);
     ASSERT_NE(table->GetTable(), nullptr);

@@ -254,4 +254,18 @@ FXBase::SoundDevice* TestClient::MakeSoundDevice()
     return m_fakeSound ? new FakeSoundDevice() : Client::MakeSoundDevice();
 }
 
+namespace {
+std::string g_testOwnPath;
+}
+
+void SetTestOwnPath(const std::string& path)
+{
+    g_testOwnPath = path;
+}
+
+std::string TestOwnPath()
+{
+    return g_testOwnPath;
+}
+
 } // namespace Orvane::FXApplication::Testing

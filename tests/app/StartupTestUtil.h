@@ -47,6 +47,10 @@ bool WriteArchive(const std::string& path, const std::string& password, const st
                   const std::vector<ArchiveEntry>& extra);
 
 std::string ReadFile(const std::string& path);
+// The "executable" of a test run, in the system's path form: SetTestOwnPath chooses it and
+// TestOwnPath, installed with SetOwnPathFunction, answers it.
+void SetTestOwnPath(const std::string& path);
+std::string TestOwnPath();
 bool WriteFile(const std::string& path, const std::string& data);
 
 // ---- a render device without a GPU -----------------------------------------------------------
