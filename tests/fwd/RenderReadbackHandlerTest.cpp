@@ -635,3 +635,22 @@ TEST_F(ReadbackTest, TheReleaseReturnsEveryBorrowedBufferAndTheSharedEffect)
     second.reset();
     EXPECT_EQ(Fwd::RLECompressor::GetSharedEffect(), nullptr);
 }
+
+TEST_F(ReadbackTest, FloatFramesSaveAsSaturatedBytes)
+{
+    Orvane::Test::TempFolder temp;
+    // R below 0, G a half, B above 1, A 1; then the single-channel form as grey.
+    const float rgba[4 * 4] = {-1.0f, 0.5f, 2.0f, 1.0f, 0.0f, 1.0f, 0.25f, 1.0f,
+                               1.0f,  0.0f, 0.0f, 1.0f, 0.75f, 0.75f, 0.75f, 1.0f};
+    Fwd::RenderReadbackHandler& handler = Make(2, 2, 7);
+    ExportTarget(kRGBA32F, 2, 2, rgba, 2 * 16);
+    ASSERT_TRUE(handler.CopyFrame());
+    EXPECT_FALSE(handler.SaveFrame(temp.Native("float.png").c_str(), true, 90));
+    ASSERT_TRUE(handler.CopyFrame());
+    EXPECT_TRUE(handler.SaveFrame(temp.Native("float.bmp").c_str(), true, 90));
+    handler.ReleaseResources();
+    const Pixels expected = {0, 128, 255, 255, 0, 255, 64, 255, 255, 0, 0, 255, 191, 191, 191, 255};
+    uint32_t width = 0, height = 0;
+    EXPECT_EQ(DecodeImage(temp.Native("float.png"), width, height), expected);
+    EXPECT_EQ(DecodeImage(temp.Native("float.bmp"), width, height), expected);
+}
