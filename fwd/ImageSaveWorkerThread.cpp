@@ -32,7 +32,8 @@ bool ImageSaveWorkerThread::QueueImage(const uint8_t* pixels, uint32_t width, ui
     Lock();
     const uint64_t rowBytes = static_cast<uint64_t>(width) * 4;
     const uint64_t bytes = rowBytes * height;
-    if (bytes > m_capacity || rowPitch < rowBytes) {
+    // A pending image is never replaced: its file was promised to someone.
+    if (!m_idle || bytes > m_capacity || rowPitch < rowBytes) {
         Unlock();
         return false;
     }

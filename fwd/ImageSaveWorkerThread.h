@@ -27,8 +27,9 @@ public:
 
     // Copies height rows of width x 4 bytes (source rows `rowPitch` bytes apart) and opens
     // the file for writing. False, the worker staying idle, when the image is larger than
-    // the worker's capacity, the pixels or path are missing, or the file cannot be opened.
-    // Render thread; waits while the worker writes an image.
+    // the worker's capacity, the pixels or path are missing, or the file cannot be opened;
+    // false, the pending image kept, while an image waits. Render thread; waits while the
+    // worker writes an image.
     bool QueueImage(const uint8_t* pixels, uint32_t width, uint32_t height, uint32_t unused1, uint32_t unused2,
                     const char* path, uint32_t rowPitch);
 

@@ -283,6 +283,24 @@ TEST_F(ReadbackTest, AnRLEReadWithoutCaptureAnswersFalseWithLengthZero)
     EXPECT_EQ(handler.GetCompressedData(), nullptr);
 }
 
+TEST_F(ReadbackTest, AStreamLongerThanTheCpuBufferGivesNoFrame)
+{
+    // A handler made for 1 x 1 frames (a CPU buffer of 2048 bytes) fed a 64 x 8 frame whose
+    // literals code to 2576 bytes.
+    Pixels pixels(64 * 8 * 4);
+    for (uint32_t i = 0; i < 64 * 8; ++i) {
+        const uint32_t colour = i % 2 ? 0x40C08020u : 0xFF102030u;
+        std::memcpy(&pixels[i * 4], &colour, 4);
+    }
+    SetFrame(pixels, 64, 8);
+    Fwd::RenderReadbackHandler& handler = Make(1, 1, 4);
+    ASSERT_TRUE(handler.CompressFrameRLE(true));
+    uint32_t length = 5;
+    EXPECT_FALSE(handler.ReadRLEFrame(&length, true));
+    EXPECT_EQ(length, 0u);
+    EXPECT_FALSE(handler.ReadRLEFrame(&length, true)); // the frame was consumed
+}
+
 // ---------------------------------------------------------------------------------------
 // Raw ring
 // ---------------------------------------------------------------------------------------
@@ -533,12 +551,14 @@ TEST_F(ReadbackTest, AWorkerRefusesImagesPastItsCapacityOrUnwritablePaths)
     EXPECT_TRUE(worker.IsIdle());
     EXPECT_TRUE(worker.QueueImage(pixels.data(), 4, 4, 0, 0, temp.Native("ok.png").c_str(), 16));
     EXPECT_FALSE(worker.IsIdle());
+    EXPECT_FALSE(worker.QueueImage(pixels.data(), 4, 4, 0, 0, temp.Native("later.png").c_str(), 16));
     ASSERT_TRUE(worker.Start());
     worker.WaitUntilIdle();
     worker.RequestStop();
     worker.Join();
     uint32_t width = 0, height = 0;
     EXPECT_EQ(DecodeImage(temp.Native("ok.png"), width, height), Solid(16, 0xFF2060A0u));
+    EXPECT_FALSE(std::filesystem::exists(temp.Native("later.png")));
 }
 
 // ---------------------------------------------------------------------------------------
