@@ -6,7 +6,9 @@
 // and OpenEXR on a pool of worker threads, BMP, TIFF and DDS at once.
 //
 // One handler per export, made by the render device and owned by its user; render thread
-// only. A ring whose 4 slots all wait refuses further captures of its kind.
+// only. A ring whose 4 slots all wait refuses further captures of its kind. The source
+// node, when set, holds a Core::BaseNode pointer; a video-export node's output target, once
+// it has one, is the frame every capture reads.
 #include "Core/System/BaseRenderReadbackHandler.h"
 #include "Core/System/DynamicArray.h"
 
