@@ -12,6 +12,9 @@ class RenderDevice : public D3D11::RenderDevice {
 public:
     RenderDevice();
     ~RenderDevice() override;
+
+    // A new frame read-back handler (Fwd::RenderReadbackHandler), owned by the caller.
+    Core::BaseRenderReadbackHandler* CreateReadbackHandler() override;
 };
 
 } // namespace Orvane::Fwd

@@ -36,6 +36,7 @@ inline constexpr NodeTypePrimeRow kNodeTypePrimes[] = {
     {"Fwd::BaseMoEffectorNode", 1753, "Scenegraph::Node", false, true},
     {"Fwd::FractureMoNode", 1783, "Scenegraph::Node", false, true},
     {"Scenegraph::PanoramaCameraNode", 1789, "Scenegraph::BaseCameraNode", false, true},
+    {"Fwd::ExportVideoPostProcessNode", 2081, "Fwd::BasePostProcessNode", false, true},
     {"Scenegraph::FishEyeCameraNode", 2099, "Scenegraph::BaseCameraNode", false, true},
     {"Scenegraph::PointArrayNode", 2129, "Scenegraph::Node", false, true},
     {"Scenegraph::SelectInputNode", 2671, "Scenegraph::BaseNode", false, true},

@@ -1,0 +1,9 @@
+#include "fwd/ExportVideoPostProcessNode.h"
+
+namespace Orvane::Fwd {
+
+ExportVideoPostProcessNode::ExportVideoPostProcessNode() = default;
+
+ExportVideoPostProcessNode::~ExportVideoPostProcessNode() = default;
+
+} // namespace Orvane::Fwd

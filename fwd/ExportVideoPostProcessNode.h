@@ -1,0 +1,35 @@
+#pragma once
+// The video-export post effect as the frame read-back sees it: a node of its own kind that
+// holds an output target once it has rendered the frame into it at the export's size and
+// format (null until then). The read-back takes that target as the frame to capture.
+#include "scenegraph/BaseNode.h"
+#include "scenegraph/NodeTypePrimes.h"
+
+#include <cstdint>
+
+namespace Orvane::D3D11 {
+class RenderTarget;
+}
+
+namespace Orvane::Fwd {
+
+class ExportVideoPostProcessNode : public Scenegraph::BaseNode {
+public:
+    // The post-process prime, multiplied into every post effect's id.
+    static constexpr uint64_t kPostProcessPrime = 431;
+    static constexpr uint64_t kTypeId =
+        kPostProcessPrime * Scenegraph::NodeTypePrime("Fwd::ExportVideoPostProcessNode");
+
+    ExportVideoPostProcessNode();
+    ~ExportVideoPostProcessNode() override;
+
+    uint64_t GetTypeId() const override { return kTypeId; }
+
+    D3D11::RenderTarget* GetOutputTarget() const { return m_outputTarget; }
+
+protected:
+    // Not owned here: the effect lends it from the render-target cache while it exports.
+    D3D11::RenderTarget* m_outputTarget = nullptr;
+};
+
+} // namespace Orvane::Fwd

@@ -1,0 +1,35 @@
+#pragma once
+// The LC video encoder of the frame read-back: its two error thresholds as envelopes and
+// the encoding of a texture into an LC stream. The stream coder itself is not part of
+// this player; EncodeTexture answers false, so an LC capture fails cleanly.
+#include "scenegraph/BaseNode.h"
+#include "scenegraph/Envelope.h"
+
+#include <cstdint>
+
+namespace Orvane::D3D11 {
+class StructuredBuffer;
+class Texture;
+} // namespace Orvane::D3D11
+
+namespace Orvane::Fwd {
+
+class RenderContext;
+
+class VideoCompressionPostProcess : public Scenegraph::BaseNode {
+public:
+    VideoCompressionPostProcess();
+    ~VideoCompressionPostProcess() override;
+
+    // "Luma Error Threshold", then "Chroma Error Threshold".
+    uint32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+
+    // Writes the LC stream of the source into the buffer (its 32-bit word 9 holding the
+    // stream's length in bytes). No stream coder: false.
+    bool EncodeTexture(D3D11::StructuredBuffer* buffer, RenderContext& context, D3D11::Texture* source, bool alpha);
+
+    Scenegraph::Envelope m_lumaErrorThreshold{"Luma Error Threshold", 0.15f};
+    Scenegraph::Envelope m_chromaErrorThreshold{"Chroma Error Threshold", 0.2f};
+};
+
+} // namespace Orvane::Fwd
