@@ -261,6 +261,11 @@ public:
     // The singleton's GPU device and immediate context (null without a device).
     static Gpu::Device* CurrentDevice() { return s_d3d11Instance ? s_d3d11Instance->m_device : nullptr; }
     static Gpu::Context* CurrentContext() { return s_d3d11Instance ? s_d3d11Instance->m_context : nullptr; }
+    // The render-target cache of the current device; null without a device.
+    static RenderTargetCache* CurrentRenderTargetCache()
+    {
+        return s_d3d11Instance ? s_d3d11Instance->m_renderTargetCache : nullptr;
+    }
 
 protected:
     // Runs the per-frame steps of the capture and tracking services, in their fixed order.

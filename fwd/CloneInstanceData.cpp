@@ -6,16 +6,6 @@
 
 namespace Orvane::Fwd {
 
-namespace {
-
-D3D11::RenderTargetCache* Cache()
-{
-    D3D11::RenderDevice* device = D3D11::RenderDevice::GetD3D11Instance();
-    return device ? device->GetRenderTargetCache() : nullptr;
-}
-
-} // namespace
-
 void CloneInstanceData::Init()
 {
     m_cloneTransform = Core::Matrix4();
@@ -32,7 +22,7 @@ void CloneInstanceData::AllocateBuffers(uint32_t count, bool withColours, bool w
     // count asks: writes past a buffer's end are discarded by the GPU.
     if (m_buffers[kTransforms])
         return;
-    D3D11::RenderTargetCache* cache = Cache();
+    D3D11::RenderTargetCache* cache = D3D11::RenderDevice::CurrentRenderTargetCache();
     if (!cache)
         return;
     m_buffers[kTransforms] = cache->LockStructuredBuffer(count, 64, false, true);
@@ -51,7 +41,7 @@ void CloneInstanceData::AllocateBuffers(uint32_t count, bool withColours, bool w
 
 void CloneInstanceData::ReleaseBuffers()
 {
-    D3D11::RenderTargetCache* cache = Cache();
+    D3D11::RenderTargetCache* cache = D3D11::RenderDevice::CurrentRenderTargetCache();
     for (D3D11::StructuredBuffer*& buffer : m_buffers) {
         if (buffer && cache)
             cache->UnlockStructuredBuffer(buffer);

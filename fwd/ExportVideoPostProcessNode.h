@@ -2,7 +2,7 @@
 // The video-export post effect as the frame read-back sees it: a node of its own kind that
 // holds an output target once it has rendered the frame into it at the export's size and
 // format (null until then). The read-back takes that target as the frame to capture.
-#include "scenegraph/BaseNode.h"
+#include "fwd/BasePostProcessNode.h"
 #include "scenegraph/NodeTypePrimes.h"
 
 #include <cstdint>
@@ -13,12 +13,10 @@ class RenderTarget;
 
 namespace Orvane::Fwd {
 
-class ExportVideoPostProcessNode : public Scenegraph::BaseNode {
+class ExportVideoPostProcessNode : public BasePostProcessNode {
 public:
-    // The post-process prime, multiplied into every post effect's id.
-    static constexpr uint64_t kPostProcessPrime = 431;
     static constexpr uint64_t kTypeId =
-        kPostProcessPrime * Scenegraph::NodeTypePrime("Fwd::ExportVideoPostProcessNode");
+        BasePostProcessNode::kTypeId * Scenegraph::NodeTypePrime("Fwd::ExportVideoPostProcessNode");
 
     ExportVideoPostProcessNode();
     ~ExportVideoPostProcessNode() override;

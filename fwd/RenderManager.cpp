@@ -133,15 +133,6 @@ void ReleaseAll(T** states, uint32_t count)
         Gpu::SafeRelease(states[i]);
 }
 
-template <typename T>
-void ReleaseRef(T*& object)
-{
-    if (object) {
-        object->Release();
-        object = nullptr;
-    }
-}
-
 void TimerBegin(const char* section)
 {
     if (D3D11::GPUTimer* timer = D3D11::GetGPUTimer())
@@ -167,16 +158,16 @@ RenderManager::RenderManager()
         m_materialParametersBuffer = new D3D11::StructuredBuffer();
         if (!m_materialParametersBuffer->Create(kMaterialParameterCount, kMaterialParameterStride, true, false,
                                                 nullptr))
-            ReleaseRef(m_materialParametersBuffer);
+            Gpu::SafeRelease(m_materialParametersBuffer);
         m_forwardLightBuffer = new D3D11::ConstantBuffer();
         if (!m_forwardLightBuffer->Create(static_cast<int32_t>(kForwardLightBufferSize)))
-            ReleaseRef(m_forwardLightBuffer);
+            Gpu::SafeRelease(m_forwardLightBuffer);
         CreateGPUStates();
         m_drawCallGenerator = new D3D11::GenerateDrawCall();
         for (uint32_t kind = 0; kind < 3; ++kind) {
             m_argumentBuffers[kind] = new D3D11::DrawIndirectArgumentBuffer();
             if (!m_argumentBuffers[kind]->Create(kind, nullptr))
-                ReleaseRef(m_argumentBuffers[kind]);
+                Gpu::SafeRelease(m_argumentBuffers[kind]);
         }
     }
     // The clone-culling effect joins with the built-in effects; the slot stays empty until
@@ -190,12 +181,12 @@ RenderManager::~RenderManager()
 {
     // Queued jobs and layers may be gone by now: their usages are not touched.
     delete m_deferredRenderer;
-    ReleaseRef(m_materialParametersBuffer);
-    ReleaseRef(m_objectValueBuffer);
-    ReleaseRef(m_forwardLightBuffer);
-    ReleaseRef(m_drawCallGenerator);
+    Gpu::SafeRelease(m_materialParametersBuffer);
+    Gpu::SafeRelease(m_objectValueBuffer);
+    Gpu::SafeRelease(m_forwardLightBuffer);
+    Gpu::SafeRelease(m_drawCallGenerator);
     for (D3D11::DrawIndirectArgumentBuffer*& buffer : m_argumentBuffers)
-        ReleaseRef(buffer);
+        Gpu::SafeRelease(buffer);
     ReleaseGPUStates();
 }
 

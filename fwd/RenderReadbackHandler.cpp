@@ -1,4 +1,5 @@
 #include "fwd/RenderReadbackHandler.h"
+#include "platform/gpu/Object.h"
 
 #include "Core/Math/Half.h"
 #include "Core/Renderer/SaveImageFile.h"
@@ -186,19 +187,6 @@ bool WriteDds(const std::string& nativePath, const Gpu::MappedSubresource& mappe
 
 D3D11::RenderDevice* Device() { return D3D11::RenderDevice::GetD3D11Instance(); }
 
-D3D11::RenderTargetCache* Cache()
-{
-    D3D11::RenderDevice* device = Device();
-    return device ? device->GetRenderTargetCache() : nullptr;
-}
-
-template <typename T>
-void ReleaseRef(T*& object)
-{
-    if (object)
-        object->Release();
-    object = nullptr;
-}
 
 } // namespace
 
@@ -259,17 +247,17 @@ bool RenderReadbackHandler::Create(uint32_t width, uint32_t height, int32_t form
 void RenderReadbackHandler::ReleaseResources()
 {
     if (m_ownSource) {
-        if (D3D11::RenderTargetCache* cache = Cache())
+        if (D3D11::RenderTargetCache* cache = D3D11::RenderDevice::CurrentRenderTargetCache())
             cache->UnlockRenderTarget(m_ownSource);
         m_ownSource = nullptr;
     }
     for (uint32_t i = 0; i < m_workers.GetCount(); ++i)
         (*m_workers.At(i))->RequestStop();
     for (uint32_t i = 0; i < kRingSize; ++i) {
-        ReleaseRef(m_rawRing[i]);
-        ReleaseRef(m_blockRing[i]);
-        ReleaseRef(m_streamRing[i]);
-        ReleaseRef(m_sizeRing[i]);
+        Gpu::SafeRelease(m_rawRing[i]);
+        Gpu::SafeRelease(m_blockRing[i]);
+        Gpu::SafeRelease(m_streamRing[i]);
+        Gpu::SafeRelease(m_sizeRing[i]);
     }
     m_cpuBuffer.clear();
     m_cpuBuffer.shrink_to_fit();
@@ -504,18 +492,18 @@ bool RenderReadbackHandler::CompressFrameRLE(bool rgba)
         return false;
     // A stream buffer of an earlier, smaller frame is made anew.
     if (m_streamRing[slot] && m_streamRing[slot]->GetElementCount() < elements)
-        ReleaseRef(m_streamRing[slot]);
+        Gpu::SafeRelease(m_streamRing[slot]);
     if (!m_streamRing[slot]) {
         m_streamRing[slot] = new D3D11::StructuredBuffer();
         if (!m_streamRing[slot]->CreateStaging(static_cast<uint32_t>(elements), 4)) {
-            ReleaseRef(m_streamRing[slot]);
+            Gpu::SafeRelease(m_streamRing[slot]);
             return false;
         }
     }
     if (!m_sizeRing[slot]) {
         m_sizeRing[slot] = new D3D11::StructuredBuffer();
         if (!m_sizeRing[slot]->CreateStaging(4, 4)) {
-            ReleaseRef(m_sizeRing[slot]);
+            Gpu::SafeRelease(m_sizeRing[slot]);
             return false;
         }
     }
@@ -577,7 +565,7 @@ bool RenderReadbackHandler::CompressFrameLC(uint32_t quality, bool alpha)
     if (!HasFreeSlot(m_compressedRead, m_compressedWrite))
         return false;
     D3D11::RenderTarget* source = FindSource(SourceRule::kFrameTarget, true);
-    D3D11::RenderTargetCache* cache = Cache();
+    D3D11::RenderTargetCache* cache = D3D11::RenderDevice::CurrentRenderTargetCache();
     if (!source || !source->GetTexture() || !cache)
         return false;
     if (!m_lcEncoder)
@@ -599,11 +587,11 @@ bool RenderReadbackHandler::CompressFrameLC(uint32_t quality, bool alpha)
     const uint32_t slot = m_compressedWrite & (kRingSize - 1);
     if (encoded) {
         if (m_streamRing[slot] && m_streamRing[slot]->GetElementCount() != buffer->GetElementCount())
-            ReleaseRef(m_streamRing[slot]);
+            Gpu::SafeRelease(m_streamRing[slot]);
         if (!m_streamRing[slot]) {
             m_streamRing[slot] = new D3D11::StructuredBuffer();
             if (!m_streamRing[slot]->CreateStaging(buffer->GetElementCount(), buffer->GetStride()))
-                ReleaseRef(m_streamRing[slot]);
+                Gpu::SafeRelease(m_streamRing[slot]);
         }
         if (m_streamRing[slot])
             D3D11::RenderDevice::CurrentContext()->CopyResource(m_streamRing[slot]->GetBuffer(), buffer->GetBuffer());
@@ -741,7 +729,7 @@ bool RenderReadbackHandler::UpscaleFrame(int32_t scaleExponent, bool ai)
         return false;
     D3D11::RenderTarget* source = FindSource(SourceRule::kCopy, false);
     D3D11::RenderDevice* device = Device();
-    D3D11::RenderTargetCache* cache = Cache();
+    D3D11::RenderTargetCache* cache = D3D11::RenderDevice::CurrentRenderTargetCache();
     if (!source || !source->GetTexture() || !device || !cache || !device->GetDevice())
         return false;
     const uint64_t scale = 1ull << (static_cast<uint32_t>(scaleExponent) & 31u);

@@ -8,6 +8,7 @@
 #include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/Texture.h"
+#include "fwd/BasePostProcessNode.h"
 #include "fwd/ExportVideoPostProcessNode.h"
 #include "fwd/ImageSaveWorkerThread.h"
 #include "fwd/NGXUpscalerNode.h"
@@ -620,7 +621,7 @@ TEST_F(ReadbackTest, UpscalingByTwoGivesATargetTwiceTheSourceSize)
 TEST_F(ReadbackTest, TheExportNodesTargetReplacesTheFrameOnceItHasOne)
 {
     EXPECT_TRUE(m_node.IsKindOf(Fwd::ExportVideoPostProcessNode::kTypeId));
-    EXPECT_TRUE(m_node.IsKindOf(Fwd::ExportVideoPostProcessNode::kPostProcessPrime));
+    EXPECT_TRUE(m_node.IsKindOf(Fwd::BasePostProcessNode::kPrime));
     EXPECT_EQ(m_node.GetOutputTarget(), nullptr);
     SetFrame(Solid(16, 0xFF0000FFu), 4, 4);
     Fwd::RenderReadbackHandler& handler = Make(4, 4, 0);
