@@ -169,17 +169,27 @@ struct ObjectVertex
     float4 m_colour;
 };
 
+// Buffers are read only on the branch that uses them, so a buffer the object does not
+// have is never touched.
 ObjectVertex FetchVertex(uint corner, uint instance)
 {
-    uint index = ObjectHasIndexBuffer != 0 ? ObjectIndexBuffer[corner] : corner;
+    uint index = corner;
+    if (ObjectHasIndexBuffer != 0)
+        index = ObjectIndexBuffer[corner];
     ObjectVertex v;
     v.m_position = ObjectVertexBuffer[index].xyz;
     v.m_previousPosition = v.m_position;
 #ifdef MOTION_BLUR
     v.m_previousPosition = PreviousObjectVertexBuffer[index].xyz;
 #endif
-    v.m_normal = ObjectHasVertexNormals != 0 ? ObjectVertexNormalBuffer[index].xyz : ObjectNormalBuffer[corner].xyz;
-    v.m_uv = ObjectUVBuffer[ObjectHasVertexUVs != 0 ? index : corner];
+    if (ObjectHasVertexNormals != 0)
+        v.m_normal = ObjectVertexNormalBuffer[index].xyz;
+    else
+        v.m_normal = ObjectNormalBuffer[corner].xyz;
+    if (ObjectHasVertexUVs != 0)
+        v.m_uv = ObjectUVBuffer[index];
+    else
+        v.m_uv = ObjectUVBuffer[corner];
     v.m_colour = float4(1, 1, 1, 1);
 #ifdef DEFORMER_VERTEX_COLOURS
     if (ObjectHasVertexColours != 0)
