@@ -496,7 +496,8 @@ void Shader::SaveVariants(Core::Stream* stream)
         PutLE<uint64_t>(record + 40, kSavedDefinesCapacity);
         PutLE<uint32_t>(record + 48, static_cast<uint32_t>(saved->m_source.size()));
         stream->Write(record, sizeof record);
-        stream->Write(saved->m_source.data(), saved->m_source.size());
+        if (!saved->m_source.empty())
+            stream->Write(saved->m_source.data(), saved->m_source.size());
     }
 }
 
