@@ -228,6 +228,7 @@ TEST_F(ObjectUberShaderGpuTest, GBufferPassFillsTheTargetsAsTheContractDecodes)
         targets[t]->Release();
     }
     EXPECT_TRUE(Fwd::GBufferHasSurface(texel[Fwd::kGBufferNormal]));
+    EXPECT_NEAR(texel[Fwd::kGBufferNormal][3], 7.0f, 1e-3f); // material index + 1
     EXPECT_EQ(Fwd::DecodeGBufferMaterialIndex(texel[Fwd::kGBufferNormal]), 6u);
     EXPECT_FALSE(Fwd::DecodeGBufferLit(texel[Fwd::kGBufferSpecular]));
     float face[3];

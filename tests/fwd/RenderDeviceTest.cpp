@@ -6,6 +6,7 @@
 #include "d3d11/RenderTarget.h"
 #include "d3d11/Texture.h"
 #include "fwd/DXTCompressionPostProcess.h"
+#include "fwd/RenderContext.h"
 #include "fwd/RenderDevice.h"
 #include "fwd/Shader.h"
 #include "Core/System/BaseVRUserInterface.h"
@@ -136,4 +137,60 @@ TEST_F(FwdRenderDeviceTest, VariantListOfTheObjectUberShader)
     device.ReleaseShaderVariants();
     EXPECT_EQ(shader->GetVariantCount(), 0u);
     EXPECT_EQ(device.GetShaderVariantList(), "version_001 ");
+}
+
+TEST_F(FwdRenderDeviceTest, BlockCompressorWritesBC3AndBC4ByTheMappedPitch)
+{
+    constexpr uint32_t kSize = 8;
+    std::vector<uint8_t> pixels(kSize * kSize * 4);
+    for (uint32_t i = 0; i < kSize * kSize; ++i) {
+        pixels[i * 4 + 0] = 200;
+        pixels[i * 4 + 1] = 100;
+        pixels[i * 4 + 2] = 50;
+        pixels[i * 4 + 3] = 128;
+    }
+    auto* source = new D3D11::Texture();
+    ASSERT_TRUE(source->Create(kSize, kSize, 1, 28, false, pixels.data(), kSize * 4, 0, false, 0));
+    Fwd::DXTCompressionPostProcess compressor;
+    Fwd::RenderContext context;
+    const struct {
+        uint32_t format;
+        uint32_t decodedFormat;
+        uint32_t channels;
+        int expected[4];
+    } cases[] = {{77, 28, 4, {200, 100, 50, 128}}, {80, 61, 1, {200, 0, 0, 0}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "format " << c.format);
+        auto* destination = new D3D11::Texture();
+        ASSERT_TRUE(destination->CreateStaging(kSize, kSize, c.format));
+        const bool done = c.format == 77 ? compressor.CompressDXT5(destination, source, context)
+                                         : compressor.CompressBC4(destination, source, context);
+        ASSERT_TRUE(done);
+        Gpu::MappedSubresource mapped;
+        ASSERT_TRUE(destination->LockRead(0, mapped, true));
+        const size_t rowBytes = (kSize / 4) * (c.format == 77 ? 16 : 8);
+        std::vector<uint8_t> blocks;
+        for (uint32_t row = 0; row < kSize / 4; ++row) {
+            const auto* at = static_cast<const uint8_t*>(mapped.pData) + row * mapped.RowPitch;
+            blocks.insert(blocks.end(), at, at + rowBytes);
+        }
+        destination->Unlock(0);
+        destination->Release();
+        TexImg::Image image;
+        image.width = kSize;
+        image.height = kSize;
+        image.format = c.format;
+        image.rowPitch = rowBytes;
+        image.slicePitch = blocks.size();
+        image.pixels = blocks.data();
+        TexImg::ScratchImage decoded;
+        ASSERT_EQ(TexImg::Decompress(image, c.decodedFormat, decoded), TexImg::Result::Ok);
+        const TexImg::Image* out = decoded.GetImage(0, 0, 0);
+        ASSERT_NE(out, nullptr);
+        for (uint32_t ch = 0; ch < c.channels; ++ch)
+            EXPECT_NEAR(out->pixels[out->rowPitch * 5 + 3 * c.channels + ch], c.expected[ch], 6) << "channel " << ch;
+    }
+    EXPECT_FALSE(compressor.CompressHapQ(nullptr, source, context));
+    EXPECT_FALSE(compressor.CompressDXT1(nullptr, source, context, false));
+    source->Release();
 }
