@@ -284,3 +284,77 @@ TEST_F(ObjectUberShaderGpuTest, TechniquesAndNamedVariablesOfAVariant)
                                  "MULTIVIEWPROJECTIONS", "FLIPPOLYGONSENABLED", "FORWARDRENDERSPOTSHADOWBUFFER"})
         EXPECT_NE(variant->m_effect->GetParameterBySemantic(semantic), nullptr) << semantic;
 }
+
+TEST_F(ObjectUberShaderGpuTest, ShadowPickingAndLinePassesWriteTheirValues)
+{
+    const float colour[4] = {0.25f, 0.5f, 1.0f, 1.0f};
+    Fwd::ShaderVariant* variant = Variant(0);
+    ASSERT_TRUE(variant && variant->m_effect);
+    Fwd::BaseShader& effect = *variant->m_effect;
+    Prepare(effect, colour, 9);
+    const float light[4] = {0.0f, 0.0f, 0.0f, 2.0f};
+    Set(effect, "POINTSHADOWPOSITIONATTENUATION", light, 4);
+    effect.GetParameterBySemantic("OBJECTINDEX")->SetInt(3);
+    effect.GetParameterBySemantic("PICKINGADDRESSVALUE")->SetInt2(0x12345678, 0x9ABC);
+
+    D3D11::RenderTarget* target = Target(kFormatRGBA32F);
+    // Shadow: the device depth (0.5 everywhere) and its square.
+    Draw(effect, Fwd::ShaderVariant::GetTechniqueForPass(variant, 3), &target, 1);
+    std::vector<float> texel = Centre(target);
+    ASSERT_EQ(texel.size(), 4u);
+    EXPECT_NEAR(texel[0], 0.5f, 1e-5f);
+    EXPECT_NEAR(texel[1], 0.25f, 1e-5f);
+    // Point shadow: the distance to the light times its attenuation scale.
+    target->Clear(0);
+    Draw(effect, Fwd::ShaderVariant::GetTechniqueForPass(variant, 4), &target, 1);
+    texel = Centre(target);
+    ASSERT_EQ(texel.size(), 4u);
+    const float offset = 1.0f / kSize; // the centre texel lies half a texel off the axis
+    EXPECT_NEAR(texel[0], 2.0f * std::sqrt(0.25f + 2.0f * offset * offset), 1e-4f);
+    target->Release();
+
+    // Picking: address, object index and material index.
+    D3D11::RenderTarget* pick = Target(3); // R32G32B32A32_UINT
+    Draw(effect, Fwd::ShaderVariant::GetTechniqueForPass(variant, -25), &pick, 1);
+    const std::vector<uint8_t> bytes = ReadBack(pick->GetTexture()->GetTexture2D());
+    pick->Release();
+    ASSERT_EQ(bytes.size(), kSize * kSize * 16u);
+    uint32_t words[4];
+    std::memcpy(words, &bytes[((kSize / 2) * kSize + kSize / 2) * 16], sizeof words);
+    EXPECT_EQ(words[0], 0x12345678u);
+    EXPECT_EQ(words[1], 0x9ABCu);
+    EXPECT_EQ(words[2], 3u);
+    EXPECT_EQ(words[3], 9u);
+
+    // An expanded line across the middle, a quarter of the view thick.
+    const float line[2][4] = {{-1, 0, 0.5f, 1}, {1, 0, 0.5f, 1}};
+    D3D11::StructuredBuffer* points = Buffer(2, 16, line);
+    effect.GetParameterBySemantic("OBJECTVERTEXBUFFER")->SetStructuredBuffer(points);
+    effect.GetParameterBySemantic("OBJECTLINETHICKNESS")->SetFloat(0.25f);
+    target = Target(kFormatRGBA32F);
+    Draw(effect, effect.GetTechniqueByName("LinesExpandedDefault"), &target, 1);
+    const std::vector<float> floats = ReadFloats(target->GetTexture()->GetTexture2D());
+    target->Release();
+    ASSERT_EQ(floats.size(), kSize * kSize * 4u);
+    const auto blue = [&](uint32_t x, uint32_t y) { return floats[(y * kSize + x) * 4 + 2]; };
+    EXPECT_NEAR(blue(kSize / 2, kSize / 2), 1.0f, 1e-5f);
+    for (uint32_t x : {1u, 5u, kSize - 2})
+        for (uint32_t y : {kSize / 2 - 3, kSize / 2 + 2})
+            EXPECT_NEAR(blue(x, y), 1.0f, 1e-5f) << x << ", " << y;
+    EXPECT_EQ(blue(kSize / 2, 2), 0.0f);
+    EXPECT_EQ(blue(kSize / 2, kSize - 3), 0.0f);
+}
+
+TEST_F(ObjectUberShaderGpuTest, EveryFeatureAtOnceCompiles)
+{
+    Fwd::ShaderVariantKey key;
+    key.m_featureMask = 0xFFFFFFFFu;
+    key.m_viewportCount = 4;
+    key.m_defines = "#define GENERATED_SHADING 1\n";
+    Fwd::ShaderVariant* variant = m_shader->FindOrCreateVariant(key);
+    ASSERT_NE(variant, nullptr);
+    ASSERT_NE(variant->m_effect, nullptr);
+    EXPECT_NE(variant->m_techniques[0], nullptr);
+    EXPECT_NE(variant->m_techniques[3], nullptr);
+    EXPECT_NE(variant->m_effect->GetTechniqueByName("PointsDefault"), nullptr);
+}

@@ -531,14 +531,15 @@ LineVSOut LinesVS(uint corner : SV_VertexID, uint instance : SV_InstanceID)
     return o;
 }
 
-// Each segment (corners 2s and 2s + 1) becomes a quad of two triangles, six vertices,
-// ObjectLineThickness wide in normalised device units.
+// Each segment (corners 2s and 2s + 1) becomes a quad of two triangles, six vertices
+// (a-, b-, b+ and a-, b+, a+ with a, b its ends and +/- its sides), ObjectLineThickness
+// wide in normalised device units.
 LineVSOut LinesExpandedVS(uint vertex : SV_VertexID, uint instance : SV_InstanceID)
 {
     const uint segment = vertex / 6;
     const uint k = vertex % 6;
     const uint end = (k == 1 || k == 2 || k == 4) ? 1 : 0;
-    const float side = (k == 0 || k == 1 || k == 4) ? -1.0 : 1.0;
+    const float side = (k == 0 || k == 1 || k == 3) ? -1.0 : 1.0;
     float4 colour0, colour1;
     float4 a = ProjectObjectPoint(segment * 2, instance, colour0);
     float4 b = ProjectObjectPoint(segment * 2 + 1, instance, colour1);
