@@ -60,6 +60,9 @@ Application::Application(uint8_t runnerFlag) : m_runnerFlag(runnerFlag), m_loade
 
 Application::~Application()
 {
+    // A start-up that failed half way, or a run without the loop, leaves objects that the
+    // shutdown would have released.
+    ReleaseAll();
     delete m_scriptStream;
     m_scriptStream = nullptr;
     delete m_soundDevice;
@@ -88,23 +91,6 @@ bool Application::Init(const std::vector<std::string>& args)
     return true;
 }
 
-// The project, the device and the document are not opened by this base: start-up stops
-// at the first of these steps until a derived application provides them.
-bool Application::OpenProject()
-{
-    return false;
-}
-
-bool Application::CreateRenderDevice()
-{
-    return false;
-}
-
-int32_t Application::LoadDocument()
-{
-    return 0;
-}
-
 // ---- loop and messages ---------------------------------------------------------------------
 
 bool Application::FilterMessage(Core::Window*, uint32_t, uint64_t, int64_t)
@@ -121,8 +107,6 @@ int64_t Application::OnWindowEvent(Core::Window* window, uint32_t message, uint6
 {
     return FilterMessage(window, message, wParam, lParam) ? 1 : 0;
 }
-
-void Application::OnLoadProgress(FXBase::Resource*, float) {}
 
 DocumentRunner* Application::FindRunner(int32_t id) const
 {

@@ -41,6 +41,16 @@ namespace Orvane::FXApplication {
 
 class DocumentRunner;
 
+// A rectangle inside the back buffer; right and bottom exclusive.
+struct OutputRect {
+    int32_t m_left = 0;
+    int32_t m_top = 0;
+    int32_t m_right = 0;
+    int32_t m_bottom = 0;
+
+    bool operator==(const OutputRect&) const = default;
+};
+
 class Application : public Core::Window::EventListener,
                     public Core::RenderDeviceListener,
                     public FXBase::ResourceCallback {
@@ -72,10 +82,46 @@ public:
     // Reads the "+" options into the launch settings, the log file path and the archive
     // password. False when an option that needs a value was the last token.
     bool ParseCommandLine(const std::vector<std::string>& args);
+    // Opens the project archive, reads the script, makes the factory manager with the
+    // framework factory (0) and the renderer-side factory (1), and copies the project's
+    // settings (a settings-only read) into the application. Failures are shown in a box.
     virtual bool OpenProject();
+    // Fills the stream with "savedDocument.script" from the executable's folder when that
+    // file exists, else with the archive's "Orvane.script" (shown as missing when absent or
+    // empty); the text ends with one NUL byte. Leaves the project archive mounted.
+    bool ReadScriptEntry(Core::MemStream& stream);
+    // The device of the last factory named like the project's PluginName, else of the
+    // first factory with a render-device creator; the other creators' factories are
+    // disabled. Null without a choice or when the creator fails.
+    Core::BaseRenderDevice* ChooseRenderPlugin();
+    // The render device and its output window, the setup dialog or the automatic output
+    // choice, the sound device and the first loading-screen frame.
     virtual bool CreateRenderDevice();
-    // Answers the new runner's id, 0 on failure.
+    // Opens the sound device chosen by the project's audio settings and the launch
+    // settings; answers whether it opened (start-up goes on without sound).
+    bool OpenSoundDevice();
+    // Loads the script into a new runner's document. Answers the new runner's id, 0 on
+    // failure.
     virtual int32_t LoadDocument();
+    // The output rectangle in the device's back buffer (see ComputeOutputRect).
+    OutputRect GetOutputRect() const;
+    // The rectangle the frame takes in a back buffer of width x height: the whole buffer
+    // with fit-output off, the fixed viewport clipped to the buffer, else the largest
+    // rectangle of the aspect mode's ratio centred in it.
+    static OutputRect ComputeOutputRect(const LaunchSettings& launch, const FXBase::Settings& settings, int32_t width,
+                                        int32_t height);
+    // Run at the end of the loop: releases the runners, the loader textures, the device,
+    // the sound device, the script, the archive (deleting the project file with
+    // "+deleteSource"), the factory manager and the windows, and stops the network-edit
+    // connection manager.
+    void Shutdown();
+
+    // --- loading screen ------------------------------------------------------------------
+    // Draws the loading screen at progress 0..1, at most ten times a second.
+    void DrawLoader(float progress);
+    // Handles one waiting message (waiting at most 100 ms for one) and draws the loader
+    // at progress 0. True.
+    bool PumpLoader();
 
     // The first runner with the id, or null.
     DocumentRunner* FindRunner(int32_t id) const;
@@ -88,6 +134,10 @@ public:
     bool OnResetDevice() override { return true; }
 
     // --- FXBase::ResourceCallback ------------------------------------------------------------
+    // The last loading-screen frames: a fade of about 1/0.6 second with the project's
+    // FadeLoader, else four frames of the scene's last frame.
+    void OnResourcesLoaded() override;
+    // DrawLoader at progress x 0.75.
     void OnLoadProgress(FXBase::Resource* resource, float progress) override;
     void SetLoadingScreenResource(FXBase::Resource* resource) override { m_loaderOverlays[0] = resource; }
     void SetLoadingScreenResource2(FXBase::Resource* resource) override { m_loaderOverlays[1] = resource; }
@@ -113,8 +163,19 @@ public:
     int32_t GetNextRunnerId() const { return m_nextRunnerId; }
     uint32_t GetNumRunners() const { return m_runners.GetCount(); }
     bool IsLoaderEnabled() const { return m_loaderEnabled; }
+    FXBase::FactoryManager* GetFactoryManager() const { return m_factoryManager; }
+    Core::MemStream* GetScriptStream() const { return m_scriptStream; }
+    Core::BaseTexture* GetLoaderTexture(uint32_t index) const { return index < 2 ? m_loaderTextures[index] : nullptr; }
+    FXBase::Resource* GetLoaderOverlay(uint32_t index) const { return index < 2 ? m_loaderOverlays[index] : nullptr; }
 
 protected:
+    // The sound device OpenSoundDevice opens (the application owns it).
+    virtual FXBase::SoundDevice* MakeSoundDevice();
+    // Releases what start-up made and the shutdown has not released.
+    void ReleaseAll();
+    // Deletes the runner with its document, forgetting the loader resources it held.
+    void DestroyRunner(DocumentRunner* runner);
+
     LaunchSettings m_launchSettings;
     FXBase::Settings m_settings;
     FXBase::SoundDevice* m_soundDevice = nullptr;
@@ -148,6 +209,9 @@ protected:
     Core::BaseTexture* m_loaderTextures[2] = {nullptr, nullptr};
     // Loaded only when the cursor is to stay visible.
     void* m_arrowCursor = nullptr;
+    // False while ReleaseAll runs the shutdown's releases without deleting the project
+    // file or stopping the network-edit connection manager.
+    bool m_fullShutdown = true;
 };
 
 } // namespace Orvane::FXApplication

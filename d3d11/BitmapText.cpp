@@ -28,16 +28,16 @@ namespace Orvane::D3D11 {
 namespace {
 
 constexpr const char* kModule = "D3D11\\BitmapText";
-constexpr const char* kEffectName = "BitmapTextShader";
+constexpr const char* kBitmapTextEffect = "BitmapTextShader";
 
 // One element of the character buffer, as the vertex shader reads it.
-struct CharacterRecord {
+struct BitmapCharacterRecord {
     float uv[2];
     float position[2];
     float colour[4];
     float size[4];
 };
-static_assert(sizeof(CharacterRecord) == BitmapText::kRecordSize);
+static_assert(sizeof(BitmapCharacterRecord) == BitmapText::kRecordSize);
 
 // The render device's output size; 0 x 0 without a device.
 void DeviceSize(float& width, float& height)
@@ -106,9 +106,9 @@ bool BitmapText::Create(const char* fontName, int32_t characterHeight)
     m_characterBuffer->Create(kMaxCharacters, kRecordSize, true, false, nullptr);
 
     auto* shader = new Shader();
-    if (shader->Preprocess(kEffectName, kBitmapTextShaderSource, kBitmapTextShaderSourceSize, nullptr, nullptr)) {
+    if (shader->Preprocess(kBitmapTextEffect, kBitmapTextShaderSource, kBitmapTextShaderSourceSize, nullptr, nullptr)) {
         const std::string& text = shader->GetPreprocessed();
-        shader->CompileAndCreate(kEffectName, text.c_str(), text.size(), 0);
+        shader->CompileAndCreate(kBitmapTextEffect, text.c_str(), text.size(), 0);
     }
     m_shader = shader;
     return true;
@@ -177,7 +177,7 @@ void BitmapText::Render()
         m_queueCount = 0;
         return;
     }
-    auto* records = static_cast<CharacterRecord*>(m_characterBuffer->Lock(true));
+    auto* records = static_cast<BitmapCharacterRecord*>(m_characterBuffer->Lock(true));
     if (!records) {
         m_queueCount = 0;
         return;
@@ -190,7 +190,7 @@ void BitmapText::Render()
         const size_t length = item.text.size();
         for (size_t k = 0; k < length && n < kMaxCharacters; ++k) {
             const auto code = static_cast<float>(static_cast<uint8_t>(item.text[k]));
-            CharacterRecord& record = records[n++];
+            BitmapCharacterRecord& record = records[n++];
             record.uv[0] = code / 256.0f;
             record.uv[1] = (code + 1.0f) / 256.0f;
             record.position[0] = g * item.size * 0.5f * static_cast<float>(k) + item.x;

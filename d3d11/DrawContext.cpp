@@ -24,7 +24,7 @@ namespace Orvane::D3D11 {
 namespace {
 
 constexpr const char* kModule = "D3D11\\DrawContext";
-constexpr const char* kEffectName = "DrawContextShader";
+constexpr const char* kDrawContextEffect = "DrawContextShader";
 constexpr uint32_t kRectVertices = 6;
 // Triangles of one fan draw: the largest buffer holds 8,192 vertices, 2,730 whole triangles.
 constexpr uint32_t kMaxFanTriangles = DrawContext::kRings[DrawContext::kLargePositionRing].verticesPerBuffer / 3;
@@ -107,10 +107,10 @@ bool DrawContext::Create()
 
     if (!m_shader) {
         m_shader = new Shader();
-        if (m_shader->Preprocess(kEffectName, kDrawContextShaderSource, kDrawContextShaderSourceSize, nullptr,
+        if (m_shader->Preprocess(kDrawContextEffect, kDrawContextShaderSource, kDrawContextShaderSourceSize, nullptr,
                                  nullptr)) {
             const std::string& text = m_shader->GetPreprocessed();
-            m_shader->CompileAndCreate(kEffectName, text.c_str(), text.size(), 0);
+            m_shader->CompileAndCreate(kDrawContextEffect, text.c_str(), text.size(), 0);
         }
     }
 

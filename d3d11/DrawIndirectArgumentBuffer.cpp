@@ -17,7 +17,7 @@ namespace Orvane::D3D11 {
 namespace {
 
 constexpr const char* kModule = "D3D11\\DrawIndirectArgumentBuffer";
-constexpr uint32_t kFeatureLevel11_0 = 0xB000;
+constexpr uint32_t kIndirectFeatureLevel11_0 = 0xB000;
 constexpr uint32_t kDispatchBufferBytes = 16384;
 
 const uint32_t kDefaultArguments[3][8] = {
@@ -112,7 +112,7 @@ bool DrawIndirectArgumentBuffer::Create(uint32_t kind, const uint32_t* arguments
     }
     const RenderDevice* device = RenderDevice::GetD3D11Instance();
     const uint32_t featureLevel = device ? device->GetFeatureLevel() : 0;
-    if (featureLevel < kFeatureLevel11_0) {
+    if (featureLevel < kIndirectFeatureLevel11_0) {
         m_mirror = new StructuredBuffer();
         m_mirror->Create(words, 4, false, true, arguments ? arguments : defaults);
         m_kind = kind;

@@ -18,7 +18,7 @@ namespace Orvane::D3D11 {
 
 namespace {
 constexpr const char* kModule = "D3D11\\DrawTexturedQuad";
-constexpr const char* kEffectName = "DrawTexturedQuadShader";
+constexpr const char* kTexturedQuadEffect = "DrawTexturedQuadShader";
 } // namespace
 
 DrawTexturedQuad::DrawTexturedQuad()
@@ -41,10 +41,10 @@ bool DrawTexturedQuad::Create()
         return false;
     }
     auto* shader = new Shader();
-    if (shader->Preprocess(kEffectName, kDrawTexturedQuadShaderSource, kDrawTexturedQuadShaderSourceSize, nullptr,
+    if (shader->Preprocess(kTexturedQuadEffect, kDrawTexturedQuadShaderSource, kDrawTexturedQuadShaderSourceSize, nullptr,
                            nullptr)) {
         const std::string& text = shader->GetPreprocessed();
-        shader->CompileAndCreate(kEffectName, text.c_str(), text.size(), 0);
+        shader->CompileAndCreate(kTexturedQuadEffect, text.c_str(), text.size(), 0);
     }
     // A shader whose source failed keeps its place: every draw then finds no effect.
     m_shader = shader;

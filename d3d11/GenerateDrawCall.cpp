@@ -23,7 +23,7 @@ constexpr uint32_t kMaxMultipliedCount = 0x100000;
 
 // All arithmetic is unsigned 32-bit and wraps. Zero elements per group makes no groups
 // rather than dividing by zero.
-const char kEffectSource[] = R"(
+const char kDrawCallEffectSource[] = R"(
 RWBuffer<uint> DispatchBuffer : RWDISPATCHBUFFER;
 RWStructuredBuffer<uint> DataCountBuffer : RWDATACOUNTBUFFER;
 StructuredBuffer<uint> CountBuffer : COUNTBUFFER;
@@ -154,7 +154,7 @@ GenerateDrawCall::GenerateDrawCall()
         s_sharedShader->AddRef();
     } else {
         s_sharedShader = new Shader();
-        if (s_sharedShader->Preprocess("GenerateDrawCallShader", kEffectSource, sizeof(kEffectSource) - 1, nullptr,
+        if (s_sharedShader->Preprocess("GenerateDrawCallShader", kDrawCallEffectSource, sizeof(kDrawCallEffectSource) - 1, nullptr,
                                        nullptr)) {
             const std::string& text = s_sharedShader->GetPreprocessed();
             s_sharedShader->CompileAndCreate("GenerateDrawCallShader", text.c_str(), text.size(), 0);

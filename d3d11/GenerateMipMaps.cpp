@@ -21,7 +21,7 @@ namespace {
 
 // The destination image takes the format of the bound view. Loads are clamped to the
 // valid source so the last column and row of odd or 1-texel levels read no stale texels.
-const char kEffectSource[] = R"(
+const char kMipMapsEffectSource[] = R"(
 Texture2D<float4> SrcTexture : SRCTEXTURE;
 [[spv::format_unknown]] RWTexture2D<float4> RWDstTexture : RWDSTTEXTURE;
 uint2 DstSize : DSTSIZE;
@@ -63,7 +63,7 @@ GenerateMipMaps::GenerateMipMaps()
         s_sharedShader->AddRef();
     } else {
         s_sharedShader = new Shader();
-        if (s_sharedShader->Preprocess("GenerateMipsShader", kEffectSource, sizeof(kEffectSource) - 1, nullptr,
+        if (s_sharedShader->Preprocess("GenerateMipsShader", kMipMapsEffectSource, sizeof(kMipMapsEffectSource) - 1, nullptr,
                                        nullptr)) {
             const std::string& text = s_sharedShader->GetPreprocessed();
             s_sharedShader->CompileAndCreate("GenerateMipsShader", text.c_str(), text.size(), 0);

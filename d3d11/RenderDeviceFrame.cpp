@@ -23,10 +23,10 @@ namespace Orvane::D3D11 {
 
 namespace {
 constexpr const char* kModule = "D3D11\\RenderDevice";
-constexpr uint32_t kFormatD24S8 = 45; // DXGI_FORMAT_D24_UNORM_S8_UINT
+constexpr uint32_t kFrameFormatD24S8 = 45; // DXGI_FORMAT_D24_UNORM_S8_UINT
 constexpr uint32_t kOpaqueBlack = 0xFF000000u;
 
-SwapChain* SwapChainAt(const Core::DynamicArray<Core::BaseSwapChain*>& list, uint32_t index)
+SwapChain* FrameSwapChainAt(const Core::DynamicArray<Core::BaseSwapChain*>& list, uint32_t index)
 {
     return static_cast<SwapChain*>(*list.At(index));
 }
@@ -107,7 +107,7 @@ bool RenderDevice::BeginFrame()
         if (m_renderTargetCache)
             m_hostDepth = m_renderTargetCache->LockDepthStencil(
                 static_cast<int32_t>(m_hostTarget->GetWidth()), static_cast<int32_t>(m_hostTarget->GetHeight()),
-                kFormatD24S8, std::max(1u, m_hostTarget->GetDesc().SampleDesc.Count));
+                kFrameFormatD24S8, std::max(1u, m_hostTarget->GetDesc().SampleDesc.Count));
         if (m_hostDepth && m_context && m_hostDepth->GetView())
             m_context->ClearDepthStencilView(m_hostDepth->GetView(), Gpu::CLEAR_DEPTH | Gpu::CLEAR_STENCIL, 1.0f, 0);
         RenderTarget* target = m_hostTarget;
@@ -227,7 +227,7 @@ bool RenderDevice::PresentSwapChains(int32_t syncInterval)
 {
     const int32_t interval = m_settings.vsync ? syncInterval : 0;
     for (uint32_t i = 0; i < m_swapChains.GetCount(); ++i) {
-        SwapChain* swapChain = SwapChainAt(m_swapChains, i);
+        SwapChain* swapChain = FrameSwapChainAt(m_swapChains, i);
         if (!swapChain || swapChain->IsSecondary())
             continue;
         if (!swapChain->Present(interval)) {
@@ -250,7 +250,7 @@ bool RenderDevice::Present(int32_t syncInterval)
         m_hmd->SubmitFrame(frameTexture);
     if (frameTexture) {
         for (uint32_t i = 0; i < m_swapChains.GetCount(); ++i) {
-            SwapChain* swapChain = SwapChainAt(m_swapChains, i);
+            SwapChain* swapChain = FrameSwapChainAt(m_swapChains, i);
             if (!IsDrawable(swapChain))
                 continue;
             RenderTarget* backBuffer = swapChain->GetBackBuffer();
@@ -289,7 +289,7 @@ bool RenderDevice::PresentFeeds(Core::OutputFeedManager* feeds, int32_t syncInte
     if (m_swapChains.GetCount() == 0)
         return true;
     for (uint32_t i = 0; i < m_swapChains.GetCount(); ++i) {
-        SwapChain* swapChain = SwapChainAt(m_swapChains, i);
+        SwapChain* swapChain = FrameSwapChainAt(m_swapChains, i);
         if (!IsDrawable(swapChain))
             continue;
         RenderTarget* backBuffer = swapChain->GetBackBuffer();

@@ -16,7 +16,7 @@ namespace Orvane::D3D11 {
 
 namespace {
 
-constexpr uint32_t kFormatRGBA8 = 28; // DXGI_FORMAT_R8G8B8A8_UNORM
+constexpr uint32_t kReadbackFormatRGBA8 = 28; // DXGI_FORMAT_R8G8B8A8_UNORM
 
 // Copies the mapped rows of a staging texture into tight rows; the destination is sized from
 // the texture, so no frame size given elsewhere can make the copy run past it.
@@ -41,7 +41,7 @@ void RenderDevice::EnableReadback(uint32_t width, uint32_t height)
     const uint32_t w = source->GetWidth();
     const uint32_t h = source->GetHeight();
     m_readbackTexture = new Texture();
-    if (!m_readbackTexture->CreateStaging(w, h, kFormatRGBA8)) {
+    if (!m_readbackTexture->CreateStaging(w, h, kReadbackFormatRGBA8)) {
         m_readbackTexture->Release();
         m_readbackTexture = nullptr;
         return;
@@ -114,7 +114,7 @@ bool RenderDevice::SaveThumbnail(const char* path)
     const uint32_t a = region[2] - region[0];
     const uint32_t b = region[3] - region[1];
     auto* staging = new Texture();
-    if (!staging->CreateStaging(a, b, kFormatRGBA8)) {
+    if (!staging->CreateStaging(a, b, kReadbackFormatRGBA8)) {
         staging->Release();
         return false;
     }

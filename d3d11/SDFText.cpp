@@ -29,19 +29,19 @@ namespace Orvane::D3D11 {
 namespace {
 
 constexpr const char* kModule = "D3D11\\SDFText";
-constexpr const char* kEffectName = "SDFTextShader";
+constexpr const char* kSDFTextEffect = "SDFTextShader";
 // Coverage above this counts as ink.
 constexpr uint8_t kInkThreshold = 64;
 // Distance of pixels no pass reaches.
 constexpr float kFar = 1000.0f;
 
-struct CharacterRecord {
+struct SDFCharacterRecord {
     float uv[2];
     float position[2];
     float colour[4];
     float size[4];
 };
-static_assert(sizeof(CharacterRecord) == SDFText::kRecordSize);
+static_assert(sizeof(SDFCharacterRecord) == SDFText::kRecordSize);
 
 // Spreads the distances of one cell (rows in the bitmap's memory order): each pass visits
 // the interior pixels in memory order and lowers each of the eight neighbours to the
@@ -160,9 +160,9 @@ bool SDFText::Create(const char* fontName, int32_t characterHeight)
     m_characterBuffer->Create(kMaxCharacters, kRecordSize, true, false, nullptr);
 
     auto* shader = new Shader();
-    if (shader->Preprocess(kEffectName, kSDFTextShaderSource, kSDFTextShaderSourceSize, nullptr, nullptr)) {
+    if (shader->Preprocess(kSDFTextEffect, kSDFTextShaderSource, kSDFTextShaderSourceSize, nullptr, nullptr)) {
         const std::string& text = shader->GetPreprocessed();
-        shader->CompileAndCreate(kEffectName, text.c_str(), text.size(), 0);
+        shader->CompileAndCreate(kSDFTextEffect, text.c_str(), text.size(), 0);
     }
     m_shader = shader;
     return true;
@@ -196,7 +196,7 @@ bool SDFText::RenderTextTransformed(const char* text, const Core::Vector2& origi
     Gpu::Context* context = RenderDevice::CurrentContext();
     if (!m_characterBuffer || !context)
         return true;
-    auto* records = static_cast<CharacterRecord*>(m_characterBuffer->Lock(true));
+    auto* records = static_cast<SDFCharacterRecord*>(m_characterBuffer->Lock(true));
     if (!records)
         return true;
     float x = 0.0f;
@@ -209,7 +209,7 @@ bool SDFText::RenderTextTransformed(const char* text, const Core::Vector2& origi
             // Past the buffer's end inked characters are skipped without advancing.
             if (n >= kMaxCharacters)
                 continue;
-            CharacterRecord& record = records[n++];
+            SDFCharacterRecord& record = records[n++];
             record.uv[0] = static_cast<float>(code) / 256.0f;
             record.uv[1] = static_cast<float>(code + 1) / 256.0f;
             record.position[0] = size * (x - extent.first) + origin.x;

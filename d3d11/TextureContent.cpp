@@ -30,13 +30,13 @@ namespace {
 
 constexpr const char* kModule = "D3D11\\Texture";
 
-Gpu::Device* GpuDevice()
+Gpu::Device* ContentGpuDevice()
 {
     RenderDevice* device = RenderDevice::GetD3D11Instance();
     return device ? device->GetDevice() : nullptr;
 }
 
-Gpu::Context* GpuContext()
+Gpu::Context* ContentGpuContext()
 {
     RenderDevice* device = RenderDevice::GetD3D11Instance();
     return device ? device->GetDeviceContext() : nullptr;
@@ -302,7 +302,7 @@ bool Texture::CreateFromMemory(const void* data, uint64_t size, const std::strin
     }
     // Only the top level of the image is uploaded.
     metadata.mipLevels = 1;
-    Gpu::Device* device = GpuDevice();
+    Gpu::Device* device = ContentGpuDevice();
     Gpu::Resource* resource = nullptr;
     if (device != nullptr)
         TexImg::CreateTexture(device, image.GetImages(), image.GetImageCount(), metadata, &resource);
@@ -330,8 +330,8 @@ bool Texture::CreateThumbnail(uint32_t width, uint32_t height, Texture* source)
         ORV_LOG_AT(2, kModule, __LINE__, "m_texture == 0") << "texture already created";
         return false;
     }
-    Gpu::Device* device = GpuDevice();
-    Gpu::Context* context = GpuContext();
+    Gpu::Device* device = ContentGpuDevice();
+    Gpu::Context* context = ContentGpuContext();
     if (device == nullptr || context == nullptr || device->IsRemoved())
         return false;
 
@@ -389,8 +389,8 @@ bool Texture::CompressToFile(uint32_t width, uint32_t height, uint32_t format, T
 {
     if (RefuseExisting())
         return false;
-    Gpu::Device* device = GpuDevice();
-    Gpu::Context* context = GpuContext();
+    Gpu::Device* device = ContentGpuDevice();
+    Gpu::Context* context = ContentGpuContext();
     if (device == nullptr || context == nullptr || source == nullptr || source->GetTexture2D() == nullptr)
         return false;
     TexImg::ScratchImage captured;

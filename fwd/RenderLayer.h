@@ -23,6 +23,7 @@ class BaseNode;
 namespace Orvane::Fwd {
 
 class RenderContext;
+class RenderManager;
 
 class RenderLayer {
 public:
@@ -36,6 +37,39 @@ public:
     // frame's first used layer (of the context's render manager); null when neither has one.
     static D3D11::Texture* GetDepthTexture(const RenderLayer* layer, const RenderContext& context);
 
+    // --- passes ----------------------------------------------------------------------------
+    // Binds the layer's targets for one per-layer pass. Clear flags: bit 0 colour, bit 1
+    // depth. The layer's multi-view set becomes the context's active set first. Without
+    // targets of its own the layer draws into what is bound: passes 0 and -18 with clear
+    // bit 0 clear target 0 of the current render-target stack entry to the background
+    // colour; nothing is bound.
+    virtual void BeginPass(RenderContext& context, RenderManager& renderManager, int32_t passId, uint32_t clearFlags);
+    // Undoes BeginPass and restores the context's active multi-view set from its view set.
+    virtual void EndPass(RenderContext& context, RenderManager& renderManager, int32_t passId);
+
+    // Target allocation of the G-buffer and composition passes; the layer draws into the
+    // bound targets, so there is nothing to allocate yet.
+    void AllocateGBuffer(RenderContext& context);
+    void AllocateCompositionTargets(RenderContext& context);
+    void GetColourTarget(RenderContext& context);
+    void AllocateOITListBuffers(RenderContext& context);
+    void AllocateOITCountBuffer(RenderContext& context);
+
+    // The output-size depth-stencil, else the layer's own, else that of the frame's first
+    // used layer; null when there is none.
+    D3D11::DepthStencil* GetDepthStencil(const RenderContext& context) const;
+    // The texture of the layer's own depth-stencil, or null.
+    D3D11::Texture* GetOwnDepthTexture() const;
+
+    // One usage fewer; the count stays at 0 (reported) when the layer is not in use.
+    void ReleaseUsage();
+    void ReleaseTargets();
+    void ReleaseGBuffer();
+    void ReleaseDenoiserTargets();
+    void ResetDenoisers();
+    // A target handed over by the scene view; the layer owns it. Null clears.
+    void SetSourceTarget(D3D11::RenderTarget* target);
+
     MultiViewSet m_multiViewSet;
 
     D3D11::DepthStencil* m_depthStencil = nullptr;
@@ -47,6 +81,7 @@ public:
     D3D11::RenderTarget* m_motionBuffer = nullptr;
     D3D11::RenderTarget* m_worldSpacePositionBuffer = nullptr;
     D3D11::RenderTarget* m_oitCountBuffer = nullptr;
+    D3D11::RenderTarget* m_sourceTarget = nullptr; // handed over by the scene view; owned
 
     // Transparency targets the shaders write and read.
     D3D11::Texture* m_oitOffsetCountTexture = nullptr;       // "OITOFFSETCOUNTTEXTURE"

@@ -1,33 +1,269 @@
 #pragma once
-// The renderer's render manager: the one scheduler of a view's render jobs, passes and draw
-// calls. Here it carries the frame settings that the standard shader semantics read and the
-// render layers used in the frame.
+// The renderer's render manager: the one scheduler of GPU work for every view. During a
+// view's traversal the nodes hand it render jobs, passes, the render layers they draw
+// into, lighting jobs and post-process entries; afterwards it prepares the frame, runs the
+// pre-render jobs, executes the passes in their fixed order and runs the post-render jobs.
+// It also owns the GPU state tables, buffers and the deferred renderer that drawing code
+// shares. One instance per process, shared by the scenes through its reference count.
+//
+// A view's frame, per temporal sub-sample: BeginFrame; the scene writes the frame settings,
+// creates its passes and adds its main layer; the traversal queues work; PrepareDrawcalls;
+// then RunPreRenderJobs, ExecuteRenderPasses and RunPostRenderJobs.
+//
+// Sources: RenderManager.cpp (construction, GPU states, frame lists, jobs, post-processing),
+// RenderManagerPasses.cpp (pass creation and execution). Main thread only.
 
 #include "Core/System/DynamicArray.h"
+#include "fwd/MaterialParameters.h"
+#include "fwd/RenderJob.h"
 #include "scenegraph/BaseRenderManager.h"
+#include "scenegraph/TransformContext.h"
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
+namespace Orvane::Core {
+class BaseTexture;
+}
+namespace Orvane::Gpu {
+class BlendState;
+class DepthStencilState;
+class RasterizerState;
+class SamplerState;
+} // namespace Orvane::Gpu
 namespace Orvane::D3D11 {
+class ConstantBuffer;
+class DrawIndirectArgumentBuffer;
+class GenerateDrawCall;
+class StructuredBuffer;
 class TextureArray;
+} // namespace Orvane::D3D11
+namespace Orvane::Scenegraph {
+class BaseCameraNode;
 }
 
 namespace Orvane::Fwd {
 
+class BasePostProcessNode;
+class BaseShader;
+class DeferredRenderer;
+class LightingRenderJob;
+class RenderContext;
+class RenderElement;
 class RenderLayer;
+class RenderManager;
+class RenderPass;
+
+// A post effect queued for replay on one render layer at one phase.
+struct PostProcessEntry {
+    Scenegraph::TransformContext m_snapshot; // the context's transform state when added
+    BasePostProcessNode* m_node = nullptr;
+    RenderLayer* m_layer = nullptr;          // set by the caller after adding
+    uint32_t m_index = 0;                    // position in the list
+    int32_t m_phase = 0;                     // set by the caller after adding
+};
+
+// Stands in for the frame's render elements in tests: when installed, the element steps of
+// the pass execution ask it instead of the (empty) element lists.
+class RenderManagerTestHook {
+public:
+    virtual ~RenderManagerTestHook() = default;
+    // How many elements the buffered list of the pass holds now.
+    virtual uint32_t OnBuildBufferedDrawcallList(RenderContext& context, RenderManager& manager, int32_t passId) = 0;
+    virtual void OnRenderBufferedDrawcalls(RenderContext& context, RenderManager& manager, int32_t passId) = 0;
+    // How many elements were drawn.
+    virtual uint32_t OnRenderDrawcallsForRenderPass(RenderContext& context, RenderManager& manager,
+                                                    int32_t passId) = 0;
+};
 
 class RenderManager : public Scenegraph::BaseRenderManager {
 public:
+    static constexpr uint32_t kMaxPasses = 256;
+    static constexpr uint32_t kBlendModeCount = 12;
+    static constexpr uint32_t kWriteMaskCount = 16;
+    static constexpr uint32_t kSamplerCount = 48;
+    static constexpr uint32_t kMaterialParameterCount = 128;
+    static constexpr uint32_t kMaterialParameterStride = 132;
+    static constexpr uint32_t kForwardLightBufferSize = 6448;
+
+    // Raster states: by cull mode (0 none, 1 front faces, 2 back faces), then wireframe.
+    enum RasterState : uint32_t { kCullNone = 0, kCullFront = 1, kCullBack = 2, kWireframe = 3, kRasterStateCount = 4 };
+    // Depth-stencil states: off; test less-or-equal; test and write.
+    enum DepthState : uint32_t { kDepthOff = 0, kDepthTest = 1, kDepthTestWrite = 2, kDepthStateCount = 3 };
+    // Sampler addressing (0 wrap, 1 clamp, 2 border, 3 mirror) and filter (0 point, 1 linear,
+    // 2 anisotropic).
+    static constexpr uint32_t SamplerIndex(uint32_t addressV, uint32_t addressU, uint32_t filter)
+    {
+        return addressV * 12u + addressU * 3u + filter;
+    }
+
+    // Creates the deferred renderer, the buffers, the GPU state tables and the draw-argument
+    // generator with its three argument buffers on the render device; without a device the
+    // GPU objects stay null and the frame logic works alone.
     RenderManager();
     ~RenderManager() override;
 
-    // The render layers used in the frame; the first one stands in for the frame's depth.
+    // --- frame --------------------------------------------------------------------------
+    // Empties the frame: elements and post-process entries; the material list back to one
+    // default entry (luminosity 1); the settings to their defaults (post-processing and
+    // lighting on, the rest off); every queued job, pass job and used layer released once
+    // per entry and the lists emptied. Storage is kept.
+    void BeginFrame();
+    // Recomputes the view-projection matrices, sorts the used layers by their sort value,
+    // marks the frame prepared and lets the deferred renderer prepare it.
+    void PrepareDrawcalls(RenderContext& context);
+
+    // --- jobs ---------------------------------------------------------------------------
+    // Null jobs are ignored. A job queued twice runs twice and counts two usages.
+    void AddPreRenderJob(RenderContext& context, RenderJob* job);
+    void AddPostRenderJob(RenderContext& context, RenderJob* job);
+    // A job already in the frame's lighting list is not added again; no snapshot is taken.
+    void AddLightingJob(LightingRenderJob* job);
+    void RunPreRenderJobs(RenderContext& context);
+    // Also clears the context's post-process depth target and gives a held glow target back.
+    void RunPostRenderJobs(RenderContext& context);
+
+    // --- passes (RenderManagerPasses.cpp) ------------------------------------------------
+    // The pass of the id, appended when there is none. Pass records never move: the
+    // pointer stays valid for the frame.
+    RenderPass* GetRenderPass(int32_t id);
+    RenderPass* FindRenderPass(int32_t id);
+    uint32_t GetRenderPassCount() const { return m_passCount; }
+    RenderPass* GetRenderPassAt(uint32_t index) const;
+    void ExecuteRenderPasses(RenderContext& context);
+    void ExecutePass(RenderPass& pass, RenderContext& context);
+
+    // The element steps of the passes: the buffered list of the frame's elements that take
+    // part in a pass (answers its length), its drawing, and the direct drawing of the
+    // passes that are not per-layer (answers how many were drawn). The frame holds no
+    // render elements yet (they come with the drawcalls), so the list stays empty and
+    // nothing is drawn unless a test hook stands in for the elements.
+    uint32_t BuildBufferedDrawcallList(RenderContext& context, int32_t passId);
+    void RenderBufferedDrawcalls(RenderContext& context, int32_t passId);
+    uint32_t RenderDrawcallsForRenderPass(RenderContext& context, int32_t passId);
+
+    // --- layers and post-processing -----------------------------------------------------
+    // Appends the layer and counts one usage of it (BeginFrame releases one per entry).
+    void AddUsedRenderLayer(RenderLayer* layer);
+    // Appends an entry (layer null, phase 0) with the context's transform state; the
+    // caller sets layer and phase. Valid until the next entry is added.
+    PostProcessEntry* AddPostProcess(BasePostProcessNode* node, RenderContext& context);
+    // Replays, in queueing order, the entries of the context's current layer at the phase.
+    void RenderPostProcessing(RenderContext& context, int32_t phase);
+
+    // --- GPU states ---------------------------------------------------------------------
+    // The raster state of the cull mode (3: wireframe), 1 and 2 exchanged when mirrored.
+    Gpu::RasterizerState* GetRasterState(uint32_t cullMode, bool mirrored) const;
+    Gpu::RasterizerState* GetWireframeRasterState() const { return m_rasterStates[kWireframe]; }
+    // Blend mode 0-11 of set A and set B (modes above 11 are clamped to 11).
+    Gpu::BlendState* GetBlendState(uint32_t mode) const;
+    Gpu::BlendState* GetBlendStateB(uint32_t mode) const;
+    // Blending one, zero, add with the colour write mask i; i above 15 is reported and null.
+    Gpu::BlendState* GetWriteMaskBlendState(uint32_t i) const;
+    Gpu::DepthStencilState* GetDepthStencilState(uint32_t index) const;
+    Gpu::SamplerState* GetSamplerState(uint32_t index) const;
+    // 1 with multisampling off for the frame; otherwise 4, or 1 when the device has an MSAA
+    // sample count and no quality level for 4, 8 or 16 samples of R16G16B16A16_FLOAT.
+    uint32_t GetMultisampleCount() const;
+    // The same rule on given answers: qualityLevels for 4, 8 and 16 samples.
+    static uint32_t ChooseMultisampleCount(bool multisampling, int32_t deviceSampleCount,
+                                           const uint32_t qualityLevels[3]);
+    D3D11::StructuredBuffer* GetMaterialParametersBuffer() const { return m_materialParametersBuffer; }
+    D3D11::ConstantBuffer* GetForwardLightBuffer() const { return m_forwardLightBuffer; }
+    D3D11::GenerateDrawCall* GetDrawCallGenerator() const { return m_drawCallGenerator; }
+    // Kind 0 instanced draw, 1 indexed instanced draw, 2 dispatch.
+    D3D11::DrawIndirectArgumentBuffer* GetArgumentBuffer(uint32_t kind) const
+    {
+        return kind < 3 ? m_argumentBuffers[kind] : nullptr;
+    }
+    DeferredRenderer* GetDeferredRenderer() const { return m_deferredRenderer; }
+
+    // The process-wide test hook (null: none).
+    static void SetTestHook(RenderManagerTestHook* hook) { s_testHook = hook; }
+
+    // --- view settings (set by the scene) -----------------------------------------------
+    uint8_t m_includeAll = 0;            // every element takes part in every pass it is offered
+    int32_t m_linearSpaceLighting = 0;   // "MATERIALLINEARSPACELIGHTING"; "LINEAR_SPACE_LIGHTING"
+    uint8_t m_motionVectors = 0;         // "MOTION_BLUR"; set during traversal
+
+    // --- frame lists --------------------------------------------------------------------
+    Core::DynamicArray<RenderElement*> m_allElements;
+    Core::DynamicArray<RenderElement*> m_opaqueElements;
+    Core::DynamicArray<RenderElement*> m_transparentElements;
+    Core::DynamicArray<PostProcessEntry> m_postProcessEntries;
+    RenderJobList m_preRenderJobs;
+    RenderJobList m_postRenderJobs;
+    // The render layers used in the frame, each holding one usage; the first one stands
+    // in for the frame's depth.
     Core::DynamicArray<RenderLayer*> m_usedLayers;
-    uint32_t m_viewportShadingMode = 0;  // "VIEWPORTSHADINGMODE"
+    // The used layers by ascending sort value (the scene's main layer uses -1000).
+    Core::DynamicArray<RenderLayer*> m_sortedUsedLayers;
+    Core::DynamicArray<LightingRenderJob*> m_lightingJobs;
+    Core::DynamicArray<MaterialParameters> m_materialParameters;
+    Core::DynamicArray<RenderElement*> m_bufferedDrawcalls;
+    // The distinct colour textures of the uploaded materials, in slot order.
+    Core::DynamicArray<Core::BaseTexture*> m_distinctTextures;
+
+    // --- frame settings -----------------------------------------------------------------
+    uint8_t m_hdr = 0;                 // layer colour targets are 16-bit float
+    uint8_t m_lightsPresent = 0;
+    uint8_t m_deferredShading = 0;
+    uint8_t m_multisampling = 0;
+    uint8_t m_orderIndependentTransparency = 0;
+    uint8_t m_prepared = 0;
+    uint8_t m_postProcessingEnabled = 1;
+    uint8_t m_wireframe = 0;
+    uint8_t m_lightingEnabled = 1;
+    uint8_t m_instanceCulling = 0;
+    uint8_t m_textureRefresh = 0;
+    uint32_t m_viewportShadingMode = 0;  // "VIEWPORTSHADINGMODE"; "VIEWPORT_SHADING_MODE"
+    uint8_t m_picking = 0;
+    uint32_t m_elementCounter = 0;       // insertion number of the next drawcall
+    uint64_t m_objectIdMask[2] = {~0ull, ~0ull};
     uint32_t m_sceneTriangleCount = 0;   // "SCENETRIANGLECOUNT"
-    int32_t m_linearSpaceLighting = 0;   // "MATERIALLINEARSPACELIGHTING"
+
     // Forward spot-shadow slices, held from one frame's preparation to the next.
     D3D11::TextureArray* m_forwardSpotShadowArray = nullptr;
+    // Created on first use by the drawcalls that carry per-object values.
+    D3D11::StructuredBuffer* m_objectValueBuffer = nullptr;
+    // The shared clone-culling effect; loaded with the built-in effects.
+    BaseShader* m_cloneCullingShader = nullptr;
+
+private:
+    void CreateGPUStates();
+    void ReleaseGPUStates();
+    // Runs the manager's pre- or post-render list in a timer section.
+    void RunJobList(RenderJobList& jobs, RenderContext& context, const char* section);
+    // The per-layer and the single-layer part of ExecutePass.
+    void ExecutePerLayer(RenderPass& pass, RenderContext& context, Scenegraph::BaseCameraNode* camera,
+                         int32_t viewCount);
+    void DrawLayerViews(RenderPass& pass, RenderLayer& layer, int32_t effectiveId, RenderContext& context,
+                        Scenegraph::BaseCameraNode* camera, Scenegraph::BaseCameraNode* passCamera, int32_t viewCount);
+    void ExecuteSingleLayer(RenderPass& pass, RenderContext& context, Scenegraph::BaseCameraNode* camera,
+                            int32_t viewCount);
+    // Phase-1 post-processing of each layer of the pass, with the layer's camera.
+    void ReplayPostProcessing(RenderPass& pass, RenderContext& context);
+
+    // Pass records; the first m_passCount are this frame's. Records are reused.
+    std::vector<std::unique_ptr<RenderPass>> m_passes;
+    uint32_t m_passCount = 0;
+    bool m_passLimitReported = false; // the 256-pass limit was reported this frame
+
+    DeferredRenderer* m_deferredRenderer = nullptr;
+    D3D11::StructuredBuffer* m_materialParametersBuffer = nullptr;
+    D3D11::ConstantBuffer* m_forwardLightBuffer = nullptr;
+    D3D11::GenerateDrawCall* m_drawCallGenerator = nullptr;
+    D3D11::DrawIndirectArgumentBuffer* m_argumentBuffers[3] = {nullptr, nullptr, nullptr};
+
+    Gpu::RasterizerState* m_rasterStates[kRasterStateCount] = {};
+    Gpu::BlendState* m_blendStatesA[kBlendModeCount] = {};
+    Gpu::BlendState* m_blendStatesB[kBlendModeCount] = {};
+    Gpu::BlendState* m_writeMaskStates[kWriteMaskCount] = {};
+    Gpu::DepthStencilState* m_depthStates[kDepthStateCount] = {};
+    Gpu::SamplerState* m_samplers[kSamplerCount] = {};
+
+    static RenderManagerTestHook* s_testHook;
 };
 
 } // namespace Orvane::Fwd

@@ -1,5 +1,8 @@
 #include "fwd/Scene.h"
 
+#include "d3d11/GpuTimerProfiler.h"
+#include "fwd/RenderContext.h"
+#include "fwd/RenderManager.h"
 #include "scenegraph/BaseRenderManager.h"
 #include "scenegraph/RenderContext.h"
 
@@ -42,8 +45,21 @@ void Scene::Reset()
 
 void Scene::OnGraphRebuilt() { Reset(); }
 
+void Scene::RenderView(RenderContext& context, RenderManager& renderManager, const ViewTimes& times,
+                       bool includeInactive)
+{
+    context.m_renderManager = &renderManager;
+    RunView(context, renderManager, times, includeInactive, &context, &renderManager);
+}
+
 void Scene::RenderView(Scenegraph::RenderContext& context, Scenegraph::BaseRenderManager& renderManager,
                        const ViewTimes& times, bool includeInactive)
+{
+    RunView(context, renderManager, times, includeInactive, nullptr, nullptr);
+}
+
+void Scene::RunView(Scenegraph::RenderContext& context, Scenegraph::BaseRenderManager& renderManager,
+                    const ViewTimes& times, bool includeInactive, RenderContext* fwdContext, RenderManager* frame)
 {
     renderManager.m_renderInactiveNodes = includeInactive ? 1 : 0;
     context.m_parentStack.Clear();
@@ -58,7 +74,8 @@ void Scene::RenderView(Scenegraph::RenderContext& context, Scenegraph::BaseRende
 
     m_root.PropagateTime(nullptr, &context, &renderManager);
     ReduceTimesToFloat(context);
-    renderManager.StartFrame();
+    if (frame)
+        frame->BeginFrame();
 
     for (uint32_t i = 0; i < m_animatedNodes.GetCount(); ++i)
         if (Scenegraph::BaseNode* node = *m_animatedNodes.At(i))
@@ -87,7 +104,17 @@ void Scene::RenderView(Scenegraph::RenderContext& context, Scenegraph::BaseRende
     context.m_parentStack.Clear();
     m_root.BeginFrame(nullptr, &context, &renderManager);
     m_root.Update(nullptr, &context, &renderManager);
-    renderManager.ExecutePasses(context);
+    if (!frame || !fwdContext)
+        return;
+    frame->PrepareDrawcalls(*fwdContext);
+    D3D11::GPUTimer* timer = D3D11::GetGPUTimer();
+    if (timer)
+        timer->Begin("SceneRenderScene", nullptr);
+    frame->RunPreRenderJobs(*fwdContext);
+    frame->ExecuteRenderPasses(*fwdContext);
+    frame->RunPostRenderJobs(*fwdContext);
+    if (timer)
+        timer->End();
 }
 
 } // namespace Orvane::Fwd

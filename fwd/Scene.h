@@ -3,7 +3,7 @@
 // runs the engine's per-frame order for one temporal sub-sample: time propagation, the
 // render manager's frame start, animation time, the registered nodes' transforms and
 // activity, the camera, then BeginFrame and Update over the hierarchy, and finally the
-// render manager's passes.
+// render manager's jobs and passes.
 //
 // The editor gizmo renderer and picking come with the editor renderer; until then the
 // engine scene's answers hold (no renderer, nothing picked).
@@ -16,6 +16,9 @@ class RenderContext;
 } // namespace Orvane::Scenegraph
 
 namespace Orvane::Fwd {
+
+class RenderContext;
+class RenderManager;
 
 // The times of one temporal sub-sample, in seconds of document time.
 struct ViewTimes {
@@ -38,9 +41,19 @@ public:
 
     // One view's frame for one sub-sample. `includeInactive` sets the render manager's
     // inactive-nodes flag. The instance table and parent stack of the context are emptied
-    // first; its other state (jitter, previous projection) is the caller's.
+    // first; its other state (jitter, previous projection) is the caller's. The manager's
+    // frame begins after the time propagation; after the traversal the manager prepares
+    // the frame and runs the pre-render jobs, the passes and the post-render jobs.
+    void RenderView(RenderContext& context, RenderManager& renderManager, const ViewTimes& times,
+                    bool includeInactive);
+    // The traversal alone, for callers that evaluate a hierarchy without rendering it.
     void RenderView(Scenegraph::RenderContext& context, Scenegraph::BaseRenderManager& renderManager,
                     const ViewTimes& times, bool includeInactive);
+
+private:
+    // The traversal; the frame steps of `frame` around it when given.
+    void RunView(Scenegraph::RenderContext& context, Scenegraph::BaseRenderManager& renderManager,
+                 const ViewTimes& times, bool includeInactive, RenderContext* fwdContext, RenderManager* frame);
 };
 
 } // namespace Orvane::Fwd

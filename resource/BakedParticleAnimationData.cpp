@@ -1,4 +1,5 @@
 #include "resource/BakedParticleAnimationData.h"
+#include "resource/StreamArray.h"
 
 #include "Core/System/Log.h"
 #include "Core/System/Stream.h"
@@ -12,14 +13,6 @@ namespace {
 constexpr const char* kModule = "BakedParticleAnimation";
 static_assert(sizeof(BakedParticleAnimationData::FrameEntry) == 8, "frame entries are 8 bytes in the file");
 static_assert(sizeof(BakedParticleAnimationData::Record) == 16, "records are 16 bytes in the file");
-
-template <typename T>
-bool ReadArray(Core::Stream& stream, std::vector<T>& array, uint64_t count)
-{
-    array.resize(static_cast<size_t>(count));
-    const uint64_t bytes = count * sizeof(T);
-    return bytes == 0 || stream.Read(array.data(), bytes) == bytes;
-}
 
 } // namespace
 
@@ -54,8 +47,8 @@ bool BakedParticleAnimationData::Read(Core::Stream& stream)
         ORV_WARNING(kModule) << "Baked particle animation counts exceed the file";
         return false;
     }
-    if (!ReadArray(stream, m_frames, frameCount) || !ReadArray(stream, m_records, recordCount) ||
-        !ReadArray(stream, m_values, recordCount)) {
+    if (!ReadStreamArray(stream, m_frames, frameCount) || !ReadStreamArray(stream, m_records, recordCount) ||
+        !ReadStreamArray(stream, m_values, recordCount)) {
         Clear();
         ORV_WARNING(kModule) << "Baked particle animation file is too short";
         return false;

@@ -1,4 +1,5 @@
 #include "resource/BakedSurfaceNet.h"
+#include "resource/StreamArray.h"
 
 #include "Core/System/Log.h"
 #include "Core/System/Stream.h"
@@ -19,14 +20,6 @@ uint32_t U32At(const uint8_t* bytes, uint32_t offset)
     uint32_t value = 0;
     std::memcpy(&value, bytes + offset, 4);
     return value;
-}
-
-template <typename T>
-bool ReadArray(Core::Stream& stream, std::vector<T>& array, uint64_t count)
-{
-    array.resize(static_cast<size_t>(count));
-    const uint64_t bytes = count * sizeof(T);
-    return bytes == 0 || stream.Read(array.data(), bytes) == bytes;
 }
 
 template <typename T>
@@ -81,9 +74,9 @@ bool BakedSurfaceNet::Read(Core::Stream& stream)
                              << " is larger than 256 a side";
         return false;
     }
-    bool ok = ReadArray(stream, m_frames, frameCount) && ReadArray(stream, m_cells, cellCount);
+    bool ok = ReadStreamArray(stream, m_frames, frameCount) && ReadStreamArray(stream, m_cells, cellCount);
     if (ok && hasShades)
-        ok = ReadArray(stream, m_shades, cellCount);
+        ok = ReadStreamArray(stream, m_shades, cellCount);
     else if (ok)
         m_shades.assign(static_cast<size_t>(cellCount), 255);
     if (!ok) {

@@ -1,5 +1,7 @@
 #include "scenegraph/BaseCameraNode.h"
 
+#include "scenegraph/RenderContext.h"
+
 namespace Orvane::Scenegraph {
 
 // ---------------------------------------------------------------------------------------
@@ -38,6 +40,37 @@ float BaseCameraNode::GetNearClip() const { return m_nearClip; }
 float BaseCameraNode::GetFarClip() const { return m_farClip; }
 
 bool BaseCameraNode::IsOrthographic() const { return false; }
+
+int32_t BaseCameraNode::GetViewCount(RenderContext&) { return 1; }
+
+void BaseCameraNode::BeginView(RenderContext&, uint32_t, bool) {}
+
+void BaseCameraNode::EndView(RenderContext&, uint32_t, bool) {}
+
+void BaseCameraNode::EndViews(RenderContext&, bool) {}
+
+void BaseCameraNode::PrepareViews(RenderContext&) {}
+
+void BaseCameraNode::BuildFilmOffsetMatrix(RenderContext& context, uint32_t width, uint32_t height,
+                                           bool useSampleJitter, bool useTemporalJitter)
+{
+    float x = 0.0f;
+    float y = 0.0f;
+    if (useSampleJitter) {
+        x += m_jitter[0];
+        y += m_jitter[1];
+    }
+    if (useTemporalJitter) {
+        x += m_temporalJitter[0];
+        y += m_temporalJitter[1];
+    }
+    Core::Matrix4 offset;
+    offset.m[3][0] = x / static_cast<float>(width);
+    offset.m[3][1] = y / static_cast<float>(height);
+    context.m_extraCameraMatrix = offset;
+}
+
+bool BaseCameraNode::IsObjectVisible(const BaseNode*, uint32_t) { return true; }
 
 Core::Vector3 BaseCameraNode::GetEyePosition() const { return Core::Vector3(m_world.m[3][0], m_world.m[3][1], m_world.m[3][2]); }
 

@@ -57,6 +57,23 @@ public:
     // The camera's world position.
     Core::Vector3 GetEyePosition() const;
 
+    // --- the views of a pass -------------------------------------------------------------
+    // Passes are drawn once per view; ordinary cameras have one.
+    virtual int32_t GetViewCount(RenderContext& context);
+    // Hooks around view `viewIndex` of a pass and after its last view; empty here.
+    virtual void BeginView(RenderContext& context, uint32_t viewIndex, bool gBufferPass);
+    virtual void EndView(RenderContext& context, uint32_t viewIndex, bool gBufferPass);
+    virtual void EndViews(RenderContext& context, bool gBufferPass);
+    // Once per rendered sub-sample after the camera is set up; adds no views here.
+    virtual void PrepareViews(RenderContext& context);
+    // Writes the context's projection offset (m_extraCameraMatrix): the identity moved by
+    // the chosen jitters over the view size in pixels, so that a jitter of (width, height)
+    // shifts the picture by one device unit on each axis.
+    virtual void BuildFilmOffsetMatrix(RenderContext& context, uint32_t width, uint32_t height,
+                                       bool useSampleJitter, bool useTemporalJitter);
+    // Whether the node is drawn through this camera in the view; every node here.
+    virtual bool IsObjectVisible(const BaseNode* node, uint32_t viewIndex);
+
     uint8_t m_cameraEnabled = 1;
     int32_t m_priority = 0;
     int32_t m_viewIndex = 0;
@@ -67,7 +84,10 @@ public:
     Core::Matrix4 m_projection;
     float m_nearClip = 0.1f;
     float m_farClip = 1000.0f;
-    float m_jitter[2] = {0.0f, 0.0f};
+    float m_jitter[2] = {0.0f, 0.0f};         // sub-sample jitter
+    float m_temporalJitter[2] = {0.0f, 0.0f}; // set by temporal antialiasing and denoisers
+    // Growth of the culling bounds of cameras that need it; none here.
+    float m_cullingInflation = 0.0f;
 };
 
 class CameraNode : public BaseCameraNode {

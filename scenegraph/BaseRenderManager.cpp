@@ -6,8 +6,4 @@ BaseRenderManager::BaseRenderManager() = default;
 
 BaseRenderManager::~BaseRenderManager() = default;
 
-void BaseRenderManager::StartFrame() {}
-
-void BaseRenderManager::ExecutePasses(RenderContext&) {}
-
 } // namespace Orvane::Scenegraph

@@ -14,7 +14,7 @@ namespace {
 constexpr const char* kModule = "Scenegraph\\Envelope";
 
 constexpr double kRadiansToDegrees = 57.29577951308232;
-constexpr double kDegreesToRadians = 0.017453292519943295;
+constexpr double kEnvelopeDegreesToRadians = 0.017453292519943295;
 
 bool IsActiveAtGlobalTime(const Core::BaseNode& node, const RenderContext& context)
 {
@@ -98,7 +98,7 @@ void Envelope::ApplyInputs(RenderContext& context, BaseNode* owner, float time, 
     }
 
     if (angle)
-        m_value = static_cast<float>(m_value * kDegreesToRadians);
+        m_value = static_cast<float>(m_value * kEnvelopeDegreesToRadians);
     else if (pixels)
         m_value = (m_flags & kFlagPixelPosition) ? m_value / size * 2.0f - 1.0f : m_value / size * 2.0f;
 }

@@ -27,13 +27,13 @@ Core::Vector3 Unit(int32_t axis)
     return v;
 }
 
-Core::Vector3 Normalised(Core::Vector3 v)
+Core::Vector3 GizmoNormalised(Core::Vector3 v)
 {
     v.Normalise();
     return v;
 }
 
-Core::Vector3 Row(const Core::Matrix4& m, int32_t row) { return Core::Vector3(m.m[row][0], m.m[row][1], m.m[row][2]); }
+Core::Vector3 GizmoRow(const Core::Matrix4& m, int32_t row) { return Core::Vector3(m.m[row][0], m.m[row][1], m.m[row][2]); }
 
 // The two axes of a plane handle: 3 is X and Y, 4 is Y and Z, 5 is Z and X.
 void PlaneAxes(int32_t handle, int32_t& first, int32_t& second)
@@ -147,7 +147,7 @@ Core::Vector3 InverseAxisScales(const Core::Matrix4& matrix)
 {
     Core::Vector3 out;
     for (int32_t row = 0; row < 3; ++row)
-        out[row] = 1.0f / std::max(Row(matrix, row).Length(), 1e-6f);
+        out[row] = 1.0f / std::max(GizmoRow(matrix, row).Length(), 1e-6f);
     return out;
 }
 
@@ -159,12 +159,12 @@ GizmoRay MouseRay(const RenderContext& context, const Core::Matrix4& frame, cons
         view.m_origin = Core::Vector3(point.x / p.m[0][0], point.y / p.m[1][1], 0.0f);
         view.m_direction = Core::Vector3(0.0f, 0.0f, 1.0f);
     } else {
-        view.m_direction = Normalised(Core::Vector3(point.x / p.m[0][0], point.y / p.m[1][1], 1.0f));
+        view.m_direction = GizmoNormalised(Core::Vector3(point.x / p.m[0][0], point.y / p.m[1][1], 1.0f));
     }
     const Core::Matrix4 toFrame = Core::Matrix4::Inverse(frame * context.m_view);
     GizmoRay out;
     out.m_origin = Core::TransformPoint(view.m_origin, toFrame);
-    out.m_direction = Normalised(Core::TransformNormal(view.m_direction, toFrame));
+    out.m_direction = GizmoNormalised(Core::TransformNormal(view.m_direction, toFrame));
     return out;
 }
 
@@ -193,7 +193,7 @@ int32_t HitTestMoveHandles(const RenderContext& context, const Core::Matrix4& fr
     const GizmoRay ray = MouseRay(context, frame, point);
     GizmoRay local;
     local.m_origin = Core::TransformPoint(ray.m_origin, toGizmo);
-    local.m_direction = Normalised(Core::TransformNormal(ray.m_direction, toGizmo));
+    local.m_direction = GizmoNormalised(Core::TransformNormal(ray.m_direction, toGizmo));
     for (int32_t handle = 0; handle < kNumMoveHandles; ++handle) {
         if (!IsMoveHandleMasked(handle, mask) && HitMoveHandle(local, handle))
             return handle;

@@ -11,13 +11,13 @@ namespace Orvane::Scenegraph {
 namespace {
 
 // The unit vector of v; a vector of length 0 stays as it is.
-Core::Vector3 Normalised(const Core::Vector3& v)
+Core::Vector3 SplineNormalised(const Core::Vector3& v)
 {
     const float length = v.Length();
     return length > 0.0f ? v * (1.0f / length) : v;
 }
 
-Core::Vector3 Row(const Core::Matrix4& m, int row)
+Core::Vector3 SplineRow(const Core::Matrix4& m, int row)
 {
     return {m.m[row][0], m.m[row][1], m.m[row][2]};
 }
@@ -48,8 +48,8 @@ SplineNode::SplinePoint MakePoint(const Core::Vector3& position, const Core::Vec
     SplineNode::SplinePoint point;
     const Core::Matrix4 m = Core::Matrix4::RotationHPB(rotation.x, rotation.y, rotation.z) * space;
     point.m_position = Core::TransformPoint(position, space);
-    point.m_up = Normalised(Row(m, 1));
-    point.m_tangentOut = Row(m, 2) * scale.z;
+    point.m_up = SplineNormalised(SplineRow(m, 1));
+    point.m_tangentOut = SplineRow(m, 2) * scale.z;
     point.m_scale = scale;
     point.m_paramStart = static_cast<float>(index);
     point.m_paramEnd = static_cast<float>(index + 1);
@@ -171,11 +171,11 @@ void SplineNode::ComputeAutomaticTangents()
         SplinePoint& point = *m_points.At(i);
         const uint32_t previous = i > 0 ? i - 1 : (m_looping ? count - 1 : 0);
         const Core::Vector3 d =
-            Normalised(m_points.At(NextIndex(i))->m_position - m_points.At(previous)->m_position);
+            SplineNormalised(m_points.At(NextIndex(i))->m_position - m_points.At(previous)->m_position);
         const float length = m_scaleTangentsBySource ? smoothness * point.m_tangentOut.Length() : smoothness;
         point.m_tangentOut = d * length;
-        const Core::Vector3 side = Normalised(Core::Cross(up, d));
-        up = Normalised(Core::Cross(d, side));
+        const Core::Vector3 side = SplineNormalised(Core::Cross(up, d));
+        up = SplineNormalised(Core::Cross(d, side));
         point.m_up = up;
     }
 }
@@ -356,13 +356,13 @@ void SplineNode::EvaluateFrame(float t, Core::Vector3& position, Core::Vector3& 
     const HermiteWeights w(s);
     position = w.Blend(point.m_position, point.m_nextPosition, point.m_tangentOut, point.m_tangentIn);
     const float s2 = s * s;
-    direction = Normalised(point.m_position * (6.0f * s2 - 6.0f * s) + point.m_nextPosition * (6.0f * s - 6.0f * s2) +
+    direction = SplineNormalised(point.m_position * (6.0f * s2 - 6.0f * s) + point.m_nextPosition * (6.0f * s - 6.0f * s2) +
                            point.m_tangentOut * (3.0f * s2 - 4.0f * s + 1.0f) + point.m_tangentIn * (3.0f * s2 - 2.0f * s));
-    up = Normalised(w.Blend(point.m_up, m_points.At(nextUp)->m_up, point.m_upTangentOut, point.m_upTangentIn));
+    up = SplineNormalised(w.Blend(point.m_up, m_points.At(nextUp)->m_up, point.m_upTangentOut, point.m_upTangentIn));
 
     position = Core::TransformPoint(position, m_world);
-    direction = Normalised(Core::TransformNormal(direction, m_world));
-    up = Normalised(Core::TransformNormal(up, m_world));
+    direction = SplineNormalised(Core::TransformNormal(direction, m_world));
+    up = SplineNormalised(Core::TransformNormal(up, m_world));
 }
 
 Core::Vector3 SplineNode::EvaluateScale(float t) const

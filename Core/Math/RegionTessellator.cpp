@@ -11,7 +11,7 @@ namespace Orvane::Core {
 
 namespace {
 
-constexpr const char* s_module = "System\\RegionTessellator";
+constexpr const char* kModule = "System\\RegionTessellator";
 
 // Vertex indices travel through the tessellator as its per-vertex data pointers.
 void* IndexToData(uint32_t index)
@@ -109,7 +109,7 @@ void RegionTessellator::OnEnd(void* tessellator)
     switch (caller->m_primitiveType) {
     case GL_TRIANGLES:
         if (n % 3 != 0)
-            ORV_LOG_AT(2, s_module, __LINE__, "(caller->m_tessellatedIndices.size() % 3) == 0");
+            ORV_LOG_AT(2, kModule, __LINE__, "(caller->m_tessellatedIndices.size() % 3) == 0");
         // A trailing incomplete triangle is dropped rather than read past the list.
         for (uint32_t k = 0; k + 2 < n; k += 3)
             caller->AddTriangle(I(k), I(k + 1), I(k + 2));
@@ -127,7 +127,7 @@ void RegionTessellator::OnEnd(void* tessellator)
             caller->AddTriangle(I(0), I(i - 1), I(i));
         break;
     default:
-        ORV_LOG_AT(2, s_module, __LINE__, "0");
+        ORV_LOG_AT(2, kModule, __LINE__, "0");
         break;
     }
     caller->m_tessellatedIndices.Clear();

@@ -6,7 +6,7 @@ namespace Orvane::Core {
 
 namespace {
 
-constexpr const char* s_module = "Math\\SplineOptimiser";
+constexpr const char* kModule = "Math\\SplineOptimiser";
 
 float DistanceSquared(const Vector3& a, const Vector3& b)
 {
@@ -77,7 +77,7 @@ void SplineOptimiser::Optimise(int32_t iterations, float tolerance)
         const Key* newKeys = kept.GetBuffer();
         for (uint32_t k = 0; k < kept.GetCount(); ++k) {
             if (k > 0) {
-                ORV_ASSERT(s_module, newKeys[k].m_time > newKeys[k-1].m_time);
+                ORV_ASSERT(kModule, newKeys[k].m_time > newKeys[k-1].m_time);
             }
             m_keys.PushBack(newKeys[k]);
         }
@@ -127,9 +127,9 @@ uint32_t SplineOptimiser::FindKey(const KeyList& keys, float time)
     if (lo != hi) {
         // The time must lie inside the bracket [lo, hi] (k0 = lo, k1 = hi).
         if (time < keys.At(lo)->m_time)
-            ORV_LOG_AT(2, s_module, __LINE__, "time >= keys[k0].m_time");
+            ORV_LOG_AT(2, kModule, __LINE__, "time >= keys[k0].m_time");
         if (time > keys.At(hi)->m_time)
-            ORV_LOG_AT(2, s_module, __LINE__, "time <= keys[k1].m_time");
+            ORV_LOG_AT(2, kModule, __LINE__, "time <= keys[k1].m_time");
         for (uint32_t i = lo; i < hi; ++i) {
             if (keys.At(i)->m_time <= time && time < keys.At(i + 1)->m_time)
                 return i;

@@ -46,7 +46,7 @@ uint32_t ReadU24(const uint8_t* p)
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
 }
 
-uint32_t ReadU32(const uint8_t* p)
+uint32_t ReadHapU32(const uint8_t* p)
 {
     return ReadU24(p) | uint32_t(p[3]) << 24;
 }
@@ -69,7 +69,7 @@ bool ReadSection(const uint8_t* data, uint64_t available, Section& section)
     if (length == 0) {
         if (available < 8)
             return false;
-        length = ReadU32(data + 4);
+        length = ReadHapU32(data + 4);
         headerLength = 8;
     }
     if (length > available - headerLength)
@@ -223,8 +223,8 @@ uint32_t DecodeChunked(const Section& texture, HapDecodeCallback callback, void*
     for (uint64_t i = 0; i < chunkCount; ++i) {
         Chunk& chunk = chunks[i];
         chunk.compressor = compressors[i];
-        chunk.inputBytes = ReadU32(sizes + i * 4);
-        const uint64_t start = offsets != nullptr ? ReadU32(offsets + i * 4) : runningInput;
+        chunk.inputBytes = ReadHapU32(sizes + i * 4);
+        const uint64_t start = offsets != nullptr ? ReadHapU32(offsets + i * 4) : runningInput;
         if (start > chunkDataBytes || chunk.inputBytes > chunkDataBytes - start)
             return HapResult_Bad_Frame;
         chunk.input = chunkData + start;

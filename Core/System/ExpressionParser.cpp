@@ -36,10 +36,10 @@ bool NamesEqual(const char* a, const char* b)
     return true;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsNumberChar(char c) { return IsDigit(c) || c == '.'; }
+bool IsExpressionDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsNumberChar(char c) { return IsExpressionDigit(c) || c == '.'; }
 bool IsNameStart(char c) { return (ToUpperAscii(c) >= 'A' && ToUpperAscii(c) <= 'Z') || c == '_'; }
-bool IsNameChar(char c) { return IsNameStart(c) || IsDigit(c); }
+bool IsNameChar(char c) { return IsNameStart(c) || IsExpressionDigit(c); }
 bool IsOperatorChar(char c) { return c != 0 && std::strchr("&|<>=+/*%^!", c) != nullptr; }
 
 // Truncates toward zero as the x86 conversion does. NaN and values whose truncation
@@ -265,7 +265,7 @@ void ExpressionParser::ReadToken()
             ++m_position;
             if (*m_position == '+' || *m_position == '-')
                 ++m_position;
-            while (IsDigit(*m_position))
+            while (IsExpressionDigit(*m_position))
                 ++m_position;
         }
         m_tokenType = TokenNumber;

@@ -17,7 +17,7 @@ namespace {
 
 const char* const kModule = "System\\FileStreamWin32";
 // Paths this long exceeded the classic Windows limit; the warnings only inform.
-constexpr size_t kLongPath = 260;
+constexpr size_t kStreamLongPath = 260;
 // Largest count handed to one pread/pwrite call.
 constexpr uint64_t kMaxTransfer = 1u << 30;
 
@@ -442,7 +442,7 @@ void FileStreamWin32::CloseHandle()
 
 bool FileStreamWin32::OpenExisting(const std::string& path, bool readOnly, bool async)
 {
-    if (path.size() >= kLongPath)
+    if (path.size() >= kStreamLongPath)
         ORV_LOG(1, kModule) << "Path name exceeds Windows 260 character limit. Creating with Unicode.";
     const int fd = OpenExistingNative(path, readOnly ? O_RDONLY : O_RDWR);
     if (fd < 0)
@@ -461,12 +461,12 @@ bool FileStreamWin32::Create(const std::string& path, bool truncate, bool async)
     if (truncate) {
         struct stat st;
         if (!native.empty() && lstat(native.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
-            if (path.size() >= kLongPath)
+            if (path.size() >= kStreamLongPath)
                 ORV_LOG(1, kModule) << "Path name exceeds Windows 260 character limit. Deleting with Unicode.";
             unlink(native.c_str());
         }
     }
-    if (path.size() >= kLongPath)
+    if (path.size() >= kStreamLongPath)
         ORV_LOG(1, kModule) << "Path name exceeds Windows 260 character limit. Creating with Unicode.";
     if (native.empty())
         return false;

@@ -24,7 +24,7 @@ namespace {
 
 const char* const kModule = "System\\FileUtils";
 constexpr size_t kLongPath = 260;
-constexpr size_t kPathLimit = 2048;
+constexpr size_t kFilePathLimit = 2048;
 
 bool StatPath(const std::string& path, struct stat& st)
 {
@@ -128,7 +128,7 @@ bool GetFullPath(std::string& fullPath, const std::string& path)
     } else if (path.size() >= 2 && path[0] == '\\' && path[1] == '\\') {
         rest = path; // network path: nothing to resolve here
         ConvertSlashes(rest);
-        if (rest.size() >= kPathLimit)
+        if (rest.size() >= kFilePathLimit)
             return false;
         fullPath = rest;
         return true;
@@ -169,7 +169,7 @@ bool GetFullPath(std::string& fullPath, const std::string& path)
     }
     if (!parts.empty() && isSeparator(path.back()))
         result += '\\';
-    if (result.size() >= kPathLimit)
+    if (result.size() >= kFilePathLimit)
         return false;
     fullPath = result;
     return true;

@@ -30,7 +30,7 @@ inline bool IsSpace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
 
-inline bool IsSeparator(char c)
+inline bool IsSlash(char c)
 {
     return c == '\\' || c == '/';
 }
@@ -189,7 +189,7 @@ PathParts LocatePathParts(std::string_view path)
     parts.extensionStart = scanEnd;
     for (size_t i = scanEnd; i > parts.driveEnd; --i) {
         const char c = path[i - 1];
-        if (IsSeparator(c))
+        if (IsSlash(c))
             break;
         if (c == '.') {
             parts.extensionStart = i - 1;
@@ -200,7 +200,7 @@ PathParts LocatePathParts(std::string_view path)
     // Directory: up to and including the last separator before the extension.
     parts.directoryEnd = parts.driveEnd;
     for (size_t i = parts.extensionStart; i > parts.driveEnd; --i) {
-        if (IsSeparator(path[i - 1])) {
+        if (IsSlash(path[i - 1])) {
             parts.directoryEnd = i;
             break;
         }
@@ -265,7 +265,7 @@ std::string GetFileName(std::string_view path)
 std::string GetPathWithoutDrive(std::string_view path)
 {
     size_t start = LocatePathParts(path).driveEnd;
-    while (start < path.size() && IsSeparator(path[start]))
+    while (start < path.size() && IsSlash(path[start]))
         ++start;
     return std::string(path.substr(start));
 }
@@ -282,7 +282,7 @@ std::string MakePath(std::string_view drive, std::string_view directory, std::st
     // An empty directory adds nothing (no lone separator in front of the name).
     if (!directory.empty()) {
         path += directory;
-        if (!IsSeparator(directory.back()))
+        if (!IsSlash(directory.back()))
             path += '\\';
     }
     path += name;

@@ -25,14 +25,14 @@ namespace {
 
 std::atomic<bool> g_compress{true};
 
-constexpr size_t kChunk = 1u << 16;
+constexpr size_t kZipChunk = 1u << 16;
 
 bool IsBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
 }
 
-bool IsSeparator(char c)
+bool IsZipSeparator(char c)
 {
     return c == '\\' || c == '/';
 }
@@ -44,7 +44,7 @@ bool HasParentComponent(const std::string& name)
     size_t start = 0;
     while (start <= name.size()) {
         size_t end = start;
-        while (end < name.size() && !IsSeparator(name[end]))
+        while (end < name.size() && !IsZipSeparator(name[end]))
             ++end;
         if (name.compare(start, end - start, "..") == 0 && end - start == 2)
             return true;
@@ -167,7 +167,7 @@ bool CZipper::CloseZip()
 
 bool CZipper::IsAbsoluteSource(const std::string& path)
 {
-    return HasDriveLetter(path) || (!path.empty() && IsSeparator(path[0]));
+    return HasDriveLetter(path) || (!path.empty() && IsZipSeparator(path[0]));
 }
 
 void CZipper::MakeSourcePath(std::string& path) const
@@ -227,7 +227,7 @@ struct CZipper::EntryWriter {
     std::unique_ptr<ZipCryptoKeys> keys;
     uint32_t crc = 0;
     uint64_t uncompressed = 0;
-    std::vector<uint8_t> out = std::vector<uint8_t>(kChunk);
+    std::vector<uint8_t> out = std::vector<uint8_t>(kZipChunk);
 };
 
 int CZipper::OpenNewEntry(const std::string& name, const EntryInfo& info, const void* data, uint64_t length)
@@ -361,13 +361,13 @@ bool CZipper::MakeEntryName(const std::string& path, bool ignoreFolders, std::st
         const size_t rootLength = m_rootFolder.size();
         if (path.size() < rootLength || StrNICmp(path, m_rootFolder, rootLength) != 0)
             return false;
-        if (path.size() > rootLength && !IsSeparator(path[rootLength]) && rootLength > 0 &&
-            !IsSeparator(m_rootFolder.back()))
+        if (path.size() > rootLength && !IsZipSeparator(path[rootLength]) && rootLength > 0 &&
+            !IsZipSeparator(m_rootFolder.back()))
             return false; // "\src2\x" does not lie below the root "\src"
         name = path.substr(rootLength);
     } else {
         name = path;
-        if (name.size() >= 2 && name[0] == '.' && IsSeparator(name[1]))
+        if (name.size() >= 2 && name[0] == '.' && IsZipSeparator(name[1]))
             name.erase(0, 2);
     }
     ConvertSlashes(name);
@@ -389,7 +389,7 @@ bool CZipper::AddFileEntry(const std::string& source, const std::string& name)
     bool ok = size > 0; // an empty file is not added
 
     // First pass: the CRC, which the encryption header needs before the data.
-    std::vector<uint8_t> buffer(ok ? kChunk : 0);
+    std::vector<uint8_t> buffer(ok ? kZipChunk : 0);
     uLong crc = crc32(0L, Z_NULL, 0);
     uint64_t total = 0;
     while (ok) {

@@ -8,7 +8,7 @@ namespace Orvane::FXBase {
 
 namespace {
 
-void* Text(const char* text)
+void* CatalogueText(const char* text)
 {
     return const_cast<char*>(text);
 }
@@ -23,13 +23,13 @@ void* AnswerNodeCatalogue(const CatalogueRow* rows, int32_t numRows, NodeRowCons
     const CatalogueRow& row = rows[index];
     switch (query) {
     case kCatalogueClassId:
-        return Text(row.m_classId);
+        return CatalogueText(row.m_classId);
     case kCatalogueName:
-        return Text(row.m_name);
+        return CatalogueText(row.m_name);
     case kCatalogueDescription:
-        return Text(row.m_description);
+        return CatalogueText(row.m_description);
     case kCatalogueCategory:
-        return Text(row.m_category);
+        return CatalogueText(row.m_category);
     case kCatalogueColour:
         return reinterpret_cast<void*>(static_cast<uintptr_t>(row.m_colour));
     case kCatalogueConstructNode: {
@@ -58,13 +58,13 @@ void* AnswerImporterCatalogue(const CatalogueRow* rows, int32_t numRows, Importe
     const CatalogueRow& row = rows[index];
     switch (query) {
     case kCatalogueClassId:
-        return Text(row.m_classId);
+        return CatalogueText(row.m_classId);
     case kCatalogueName:
-        return Text(row.m_name);
+        return CatalogueText(row.m_name);
     case kCatalogueDescription:
-        return Text(row.m_description);
+        return CatalogueText(row.m_description);
     case kCatalogueCategory:
-        return Text(row.m_category);
+        return CatalogueText(row.m_category);
     case kCatalogueConstruct: {
         ResourceImporter* importer = construct(index);
         if (!importer)

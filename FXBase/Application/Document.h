@@ -267,6 +267,11 @@ public:
     int32_t m_renderBudgets[5] = {8, 100, 2147483647, 2048, 2048};
     bool m_renderBudgetFlag = false;
     void (*m_renderHook)() = nullptr;
+    // A render size of the document's own in place of the output rectangle: while the
+    // switch is not 0 the player renders m_renderWidth x m_renderHeight.
+    int32_t m_fixedRenderSize = 0;
+    int32_t m_renderWidth = 0;
+    int32_t m_renderHeight = 0;
 
 private:
     struct PropertyChange {

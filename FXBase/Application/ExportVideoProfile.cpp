@@ -17,7 +17,7 @@ namespace {
 
 constexpr const char* kModule = "Application\\ExportVideoProfile";
 
-bool Is(const char* name, const char* attribute)
+bool IsProfileAttribute(const char* name, const char* attribute)
 {
     return Core::StrICmp(name, attribute) == 0;
 }
@@ -130,7 +130,7 @@ bool ExportVideoProfile::ReadStreamAttribute(const char* name, const char* value
         {"prerollDuration", &ExportVideoProfile::m_prerollDuration},
     };
     for (const IntField& entry : kIntFields) {
-        if (Is(name, entry.name)) {
+        if (IsProfileAttribute(name, entry.name)) {
             this->*entry.field = ParseIntAttribute(value);
             return true;
         }
@@ -146,20 +146,20 @@ bool ExportVideoProfile::ReadStreamAttribute(const char* name, const char* value
         {"prerollEnabled", &ExportVideoProfile::m_prerollEnabled},
     };
     for (const FlagField& entry : kFlagFields) {
-        if (Is(name, entry.name)) {
+        if (IsProfileAttribute(name, entry.name)) {
             this->*entry.field = ParseIntAttribute(value) != 0;
             return true;
         }
     }
-    if (Is(name, "fps"))
+    if (IsProfileAttribute(name, "fps"))
         m_fps = ParseDouble(value);
-    else if (Is(name, "motionBlurAmount"))
+    else if (IsProfileAttribute(name, "motionBlurAmount"))
         m_motionBlurAmount = ParseDouble(value);
-    else if (Is(name, "cameraNodeGUID"))
+    else if (IsProfileAttribute(name, "cameraNodeGUID"))
         m_cameraNodeGUID = UnescapeQuotes(value);
-    else if (Is(name, "startTime"))
+    else if (IsProfileAttribute(name, "startTime"))
         return ConvertTime(ParseInt64Attribute(value), fileTimeBase, documentTimeBase, m_startTime);
-    else if (Is(name, "endTime"))
+    else if (IsProfileAttribute(name, "endTime"))
         return ConvertTime(ParseInt64Attribute(value), fileTimeBase, documentTimeBase, m_endTime);
     return true;
 }

@@ -13,9 +13,9 @@ namespace Orvane::FXBase {
 
 namespace {
 
-constexpr const char* kManagerModule = "Application\\FactoryManager";
+constexpr const char* kFactoryManagerModule = "Application\\FactoryManager";
 constexpr const char* kFactoryModule = "Application\\Factory";
-constexpr const char* kDocumentModule = "Application\\Document";
+constexpr const char* kFactoryDocumentModule = "Application\\Document";
 
 // ASCII case folding only: class ids are GUID texts, and the comparison must not depend on
 // a locale.
@@ -422,7 +422,7 @@ FactoryManager* FactoryManager::Acquire()
 FactoryManager::FactoryManager()
 {
     if (m_instance)
-        ORV_LOG_AT(2, kManagerModule, __LINE__, "m_instance == 0");
+        ORV_LOG_AT(2, kFactoryManagerModule, __LINE__, "m_instance == 0");
     else
         m_instance = this;
 }
@@ -431,14 +431,14 @@ FactoryManager::~FactoryManager()
 {
     RemoveAllFactories();
     if (m_instance != this)
-        ORV_LOG_AT(2, kManagerModule, __LINE__, "m_instance == this");
+        ORV_LOG_AT(2, kFactoryManagerModule, __LINE__, "m_instance == this");
     m_instance = nullptr;
 }
 
 bool FactoryManager::Initialise()
 {
     if (!m_factories.empty()) {
-        ORV_FAIL(kManagerModule) << "factoryManager allready initialised";
+        ORV_FAIL(kFactoryManagerModule) << "factoryManager allready initialised";
         return false;
     }
     return true;
@@ -447,7 +447,7 @@ bool FactoryManager::Initialise()
 bool FactoryManager::AddFactory(Factory* factory)
 {
     if (!factory) {
-        ORV_LOG_AT(2, kManagerModule, __LINE__, "factory != 0") << "invalid factory";
+        ORV_LOG_AT(2, kFactoryManagerModule, __LINE__, "factory != 0") << "invalid factory";
         return false;
     }
     m_factories.push_back(factory);
@@ -477,7 +477,7 @@ void FactoryManager::RemoveAllFactories()
 Factory* FactoryManager::GetFactory(uint32_t index) const
 {
     if (index >= GetNumFactories()) {
-        ORV_LOG_AT(2, kManagerModule, __LINE__, "index < GetNumFactories()") << "index out of bounds";
+        ORV_LOG_AT(2, kFactoryManagerModule, __LINE__, "index < GetNumFactories()") << "index out of bounds";
         return nullptr;
     }
     return m_factories[index];
@@ -588,13 +588,13 @@ bool FactoryManager::ApplyFactorySettings(Core::XmlDocument* document)
 {
     Core::XmlNode* root = document ? document->GetRoot() : nullptr;
     if (!root) {
-        ORV_FAIL(kManagerModule) << "unable to get root node";
+        ORV_FAIL(kFactoryManagerModule) << "unable to get root node";
         return false;
     }
     for (uint32_t i = 0; i < root->GetNumChildren(); ++i) {
         Core::XmlNode* child = root->GetChild(i);
         if (!child) {
-            ORV_FAIL(kManagerModule) << "invalid childNode";
+            ORV_FAIL(kFactoryManagerModule) << "invalid childNode";
             return false;
         }
         if (child->GetName() != "Factory")
@@ -621,14 +621,14 @@ Effect* CreateEffectWithFactories(const FactoryManager* factories, std::string_v
     for (uint32_t i = 0; i < count && !effect; ++i)
         effect = factories->GetFactory(i)->CreateEffect(classId);
     if (!effect) {
-        ORV_LOG_AT(2, kDocumentModule, __LINE__, "effect != 0") << "unable to create effect: " << classId;
+        ORV_LOG_AT(2, kFactoryDocumentModule, __LINE__, "effect != 0") << "unable to create effect: " << classId;
         return nullptr;
     }
     effect->GenerateGuid();
     effect->GetTime().AddSegment(new TimeSegment(0, 500));
     effect->EvaluateProperties(0.0f);
     if (!effect->Initialise()) {
-        ORV_FAIL(kDocumentModule) << "unable to create/initialise effect";
+        ORV_FAIL(kFactoryDocumentModule) << "unable to create/initialise effect";
         effect->Release();
         return nullptr;
     }
@@ -642,7 +642,7 @@ ResourceImporter* CreateResourceImporterWithFactories(const FactoryManager* fact
     for (uint32_t i = 0; i < count && !importer; ++i)
         importer = factories->GetFactory(i)->CreateResourceImporter(classId);
     if (!importer)
-        ORV_LOG_AT(2, kDocumentModule, __LINE__, "res != 0") << "unable to create resource importer: " << classId;
+        ORV_LOG_AT(2, kFactoryDocumentModule, __LINE__, "res != 0") << "unable to create resource importer: " << classId;
     return importer;
 }
 

@@ -47,12 +47,12 @@ std::string EscapeXml(const std::string& text)
 }
 
 // Makes the element current again when the reader leaves.
-class CurrentElement {
+class BinCurrentElement {
 public:
-    explicit CurrentElement(LoadContext& context) : m_context(context), m_node(context.GetXmlNode()) {}
-    ~CurrentElement() { m_context.SetXmlNode(m_node); }
-    CurrentElement(const CurrentElement&) = delete;
-    CurrentElement& operator=(const CurrentElement&) = delete;
+    explicit BinCurrentElement(LoadContext& context) : m_context(context), m_node(context.GetXmlNode()) {}
+    ~BinCurrentElement() { m_context.SetXmlNode(m_node); }
+    BinCurrentElement(const BinCurrentElement&) = delete;
+    BinCurrentElement& operator=(const BinCurrentElement&) = delete;
 
 private:
     LoadContext& m_context;
@@ -146,7 +146,7 @@ bool NodeBin::Load(LoadContext* context)
     if (category)
         m_category = category->m_value;
 
-    CurrentElement restore(*context);
+    BinCurrentElement restore(*context);
     for (uint32_t i = 0; i < element->GetNumChildren(); ++i) {
         Core::XmlNode* child = element->GetChild(i);
         context->SetXmlNode(child);

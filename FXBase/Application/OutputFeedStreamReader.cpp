@@ -11,7 +11,7 @@ namespace {
 
 constexpr const char* kModule = "Application\\DocumentLoader";
 
-bool Is(const char* name, const char* element)
+bool IsFeedElement(const char* name, const char* element)
 {
     return Core::StrICmp(name, element) == 0;
 }
@@ -21,13 +21,13 @@ void ReadRect(Core::OutputFeedRect& rect, int argc, const char* const* argv)
 {
     for (int i = 0; i + 1 < argc; i += 2) {
         const float value = ParseFloatAttribute(argv[i + 1]);
-        if (Is(argv[i], "l"))
+        if (IsFeedElement(argv[i], "l"))
             rect.left = value;
-        else if (Is(argv[i], "t"))
+        else if (IsFeedElement(argv[i], "t"))
             rect.top = value;
-        else if (Is(argv[i], "r"))
+        else if (IsFeedElement(argv[i], "r"))
             rect.right = value;
-        else if (Is(argv[i], "b"))
+        else if (IsFeedElement(argv[i], "b"))
             rect.bottom = value;
     }
 }
@@ -46,17 +46,17 @@ bool OutputFeedStreamReader::ElementStart(const char* name, int argc, const char
     if (argc < 0 || !argv)
         argc = 0;
 
-    if (Is(name, "OutputDisplay")) {
+    if (IsFeedElement(name, "OutputDisplay")) {
         auto* display = new Core::OutputDisplay();
         for (int i = 0; i + 1 < argc; i += 2) {
             const char* value = argv[i + 1] ? argv[i + 1] : "";
-            if (Is(argv[i], "id"))
+            if (IsFeedElement(argv[i], "id"))
                 display->m_id = ParseIntAttribute(value);
-            else if (Is(argv[i], "name"))
+            else if (IsFeedElement(argv[i], "name"))
                 display->m_name = UnescapeQuotes(value);
-            else if (Is(argv[i], "width"))
+            else if (IsFeedElement(argv[i], "width"))
                 display->m_right = ParseIntAttribute(value);
-            else if (Is(argv[i], "height"))
+            else if (IsFeedElement(argv[i], "height"))
                 display->m_bottom = ParseIntAttribute(value);
         }
         if (m_manager)
@@ -65,22 +65,22 @@ bool OutputFeedStreamReader::ElementStart(const char* name, int argc, const char
             delete display;
         return true;
     }
-    if (Is(name, "OutputFeed")) {
+    if (IsFeedElement(name, "OutputFeed")) {
         // A feed whose element did not end is dropped.
         delete m_currentFeedRegion;
         m_currentFeedRegion = new Core::OutputFeed();
         for (int i = 0; i + 1 < argc; i += 2) {
-            if (Is(argv[i], "id"))
+            if (IsFeedElement(argv[i], "id"))
                 m_currentFeedRegion->m_targetDisplay = ParseIntAttribute(argv[i + 1]);
         }
         return true;
     }
-    if (Is(name, "SrcRect")) {
+    if (IsFeedElement(name, "SrcRect")) {
         if (m_currentFeedRegion)
             ReadRect(m_currentFeedRegion->m_sourceRect, argc, argv);
         return true;
     }
-    if (Is(name, "DestRect")) {
+    if (IsFeedElement(name, "DestRect")) {
         if (m_currentFeedRegion)
             ReadRect(m_currentFeedRegion->m_destRect, argc, argv);
         return true;
@@ -90,7 +90,7 @@ bool OutputFeedStreamReader::ElementStart(const char* name, int argc, const char
 
 bool OutputFeedStreamReader::ElementEnd(const char* name)
 {
-    if (!name || m_settingsOnly || !Is(name, "OutputFeed"))
+    if (!name || m_settingsOnly || !IsFeedElement(name, "OutputFeed"))
         return false;
     ORV_ASSERT(kModule, m_currentFeedRegion);
     Core::OutputFeed* feed = m_currentFeedRegion;

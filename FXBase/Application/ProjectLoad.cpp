@@ -6,6 +6,7 @@
 #include "FXBase/Application/DocXmlInterface.h"
 #include "FXBase/Application/Document.h"
 #include "FXBase/Application/LoadContext.h"
+#include "FXBase/Application/ResourceCallback.h"
 #include "FXBase/Application/ResourceManager.h"
 #include "FXBase/Application/Settings.h"
 #include "platform/window/MessageBox.h"
@@ -62,30 +63,43 @@ ProjectPathGuard::~ProjectPathGuard()
         LoadingPaths().pop_back();
 }
 
-bool LoadProject(Document* document, const char* text, size_t length, const std::string& path)
+namespace {
+
+// The stored text ends with one NUL byte, which is not part of the parse.
+size_t ParsedLength(const char* text, size_t length)
+{
+    return length > 0 && text[length - 1] == '\0' ? length - 1 : length;
+}
+
+} // namespace
+
+void ReadProjectSettings(Settings& settings, const char* text, size_t length)
+{
+    if (!text) {
+        ORV_FAIL(kModule) << "invalid project text";
+        return;
+    }
+    length = ParsedLength(text, length);
+    Document settingsDocument;
+    if (settingsDocument.Initialise()) {
+        LoadContext context;
+        context.SetSuppressLoadingScreens(false);
+        LoadDocumentXml(&context, &settingsDocument, text, length, DocXmlInterface::kModeSettingsOnly);
+        settings = settingsDocument.GetSettings();
+    }
+}
+
+bool LoadProjectDocument(Document* document, const char* text, size_t length, const std::string& path)
 {
     if (!document || !text) {
         ORV_FAIL(kModule) << "invalid document or project text";
         return false;
     }
-    // The stored text ends with one NUL byte, which is not part of the parse.
-    if (length > 0 && text[length - 1] == '\0')
-        --length;
+    length = ParsedLength(text, length);
 
     ProjectPathGuard guard(path);
     if (!path.empty())
         document->SetFileName(path);
-
-    // The settings-only pass into a throwaway document; its result does not matter.
-    {
-        Document settingsDocument;
-        if (settingsDocument.Initialise()) {
-            LoadContext context;
-            context.SetSuppressLoadingScreens(false);
-            LoadDocumentXml(&context, &settingsDocument, text, length, DocXmlInterface::kModeSettingsOnly);
-            document->GetSettings() = settingsDocument.GetSettings();
-        }
-    }
     Document::SetCurrent(document);
 
     LoadContext context;
@@ -98,7 +112,21 @@ bool LoadProject(Document* document, const char* text, size_t length, const std:
     }
     if (ResourceManager* resources = document->GetResourceManager())
         resources->FinishLoading();
+    // Documents loaded while this one loaded may have changed the current one.
+    Document::SetCurrent(document);
+    if (ResourceCallback* host = document->GetHost())
+        host->OnResourcesLoaded();
     return true;
+}
+
+bool LoadProject(Document* document, const char* text, size_t length, const std::string& path)
+{
+    if (!document || !text) {
+        ORV_FAIL(kModule) << "invalid document or project text";
+        return false;
+    }
+    ReadProjectSettings(document->GetSettings(), text, length);
+    return LoadProjectDocument(document, text, length, path);
 }
 
 } // namespace Orvane::FXBase

@@ -11,6 +11,7 @@
 namespace Orvane::FXBase {
 
 class Document;
+class Settings;
 
 // The stored text may end with one NUL byte, which is left out of the parse; any other
 // last byte is kept. On a failed full pass "Invalid script in project file." is shown and
@@ -18,6 +19,16 @@ class Document;
 // given, is the project's archive path: it becomes the document's file name and counts as
 // being loaded while the load runs.
 bool LoadProject(Document* document, const char* text, size_t length, const std::string& path = std::string());
+
+// The two steps of LoadProject, for callers that need something done between them (the
+// application creates its render device from the settings before the full load):
+// the settings-only pass into a throwaway document, whose settings are copied into
+// `settings` (its result does not matter; the process's factory manager must exist) ...
+void ReadProjectSettings(Settings& settings, const char* text, size_t length);
+// ... and the full pass into the document, which becomes current, followed by the
+// finishing of its resources and OnResourcesLoaded of the document's host. The text
+// and the failure are handled as in LoadProject.
+bool LoadProjectDocument(Document* document, const char* text, size_t length, const std::string& path = std::string());
 
 // Whether a project at the path (separators and letter case aside) is being loaded.
 bool IsProjectPathLoading(const std::string& path);

@@ -26,13 +26,13 @@ namespace {
 constexpr const char* kModule = "Application\\RenderQueue";
 constexpr const char* kLoaderModule = "Application\\DocumentLoader";
 
-bool Is(const char* name, const char* element)
+bool IsQueueElement(const char* name, const char* element)
 {
     return Core::StrICmp(name, element) == 0;
 }
 
 // The stream of a save context; reports and answers null when there is none.
-Core::Stream* StreamOf(SaveContext* context)
+Core::Stream* QueueStreamOf(SaveContext* context)
 {
     if (!context) {
         ORV_FAIL(kModule) << "invalid saveContext";
@@ -81,7 +81,7 @@ std::string DocumentRenderQueueItem::GetName() const
 
 bool DocumentRenderQueueItem::Save(SaveContext* context) const
 {
-    Core::Stream* stream = StreamOf(context);
+    Core::Stream* stream = QueueStreamOf(context);
     if (!stream)
         return false;
     stream->Printf("\t\t<DocumentRenderQueueItem enabled=\"%d\" targetFilename=\"%s\" >\n", m_enabled ? 1 : 0,
@@ -104,7 +104,7 @@ std::string LayerRenderQueueItem::GetName() const
 
 bool LayerRenderQueueItem::Save(SaveContext* context) const
 {
-    Core::Stream* stream = StreamOf(context);
+    Core::Stream* stream = QueueStreamOf(context);
     if (!stream)
         return false;
     if (m_layerId.empty())
@@ -132,7 +132,7 @@ std::string NodeRenderQueueItem::GetName() const
 
 bool NodeRenderQueueItem::Save(SaveContext* context) const
 {
-    Core::Stream* stream = StreamOf(context);
+    Core::Stream* stream = QueueStreamOf(context);
     if (!stream)
         return false;
     if (m_nodeId.empty() || m_layerId.empty())
@@ -177,7 +177,7 @@ std::string TranscodeRenderQueueItem::GetName() const
 
 bool TranscodeRenderQueueItem::Save(SaveContext* context) const
 {
-    Core::Stream* stream = StreamOf(context);
+    Core::Stream* stream = QueueStreamOf(context);
     if (!stream)
         return false;
     if (!m_resource)
@@ -283,7 +283,7 @@ RenderQueueItem* RenderQueue::GetItem(uint32_t index) const
 
 bool RenderQueue::Save(SaveContext* context) const
 {
-    Core::Stream* stream = StreamOf(context);
+    Core::Stream* stream = QueueStreamOf(context);
     if (!stream)
         return false;
     stream->Printf("\t\t<RenderQueue>\n");
@@ -300,8 +300,8 @@ namespace {
 
 bool IsItemElement(const char* name)
 {
-    return Is(name, "DocumentRenderQueueItem") || Is(name, "LayerRenderQueueItem") ||
-           Is(name, "NodeRenderQueueItem") || Is(name, "TranscodeRenderQueueItem");
+    return IsQueueElement(name, "DocumentRenderQueueItem") || IsQueueElement(name, "LayerRenderQueueItem") ||
+           IsQueueElement(name, "NodeRenderQueueItem") || IsQueueElement(name, "TranscodeRenderQueueItem");
 }
 
 } // namespace
@@ -318,7 +318,7 @@ RenderQueueStreamReader::Result RenderQueueStreamReader::ElementStart(const char
         return kNotHandled;
     if (argc < 0 || !argv)
         argc = 0;
-    if (Is(name, "ExportVideoProfile"))
+    if (IsQueueElement(name, "ExportVideoProfile"))
         return ReadProfile(argc, argv);
     if (IsItemElement(name)) {
         m_insideItem = true;
@@ -341,25 +341,25 @@ RenderQueueStreamReader::Result RenderQueueStreamReader::StartItem(const char* n
     for (int i = 0; i + 1 < argc; i += 2) {
         const char* attribute = argv[i] ? argv[i] : "";
         const char* value = argv[i + 1] ? argv[i + 1] : "";
-        if (Is(attribute, "enabled"))
+        if (IsQueueElement(attribute, "enabled"))
             enabled = ParseIntAttribute(value) != 0;
-        else if (Is(attribute, "targetFilename"))
+        else if (IsQueueElement(attribute, "targetFilename"))
             targetFilename = UnescapeQuotes(value);
-        else if (Is(attribute, "layerId"))
+        else if (IsQueueElement(attribute, "layerId"))
             layerId = UnescapeQuotes(value);
-        else if (Is(attribute, "nodeId"))
+        else if (IsQueueElement(attribute, "nodeId"))
             nodeId = UnescapeQuotes(value);
-        else if (Is(attribute, "resId"))
+        else if (IsQueueElement(attribute, "resId"))
             resId = ParseIntAttribute(value);
     }
 
     RenderQueue* queue = Queue();
     Scene* scene = FirstScene(m_document);
     RenderQueueItem* item = nullptr;
-    if (Is(name, "DocumentRenderQueueItem")) {
+    if (IsQueueElement(name, "DocumentRenderQueueItem")) {
         if (queue && scene)
             item = new DocumentRenderQueueItem();
-    } else if (Is(name, "LayerRenderQueueItem")) {
+    } else if (IsQueueElement(name, "LayerRenderQueueItem")) {
         if (!layerId.empty() && queue && scene) {
             // A layer that this load gave a new GUID is found under that GUID.
             if (m_layerGuidMap) {
@@ -373,7 +373,7 @@ RenderQueueStreamReader::Result RenderQueueStreamReader::StartItem(const char* n
                 item = layerItem;
             }
         }
-    } else if (Is(name, "NodeRenderQueueItem")) {
+    } else if (IsQueueElement(name, "NodeRenderQueueItem")) {
         if (!layerId.empty() && !nodeId.empty() && queue && scene) {
             Layer* layer = scene->FindLayerByGuid(layerId);
             if (Node* node = layer ? layer->FindNodeByGuid(nodeId) : nullptr) {
@@ -386,7 +386,7 @@ RenderQueueStreamReader::Result RenderQueueStreamReader::StartItem(const char* n
                 item = nodeItem;
             }
         }
-    } else if (Is(name, "TranscodeRenderQueueItem")) {
+    } else if (IsQueueElement(name, "TranscodeRenderQueueItem")) {
         ResourceManager* resources = m_document ? m_document->GetResourceManager() : nullptr;
         if (resId != 0 && queue && resources && m_context) {
             // Stored resource ids are those of the saving document: the id follows the

@@ -9,6 +9,9 @@ class Resource;
 class ResourceCallback {
 public:
     virtual ~ResourceCallback() = default;
+    // Once the project's resources have all been finished (after the full load of the
+    // document that has this host); the document is then the current one.
+    virtual void OnResourcesLoaded() {}
     // After each resource (and, with null and 1.0, after each node the loader adds);
     // progress runs 0 to 1.
     virtual void OnLoadProgress(Resource* resource, float progress) = 0;

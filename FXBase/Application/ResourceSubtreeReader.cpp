@@ -26,16 +26,16 @@ namespace {
 
 constexpr const char* kModule = "Application\\DocumentLoader";
 
-bool Is(const char* name, const char* wanted)
+bool IsSubtreeName(const char* name, const char* wanted)
 {
     return name && Core::StrICmp(name, wanted) == 0;
 }
 
 // The value of the named attribute (any letter case), or null.
-const char* Attribute(int count, const char** strings, const char* name)
+const char* SubtreeAttribute(int count, const char** strings, const char* name)
 {
     for (int i = 0; i + 1 < count; i += 2) {
-        if (Is(strings[i], name))
+        if (IsSubtreeName(strings[i], name))
             return strings[i + 1] ? strings[i + 1] : "";
     }
     return nullptr;
@@ -83,8 +83,8 @@ ResourceSubtreeReader::~ResourceSubtreeReader()
 
 bool ResourceSubtreeReader::IsSubtreeElement(const char* name)
 {
-    return Is(name, "ResourceManager") || Is(name, "Resource") || Is(name, "SubResource") || Is(name, "Folder") ||
-           Is(name, "FolderResource");
+    return IsSubtreeName(name, "ResourceManager") || IsSubtreeName(name, "Resource") || IsSubtreeName(name, "SubResource") || IsSubtreeName(name, "Folder") ||
+           IsSubtreeName(name, "FolderResource");
 }
 
 void ResourceSubtreeReader::ResetResourceState()
@@ -103,23 +103,23 @@ bool ResourceSubtreeReader::ElementStart(const char* name, int count, const char
 {
     if (count < 0 || (count > 0 && !strings))
         count = 0;
-    if (Is(name, "ResourceManager")) {
-        if (const char* declared = Attribute(count, strings, "numResources"))
+    if (IsSubtreeName(name, "ResourceManager")) {
+        if (const char* declared = SubtreeAttribute(count, strings, "numResources"))
             m_declaredCount = ParseIntAttribute(declared);
         return true;
     }
-    if (Is(name, "Resource"))
+    if (IsSubtreeName(name, "Resource"))
         return StartResource(count, strings);
-    if (Is(name, "SubResource")) {
-        const char* id = Attribute(count, strings, "id");
-        const char* fileName = Attribute(count, strings, "filename");
+    if (IsSubtreeName(name, "SubResource")) {
+        const char* id = SubtreeAttribute(count, strings, "id");
+        const char* fileName = SubtreeAttribute(count, strings, "filename");
         m_subResources.emplace_back(id ? static_cast<uint32_t>(ParseIntAttribute(id)) : 0u,
                                     fileName ? UnescapeQuotes(fileName) : std::string());
         return true;
     }
-    if (Is(name, "Folder"))
+    if (IsSubtreeName(name, "Folder"))
         return StartFolder(count, strings);
-    if (Is(name, "FolderResource")) {
+    if (IsSubtreeName(name, "FolderResource")) {
         StartFolderResource(count, strings);
         return true;
     }
@@ -128,9 +128,9 @@ bool ResourceSubtreeReader::ElementStart(const char* name, int count, const char
 
 bool ResourceSubtreeReader::ElementEnd(const char* name)
 {
-    if (Is(name, "Resource"))
+    if (IsSubtreeName(name, "Resource"))
         return EndResource();
-    if (Is(name, "Folder")) {
+    if (IsSubtreeName(name, "Folder")) {
         if (!m_folders.empty())
             m_folders.pop_back();
         return true;
@@ -148,15 +148,15 @@ bool ResourceSubtreeReader::StartResource(int count, const char** strings)
     const char* classId = nullptr;
     for (int i = 0; i + 1 < count; i += 2) {
         const char* value = strings[i + 1] ? strings[i + 1] : "";
-        if (Is(strings[i], "id")) {
+        if (IsSubtreeName(strings[i], "id")) {
             const int64_t offset = m_context ? m_context->GetResourceIdOffset() : 0;
             m_resourceId = static_cast<int64_t>(ParseIntAttribute(value)) + offset;
-        } else if (Is(strings[i], "classId")) {
+        } else if (IsSubtreeName(strings[i], "classId")) {
             classId = value;
-        } else if (Is(strings[i], "exdesc")) {
+        } else if (IsSubtreeName(strings[i], "exdesc")) {
             m_description = UnescapeQuotes(value);
             m_hasDescription = true;
-        } else if (Is(strings[i], "reflectChanges")) {
+        } else if (IsSubtreeName(strings[i], "reflectChanges")) {
             m_reflectChanges = ParseIntAttribute(value) != 0;
         }
     }
@@ -319,9 +319,9 @@ bool ResourceSubtreeReader::StartFolder(int count, const char** strings)
         return true;
     }
     auto* folder = new ResourceFolder();
-    if (const char* name = Attribute(count, strings, "name"))
+    if (const char* name = SubtreeAttribute(count, strings, "name"))
         folder->SetName(UnescapeQuotes(name));
-    if (const char* expanded = Attribute(count, strings, "expanded"))
+    if (const char* expanded = SubtreeAttribute(count, strings, "expanded"))
         folder->SetExpanded(ParseIntAttribute(expanded) != 0);
     ResourceFolder* parent = m_folders.empty() ? nullptr : m_folders.back();
     if (parent)
@@ -337,7 +337,7 @@ void ResourceSubtreeReader::StartFolderResource(int count, const char** strings)
 {
     if (count < 2)
         return;
-    const char* idText = Attribute(count, strings, "id");
+    const char* idText = SubtreeAttribute(count, strings, "id");
     const int32_t id = idText ? ParseIntAttribute(idText) : -1;
     if (id == -1)
         return;

@@ -29,7 +29,7 @@ bool MakeRef(const Property* property, SelectionSet::PropertyRef& ref)
     return true;
 }
 
-Core::Stream* StreamOf(SaveContext* context)
+Core::Stream* SelectionStreamOf(SaveContext* context)
 {
     if (!context) {
         ORV_FAIL(kModule) << "invalid saveCtx";
@@ -41,7 +41,7 @@ Core::Stream* StreamOf(SaveContext* context)
     return stream;
 }
 
-std::string Text(const std::string& text)
+std::string SelectionText(const std::string& text)
 {
     return EscapeQuotes(text);
 }
@@ -141,15 +141,15 @@ SelectionSet* SelectionSet::Clone() const
 
 bool SelectionSet::Save(SaveContext* context) const
 {
-    Core::Stream* stream = StreamOf(context);
+    Core::Stream* stream = SelectionStreamOf(context);
     if (!stream)
         return false;
-    stream->Printf("\t\t\t<SelectionSet name=\"%s\">\n", Text(m_name).c_str());
+    stream->Printf("\t\t\t<SelectionSet name=\"%s\">\n", SelectionText(m_name).c_str());
     for (const std::string& id : m_nodeIds)
-        stream->Printf("\t\t\t\t<SelectedNode name=\"%s\"/>\n", Text(id).c_str());
+        stream->Printf("\t\t\t\t<SelectedNode name=\"%s\"/>\n", SelectionText(id).c_str());
     for (const PropertyRef& ref : m_properties)
         stream->Printf("\t\t\t\t<SelectedProperty nodeId=\"%s\" groupName=\"%s\" propertyName=\"%s\"/>\n",
-                       Text(ref.m_nodeId).c_str(), Text(ref.m_groupName).c_str(), Text(ref.m_propertyName).c_str());
+                       SelectionText(ref.m_nodeId).c_str(), SelectionText(ref.m_groupName).c_str(), SelectionText(ref.m_propertyName).c_str());
     stream->Printf("\t\t\t</SelectionSet>\n");
     return true;
 }
@@ -195,15 +195,15 @@ SelectionSetProperties* SelectionSetProperties::Clone() const
 
 bool SelectionSetProperties::Save(SaveContext* context) const
 {
-    Core::Stream* stream = StreamOf(context);
+    Core::Stream* stream = SelectionStreamOf(context);
     if (!stream)
         return false;
-    stream->Printf("\t\t\t<SelectionSetProperties name=\"%s\">\n", Text(m_name).c_str());
+    stream->Printf("\t\t\t<SelectionSetProperties name=\"%s\">\n", SelectionText(m_name).c_str());
     for (const Value& value : m_values)
         stream->Printf(
             "\t\t\t\t<SelectionSetProperty nodeId=\"%s\" groupName=\"%s\" propertyName=\"%s\" value=\"%s\"/>\n",
-            Text(value.m_nodeId).c_str(), Text(value.m_groupName).c_str(), Text(value.m_propertyName).c_str(),
-            Text(value.m_value).c_str());
+            SelectionText(value.m_nodeId).c_str(), SelectionText(value.m_groupName).c_str(), SelectionText(value.m_propertyName).c_str(),
+            SelectionText(value.m_value).c_str());
     stream->Printf("\t\t\t</SelectionSetProperties>\n");
     return true;
 }

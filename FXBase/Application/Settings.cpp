@@ -20,7 +20,7 @@ namespace {
 
 constexpr const char* kModule = "Application\\Settings";
 
-bool Is(const char* name, const char* element)
+bool IsSettingsElement(const char* name, const char* element)
 {
     return name && Core::StrICmp(name, element) == 0;
 }
@@ -326,7 +326,7 @@ void ApplyAttributes(const AttributeRule (&rules)[N], int argc, const char* cons
 {
     for (int i = 0; i + 1 < argc; i += 2) {
         for (const AttributeRule& rule : rules) {
-            if (Is(argv[i], rule.attribute)) {
+            if (IsSettingsElement(argv[i], rule.attribute)) {
                 ApplyValue(rule, argv[i + 1] ? argv[i + 1] : "");
                 break;
             }
@@ -344,9 +344,9 @@ bool Settings::ReadElement(const char* name, int argc, const char* const* argv, 
         argc = 0;
 
     // Author names are taken in every pass, inside or outside Settings.
-    if (Is(name, "Author")) {
+    if (IsSettingsElement(name, "Author")) {
         for (int i = 0; i + 1 < argc; i += 2) {
-            if (Is(argv[i], "name"))
+            if (IsSettingsElement(argv[i], "name"))
                 AddAuthor(DecodeText(argv[i + 1]));
         }
         return true;
@@ -355,10 +355,10 @@ bool Settings::ReadElement(const char* name, int argc, const char* const* argv, 
         return false;
 
     // Elements of one value: applied only when the first attribute carries its name.
-    auto firstIs = [argc, argv](const char* attribute) { return argc >= 2 && Is(argv[0], attribute); };
+    auto firstIs = [argc, argv](const char* attribute) { return argc >= 2 && IsSettingsElement(argv[0], attribute); };
     const char* first = argc >= 2 && argv[1] ? argv[1] : "";
 
-    if (Is(name, "ShaderCombinations")) {
+    if (IsSettingsElement(name, "ShaderCombinations")) {
         // A pass that leaves the settings aside merges into a copy of the record the
         // first pass read: the project's own pieces are there already, and appending
         // them again would grow the text on every load.
@@ -425,14 +425,14 @@ bool Settings::ReadElement(const char* name, int argc, const char* const* argv, 
     };
     // In the table the attribute slot holds the element name.
     for (const AttributeRule& rule : singles) {
-        if (Is(name, rule.attribute)) {
+        if (IsSettingsElement(name, rule.attribute)) {
             if (allValues && firstIs("value"))
                 ApplyValue(rule, first);
             return true;
         }
     }
     for (const AttributeRule& rule : enabledSingles) {
-        if (Is(name, rule.attribute)) {
+        if (IsSettingsElement(name, rule.attribute)) {
             if (allValues && firstIs("enabled"))
                 ApplyValue(rule, first);
             return true;
@@ -440,16 +440,16 @@ bool Settings::ReadElement(const char* name, int argc, const char* const* argv, 
     }
 
     // Written, never read: a load leaves these as they were.
-    if (Is(name, "ProgRes") || Is(name, "Export64Bit"))
+    if (IsSettingsElement(name, "ProgRes") || IsSettingsElement(name, "Export64Bit"))
         return true;
 
-    if (Is(name, "Kinect4SyncDevicesEnabled")) {
+    if (IsSettingsElement(name, "Kinect4SyncDevicesEnabled")) {
         // Whatever the file says, synchronised devices stay off after a load.
         if (allValues && firstIs("value"))
             m_kinect4.m_syncDevicesEnabled = false;
         return true;
     }
-    if (Is(name, "PingPong")) {
+    if (IsSettingsElement(name, "PingPong")) {
         if (allValues && firstIs("value")) {
             const std::string value = first;
             const size_t comma = value.find(',');
@@ -461,7 +461,7 @@ bool Settings::ReadElement(const char* name, int argc, const char* const* argv, 
     }
 
     TrackerSettings& trackers = v.m_tracker;
-    if (Is(name, "OscSettings")) {
+    if (IsSettingsElement(name, "OscSettings")) {
         const AttributeRule rules[] = {{"enabled", ValueKind::Flag, &v.m_OscEnabled},
                                        {"address", ValueKind::Text, &v.m_OscAddress},
                                        {"port", ValueKind::Int, &v.m_OscPort},
@@ -471,7 +471,7 @@ bool Settings::ReadElement(const char* name, int argc, const char* const* argv, 
             ApplyAttributes(rules, argc, argv);
         return true;
     }
-    if (Is(name, "TUIOSettings")) {
+    if (IsSettingsElement(name, "TUIOSettings")) {
         const AttributeRule rules[] = {{"enabled", ValueKind::Flag, &trackers.m_tuio.m_enabled},
                                        {"tcpEnabled", ValueKind::Flag, &trackers.m_tuioTcpEnabled},
                                        {"serverAddr", ValueKind::Text, &trackers.m_tuio.m_serverAddr},
@@ -480,7 +480,7 @@ bool Settings::ReadElement(const char* name, int argc, const char* const* argv, 
             ApplyAttributes(rules, argc, argv);
         return true;
     }
-    if (Is(name, "NetworkEnabled")) {
+    if (IsSettingsElement(name, "NetworkEnabled")) {
         const AttributeRule rules[] = {{"value", ValueKind::Flag, &v.m_NetworkEnabled},
                                        {"port", ValueKind::Int, &v.m_NetworkPort}};
         if (allValues)
@@ -488,7 +488,7 @@ bool Settings::ReadElement(const char* name, int argc, const char* const* argv, 
         return true;
     }
     ArtnetSettings& artnet = v.m_artnet;
-    if (Is(name, "ArtnetEnabled")) {
+    if (IsSettingsElement(name, "ArtnetEnabled")) {
         const AttributeRule rules[] = {{"value", ValueKind::Flag, &artnet.m_enabled},
                                        {"ipAddr", ValueKind::Text, &artnet.m_ipAddr},
                                        {"globalOffset", ValueKind::Int, &artnet.m_globalOffset}};
@@ -496,35 +496,35 @@ bool Settings::ReadElement(const char* name, int argc, const char* const* argv, 
             ApplyAttributes(rules, argc, argv);
         return true;
     }
-    if (Is(name, "ArtnetTransport")) {
+    if (IsSettingsElement(name, "ArtnetTransport")) {
         const AttributeRule rules[] = {{"enabled", ValueKind::Int, &artnet.m_transportEnabled},
                                        {"channel", ValueKind::Int, &artnet.m_transportChannel}};
         if (allValues)
             ApplyAttributes(rules, argc, argv);
         return true;
     }
-    if (Is(name, "ArtnetLayerSelection")) {
+    if (IsSettingsElement(name, "ArtnetLayerSelection")) {
         const AttributeRule rules[] = {{"enabled", ValueKind::Int, &artnet.m_layerSelectionEnabled},
                                        {"channel", ValueKind::Int, &artnet.m_layerSelectionChannel}};
         if (allValues)
             ApplyAttributes(rules, argc, argv);
         return true;
     }
-    if (Is(name, "FrameRateLimits")) {
+    if (IsSettingsElement(name, "FrameRateLimits")) {
         const AttributeRule rules[] = {{"minRate", ValueKind::Int, &v.m_MinFrameRate},
                                        {"maxRate", ValueKind::Int, &v.m_MaxFrameRate}};
         if (allValues)
             ApplyAttributes(rules, argc, argv);
         return true;
     }
-    if (Is(name, "WebGui")) {
+    if (IsSettingsElement(name, "WebGui")) {
         const AttributeRule rules[] = {{"enabled", ValueKind::Flag, &v.m_WebGuiEnabled},
                                        {"port", ValueKind::Int, &v.m_WebGuiPort}};
         if (allValues)
             ApplyAttributes(rules, argc, argv);
         return true;
     }
-    if (Is(name, "OculusSettings")) {
+    if (IsSettingsElement(name, "OculusSettings")) {
         const AttributeRule rules[] = {{"oculusEnabled", ValueKind::Flag, &v.m_vr.m_oculusEnabled},
                                        {"touchRequired", ValueKind::Flag, &v.m_vr.m_touchRequired},
                                        {"useEyeLevel", ValueKind::Flag, &v.m_vr.m_useEyeLevel},
@@ -533,13 +533,13 @@ bool Settings::ReadElement(const char* name, int argc, const char* const* argv, 
             ApplyAttributes(rules, argc, argv);
         return true;
     }
-    if (Is(name, "OpenVRSettings")) {
+    if (IsSettingsElement(name, "OpenVRSettings")) {
         const AttributeRule rules[] = {{"openVREnabled", ValueKind::Flag, &v.m_vr.m_openVREnabled}};
         if (allValues)
             ApplyAttributes(rules, argc, argv);
         return true;
     }
-    if (Is(name, "NdiSettings")) {
+    if (IsSettingsElement(name, "NdiSettings")) {
         const AttributeRule rules[] = {{"senderEnabled", ValueKind::Flag, &v.m_NdiSenderEnabled},
                                        {"senderName", ValueKind::Text, &v.m_NdiSenderName}};
         if (allValues)
@@ -547,7 +547,7 @@ bool Settings::ReadElement(const char* name, int argc, const char* const* argv, 
         return true;
     }
     AudioSettings& audio = v.m_audio;
-    if (Is(name, "AudioSettings")) {
+    if (IsSettingsElement(name, "AudioSettings")) {
         const AttributeRule rules[] = {{"playbackDevice", ValueKind::Text, &audio.m_playbackDevice},
                                        {"captureDevice", ValueKind::Text, &audio.m_captureDevice},
                                        {"asioDevice", ValueKind::Text, &audio.m_asioDevice},
@@ -560,7 +560,7 @@ bool Settings::ReadElement(const char* name, int argc, const char* const* argv, 
         return true;
     }
     auto server = [&](const char* element, TrackerServer& record, std::string* localAddr) {
-        if (!Is(name, element))
+        if (!IsSettingsElement(name, element))
             return false;
         if (allValues) {
             const AttributeRule rules[] = {{"enabled", ValueKind::Flag, &record.m_enabled},
@@ -570,7 +570,7 @@ bool Settings::ReadElement(const char* name, int argc, const char* const* argv, 
             // Without a local address the last rule matches no attribute name.
             for (int i = 0; i + 1 < argc; i += 2) {
                 for (const AttributeRule& rule : rules) {
-                    if (rule.field && Is(argv[i], rule.attribute)) {
+                    if (rule.field && IsSettingsElement(argv[i], rule.attribute)) {
                         ApplyValue(rule, argv[i + 1] ? argv[i + 1] : "");
                         break;
                     }
@@ -583,7 +583,7 @@ bool Settings::ReadElement(const char* name, int argc, const char* const* argv, 
         server("BlacktraxSettings", trackers.m_blacktrax, nullptr) ||
         server("MotiveSettings", trackers.m_motive, &trackers.m_motiveLocalAddr))
         return true;
-    if (Is(name, "GridGuideSettings")) {
+    if (IsSettingsElement(name, "GridGuideSettings")) {
         GridGuideSettings& grid = v.m_gridGuide;
         const AttributeRule rules[] = {{"secondsGridLines", ValueKind::Int, &grid.m_secondsGridLines},
                                        {"secondsGridSubdivs", ValueKind::Int, &grid.m_secondsGridSubdivs},
@@ -599,18 +599,18 @@ bool Settings::ReadElement(const char* name, int argc, const char* const* argv, 
 
     // Indexed elements: the index attribute chooses the entry for the attributes after
     // it (entry 0 before it); values for an entry out of range are ignored.
-    if (Is(name, "VideoInDevice")) {
+    if (IsSettingsElement(name, "VideoInDevice")) {
         if (!allValues)
             return true;
         int32_t index = 0;
         auto& devices = v.m_videoIn.m_devices;
         for (int i = 0; i + 1 < argc; i += 2) {
             const char* value = argv[i + 1] ? argv[i + 1] : "";
-            if (Is(argv[i], "index")) {
+            if (IsSettingsElement(argv[i], "index")) {
                 index = ParseIntAttribute(value);
                 continue;
             }
-            if (Is(argv[i], "captureMethod")) {
+            if (IsSettingsElement(argv[i], "captureMethod")) {
                 v.m_videoIn.m_captureMethod = ParseIntAttribute(value);
                 continue;
             }
@@ -622,7 +622,7 @@ bool Settings::ReadElement(const char* name, int argc, const char* const* argv, 
                                            {"height", ValueKind::Int, &device.m_height},
                                            {"fps", ValueKind::Int, &device.m_fps}};
             for (const AttributeRule& rule : rules) {
-                if (Is(argv[i], rule.attribute)) {
+                if (IsSettingsElement(argv[i], rule.attribute)) {
                     ApplyValue(rule, value);
                     break;
                 }
@@ -630,36 +630,36 @@ bool Settings::ReadElement(const char* name, int argc, const char* const* argv, 
         }
         return true;
     }
-    if (Is(name, "UrgLidarSettings")) {
+    if (IsSettingsElement(name, "UrgLidarSettings")) {
         if (!allValues)
             return true;
         int32_t sensor = 0;
         auto& sensors = trackers.m_urgLidar;
         for (int i = 0; i + 1 < argc; i += 2) {
             const char* value = argv[i + 1] ? argv[i + 1] : "";
-            if (Is(argv[i], "sensor")) {
+            if (IsSettingsElement(argv[i], "sensor")) {
                 sensor = ParseIntAttribute(value);
                 continue;
             }
             if (sensor < 0 || sensor >= static_cast<int32_t>(sensors.size()))
                 continue;
-            if (Is(argv[i], "serverAddr"))
+            if (IsSettingsElement(argv[i], "serverAddr"))
                 sensors[static_cast<size_t>(sensor)].m_serverAddr = DecodeText(value);
-            else if (Is(argv[i], "port"))
+            else if (IsSettingsElement(argv[i], "port"))
                 sensors[static_cast<size_t>(sensor)].m_port = ParseIntAttribute(value);
         }
         return true;
     }
-    if (Is(name, "MIDIMapDevice")) {
+    if (IsSettingsElement(name, "MIDIMapDevice")) {
         if (!allValues)
             return true;
         int32_t index = 0;
         auto& map = audio.m_midiMap;
         for (int i = 0; i + 1 < argc; i += 2) {
             const char* value = argv[i + 1] ? argv[i + 1] : "";
-            if (Is(argv[i], "index"))
+            if (IsSettingsElement(argv[i], "index"))
                 index = ParseIntAttribute(value);
-            else if (Is(argv[i], "device") && index >= 0 && index < static_cast<int32_t>(map.size()))
+            else if (IsSettingsElement(argv[i], "device") && index >= 0 && index < static_cast<int32_t>(map.size()))
                 map[static_cast<size_t>(index)] = ParseIntAttribute(value);
         }
         return true;

@@ -17,7 +17,7 @@ constexpr const char* kSegmentModule = "Application\\TimeSegment";
 // A segment without an end attribute spans 10000 frames from 0.
 constexpr int32_t kDefaultSegmentEnd = 10000;
 
-const char* Attribute(Core::XmlNode* node, const char* name)
+const char* TimeAttribute(Core::XmlNode* node, const char* name)
 {
     Core::XmlAttribute* attribute = node->GetAttributeValue(name);
     return attribute ? attribute->m_value.c_str() : nullptr;
@@ -93,15 +93,15 @@ bool Time::Load(LoadContext* context)
             ORV_FAIL(kTimeModule) << "invalid timeSegment";
             return false;
         }
-        const char* start = Attribute(child, "start");
-        const char* end = Attribute(child, "end");
-        const char* name = Attribute(child, "name");
-        const int32_t uid = ParseIntAttribute(Attribute(child, "uid"));
+        const char* start = TimeAttribute(child, "start");
+        const char* end = TimeAttribute(child, "end");
+        const char* name = TimeAttribute(child, "name");
+        const int32_t uid = ParseIntAttribute(TimeAttribute(child, "uid"));
         auto* segment = new TimeSegment();
         // End first: a start beyond the default end would otherwise be refused.
         segment->SetEnd(end ? ParseIntAttribute(end) : kDefaultSegmentEnd);
         segment->SetStart(start ? ParseIntAttribute(start) : 0);
-        segment->SetAnchors(ParseIntAttribute(Attribute(child, "anchors")) & 3);
+        segment->SetAnchors(ParseIntAttribute(TimeAttribute(child, "anchors")) & 3);
         segment->SetUid(uid);
         if (name)
             segment->SetName(name);

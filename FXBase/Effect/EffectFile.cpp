@@ -67,17 +67,17 @@ void WriteChildNode(Core::Stream& stream, SaveContext* context, const Node::Chil
 
 // ---- reading ------------------------------------------------------------------------------
 
-const char* Attribute(Core::XmlNode* node, const char* name)
+const char* EffectAttribute(Core::XmlNode* node, const char* name)
 {
     Core::XmlAttribute* attribute = node->GetAttributeValue(name);
     return attribute ? attribute->m_value.c_str() : nullptr;
 }
 
 // The long attribute name first, the short one only when the long one is absent.
-const char* Attribute(Core::XmlNode* node, const char* longName, const char* shortName)
+const char* EffectAttribute(Core::XmlNode* node, const char* longName, const char* shortName)
 {
-    const char* value = Attribute(node, longName);
-    return value ? value : Attribute(node, shortName);
+    const char* value = EffectAttribute(node, longName);
+    return value ? value : EffectAttribute(node, shortName);
 }
 
 bool IsElement(const std::string& name, const char* longName, const char* shortName)
@@ -86,12 +86,12 @@ bool IsElement(const std::string& name, const char* longName, const char* shortN
 }
 
 // Makes the element current again when the reader leaves.
-class CurrentElement {
+class EffectCurrentElement {
 public:
-    explicit CurrentElement(LoadContext& context) : m_context(context), m_node(context.GetXmlNode()) {}
-    ~CurrentElement() { m_context.SetXmlNode(m_node); }
-    CurrentElement(const CurrentElement&) = delete;
-    CurrentElement& operator=(const CurrentElement&) = delete;
+    explicit EffectCurrentElement(LoadContext& context) : m_context(context), m_node(context.GetXmlNode()) {}
+    ~EffectCurrentElement() { m_context.SetXmlNode(m_node); }
+    EffectCurrentElement(const EffectCurrentElement&) = delete;
+    EffectCurrentElement& operator=(const EffectCurrentElement&) = delete;
 
 private:
     LoadContext& m_context;
@@ -106,10 +106,10 @@ std::vector<ChildLink> ReadChildLinks(Core::XmlNode* wrapper)
         Core::XmlNode* entry = wrapper->GetChild(i);
         if (!entry || !IsElement(entry->GetName(), "ChildLink", "CL"))
             continue;
-        const char* guid = Attribute(entry, "guid");
+        const char* guid = EffectAttribute(entry, "guid");
         if (!guid)
             continue;
-        const char* subNodeId = Attribute(entry, "subNodeId", "nid");
+        const char* subNodeId = EffectAttribute(entry, "subNodeId", "nid");
         links.push_back(ChildLink{guid, subNodeId ? subNodeId : ""});
     }
     return links;
@@ -124,11 +124,11 @@ std::vector<InputLink> ReadInputLinks(Core::XmlNode* wrapper)
         Core::XmlNode* entry = wrapper->GetChild(i);
         if (!entry || !IsElement(entry->GetName(), "InputLink", "IL"))
             continue;
-        const char* guid = Attribute(entry, "guid");
-        const char* inputName = Attribute(entry, "inputName");
+        const char* guid = EffectAttribute(entry, "guid");
+        const char* inputName = EffectAttribute(entry, "inputName");
         if (!guid || !inputName)
             continue;
-        const char* childId = Attribute(entry, "childId");
+        const char* childId = EffectAttribute(entry, "childId");
         links.push_back(InputLink{guid, childId ? childId : "", std::string(), inputName});
     }
     return links;
@@ -138,8 +138,8 @@ std::vector<InputLink> ReadInputLinks(Core::XmlNode* wrapper)
 // reported and skipped; the load goes on.
 void ReadChildNode(Effect* node, Core::XmlNode* element)
 {
-    const char* name = Attribute(element, "nodeName", "name");
-    const char* uid = Attribute(element, "nodeUniqueId", "uid");
+    const char* name = EffectAttribute(element, "nodeName", "name");
+    const char* uid = EffectAttribute(element, "nodeUniqueId", "uid");
     const bool childNodeName = name != nullptr;
     const bool childNodeUniqueId = uid != nullptr;
     if (!(childNodeName && childNodeUniqueId)) {
@@ -150,13 +150,13 @@ void ReadChildNode(Effect* node, Core::XmlNode* element)
     childNode->m_name = name;
     childNode->m_uid = uid;
     childNode->m_rect = GraphRect{0, 30, 130, 60};
-    if (const char* value = Attribute(element, "rectLeft", "rl"))
+    if (const char* value = EffectAttribute(element, "rectLeft", "rl"))
         childNode->m_rect.m_left = ParseIntAttribute(value);
-    if (const char* value = Attribute(element, "rectTop", "rt"))
+    if (const char* value = EffectAttribute(element, "rectTop", "rt"))
         childNode->m_rect.m_top = ParseIntAttribute(value);
-    if (const char* value = Attribute(element, "rectRight", "rr"))
+    if (const char* value = EffectAttribute(element, "rectRight", "rr"))
         childNode->m_rect.m_right = ParseIntAttribute(value);
-    if (const char* value = Attribute(element, "rectBottom", "rb"))
+    if (const char* value = EffectAttribute(element, "rectBottom", "rb"))
         childNode->m_rect.m_bottom = ParseIntAttribute(value);
     for (uint32_t i = 0; i < element->GetNumChildren(); ++i) {
         Core::XmlNode* child = element->GetChild(i);
@@ -340,21 +340,21 @@ bool Effect::Load(Effect* node, LoadContext* context)
         ORV_FAIL(kModule) << "invalid node";
         return false;
     }
-    CurrentElement restore(*context);
+    EffectCurrentElement restore(*context);
 
-    if (const char* guid = Attribute(element, "guid"))
+    if (const char* guid = EffectAttribute(element, "guid"))
         node->SetGuid(guid);
     else
         node->GenerateGuid();
-    if (const char* name = Attribute(element, "name"))
+    if (const char* name = EffectAttribute(element, "name"))
         node->SetName(name);
-    if (const char* rect = Attribute(element, "rect"))
+    if (const char* rect = EffectAttribute(element, "rect"))
         ReadRect(node, rect);
-    if (const char* expanded = Attribute(element, "expanded"))
+    if (const char* expanded = EffectAttribute(element, "expanded"))
         node->SetExpanded(ParseIntAttribute(expanded) != 0);
-    if (const char* visible = Attribute(element, "visible"))
+    if (const char* visible = EffectAttribute(element, "visible"))
         node->SetActive(ParseIntAttribute(visible) != 0);
-    if (const char* exdesc = Attribute(element, "exdesc"))
+    if (const char* exdesc = EffectAttribute(element, "exdesc"))
         node->SetExdesc(exdesc);
 
     for (uint32_t i = 0; i < element->GetNumChildren(); ++i) {

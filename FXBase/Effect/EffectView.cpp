@@ -25,7 +25,7 @@ namespace Orvane::FXBase {
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
-constexpr float kRadiansToDegrees = 180.0f / kPi;
+constexpr float kViewRadiansToDegrees = 180.0f / kPi;
 constexpr const char* kCameraGroup = "Perspective Camera";
 constexpr const char* kTransformNames[9] = {"Position X",     "Position Y",       "Position Z",
                                             "Rotation Pitch", "Rotation Heading", "Rotation Bank",
@@ -539,9 +539,9 @@ void Effect::BuildDragObjects()
                 for (Core::Vector3& unit : units)
                     unit = Normalised(Core::TransformNormal(unit, inherited));
             }
-            const Core::Matrix4 rotation = Core::Matrix4::RotationHPB(values[3] / kRadiansToDegrees,
-                                                                      values[4] / kRadiansToDegrees,
-                                                                      values[5] / kRadiansToDegrees);
+            const Core::Matrix4 rotation = Core::Matrix4::RotationHPB(values[3] / kViewRadiansToDegrees,
+                                                                      values[4] / kViewRadiansToDegrees,
+                                                                      values[5] / kViewRadiansToDegrees);
             const ScreenPoint o = Project(origin, viewProjection, vx, vy, width, height);
             if (!o.visible)
                 continue;
@@ -681,9 +681,9 @@ void Effect::DragTransform(MouseEvent* event)
         if (local)
             axis = axes[0] * axis.x + axes[1] * axis.y + axes[2] * axis.z;
         const Core::Vector3 delta = AxisAngleToEuler(axis, angle);
-        now[3] = old[3] + delta.x * kRadiansToDegrees;
-        now[4] = old[4] + delta.y * kRadiansToDegrees;
-        now[5] = old[5] + delta.z * kRadiansToDegrees;
+        now[3] = old[3] + delta.x * kViewRadiansToDegrees;
+        now[4] = old[4] + delta.y * kViewRadiansToDegrees;
+        now[5] = old[5] + delta.z * kViewRadiansToDegrees;
         break;
     }
     case kManipulatorScale:

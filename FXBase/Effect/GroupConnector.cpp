@@ -24,7 +24,7 @@ bool HasInputLink(const std::vector<InputLink>& list, const std::string& inputNa
     });
 }
 
-bool Is(const char* name, const char* element)
+bool IsConnectorElement(const char* name, const char* element)
 {
     return name && Core::StrICmp(name, element) == 0;
 }
@@ -155,15 +155,15 @@ GCLinkAttributes GCLinkAttributes::Parse(int argc, const char* const* argv)
         return out;
     for (int i = 0; i + 1 < argc; i += 2) {
         const char* value = argv[i + 1] ? argv[i + 1] : "";
-        if (Is(argv[i], "mode")) {
+        if (IsConnectorElement(argv[i], "mode")) {
             out.m_hasMode = true;
             out.m_mode = ParseIntAttribute(value);
-        } else if (Is(argv[i], "id")) {
+        } else if (IsConnectorElement(argv[i], "id")) {
             out.m_hasId = true;
             out.m_id = UnescapeQuotes(value);
-        } else if (Is(argv[i], "childId")) {
+        } else if (IsConnectorElement(argv[i], "childId")) {
             out.m_childId = UnescapeQuotes(value);
-        } else if (Is(argv[i], "inputName")) {
+        } else if (IsConnectorElement(argv[i], "inputName")) {
             out.m_hasInputName = true;
             out.m_inputName = UnescapeQuotes(value);
         }
@@ -171,8 +171,8 @@ GCLinkAttributes GCLinkAttributes::Parse(int argc, const char* const* argv)
     return out;
 }
 
-bool IsIntPLinkElement(const char* name) { return Is(name, "IntPLink"); }
-bool IsGroupConnectorElement(const char* name) { return Is(name, "GroupConnector"); }
-bool IsGCLinkElement(const char* name) { return Is(name, "GCLink"); }
+bool IsIntPLinkElement(const char* name) { return IsConnectorElement(name, "IntPLink"); }
+bool IsGroupConnectorElement(const char* name) { return IsConnectorElement(name, "GroupConnector"); }
+bool IsGCLinkElement(const char* name) { return IsConnectorElement(name, "GCLink"); }
 
 } // namespace Orvane::FXBase

@@ -46,7 +46,7 @@ bool IsKind(Node* node, uint64_t prime)
     return engineNode && engineNode->IsKindOf(prime);
 }
 
-const std::string& ClassIdOf(const Node* node)
+const std::string& InstanceClassIdOf(const Node* node)
 {
     static const std::string empty;
     const auto* effect = dynamic_cast<const Effect*>(node);
@@ -201,7 +201,7 @@ void LayerInstanceNode::MirrorLayer(Layer* layer, Node* onlyNode)
 
 bool LayerInstanceNode::IsLeftOut(Node* source)
 {
-    if (source->GetNodeKind() == kNodeKindInstance || ClassIdOf(source) == GetClassId() ||
+    if (source->GetNodeKind() == kNodeKindInstance || InstanceClassIdOf(source) == GetClassId() ||
         dynamic_cast<LayerInstanceNode*>(source))
         return true;
     if (m_includeRootNodes == 0 &&
@@ -211,7 +211,7 @@ bool LayerInstanceNode::IsLeftOut(Node* source)
         return true;
     if (m_includeLights == 0 && IsKind(source, kLightPrime))
         return true;
-    return m_includeGlobalMaterialEditors == 0 && ClassIdOf(source) == kGlobalMaterialListClassId;
+    return m_includeGlobalMaterialEditors == 0 && InstanceClassIdOf(source) == kGlobalMaterialListClassId;
 }
 
 void LayerInstanceNode::AddSegmentTo(Node* instance) const

@@ -14,14 +14,14 @@ namespace Orvane::FXBase {
 
 namespace {
 
-constexpr const char* kGroup = "Attributes";
+constexpr const char* kPrecompGroup = "Attributes";
 constexpr const char* kPreview = "Preview In Viewport";
 constexpr const char* kPreviewRGB = "Preview RGB In Viewport";
 constexpr const char* kPreviewAlpha = "Preview Alpha In Viewport";
 
 void SetOff(Node* node, const char* name)
 {
-    if (Property* property = node->FindProperty(kGroup, name)) {
+    if (Property* property = node->FindProperty(kPrecompGroup, name)) {
         property->SetValueText("0");
         property->Evaluate(0.0f, true);
     }
@@ -58,20 +58,20 @@ private:
 
 LayerPrecompNode::LayerPrecompNode()
 {
-    AddPropertyString(kGroup, "Source Layer", "0", &m_sourceLayer);
-    AddPropertyInt(kGroup, "Render Width", "0", &m_renderWidth);
-    AddPropertyInt(kGroup, "Render Height", "0", &m_renderHeight);
-    AddPropertyInt(kGroup, kPreview, "0", &m_preview);
-    AddPropertyInt(kGroup, kPreviewRGB, "0", &m_previewRGB);
-    AddPropertyInt(kGroup, kPreviewAlpha, "0", &m_previewAlpha);
-    AddPropertyInt(kGroup, "Time Mode", "0", &m_timeMode);
-    AddPropertyFloat(kGroup, "Time Offset", "0", &m_timeOffset);
-    AddPropertyFloat(kGroup, "Playback Speed", "1", &m_playbackSpeed);
-    AddPropertyInt(kGroup, "Looping", "0", &m_looping);
-    AddPropertyInt(kGroup, "Loop Start Time", "0", &m_loopStartTime);
-    AddPropertyFloat(kGroup, "Update Active", "1", &m_updateActive);
-    AddPropertyInt(kGroup, "Optimise Memory Usage On Idle", "0", &m_optimiseMemory);
-    AddPropertyInt(kGroup, "Hide Handles, Bounding Boxes and Range Indicators", "0", &m_hideHandles);
+    AddPropertyString(kPrecompGroup, "Source Layer", "0", &m_sourceLayer);
+    AddPropertyInt(kPrecompGroup, "Render Width", "0", &m_renderWidth);
+    AddPropertyInt(kPrecompGroup, "Render Height", "0", &m_renderHeight);
+    AddPropertyInt(kPrecompGroup, kPreview, "0", &m_preview);
+    AddPropertyInt(kPrecompGroup, kPreviewRGB, "0", &m_previewRGB);
+    AddPropertyInt(kPrecompGroup, kPreviewAlpha, "0", &m_previewAlpha);
+    AddPropertyInt(kPrecompGroup, "Time Mode", "0", &m_timeMode);
+    AddPropertyFloat(kPrecompGroup, "Time Offset", "0", &m_timeOffset);
+    AddPropertyFloat(kPrecompGroup, "Playback Speed", "1", &m_playbackSpeed);
+    AddPropertyInt(kPrecompGroup, "Looping", "0", &m_looping);
+    AddPropertyInt(kPrecompGroup, "Loop Start Time", "0", &m_loopStartTime);
+    AddPropertyFloat(kPrecompGroup, "Update Active", "1", &m_updateActive);
+    AddPropertyInt(kPrecompGroup, "Optimise Memory Usage On Idle", "0", &m_optimiseMemory);
+    AddPropertyInt(kPrecompGroup, "Hide Handles, Bounding Boxes and Range Indicators", "0", &m_hideHandles);
     SetColour(0xDCDCDC);
     SetName("Layer Precomp");
     SetExpanded(true);
@@ -207,8 +207,8 @@ void LayerPrecompNode::OnPropertyChanged(Property* property)
                 for (Node* node : nodes) {
                     if (node == this)
                         continue;
-                    if (!node->FindProperty(kGroup, kPreview) && !node->FindProperty(kGroup, kPreviewAlpha) &&
-                        !node->FindProperty(kGroup, kPreviewRGB))
+                    if (!node->FindProperty(kPrecompGroup, kPreview) && !node->FindProperty(kPrecompGroup, kPreviewAlpha) &&
+                        !node->FindProperty(kPrecompGroup, kPreviewRGB))
                         continue;
                     SetOff(node, kPreview);
                     SetOff(node, kPreviewAlpha);

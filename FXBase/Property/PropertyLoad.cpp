@@ -32,10 +32,10 @@ constexpr const char* kChainModule = "Property\\PropertyModifierManager";
 constexpr const char* kModifierModule = "Property\\PropertyModifier";
 
 // Makes the element current again when the reader leaves.
-class CurrentElement {
+class PropertyCurrentElement {
 public:
-    explicit CurrentElement(LoadContext& context) : m_context(context), m_node(context.GetXmlNode()) {}
-    ~CurrentElement() { m_context.SetXmlNode(m_node); }
+    explicit PropertyCurrentElement(LoadContext& context) : m_context(context), m_node(context.GetXmlNode()) {}
+    ~PropertyCurrentElement() { m_context.SetXmlNode(m_node); }
     Core::XmlNode* Get() const { return m_node; }
 
 private:
@@ -43,7 +43,7 @@ private:
     Core::XmlNode* m_node;
 };
 
-const char* Attribute(Core::XmlNode* node, const char* name)
+const char* PropertyAttribute(Core::XmlNode* node, const char* name)
 {
     Core::XmlAttribute* attribute = node->GetAttributeValue(name);
     return attribute ? attribute->m_value.c_str() : nullptr;
@@ -77,10 +77,10 @@ Core::XmlNode* CheckContext(LoadContext* context, const char* module)
 // needed leave the remaining fields at the key's defaults.
 bool LoadKey(Core::XmlNode* node, Core::Keyframe& track)
 {
-    const char* time = Attribute(node, "time");
-    const char* value = Attribute(node, "value");
-    const char* interp = Attribute(node, "interp");
-    const char* tcb = Attribute(node, "tcb");
+    const char* time = PropertyAttribute(node, "time");
+    const char* value = PropertyAttribute(node, "value");
+    const char* interp = PropertyAttribute(node, "interp");
+    const char* tcb = PropertyAttribute(node, "tcb");
     if (!time || !value || !interp || !tcb) {
         ORV_FAIL(kPropertyModule) << "invalid key node";
         return false;
@@ -110,7 +110,7 @@ bool PropertyManager::Load(LoadContext* context)
     Core::XmlNode* node = CheckContext(context, kManagerModule);
     if (!node)
         return false;
-    CurrentElement restore(*context);
+    PropertyCurrentElement restore(*context);
     for (uint32_t i = 0; i < node->GetNumChildren(); ++i) {
         Core::XmlNode* child = node->GetChild(i);
         context->SetXmlNode(child);
@@ -120,7 +120,7 @@ bool PropertyManager::Load(LoadContext* context)
         }
         if (!IsGroupElement(child->GetName()))
             continue;
-        const char* name = Attribute(child, "name");
+        const char* name = PropertyAttribute(child, "name");
         if (!name) {
             ORV_FAIL(kManagerModule) << "invalid propertyGroup";
             continue;
@@ -140,8 +140,8 @@ bool PropertyGroup::Load(LoadContext* context)
     Core::XmlNode* node = CheckContext(context, kGroupModule);
     if (!node)
         return false;
-    CurrentElement restore(*context);
-    const char* expand = Attribute(node, "expand");
+    PropertyCurrentElement restore(*context);
+    const char* expand = PropertyAttribute(node, "expand");
     if (!expand) {
         ORV_FAIL(kGroupModule) << "invalid propertyGroup node";
         return false;
@@ -156,7 +156,7 @@ bool PropertyGroup::Load(LoadContext* context)
         }
         const std::string& element = child->GetName();
         if (IsGroupElement(element)) {
-            const char* name = Attribute(child, "name");
+            const char* name = PropertyAttribute(child, "name");
             if (!name) {
                 ORV_FAIL(kGroupModule) << "invalid propertyGroup";
                 return false;
@@ -166,7 +166,7 @@ bool PropertyGroup::Load(LoadContext* context)
             else
                 ORV_LOG(1, kGroupModule) << "unable to find propertyGroup: " << name;
         } else if (IsPropertyElement(element)) {
-            const char* name = Attribute(child, "name");
+            const char* name = PropertyAttribute(child, "name");
             if (!name) {
                 ORV_FAIL(kGroupModule) << "invalid property";
                 continue;
@@ -185,8 +185,8 @@ bool Property::Load(LoadContext* context)
     Core::XmlNode* node = CheckContext(context, kPropertyModule);
     if (!node)
         return false;
-    CurrentElement restore(*context);
-    const char* value = Attribute(node, "value");
+    PropertyCurrentElement restore(*context);
+    const char* value = PropertyAttribute(node, "value");
     if (!value) {
         ORV_FAIL(kPropertyModule) << "invalid property node";
         return false;
@@ -197,11 +197,11 @@ bool Property::Load(LoadContext* context)
     } else {
         SetValueText(value);
     }
-    if (const char* expanded = Attribute(node, "expanded"))
+    if (const char* expanded = PropertyAttribute(node, "expanded"))
         m_expanded = ParseIntAttribute(expanded) != 0;
-    if (const char* locked = Attribute(node, "locked"))
+    if (const char* locked = PropertyAttribute(node, "locked"))
         m_locked = ParseIntAttribute(locked) != 0;
-    if (const char* editHeight = Attribute(node, "editHeight"))
+    if (const char* editHeight = PropertyAttribute(node, "editHeight"))
         m_editHeight = ParseIntAttribute(editHeight);
 
     for (uint32_t i = 0; i < node->GetNumChildren(); ++i) {
@@ -212,8 +212,8 @@ bool Property::Load(LoadContext* context)
             return false;
         }
         if (child->GetName() == "Keyframe") {
-            const char* pre = Attribute(child, "pre");
-            const char* post = Attribute(child, "post");
+            const char* pre = PropertyAttribute(child, "pre");
+            const char* post = PropertyAttribute(child, "post");
             if (!pre || !post) {
                 ORV_FAIL(kPropertyModule) << "invalid keyframe node";
                 return false;
@@ -260,7 +260,7 @@ bool PropertyModifierManager::Load(LoadContext* context)
         ORV_LOG_AT(2, kChainModule, 118, "false") << "invalid xmlNode";
         return false;
     }
-    CurrentElement restore(*context);
+    PropertyCurrentElement restore(*context);
     for (uint32_t i = 0; i < node->GetNumChildren(); ++i) {
         Core::XmlNode* child = node->GetChild(i);
         context->SetXmlNode(child);
@@ -301,9 +301,9 @@ bool PropertyModifier::Load(LoadContext* context)
         ORV_LOG_AT(2, kModifierModule, 116, "false") << "invalid xmlNode";
         return false;
     }
-    CurrentElement restore(*context);
-    const char* expanded = Attribute(node, "expanded");
-    const char* channels = Attribute(node, "channels");
+    PropertyCurrentElement restore(*context);
+    const char* expanded = PropertyAttribute(node, "expanded");
+    const char* channels = PropertyAttribute(node, "channels");
     if (!expanded || !channels) {
         ORV_LOG_AT(2, kModifierModule, 124, "false") << "invalid propertyModifier node";
         return false;

@@ -52,7 +52,7 @@ bool BeginsWith(const std::string& name, const char* word)
     return name.size() >= length && Core::StrNICmp(name, word, length) == 0;
 }
 
-bool Is(const std::string& name, const char* word)
+bool IsNumberWord(const std::string& name, const char* word)
 {
     return Core::StrICmp(name, word) == 0;
 }
@@ -65,8 +65,8 @@ void ChooseRange(const std::string& name, bool isInteger, float* minimum, float*
     if (isInteger) {
         *maximum = 20.0f;
     } else if (BeginsWith(name, "Rotation")) {
-        if (Is(name, "Rotation") || Is(name, "Rotation Pitch") || Is(name, "Rotation Heading") ||
-            Is(name, "Rotation Bank")) {
+        if (IsNumberWord(name, "Rotation") || IsNumberWord(name, "Rotation Pitch") || IsNumberWord(name, "Rotation Heading") ||
+            IsNumberWord(name, "Rotation Bank")) {
             *minimum = -3.14159265358979323846f;
             *maximum = 3.14159265358979323846f;
         }
@@ -74,7 +74,7 @@ void ChooseRange(const std::string& name, bool isInteger, float* minimum, float*
         *minimum = -10.0f;
         *maximum = 10.0f;
     } else if (BeginsWith(name, "Scale")) {
-        if (Is(name, "Scale") || Is(name, "Scale X") || Is(name, "Scale Y") || Is(name, "Scale Z"))
+        if (IsNumberWord(name, "Scale") || IsNumberWord(name, "Scale X") || IsNumberWord(name, "Scale Y") || IsNumberWord(name, "Scale Z"))
             *maximum = 5.0f;
     }
 }

@@ -24,11 +24,11 @@ namespace Orvane::FXBase {
 
 namespace {
 
-constexpr const char* kManagerModule = "Property\\PropertyManager";
-constexpr const char* kGroupModule = "Property\\PropertyGroup";
-constexpr const char* kPropertyModule = "Property\\Property";
-constexpr const char* kChainModule = "Property\\PropertyModifierManager";
-constexpr const char* kModifierModule = "Property\\PropertyModifier";
+constexpr const char* kSaveManagerModule = "Property\\PropertyManager";
+constexpr const char* kSaveGroupModule = "Property\\PropertyGroup";
+constexpr const char* kSavePropertyModule = "Property\\Property";
+constexpr const char* kSaveChainModule = "Property\\PropertyModifierManager";
+constexpr const char* kSaveModifierModule = "Property\\PropertyModifier";
 
 // The Keyframe element with one Key per key in list order. Handle times are kept in
 // seconds and written in frames of the current document's time base.
@@ -59,18 +59,18 @@ void SaveTrack(Core::Stream& stream, const Core::Keyframe& track)
 bool PropertyManager::Save(SaveContext* context) const
 {
     if (!context) {
-        ORV_FAIL(kManagerModule) << "invalid saveContext";
+        ORV_FAIL(kSaveManagerModule) << "invalid saveContext";
         return false;
     }
     Core::Stream* stream = context->GetStream();
     if (!stream) {
-        ORV_FAIL(kManagerModule) << "invalid scriptStream";
+        ORV_FAIL(kSaveManagerModule) << "invalid scriptStream";
         return false;
     }
     stream->Printf("\t<PropertyManager>\n");
     for (const PropertyGroup* group : m_groups) {
         if (!group->Save(context)) {
-            ORV_FAIL(kManagerModule) << "unable to save propertyGroup";
+            ORV_FAIL(kSaveManagerModule) << "unable to save propertyGroup";
             return false;
         }
     }
@@ -81,7 +81,7 @@ bool PropertyManager::Save(SaveContext* context) const
 bool PropertyGroup::Save(SaveContext* context) const
 {
     if (!context || !context->GetStream()) {
-        ORV_FAIL(kGroupModule) << "invalid saveContext";
+        ORV_FAIL(kSaveGroupModule) << "invalid saveContext";
         return false;
     }
     Core::Stream& stream = *context->GetStream();
@@ -90,13 +90,13 @@ bool PropertyGroup::Save(SaveContext* context) const
     stream.Printf("\" expand=\"%d\">\n", m_expanded ? 1 : 0);
     for (const Property* property : m_properties) {
         if (!property->Save(context)) {
-            ORV_FAIL(kGroupModule) << "unable to save property";
+            ORV_FAIL(kSaveGroupModule) << "unable to save property";
             return false;
         }
     }
     for (const PropertyGroup* group : m_groups) {
         if (!group->Save(context)) {
-            ORV_FAIL(kGroupModule) << "unable to save propertyGroup";
+            ORV_FAIL(kSaveGroupModule) << "unable to save propertyGroup";
             return false;
         }
     }
@@ -109,12 +109,12 @@ bool PropertyGroup::Save(SaveContext* context) const
 bool Property::Save(SaveContext* context) const
 {
     if (!context) {
-        ORV_FAIL(kPropertyModule) << "invalid saveContext";
+        ORV_FAIL(kSavePropertyModule) << "invalid saveContext";
         return false;
     }
     Core::Stream* stream = context->GetStream();
     if (!stream) {
-        ORV_FAIL(kPropertyModule) << "invalid scriptStream";
+        ORV_FAIL(kSavePropertyModule) << "invalid scriptStream";
         return false;
     }
 
@@ -164,18 +164,18 @@ bool Property::Save(SaveContext* context) const
 bool PropertyModifierManager::Save(SaveContext* context) const
 {
     if (!context) {
-        ORV_LOG_AT(2, kChainModule, 78, "false") << "invalid saveContext";
+        ORV_LOG_AT(2, kSaveChainModule, 78, "false") << "invalid saveContext";
         return false;
     }
     Core::Stream* stream = context->GetStream();
     if (!stream) {
-        ORV_LOG_AT(2, kChainModule, 85, "false") << "invalid scriptStream";
+        ORV_LOG_AT(2, kSaveChainModule, 85, "false") << "invalid scriptStream";
         return false;
     }
     stream->Printf("\t\t\t\t\t\t<PropertyModifierManager>\n");
     for (const PropertyModifier* modifier : m_chain) {
         if (!modifier->Save(context)) {
-            ORV_LOG_AT(2, kChainModule, 95, "false") << "unable to save propertyModifier";
+            ORV_LOG_AT(2, kSaveChainModule, 95, "false") << "unable to save propertyModifier";
             return false;
         }
     }
@@ -186,12 +186,12 @@ bool PropertyModifierManager::Save(SaveContext* context) const
 bool PropertyModifier::Save(SaveContext* context) const
 {
     if (!context) {
-        ORV_LOG_AT(2, kModifierModule, 83, "false") << "invalid saveContext";
+        ORV_LOG_AT(2, kSaveModifierModule, 83, "false") << "invalid saveContext";
         return false;
     }
     Core::Stream* stream = context->GetStream();
     if (!stream) {
-        ORV_LOG_AT(2, kModifierModule, 90, "false") << "invalid scriptStream";
+        ORV_LOG_AT(2, kSaveModifierModule, 90, "false") << "invalid scriptStream";
         return false;
     }
     stream->Printf("\t\t\t\t\t\t\t<PropertyModifier classId=\"");

@@ -24,7 +24,7 @@ namespace {
 
 constexpr const char* kModule = "Application\\DocumentLoader";
 
-bool Is(const char* name, const char* element)
+bool IsStreamElement(const char* name, const char* element)
 {
     return Core::StrICmp(name, element) == 0;
 }
@@ -33,7 +33,7 @@ bool Is(const char* name, const char* element)
 const char* FindAttribute(int argc, const char* const* argv, const char* name)
 {
     for (int i = 0; i + 1 < argc; i += 2) {
-        if (Is(argv[i], name))
+        if (IsStreamElement(argv[i], name))
             return argv[i + 1];
     }
     return nullptr;
@@ -122,34 +122,34 @@ PropertyStreamReader::Result PropertyStreamReader::ElementStart(const char* name
         argc = 0;
 
     if (!m_settingsOnly) {
-        if (Is(name, "Key"))
+        if (IsStreamElement(name, "Key"))
             return StartKey(argc, argv);
-        if (Is(name, "Keyframe"))
+        if (IsStreamElement(name, "Keyframe"))
             return StartKeyframe(argc, argv);
-        if (Is(name, "UserMinMax"))
+        if (IsStreamElement(name, "UserMinMax"))
             return StartUserMinMax(argc, argv);
-        if (Is(name, "ExposedParameterSettings"))
+        if (IsStreamElement(name, "ExposedParameterSettings"))
             return StartExposedSettings(argc, argv);
-        if (Is(name, "RecordPropertyValues")) {
+        if (IsStreamElement(name, "RecordPropertyValues")) {
             if (m_frame.m_property)
                 m_frame.m_property->SetRecordValues(true);
             return Push(kActionOther, kHandled);
         }
-        if (Is(name, "PropertyModifierManager"))
+        if (IsStreamElement(name, "PropertyModifierManager"))
             return StartChain();
-        if (Is(name, "PropertyModifier"))
+        if (IsStreamElement(name, "PropertyModifier"))
             return StartModifier(argc, argv);
-    } else if (Is(name, "PropertyModifierManager")) {
+    } else if (IsStreamElement(name, "PropertyModifierManager")) {
         // Nothing below a property is read in this pass, and a modifier's settings must
         // never reach another manager.
         return SkipNew();
     }
 
-    if (Is(name, "Property") || (!m_settingsOnly && Is(name, "PRP")))
+    if (IsStreamElement(name, "Property") || (!m_settingsOnly && IsStreamElement(name, "PRP")))
         return StartProperty(argc, argv);
-    if (Is(name, "PropertyGroup") || (!m_settingsOnly && Is(name, "GRP")))
+    if (IsStreamElement(name, "PropertyGroup") || (!m_settingsOnly && IsStreamElement(name, "GRP")))
         return StartGroup(argc, argv);
-    if (Is(name, "PropertyManager") || (!m_settingsOnly && Is(name, "PMAN")))
+    if (IsStreamElement(name, "PropertyManager") || (!m_settingsOnly && IsStreamElement(name, "PMAN")))
         return StartManager();
     return Push(kActionNone, kNotHandled);
 }
@@ -332,7 +332,7 @@ void PropertyStreamReader::ApplyPropertyAttributes(Property& property, int argc,
     for (int i = 2; i + 1 < argc; i += 2) {
         const char* attribute = argv[i];
         const char* value = argv[i + 1] ? argv[i + 1] : "";
-        if (Is(attribute, "value")) {
+        if (IsStreamElement(attribute, "value")) {
             switch (property.GetPropertyType()) {
             case kPropertyResource: {
                 const uint32_t stored = static_cast<uint32_t>(ParseInt64Attribute(value));
@@ -363,9 +363,9 @@ void PropertyStreamReader::ApplyPropertyAttributes(Property& property, int argc,
                 break;
             }
             property.SetLoadedFromFile(true);
-        } else if (Is(attribute, "locked")) {
+        } else if (IsStreamElement(attribute, "locked")) {
             property.SetLocked(ParseIntAttribute(value) != 0);
-        } else if (Is(attribute, "groupVisible")) {
+        } else if (IsStreamElement(attribute, "groupVisible")) {
             property.SetGroupVisible(ParseIntAttribute(value) != 0);
         }
     }
@@ -421,9 +421,9 @@ PropertyStreamReader::Result PropertyStreamReader::StartKeyframe(int argc, const
     property->CreateKeyframeTrack();
     if (Core::Keyframe* track = property->GetKeyframe()) {
         for (int i = 0; i + 1 < argc; i += 2) {
-            if (Is(argv[i], "pre"))
+            if (IsStreamElement(argv[i], "pre"))
                 track->SetPreBehaviour(ParseIntAttribute(argv[i + 1]));
-            else if (Is(argv[i], "post"))
+            else if (IsStreamElement(argv[i], "post"))
                 track->SetPostBehaviour(ParseIntAttribute(argv[i + 1]));
         }
     }
@@ -450,14 +450,14 @@ PropertyStreamReader::Result PropertyStreamReader::StartKey(int argc, const char
         const char* attribute = argv[i];
         const char* value = argv[i + 1];
         float list[4];
-        if (Is(attribute, "time")) {
+        if (IsStreamElement(attribute, "time")) {
             const int32_t frame = ConvertFrame(ParseInt64Attribute(value), m_documentTimeBase, m_fileTimeBase);
             key->SetFrame(frame, m_documentTimeBase);
-        } else if (Is(attribute, "value")) {
+        } else if (IsStreamElement(attribute, "value")) {
             ParseFloatList(value, key->m_values, key->m_numChannels);
-        } else if (Is(attribute, "interp")) {
+        } else if (IsStreamElement(attribute, "interp")) {
             key->m_interp = ParseIntAttribute(value);
-        } else if (Is(attribute, "tcb")) {
+        } else if (IsStreamElement(attribute, "tcb")) {
             // Entries the list lacks keep the key's defaults.
             const uint32_t count = ParseFloatList(value, list, 3);
             if (count > 0)
@@ -466,12 +466,12 @@ PropertyStreamReader::Result PropertyStreamReader::StartKey(int argc, const char
                 key->m_continuity = list[1];
             if (count > 2)
                 key->m_bias = list[2];
-        } else if (Is(attribute, "tangents")) {
+        } else if (IsStreamElement(attribute, "tangents")) {
             if (ParseFloatList(value, list, 2) >= 2) {
                 key->m_inControl[0] = list[0];
                 key->m_outControl[0] = list[1];
             }
-        } else if (Is(attribute, "bez2d")) {
+        } else if (IsStreamElement(attribute, "bez2d")) {
             // Handle times are stored in frames of the file's time base.
             const uint32_t count = ParseFloatList(value, list, 4);
             if (count > 0)
@@ -504,23 +504,23 @@ PropertyStreamReader::Result PropertyStreamReader::StartExposedSettings(int argc
     for (int i = 0; i + 1 < argc; i += 2) {
         const char* attribute = argv[i];
         const char* value = argv[i + 1] ? argv[i + 1] : "";
-        if (Is(attribute, "name"))
+        if (IsStreamElement(attribute, "name"))
             property->SetExportedName(UnescapeQuotes(value));
-        else if (Is(attribute, "groupName"))
+        else if (IsStreamElement(attribute, "groupName"))
             property->SetExportedGroupName(UnescapeQuotes(value));
-        else if (Is(attribute, "uniqueId"))
+        else if (IsStreamElement(attribute, "uniqueId"))
             property->SetUniqueId(UnescapeQuotes(value));
-        else if (Is(attribute, "isExported"))
+        else if (IsStreamElement(attribute, "isExported"))
             property->SetExported(ParseIntAttribute(value) != 0);
-        else if (Is(attribute, "artnetLocation"))
+        else if (IsStreamElement(attribute, "artnetLocation"))
             property->SetArtnetLocation(ParseIntAttribute(value));
-        else if (Is(attribute, "sortKey"))
+        else if (IsStreamElement(attribute, "sortKey"))
             property->SetSortKey(ParseIntAttribute(value));
-        else if (Is(attribute, "isReadable"))
+        else if (IsStreamElement(attribute, "isReadable"))
             property->SetReadable(ParseIntAttribute(value) != 0);
-        else if (Is(attribute, "dmxOffset"))
+        else if (IsStreamElement(attribute, "dmxOffset"))
             property->SetDmxOffset(ParseIntAttribute(value));
-        else if (Is(attribute, "dmx16"))
+        else if (IsStreamElement(attribute, "dmx16"))
             property->SetDmx16(ParseIntAttribute(value));
     }
     return Push(kActionOther, kHandled);
@@ -535,9 +535,9 @@ PropertyStreamReader::Result PropertyStreamReader::StartUserMinMax(int argc, con
     }
     property->SetUserMinMaxEnabled(true);
     for (int i = 0; i + 1 < argc; i += 2) {
-        if (Is(argv[i], "min"))
+        if (IsStreamElement(argv[i], "min"))
             property->SetUserMin(ParseFloatAttribute(argv[i + 1]));
-        else if (Is(argv[i], "max"))
+        else if (IsStreamElement(argv[i], "max"))
             property->SetUserMax(ParseFloatAttribute(argv[i + 1]));
     }
     return Push(kActionOther, kHandled);

@@ -131,7 +131,8 @@ struct Fixture {
     std::vector<Core::Keyframe*> m_tracks;
     Fwd::Scene m_engineScene;
     Scenegraph::RenderContext m_context;
-    Scenegraph::BaseRenderManager m_renderManager;
+    // Reference counted: made on the heap and released with the fixture.
+    Scenegraph::BaseRenderManager* m_renderManager = new Scenegraph::BaseRenderManager();
     // Reference outputs.
     std::vector<Core::Reference::KeyframeEvaluator> m_reference;
     std::vector<float> m_referenceValues;
@@ -194,6 +195,7 @@ struct Fixture {
 
     ~Fixture()
     {
+        m_renderManager->Release();
         m_scene->Release();
         FXBase::Document::SetCurrent(nullptr);
     }
@@ -213,7 +215,7 @@ struct Fixture {
         Fwd::ViewTimes times;
         times.m_time = times.m_secondTime = times.m_globalTime = ticks / kTimeBase;
         times.m_deltaTime = kFrameStep;
-        m_engineScene.RenderView(m_context, m_renderManager, times, false);
+        m_engineScene.RenderView(m_context, *m_renderManager, times, false);
     }
 
     // The document's values by the reference: each track once at the property's time.

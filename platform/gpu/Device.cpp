@@ -735,3 +735,5 @@ const char* ResultName(Result r)
 }
 
 } // namespace Orvane::Gpu
+
+#undef ORV_GPU_REFUSE

@@ -255,7 +255,7 @@ void PlanStage(Program& program, const ShaderImpl& shader, BindingCounts& next)
     }
 }
 
-int GetInt(GLenum name)
+int GetShaderInt(GLenum name)
 {
     GLint value = 0;
     glGetIntegerv(name, &value);
@@ -273,8 +273,8 @@ bool WithinLimits(const Device& device, const BindingCounts& counts, const char*
     const Need needs[] = {
         // The context caches 256 texture units.
         {counts.units, std::min(device.GetLimits().maxCombinedTextureUnits, 256), "texture units"},
-        {counts.blocks, GetInt(GL_MAX_UNIFORM_BUFFER_BINDINGS), "uniform buffer bindings"},
-        {counts.storage, GetInt(GL_MAX_SHADER_STORAGE_BUFFER_BINDINGS), "storage buffer bindings"},
+        {counts.blocks, GetShaderInt(GL_MAX_UNIFORM_BUFFER_BINDINGS), "uniform buffer bindings"},
+        {counts.storage, GetShaderInt(GL_MAX_SHADER_STORAGE_BUFFER_BINDINGS), "storage buffer bindings"},
         {counts.images, device.GetLimits().maxImageUnits, "image units"},
     };
     for (const Need& need : needs) {
@@ -515,7 +515,7 @@ Result Device::CreateInputLayout(const InputElementDesc* elements, uint32_t coun
     auto impl = std::make_unique<InputLayoutImpl>();
     impl->elements.assign(elements, elements + count);
     impl->names.reserve(count);
-    const int maxBindings = std::min(static_cast<int>(VERTEX_INPUT_SLOT_COUNT), GetInt(GL_MAX_VERTEX_ATTRIB_BINDINGS));
+    const int maxBindings = std::min(static_cast<int>(VERTEX_INPUT_SLOT_COUNT), GetShaderInt(GL_MAX_VERTEX_ATTRIB_BINDINGS));
     uint32_t slotOffset[VERTEX_INPUT_SLOT_COUNT] = {};
     int32_t slotClass[VERTEX_INPUT_SLOT_COUNT];
     uint32_t slotRate[VERTEX_INPUT_SLOT_COUNT] = {};
@@ -600,3 +600,5 @@ Result Device::CreateInputLayout(const InputElementDesc* elements, uint32_t coun
 }
 
 } // namespace Orvane::Gpu
+
+#undef ORV_SHADER_REFUSE

@@ -363,3 +363,5 @@ Result Device::CreateSamplerState(const SamplerDesc* desc, SamplerState** state)
 }
 
 } // namespace Orvane::Gpu
+
+#undef ORV_STATE_REFUSE

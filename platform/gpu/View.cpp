@@ -986,3 +986,5 @@ Result Device::CreateUnorderedAccessView(Resource* resource, const UnorderedAcce
 }
 
 } // namespace Orvane::Gpu
+
+#undef ORV_VIEW_REFUSE

@@ -14,28 +14,28 @@ namespace Orvane::TexImg::Detail {
 namespace {
 
 constexpr ChannelKind U = ChannelKind::Unorm;
-constexpr ChannelKind S = ChannelKind::Snorm;
+constexpr ChannelKind SN = ChannelKind::Snorm;
 constexpr ChannelKind UI = ChannelKind::Uint;
 constexpr ChannelKind SI = ChannelKind::Sint;
 constexpr ChannelKind F = ChannelKind::Float;
 
-constexpr uint8_t R = 0, G = 1, B = 2, A = 3;
+constexpr uint8_t CR = 0, CG = 1, CB = 2, CA = 3;
 
 constexpr FormatLayout Four(uint32_t code, uint8_t bits, ChannelKind k)
 {
-    return {code, false, 4, {{R, 0, bits, k}, {G, bits, bits, k}, {B, uint8_t(bits * 2), bits, k}, {A, uint8_t(bits * 3), bits, k}}};
+    return {code, false, 4, {{CR, 0, bits, k}, {CG, bits, bits, k}, {CB, uint8_t(bits * 2), bits, k}, {CA, uint8_t(bits * 3), bits, k}}};
 }
 constexpr FormatLayout Three(uint32_t code, uint8_t bits, ChannelKind k)
 {
-    return {code, false, 3, {{R, 0, bits, k}, {G, bits, bits, k}, {B, uint8_t(bits * 2), bits, k}, {}}};
+    return {code, false, 3, {{CR, 0, bits, k}, {CG, bits, bits, k}, {CB, uint8_t(bits * 2), bits, k}, {}}};
 }
 constexpr FormatLayout Two(uint32_t code, uint8_t bits, ChannelKind k)
 {
-    return {code, false, 2, {{R, 0, bits, k}, {G, bits, bits, k}, {}, {}}};
+    return {code, false, 2, {{CR, 0, bits, k}, {CG, bits, bits, k}, {}, {}}};
 }
 constexpr FormatLayout One(uint32_t code, uint8_t bits, ChannelKind k)
 {
-    return {code, false, 1, {{R, 0, bits, k}, {}, {}, {}}};
+    return {code, false, 1, {{CR, 0, bits, k}, {}, {}, {}}};
 }
 constexpr FormatLayout Channels(uint32_t code, std::initializer_list<ChannelLayout> list)
 {
@@ -50,37 +50,37 @@ constexpr FormatLayout Channels(uint32_t code, std::initializer_list<ChannelLayo
 constexpr FormatLayout kLayouts[] = {
     Four(1, 32, F), Four(2, 32, F), Four(3, 32, UI), Four(4, 32, SI),
     Three(5, 32, F), Three(6, 32, F), Three(7, 32, UI), Three(8, 32, SI),
-    Four(9, 16, U), Four(10, 16, F), Four(11, 16, U), Four(12, 16, UI), Four(13, 16, S), Four(14, 16, SI),
+    Four(9, 16, U), Four(10, 16, F), Four(11, 16, U), Four(12, 16, UI), Four(13, 16, SN), Four(14, 16, SI),
     Two(15, 32, F), Two(16, 32, F), Two(17, 32, UI), Two(18, 32, SI),
-    Channels(19, {{R, 0, 32, F}, {G, 32, 8, UI}}),
-    Channels(20, {{R, 0, 32, F}, {G, 32, 8, UI}}),
-    Channels(21, {{R, 0, 32, F}}),
-    Channels(22, {{G, 32, 8, UI}}),
-    Channels(23, {{R, 0, 10, U}, {G, 10, 10, U}, {B, 20, 10, U}, {A, 30, 2, U}}),
-    Channels(24, {{R, 0, 10, U}, {G, 10, 10, U}, {B, 20, 10, U}, {A, 30, 2, U}}),
-    Channels(25, {{R, 0, 10, UI}, {G, 10, 10, UI}, {B, 20, 10, UI}, {A, 30, 2, UI}}),
-    Channels(26, {{R, 0, 11, F}, {G, 11, 11, F}, {B, 22, 10, F}}),
-    Four(27, 8, U), Four(28, 8, U), Four(29, 8, U), Four(30, 8, UI), Four(31, 8, S), Four(32, 8, SI),
-    Two(33, 16, U), Two(34, 16, F), Two(35, 16, U), Two(36, 16, UI), Two(37, 16, S), Two(38, 16, SI),
+    Channels(19, {{CR, 0, 32, F}, {CG, 32, 8, UI}}),
+    Channels(20, {{CR, 0, 32, F}, {CG, 32, 8, UI}}),
+    Channels(21, {{CR, 0, 32, F}}),
+    Channels(22, {{CG, 32, 8, UI}}),
+    Channels(23, {{CR, 0, 10, U}, {CG, 10, 10, U}, {CB, 20, 10, U}, {CA, 30, 2, U}}),
+    Channels(24, {{CR, 0, 10, U}, {CG, 10, 10, U}, {CB, 20, 10, U}, {CA, 30, 2, U}}),
+    Channels(25, {{CR, 0, 10, UI}, {CG, 10, 10, UI}, {CB, 20, 10, UI}, {CA, 30, 2, UI}}),
+    Channels(26, {{CR, 0, 11, F}, {CG, 11, 11, F}, {CB, 22, 10, F}}),
+    Four(27, 8, U), Four(28, 8, U), Four(29, 8, U), Four(30, 8, UI), Four(31, 8, SN), Four(32, 8, SI),
+    Two(33, 16, U), Two(34, 16, F), Two(35, 16, U), Two(36, 16, UI), Two(37, 16, SN), Two(38, 16, SI),
     One(39, 32, F), One(40, 32, F), One(41, 32, F), One(42, 32, UI), One(43, 32, SI),
-    Channels(44, {{R, 0, 24, U}, {G, 24, 8, UI}}),
-    Channels(45, {{R, 0, 24, U}, {G, 24, 8, UI}}),
-    Channels(46, {{R, 0, 24, U}}),
-    Channels(47, {{G, 24, 8, UI}}),
-    Two(48, 8, U), Two(49, 8, U), Two(50, 8, UI), Two(51, 8, S), Two(52, 8, SI),
-    One(53, 16, U), One(54, 16, F), One(55, 16, U), One(56, 16, U), One(57, 16, UI), One(58, 16, S), One(59, 16, SI),
-    One(60, 8, U), One(61, 8, U), One(62, 8, UI), One(63, 8, S), One(64, 8, SI),
-    Channels(65, {{A, 0, 8, U}}),
+    Channels(44, {{CR, 0, 24, U}, {CG, 24, 8, UI}}),
+    Channels(45, {{CR, 0, 24, U}, {CG, 24, 8, UI}}),
+    Channels(46, {{CR, 0, 24, U}}),
+    Channels(47, {{CG, 24, 8, UI}}),
+    Two(48, 8, U), Two(49, 8, U), Two(50, 8, UI), Two(51, 8, SN), Two(52, 8, SI),
+    One(53, 16, U), One(54, 16, F), One(55, 16, U), One(56, 16, U), One(57, 16, UI), One(58, 16, SN), One(59, 16, SI),
+    One(60, 8, U), One(61, 8, U), One(62, 8, UI), One(63, 8, SN), One(64, 8, SI),
+    Channels(65, {{CA, 0, 8, U}}),
     {67, true, 0, {}},
-    Channels(85, {{B, 0, 5, U}, {G, 5, 6, U}, {R, 11, 5, U}}),
-    Channels(86, {{B, 0, 5, U}, {G, 5, 5, U}, {R, 10, 5, U}, {A, 15, 1, U}}),
-    Channels(87, {{B, 0, 8, U}, {G, 8, 8, U}, {R, 16, 8, U}, {A, 24, 8, U}}),
-    Channels(88, {{B, 0, 8, U}, {G, 8, 8, U}, {R, 16, 8, U}}),
-    Channels(90, {{B, 0, 8, U}, {G, 8, 8, U}, {R, 16, 8, U}, {A, 24, 8, U}}),
-    Channels(91, {{B, 0, 8, U}, {G, 8, 8, U}, {R, 16, 8, U}, {A, 24, 8, U}}),
-    Channels(92, {{B, 0, 8, U}, {G, 8, 8, U}, {R, 16, 8, U}}),
-    Channels(93, {{B, 0, 8, U}, {G, 8, 8, U}, {R, 16, 8, U}}),
-    Channels(115, {{B, 0, 4, U}, {G, 4, 4, U}, {R, 8, 4, U}, {A, 12, 4, U}}),
+    Channels(85, {{CB, 0, 5, U}, {CG, 5, 6, U}, {CR, 11, 5, U}}),
+    Channels(86, {{CB, 0, 5, U}, {CG, 5, 5, U}, {CR, 10, 5, U}, {CA, 15, 1, U}}),
+    Channels(87, {{CB, 0, 8, U}, {CG, 8, 8, U}, {CR, 16, 8, U}, {CA, 24, 8, U}}),
+    Channels(88, {{CB, 0, 8, U}, {CG, 8, 8, U}, {CR, 16, 8, U}}),
+    Channels(90, {{CB, 0, 8, U}, {CG, 8, 8, U}, {CR, 16, 8, U}, {CA, 24, 8, U}}),
+    Channels(91, {{CB, 0, 8, U}, {CG, 8, 8, U}, {CR, 16, 8, U}, {CA, 24, 8, U}}),
+    Channels(92, {{CB, 0, 8, U}, {CG, 8, 8, U}, {CR, 16, 8, U}}),
+    Channels(93, {{CB, 0, 8, U}, {CG, 8, 8, U}, {CR, 16, 8, U}}),
+    Channels(115, {{CB, 0, 4, U}, {CG, 4, 4, U}, {CR, 8, 4, U}, {CA, 12, 4, U}}),
 };
 
 // ---- bit access over a texel of up to 128 bits ----

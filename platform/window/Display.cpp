@@ -41,19 +41,19 @@ int64_t DistanceSquared(const Rect& r, int32_t x, int32_t y)
     return dx * dx + dy * dy;
 }
 
-DisplayProvider* g_provider = nullptr;
+DisplayProvider* g_displayProvider = nullptr;
 
 } // namespace
 
 void SetDisplayProvider(DisplayProvider* provider)
 {
-    g_provider = provider;
+    g_displayProvider = provider;
 }
 
 int32_t GetDisplayCount()
 {
-    if (g_provider)
-        return static_cast<int32_t>(g_provider->ListDisplays().size());
+    if (g_displayProvider)
+        return static_cast<int32_t>(g_displayProvider->ListDisplays().size());
     if (!EnsureVideo())
         return 0;
     const int count = SDL_GetNumVideoDisplays();
@@ -64,8 +64,8 @@ bool GetDisplayInfo(int32_t display, DisplayInfo* info)
 {
     if (!info || display < 0 || display >= GetDisplayCount())
         return false;
-    if (g_provider) {
-        *info = g_provider->ListDisplays()[static_cast<size_t>(display)];
+    if (g_displayProvider) {
+        *info = g_displayProvider->ListDisplays()[static_cast<size_t>(display)];
         return true;
     }
     SDL_Rect bounds;

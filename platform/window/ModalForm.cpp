@@ -50,7 +50,7 @@ constexpr Colour kFace{240, 240, 240};
 constexpr Colour kWhite{255, 255, 255};
 constexpr Colour kText{0, 0, 0};
 constexpr Colour kGreyText{160, 160, 160};
-constexpr Colour kBorder{122, 122, 122};
+constexpr Colour kFormBorder{122, 122, 122};
 constexpr Colour kGroupLine{200, 200, 200};
 constexpr Colour kButtonFace{225, 225, 225};
 constexpr Colour kHighlight{0, 120, 215};
@@ -536,7 +536,7 @@ void Form::DrawControlInside(const FormControl& control, const Rect& bounds)
         const int32_t top = bounds.top + (bounds.Height() - kCheckSize) / 2;
         const Rect box{bounds.left, top, bounds.left + kCheckSize, top + kCheckSize};
         Fill(box, control.enabled ? kWhite : kFace);
-        Frame(box, control.enabled ? kBorder : kGreyText);
+        Frame(box, control.enabled ? kFormBorder : kGreyText);
         if (control.checked) {
             const int32_t l = box.left + 3, t = box.top + 3;
             for (int32_t d = 0; d < 2; ++d) {
@@ -550,7 +550,7 @@ void Form::DrawControlInside(const FormControl& control, const Rect& bounds)
     case FormControlKind::Button:
     case FormControlKind::DefaultButton: {
         Fill(bounds, kButtonFace);
-        Frame(bounds, control.kind == FormControlKind::DefaultButton ? kHighlight : kBorder);
+        Frame(bounds, control.kind == FormControlKind::DefaultButton ? kHighlight : kFormBorder);
         if (control.kind == FormControlKind::DefaultButton)
             Frame(Rect{bounds.left + 1, bounds.top + 1, bounds.right - 1, bounds.bottom - 1}, kHighlight);
         const std::string shown = FormDisplayText(control.text);
@@ -561,7 +561,7 @@ void Form::DrawControlInside(const FormControl& control, const Rect& bounds)
     case FormControlKind::DropDownList: {
         const Rect box = ClosedBox(control);
         Fill(box, control.enabled ? kWhite : kFace);
-        Frame(box, control.enabled ? kBorder : kGreyText);
+        Frame(box, control.enabled ? kFormBorder : kGreyText);
         if (control.selected >= 0 && control.selected < static_cast<int32_t>(control.items.size()))
             m_glyphs->Draw(control.items[static_cast<size_t>(control.selected)], box.left + 4,
                            box.top + (box.Height() - textHeight) / 2, text);
@@ -579,7 +579,7 @@ void Form::DrawOpenList(const FormControl& list)
 {
     const Rect area = OpenList(list);
     Fill(area, kWhite);
-    Frame(area, kBorder);
+    Frame(area, kFormBorder);
     const int32_t rows = VisibleRows(list);
     for (int32_t row = 0; row < rows; ++row) {
         const int32_t item = m_openFirst + row;

@@ -331,9 +331,11 @@ struct EngineFrame {
         times.m_globalTime = seconds;
         scene.RenderView(context, manager, times, false);
     }
+    ~EngineFrame() { manager.Release(); }
     Fwd::Scene scene;
     Scenegraph::RenderContext context;
-    Scenegraph::BaseRenderManager manager;
+    // Reference counted: made on the heap, released by the frame.
+    Scenegraph::BaseRenderManager& manager = *new Scenegraph::BaseRenderManager();
 };
 
 } // namespace

@@ -20,7 +20,7 @@
 namespace Orvane::FXBase::Testing {
 namespace {
 
-constexpr const char* kTransformClassId = "7E57C0DE-0000-4000-8000-000000000001";
+constexpr const char* kGroupTransformClassId = "7E57C0DE-0000-4000-8000-000000000001";
 
 // A transform effect whose properties can be shown on a group, with a record of the
 // changes it hears.
@@ -59,7 +59,7 @@ struct GroupDocument : CurrentDocument {
         auto factory = std::make_unique<Factory>();
         GroupNode::RegisterClass(*factory);
         EffectClassInfo inner;
-        inner.m_classId = kTransformClassId;
+        inner.m_classId = kGroupTransformClassId;
         inner.m_name = "Inner";
         factory->AddEffectClass(inner, &ConstructInner);
         Get()->GetFactoryManager()->AddFactory(std::move(factory));
@@ -75,7 +75,7 @@ GroupNode* NewGroup()
 InnerNode* NewInner(const std::string& name)
 {
     auto* node = static_cast<InnerNode*>(
-        Document::GetCurrent()->GetFactoryManager()->CreateEffect(kTransformClassId));
+        Document::GetCurrent()->GetFactoryManager()->CreateEffect(kGroupTransformClassId));
     node->SetName(name);
     node->GenerateGuid();
     return node;

@@ -28,7 +28,7 @@ using Testing::CrLf;
 using Testing::PlayerFactories;
 using Testing::SaveText;
 
-constexpr const char* kNull = "7EA4164D-A7A7-4724-9179-75CDB318A845";
+constexpr const char* kSaveNullId = "7EA4164D-A7A7-4724-9179-75CDB318A845";
 
 std::string SettingsText(const Settings& settings)
 {
@@ -78,7 +78,7 @@ TEST(ProjectSave, QuotesInFreeTextsRoundTrip)
         layer->SetName(name);
         layer->SetGuid("guid \"q\"");
         scene->AddLayer(layer);
-        Effect* node = document.CreateEffect(kNull);
+        Effect* node = document.CreateEffect(kSaveNullId);
         ASSERT_NE(node, nullptr);
         node->SetName(name);
         node->SetExdesc(name);

@@ -106,12 +106,12 @@ protected:
 };
 
 // A root whose engine scene is missing.
-class SceneLessRoot : public ToolRoot {
+class ViewportSceneLessRoot : public ToolRoot {
 public:
     Scenegraph::Scene* GetEngineScene() override { return nullptr; }
 
 protected:
-    ~SceneLessRoot() override = default;
+    ~ViewportSceneLessRoot() override = default;
 };
 
 // A camera of one of the spherical kinds.
@@ -411,7 +411,7 @@ TEST_F(ViewportTool, NothingHappensWithoutDocumentEngineSceneOrLayer)
     EXPECT_TRUE(node->m_changes.empty());
 
     // A root of the layer without an engine scene.
-    Ref<SceneLessRoot> sceneLess{new SceneLessRoot()};
+    Ref<ViewportSceneLessRoot> sceneLess{new ViewportSceneLessRoot()};
     layer->AddNode(sceneLess.get());
     sceneLess->m_context.m_view = camera.m_view;
     sceneLess->m_context.m_projection = camera.m_projection;

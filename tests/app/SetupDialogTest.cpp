@@ -26,7 +26,7 @@ namespace {
 using Strings = std::vector<std::string>;
 
 // Adapters whose output i lies at x = i * 1920 (1920 x 1080).
-class FakeAdapters : public Gpu::AdapterProvider {
+class FakeDialogAdapters : public Gpu::AdapterProvider {
 public:
     std::vector<Gpu::AdapterRecord> ListAdapters() override { return m_adapters; }
     void Add(const std::string& description, int outputs)
@@ -96,7 +96,7 @@ protected:
     SetupDialog::List& List(SetupDialog& dialog, int32_t id) { return *dialog.FindList(id); }
     SetupDialog::CheckBox& Box(SetupDialog& dialog, int32_t id) { return *dialog.FindCheckBox(id); }
 
-    FakeAdapters m_adapters;
+    FakeDialogAdapters m_adapters;
     FakeDisplays m_displays;
     std::unique_ptr<D3D11::RenderDevice> m_device;
     LaunchSettings m_settings;

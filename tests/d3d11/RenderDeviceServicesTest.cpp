@@ -47,14 +47,14 @@ public:
     void Shutdown() override { Note("mf shutdown"); }
 };
 
-class FakeHMD : public Core::BaseHMD {
+class ServicesFakeHMD : public Core::BaseHMD {
 public:
-    FakeHMD(bool initialises, bool opens) : m_initialises(initialises), m_opens(opens)
+    ServicesFakeHMD(bool initialises, bool opens) : m_initialises(initialises), m_opens(opens)
     {
         m_renderWidth = 32;
         m_renderHeight = 16;
     }
-    ~FakeHMD() override { Note("hmd deleted"); }
+    ~ServicesFakeHMD() override { Note("hmd deleted"); }
     void BeginFrame() override { Note("hmd"); }
     bool Initialise() override { return m_initialises; }
     bool Open() override { return m_opens; }
@@ -112,7 +112,7 @@ void RegisterFakes(bool hmdInitialises = true, bool hmdOpens = true, bool ndiIni
     s.makeRealsense2Handler = [] { return new FakeService("realsense2"); };
     s.makeNCAMHandler = [] { return new FakeService("ncam"); };
     s.makeRealsense2StreamerHandler = [] { return new FakeService("streamer"); };
-    s.makeHMD = [hmdInitialises, hmdOpens](int32_t) { return new FakeHMD(hmdInitialises, hmdOpens); };
+    s.makeHMD = [hmdInitialises, hmdOpens](int32_t) { return new ServicesFakeHMD(hmdInitialises, hmdOpens); };
     s.makePerceptionNeuronConnections = [] { return new FakeList<Core::PerceptionNeuronConnections>("neuron"); };
     s.makeEnlivenConnections = [] { return new FakeList<Core::EnlivenConnections>("enliven"); };
     s.makeXSensReaders = [] { return new FakeList<Core::XSensReaders>("xsens"); };

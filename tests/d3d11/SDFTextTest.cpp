@@ -27,23 +27,23 @@ namespace Orvane::Test {
 
 namespace {
 
-struct Record {
+struct SDFRecord {
     float uv[2];
     float position[2];
     float colour[4];
     float size[4];
 };
 
-class DrawCounter {
+class SDFDrawCounter {
 public:
-    DrawCounter() { Gpu::SetDrawObserver(&DrawCounter::Observe, this); }
-    ~DrawCounter() { Gpu::SetDrawObserver(nullptr, nullptr); }
+    SDFDrawCounter() { Gpu::SetDrawObserver(&SDFDrawCounter::Observe, this); }
+    ~SDFDrawCounter() { Gpu::SetDrawObserver(nullptr, nullptr); }
     std::vector<uint32_t> draws;
 
 private:
     static void Observe(const Gpu::DrawRecord& record, void* user)
     {
-        static_cast<DrawCounter*>(user)->draws.push_back(record.vertexCount);
+        static_cast<SDFDrawCounter*>(user)->draws.push_back(record.vertexCount);
     }
 };
 
@@ -85,13 +85,13 @@ protected:
         return *text;
     }
 
-    std::vector<Record> Records(D3D11::SDFText& text, uint32_t count)
+    std::vector<SDFRecord> Records(D3D11::SDFText& text, uint32_t count)
     {
         const std::vector<uint8_t> bytes = ReadSubresource(text.GetCharacterBuffer()->GetBuffer(), 0);
-        std::vector<Record> records(count);
-        EXPECT_GE(bytes.size(), count * sizeof(Record));
-        if (bytes.size() >= count * sizeof(Record))
-            std::memcpy(records.data(), bytes.data(), count * sizeof(Record));
+        std::vector<SDFRecord> records(count);
+        EXPECT_GE(bytes.size(), count * sizeof(SDFRecord));
+        if (bytes.size() >= count * sizeof(SDFRecord))
+            std::memcpy(records.data(), bytes.data(), count * sizeof(SDFRecord));
         return records;
     }
 
@@ -239,7 +239,7 @@ TEST_F(SDFTextTest, NarrowGlyphsAdvanceByTheMinimum)
     EXPECT_FLOAT_EQ(text.MeasureText(string + 1), 0.05f + 0.1f);
     EXPECT_FLOAT_EQ(text.MeasureText(string), 2 * (0.05f + 0.1f));
     ASSERT_TRUE(Draw(text, string, Core::Vector2(0, 0), 10.0f));
-    const std::vector<Record> records = Records(text, 2);
+    const std::vector<SDFRecord> records = Records(text, 2);
     EXPECT_FLOAT_EQ(records[1].position[0] - records[0].position[0], 10.0f * 0.15f);
 }
 
@@ -248,12 +248,12 @@ TEST_F(SDFTextTest, RecordsInkedCharactersOnly)
     D3D11::SDFText& text = Make();
     const Core::Vector2 origin(3.0f, 5.0f);
     const float size = 20.0f;
-    DrawCounter counter;
+    SDFDrawCounter counter;
     ASSERT_TRUE(text.RenderTextTransformed("a b\ncd", origin, size, Core::Colour(0.25f, 0.5f, 0.75f, 1.0f),
                                            Core::Matrix4()));
     ASSERT_EQ(text.GetLastRecordCount(), 4u);
     EXPECT_EQ(counter.draws, std::vector<uint32_t>{24u});
-    const std::vector<Record> r = Records(text, 4);
+    const std::vector<SDFRecord> r = Records(text, 4);
     const D3D11::SDFText::InkExtent& a = text.GetInkExtent('a');
     const D3D11::SDFText::InkExtent& b = text.GetInkExtent('b');
     const D3D11::SDFText::InkExtent& c = text.GetInkExtent('c');
@@ -270,7 +270,7 @@ TEST_F(SDFTextTest, RecordsInkedCharactersOnly)
     EXPECT_FLOAT_EQ(r[0].uv[0], 'a' / 256.0f);
     EXPECT_FLOAT_EQ(r[0].uv[1], ('a' + 1) / 256.0f);
     EXPECT_FLOAT_EQ(r[3].uv[0], 'd' / 256.0f);
-    for (const Record& record : r) {
+    for (const SDFRecord& record : r) {
         EXPECT_FLOAT_EQ(record.colour[1], 0.5f);
         EXPECT_FLOAT_EQ(record.size[0], size);
         EXPECT_FLOAT_EQ(record.size[1], size);

@@ -34,7 +34,7 @@ namespace {
 
 constexpr uint32_t kFormatR32G32B32Float = 6;
 constexpr uint32_t kFormatR32G32Float = 16;
-constexpr uint32_t kFormatR8G8B8A8Unorm = 28;
+constexpr uint32_t kShaderFormatR8G8B8A8Unorm = 28;
 
 // Copies its variables into Output so the setters can be read back.
 const char* const kEffect = R"(
@@ -389,7 +389,7 @@ TEST_F(ShaderTest, EndPassEmptiesTheComputeResourceSlots)
 {
     D3D11::Shader* shader = MakeEffect();
     auto* texture = new D3D11::Texture();
-    ASSERT_TRUE(texture->Create(4, 4, 1, kFormatR8G8B8A8Unorm, false, nullptr, 0, 0, false, 0));
+    ASSERT_TRUE(texture->Create(4, 4, 1, kShaderFormatR8G8B8A8Unorm, false, nullptr, 0, 0, false, 0));
     Gpu::ShaderResourceView* view = texture->GetShaderView();
     Ctx()->CSSetShaderResources(0, 1, &view);
     Ctx()->CSSetShaderResources(127, 1, &view);
@@ -453,7 +453,7 @@ TEST_F(ShaderTest, ViewParametersAreNulledAtEveryLaterFrameEnd)
 {
     D3D11::Shader* shader = MakeEffect();
     auto* texture = new D3D11::Texture();
-    ASSERT_TRUE(texture->Create(4, 4, 1, kFormatR8G8B8A8Unorm, false, nullptr, 0, 0, false, 0));
+    ASSERT_TRUE(texture->Create(4, 4, 1, kShaderFormatR8G8B8A8Unorm, false, nullptr, 0, 0, false, 0));
     D3D11::ShaderParam* tex = shader->GetParameterByName("Tex");
     Fx::ShaderResourceVariable* variable = tex->GetVariable()->AsShaderResource();
     tex->SetTexture(texture);
@@ -674,7 +674,7 @@ TEST_F(ShaderTest, CachedLayoutsFetchTheirOwnVertexSlots)
     two[1].AlignedByteOffset = 0;
 
     auto* target = new D3D11::RenderTarget();
-    ASSERT_TRUE(target->Create(64, 64, kFormatR8G8B8A8Unorm, 1));
+    ASSERT_TRUE(target->Create(64, 64, kShaderFormatR8G8B8A8Unorm, 1));
     auto* vbInterleaved = new D3D11::VertexBuffer();
     auto* vbPositions = new D3D11::VertexBuffer();
     auto* vbUvs = new D3D11::VertexBuffer();

@@ -27,7 +27,7 @@ namespace {
 
 constexpr uint32_t kAllLevels = 0xFFFFFFFFu;
 constexpr uint32_t kFormatBC1Unorm = 71;
-constexpr uint32_t kFormatBC3Unorm = 77;
+constexpr uint32_t kContentFormatBC3Unorm = 77;
 
 std::string TempPath(const std::string& name)
 {
@@ -536,19 +536,19 @@ TEST_F(TextureContentTest, CompressToFileRoundTrip)
     const std::string path = TempPath("compressed.dds");
     m_files.push_back(path);
     D3D11::Texture* compressed = NewTexture();
-    ASSERT_TRUE(compressed->CompressToFile(64, 64, kFormatBC3Unorm, source, path));
-    EXPECT_EQ(compressed->GetDesc().Format, kFormatBC3Unorm);
+    ASSERT_TRUE(compressed->CompressToFile(64, 64, kContentFormatBC3Unorm, source, path));
+    EXPECT_EQ(compressed->GetDesc().Format, kContentFormatBC3Unorm);
     EXPECT_NE(compressed->GetShaderView(), nullptr);
 
     D3D11::Texture* reloaded = NewTexture();
     ASSERT_TRUE(reloaded->CreateFromFile(path));
-    EXPECT_EQ(reloaded->GetDesc().Format, kFormatBC3Unorm);
+    EXPECT_EQ(reloaded->GetDesc().Format, kContentFormatBC3Unorm);
     EXPECT_EQ(reloaded->GetDesc().Width, 64u);
     std::vector<uint8_t> blocks = Read(reloaded);
     TexImg::Image image;
     image.width = 64;
     image.height = 64;
-    image.format = kFormatBC3Unorm;
+    image.format = kContentFormatBC3Unorm;
     image.rowPitch = 16 * 16;
     image.slicePitch = blocks.size();
     image.pixels = blocks.data();

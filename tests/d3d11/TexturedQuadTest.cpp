@@ -23,7 +23,7 @@ namespace Orvane::Test {
 
 namespace {
 
-constexpr uint32_t kSize = 16;
+constexpr uint32_t kQuadSize = 16;
 using Pixel = std::array<uint8_t, 4>;
 
 // Every texel different: red from x, green from y, alpha from both.
@@ -44,23 +44,23 @@ protected:
     {
         D3D11Test::SetUp();
         m_target = new D3D11::RenderTarget();
-        ASSERT_TRUE(m_target->Create(kSize, kSize, Gpu::FORMAT_R8G8B8A8_UNORM, 1));
+        ASSERT_TRUE(m_target->Create(kQuadSize, kQuadSize, Gpu::FORMAT_R8G8B8A8_UNORM, 1));
         Gpu::RenderTargetView* view = m_target->GetView();
         Ctx()->OMSetRenderTargets(1, &view, nullptr);
         Gpu::Viewport viewport;
-        viewport.Width = static_cast<float>(kSize);
-        viewport.Height = static_cast<float>(kSize);
+        viewport.Width = static_cast<float>(kQuadSize);
+        viewport.Height = static_cast<float>(kQuadSize);
         viewport.MaxDepth = 1.0f;
         Ctx()->RSSetViewports(1, &viewport);
 
-        std::vector<uint8_t> texels(kSize * kSize * 4);
-        for (uint32_t y = 0; y < kSize; ++y)
-            for (uint32_t x = 0; x < kSize; ++x) {
+        std::vector<uint8_t> texels(kQuadSize * kQuadSize * 4);
+        for (uint32_t y = 0; y < kQuadSize; ++y)
+            for (uint32_t x = 0; x < kQuadSize; ++x) {
                 const Pixel p = SourceTexel(x, y);
-                std::copy(p.begin(), p.end(), texels.begin() + (y * kSize + x) * 4);
+                std::copy(p.begin(), p.end(), texels.begin() + (y * kQuadSize + x) * 4);
             }
         m_texture = new D3D11::Texture();
-        ASSERT_TRUE(m_texture->Create(kSize, kSize, 1, Gpu::FORMAT_R8G8B8A8_UNORM, false, texels.data(), kSize * 4,
+        ASSERT_TRUE(m_texture->Create(kQuadSize, kQuadSize, 1, Gpu::FORMAT_R8G8B8A8_UNORM, false, texels.data(), kQuadSize * 4,
                                       0, false, 0));
         m_quad = new D3D11::DrawTexturedQuad();
         ASSERT_TRUE(m_quad->Create());
@@ -120,12 +120,12 @@ TEST_F(TexturedQuadTest, CopiesOneToOneFlippedOrAlphaAsGrey)
         EXPECT_EQ(m_draws[0].topology, Gpu::PRIMITIVE_TOPOLOGY_TRIANGLELIST);
         const std::vector<uint8_t> image = Read();
         int mismatches = 0;
-        for (uint32_t y = 0; y < kSize; ++y)
-            for (uint32_t x = 0; x < kSize; ++x) {
-                Pixel expected = SourceTexel(c.flipX ? kSize - 1 - x : x, c.flipY ? kSize - 1 - y : y);
+        for (uint32_t y = 0; y < kQuadSize; ++y)
+            for (uint32_t x = 0; x < kQuadSize; ++x) {
+                Pixel expected = SourceTexel(c.flipX ? kQuadSize - 1 - x : x, c.flipY ? kQuadSize - 1 - y : y);
                 if (c.alphaAsRGB)
                     expected = {expected[3], expected[3], expected[3], 255};
-                const Pixel got = PixelAt(image, kSize, x, y);
+                const Pixel got = PixelAt(image, kQuadSize, x, y);
                 for (int k = 0; k < 4; ++k)
                     if (std::abs(got[k] - expected[k]) > 1 && mismatches++ < 4)
                         ADD_FAILURE() << "pixel " << x << "," << y << " channel " << k << ": " << int(got[k])
@@ -140,14 +140,14 @@ TEST_F(TexturedQuadTest, HalfWidthScaleCoversTheMiddleHalf)
     ClearTarget();
     RenderQuad(false, false, false, false, Core::Vector2(0.5f, 1.0f));
     const std::vector<uint8_t> image = Read();
-    for (uint32_t y = 0; y < kSize; y += 5)
-        for (uint32_t x = 0; x < kSize; ++x) {
-            const bool inside = x >= kSize / 4 && x < kSize * 3 / 4;
-            EXPECT_EQ(PixelAt(image, kSize, x, y) != kMarker, inside) << x << "," << y;
+    for (uint32_t y = 0; y < kQuadSize; y += 5)
+        for (uint32_t x = 0; x < kQuadSize; ++x) {
+            const bool inside = x >= kQuadSize / 4 && x < kQuadSize * 3 / 4;
+            EXPECT_EQ(PixelAt(image, kQuadSize, x, y) != kMarker, inside) << x << "," << y;
         }
     // The left edge of the half shows the texture's left columns, the right edge its right ones.
-    EXPECT_LE(PixelAt(image, kSize, kSize / 4, 0)[0], SourceTexel(1, 0)[0]);
-    EXPECT_GE(PixelAt(image, kSize, kSize * 3 / 4 - 1, 0)[0], SourceTexel(kSize - 2, 0)[0]);
+    EXPECT_LE(PixelAt(image, kQuadSize, kQuadSize / 4, 0)[0], SourceTexel(1, 0)[0]);
+    EXPECT_GE(PixelAt(image, kQuadSize, kQuadSize * 3 / 4 - 1, 0)[0], SourceTexel(kQuadSize - 2, 0)[0]);
 }
 
 TEST_F(TexturedQuadTest, RectCopiesTheBottomLeftQuarterUprightIntoTheTopRight)
@@ -156,10 +156,10 @@ TEST_F(TexturedQuadTest, RectCopiesTheBottomLeftQuarterUprightIntoTheTopRight)
     m_quad->RenderRect(m_texture, Core::Vector4(0.0f, 0.0f, 0.5f, 0.5f), Core::Vector4(0.5f, 0.5f, 1.0f, 1.0f));
     ASSERT_EQ(m_draws.size(), 1u);
     const std::vector<uint8_t> image = Read();
-    const uint32_t half = kSize / 2;
-    for (uint32_t y = 0; y < kSize; ++y)
-        for (uint32_t x = 0; x < kSize; ++x) {
-            const Pixel got = PixelAt(image, kSize, x, y);
+    const uint32_t half = kQuadSize / 2;
+    for (uint32_t y = 0; y < kQuadSize; ++y)
+        for (uint32_t x = 0; x < kQuadSize; ++x) {
+            const Pixel got = PixelAt(image, kQuadSize, x, y);
             if (x >= half && y < half)
                 EXPECT_EQ(got, SourceTexel(x - half, y + half)) << x << "," << y;
             else
@@ -172,8 +172,8 @@ TEST_F(TexturedQuadTest, ClearAlphaQuadKeepsColourAndSetsAlpha)
     ClearTarget(0x000A141Eu); // (10, 20, 30) with alpha 0
     m_quad->RenderClearAlphaQuad(Core::Vector2(1.0f, 0.5f), Core::Vector2(0.0f, 0.0f), Core::Colour(1, 0, 0, 0));
     const std::vector<uint8_t> image = Read();
-    EXPECT_EQ(PixelAt(image, kSize, 7, 8), (Pixel{10, 20, 30, 255}));
-    EXPECT_EQ(PixelAt(image, kSize, 7, 1), (Pixel{10, 20, 30, 0})) << "outside the half-height quad";
+    EXPECT_EQ(PixelAt(image, kQuadSize, 7, 8), (Pixel{10, 20, 30, 255}));
+    EXPECT_EQ(PixelAt(image, kQuadSize, 7, 1), (Pixel{10, 20, 30, 0})) << "outside the half-height quad";
 }
 
 TEST_F(TexturedQuadTest, UntexturedAndTransformedVariantsBlend)
@@ -181,7 +181,7 @@ TEST_F(TexturedQuadTest, UntexturedAndTransformedVariantsBlend)
     ClearTarget(0xFF0000FFu); // opaque blue
     m_quad->RenderUntexturedQuadBlend(Core::Vector2(1.0f, 1.0f), Core::Vector2(0.0f, 0.0f),
                                       Core::Colour(1.0f, 0.0f, 0.0f, 0.5f));
-    Pixel p = PixelAt(Read(), kSize, 3, 3);
+    Pixel p = PixelAt(Read(), kQuadSize, 3, 3);
     EXPECT_NEAR(p[0], 128, 2);
     EXPECT_NEAR(p[2], 128, 2);
     EXPECT_EQ(p[3], 255) << "alpha accumulates ONE / ONE";
@@ -189,8 +189,8 @@ TEST_F(TexturedQuadTest, UntexturedAndTransformedVariantsBlend)
     ClearTarget(0xFF0000FFu);
     m_quad->RenderRectUntextured(Core::Vector4(0.0f, 0.0f, 0.5f, 1.0f), Core::Colour(0.0f, 1.0f, 0.0f, 1.0f));
     std::vector<uint8_t> image = Read();
-    EXPECT_EQ(PixelAt(image, kSize, 2, 9), (Pixel{0, 255, 0, 255}));
-    EXPECT_EQ(PixelAt(image, kSize, 12, 9), (Pixel{0, 0, 255, 255}));
+    EXPECT_EQ(PixelAt(image, kQuadSize, 2, 9), (Pixel{0, 255, 0, 255}));
+    EXPECT_EQ(PixelAt(image, kQuadSize, 12, 9), (Pixel{0, 0, 255, 255}));
 
     // Identity transform: the texture over the whole target, times the quad colour, blended
     // by its own alpha over black.
@@ -199,7 +199,7 @@ TEST_F(TexturedQuadTest, UntexturedAndTransformedVariantsBlend)
                                   Core::Colour(0, 0, 0, 0));
     image = Read();
     const Pixel source = SourceTexel(5, 2);
-    const Pixel got = PixelAt(image, kSize, 5, 2);
+    const Pixel got = PixelAt(image, kQuadSize, 5, 2);
     EXPECT_NEAR(got[0], source[0] * source[3] / 255.0, 2);
     EXPECT_NEAR(got[1], source[1] * source[3] / 255.0, 2);
 }

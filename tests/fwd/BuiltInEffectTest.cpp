@@ -20,7 +20,7 @@ namespace T = Orvane::Test;
 
 namespace {
 
-const char* const kEffect = R"(
+const char* const kBuiltInTestEffect = R"(
 #include "ShaderSharedStructures.h"
 #include "ShaderRandom.h"
 uint Seed : SEED;
@@ -60,8 +60,8 @@ TEST_F(BuiltInEffectTest, MadeTwiceInOneRunItCompilesOnce)
 {
     m_device->SetShaderCacheFolder("");
     auto* cache = new Fwd::ShaderCache();
-    EXPECT_EQ(Make(kEffect, *cache), 1u);
-    EXPECT_EQ(Make(kEffect, *cache), 0u);
+    EXPECT_EQ(Make(kBuiltInTestEffect, *cache), 1u);
+    EXPECT_EQ(Make(kBuiltInTestEffect, *cache), 0u);
     EXPECT_EQ(cache->GetEntryCount(), 1u);
     cache->Release();
 }
@@ -71,11 +71,11 @@ TEST_F(BuiltInEffectTest, ALaterCacheWithTheFolderMakesItWithoutCompiling)
     T::TempFolder temp;
     m_device->SetShaderCacheFolder(temp.Path());
     auto* first = new Fwd::ShaderCache();
-    EXPECT_EQ(Make(kEffect, *first), 1u);
+    EXPECT_EQ(Make(kBuiltInTestEffect, *first), 1u);
     first->Release();
 
     auto* later = new Fwd::ShaderCache();
-    EXPECT_EQ(Make(kEffect, *later), 0u);
+    EXPECT_EQ(Make(kBuiltInTestEffect, *later), 0u);
     later->Release();
 
     // A damaged cache file is compiled over and written anew.
@@ -86,10 +86,10 @@ TEST_F(BuiltInEffectTest, ALaterCacheWithTheFolderMakesItWithoutCompiling)
     EXPECT_EQ(std::filesystem::path(files[0]).extension(), ".scache");
     T::WriteBytes(files[0], "garbage");
     auto* damaged = new Fwd::ShaderCache();
-    EXPECT_EQ(Make(kEffect, *damaged), 1u);
+    EXPECT_EQ(Make(kBuiltInTestEffect, *damaged), 1u);
     damaged->Release();
     auto* repaired = new Fwd::ShaderCache();
-    EXPECT_EQ(Make(kEffect, *repaired), 0u);
+    EXPECT_EQ(Make(kBuiltInTestEffect, *repaired), 0u);
     repaired->Release();
 }
 
@@ -117,7 +117,7 @@ TEST_F(BuiltInEffectTest, ASourceThatDoesNotCompileGivesNullEveryTime)
 
 TEST_F(BuiltInEffectTest, SharedInstanceLivesFromFirstAcquireToLastRelease)
 {
-    Fwd::SharedBuiltInEffect<Fwd::BaseShader> family("TestEffect", kEffect);
+    Fwd::SharedBuiltInEffect<Fwd::BaseShader> family("TestEffect", kBuiltInTestEffect);
     Fwd::BaseShader* a = family.Acquire();
     ASSERT_NE(a, nullptr);
     Fwd::BaseShader* b = family.Acquire();

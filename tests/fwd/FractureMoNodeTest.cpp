@@ -155,7 +155,7 @@ TEST(FractureMoNode, UpdatesPiecesWithTheirEntries)
 
     RenderContext context;
     context.m_globalTime = 1.0;
-    BaseRenderManager manager;
+    BaseRenderManager& manager = *new BaseRenderManager();
     const Core::Matrix4 world = fracture.m_world;
     fracture.UpdateChildren(nullptr, &context, &manager);
     EXPECT_EQ(piece.m_updated, 1u);
@@ -170,6 +170,7 @@ TEST(FractureMoNode, UpdatesPiecesWithTheirEntries)
     fracture.UpdateChildren(nullptr, &context, &manager);
     EXPECT_EQ(piece.m_updated, 0u);
     EXPECT_EQ(lift.m_counts.size(), 1u);
+    manager.Release();
 }
 
 } // namespace

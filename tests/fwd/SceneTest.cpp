@@ -1,5 +1,9 @@
 #include "fwd/Scene.h"
 
+#include "fwd/RenderContext.h"
+#include "fwd/RenderJob.h"
+#include "fwd/RenderManager.h"
+
 #include "scenegraph/BaseCameraNode.h"
 #include "scenegraph/BaseModifierNode.h"
 #include "scenegraph/BaseRenderManager.h"
@@ -16,6 +20,10 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+// The file's helpers and aliases stay in a namespace of their own, apart from the other
+// sources compiled with it.
+namespace SceneTests {
 
 using namespace Orvane;
 using Core::Matrix4;
@@ -67,12 +75,26 @@ public:
     std::vector<double> m_submittedAt;
 };
 
-// Remembers the order of the frame's steps.
-class RecordingRenderManager : public Scenegraph::BaseRenderManager {
+// Records its runs; the time it saw tells which snapshot it ran with.
+class CountingJob : public Fwd::RenderJob {
 public:
-    void StartFrame() override { m_steps.push_back("start"); }
-    void ExecutePasses(RenderContext&) override { m_steps.push_back("passes"); }
-    std::vector<std::string> m_steps;
+    void Execute(Fwd::RenderContext& context, Fwd::RenderManager&) override { m_runTimes.push_back(context.m_time); }
+    std::vector<double> m_runTimes;
+};
+
+// Queues its jobs on the renderer's manager while it is submitted.
+class QueueingNode : public Node {
+public:
+    QueueingNode() { SetEndTime(1000.0); }
+    void Submit(RenderContext& context, Scenegraph::BaseRenderManager& manager) override
+    {
+        auto& renderer = static_cast<Fwd::RenderManager&>(manager);
+        auto& fwdContext = static_cast<Fwd::RenderContext&>(context);
+        renderer.AddPreRenderJob(fwdContext, m_pre);
+        renderer.AddPostRenderJob(fwdContext, m_post);
+    }
+    CountingJob* m_pre = nullptr;
+    CountingJob* m_post = nullptr;
 };
 
 struct SceneFixture : testing::Test {
@@ -81,6 +103,7 @@ struct SceneFixture : testing::Test {
         root = scene.GetRoot();
         root->SetEndTime(1000.0);
     }
+    ~SceneFixture() override { manager->Release(); }
     // Registers the root, as the layer graph registers the nodes, and rebuilds the records.
     void Reset()
     {
@@ -96,7 +119,7 @@ struct SceneFixture : testing::Test {
         times.m_secondTime = time;
         times.m_deltaTime = 0.04;
         times.m_globalTime = globalTime;
-        scene.RenderView(context, manager, times, includeInactive);
+        scene.RenderView(context, *manager, times, includeInactive);
     }
     // The instance entries of the frame that belong to a node, as (path, world x).
     std::vector<std::pair<std::vector<BaseNode*>, float>> EntriesOf(const BaseNode& node)
@@ -115,7 +138,7 @@ struct SceneFixture : testing::Test {
     Fwd::Scene scene;
     Node* root = nullptr;
     RenderContext context;
-    Scenegraph::BaseRenderManager manager;
+    Scenegraph::BaseRenderManager* manager = new Scenegraph::BaseRenderManager();
 };
 
 } // namespace
@@ -259,7 +282,7 @@ TEST_F(SceneFixture, InactiveNodesSkipTheirChildrenUnlessAsked)
     EXPECT_EQ(keptChild.m_submittedAt.size(), 1u);
 
     Frame(1.1, true);
-    EXPECT_EQ(manager.m_renderInactiveNodes, 1);
+    EXPECT_EQ(manager->m_renderInactiveNodes, 1);
     EXPECT_EQ(inactive.m_submittedAt.size(), 1u);
     EXPECT_EQ(child.m_submittedAt.size(), 1u);
 }
@@ -278,19 +301,34 @@ TEST_F(SceneFixture, NegativeTimeIsClampedBeforeEnvelopes)
 
 TEST_F(SceneFixture, FrameRunsItsStepsInOrder)
 {
-    RecordingRenderManager recording;
-    RecordingNode node;
+    auto* renderer = new Fwd::RenderManager();
+    Fwd::RenderContext fwdContext;
+    auto* pre = new CountingJob();
+    auto* post = new CountingJob();
+    QueueingNode node;
+    node.m_pre = pre;
+    node.m_post = post;
     root->AddChild(&node);
     Reset();
+    // Left over from an earlier view: the frame start releases it and it never runs.
+    renderer->AddPreRenderJob(fwdContext, pre);
     Fwd::ViewTimes times;
     times.m_time = times.m_globalTime = 0.5;
-    scene.RenderView(context, recording, times, false);
-    EXPECT_EQ(recording.m_steps, (std::vector<std::string>{"start", "passes"}));
-    EXPECT_EQ(context.m_timeSourceTime, 3.4028235e38);
-    EXPECT_EQ(context.m_parentStack.GetCount(), 0u);
+    scene.RenderView(fwdContext, *renderer, times, false);
+    EXPECT_EQ(fwdContext.m_renderManager, renderer);
+    EXPECT_EQ(pre->m_runTimes, (std::vector<double>{0.5}));
+    EXPECT_EQ(post->m_runTimes, (std::vector<double>{0.5}));
+    EXPECT_EQ(pre->m_usageRefCount, 1u);
+    EXPECT_EQ(renderer->m_prepared, 1);
+    EXPECT_EQ(fwdContext.m_timeSourceTime, 3.4028235e38);
+    EXPECT_EQ(fwdContext.m_parentStack.GetCount(), 0u);
     // Instance tables start afresh each frame.
-    scene.RenderView(context, recording, times, false);
-    EXPECT_EQ(context.m_instances.GetCount(), 2u);
+    scene.RenderView(fwdContext, *renderer, times, false);
+    EXPECT_EQ(fwdContext.m_instances.GetCount(), 2u);
+    EXPECT_EQ(pre->m_usageRefCount, 1u);
+    renderer->Release();
+    pre->Release();
+    post->Release();
 }
 
 TEST_F(SceneFixture, NullChildIsReportedAndSkipped)
@@ -401,7 +439,7 @@ TEST_F(SceneFixture, NestedEnvelopeEvaluationStacksAboveTheOuterOne)
         caseScene.Reset();
         Fwd::ViewTimes times;
         times.m_time = times.m_globalTime = 0.5;
-        caseScene.RenderView(context, manager, times, false);
+        caseScene.RenderView(context, *manager, times, false);
 
         EXPECT_EQ(Scenegraph::EnvelopeFrame::GetBufferOffset(), 0u);
         EXPECT_EQ(inner.m_offsetAtListing, c.outer);
@@ -590,3 +628,5 @@ TEST_F(SceneFixture, TransformChainResolvesDependenciesOnce)
     Scenegraph::EvaluateTransformToNode(root, &c, context);
     EXPECT_FLOAT_EQ(c.m_world.m[3][1], 2.0f);
 }
+
+} // namespace SceneTests

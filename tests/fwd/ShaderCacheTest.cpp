@@ -23,7 +23,7 @@ namespace T = Orvane::Test;
 
 namespace {
 
-const char* const kEffect = R"(
+const char* const kCacheTestEffect = R"(
 RWStructuredBuffer<uint> Output;
 [numthreads(1, 1, 1)] void MainCS() { Output[0] = 7; }
 technique11 T { pass P0 { SetComputeShader(CompileShader(cs_5_0, MainCS())); } }
@@ -172,7 +172,7 @@ TEST_F(ShaderCacheTest, CorruptFileFailsCreationWithoutACrash)
     T::TempFolder temp;
     m_device->SetShaderCacheFolder(temp.Path());
     D3D11::Shader* shader = new D3D11::Shader();
-    ASSERT_TRUE(shader->Preprocess("test.fx", kEffect, std::strlen(kEffect), nullptr, nullptr));
+    ASSERT_TRUE(shader->Preprocess("test.fx", kCacheTestEffect, std::strlen(kCacheTestEffect), nullptr, nullptr));
     const std::string text = shader->GetPreprocessed();
     const std::string file = temp.Native(FileName("shader", Fwd::ShaderCache::Hash(text.c_str())));
     std::unique_ptr<D3D11::ShaderBlob> blob = shader->Compile("test.fx", text.data(), text.size());

@@ -45,7 +45,7 @@ BakedSurfaceNet TwoFrameNet(bool shades)
     return net;
 }
 
-std::vector<uint8_t> Bytes(Core::MemStream& stream)
+std::vector<uint8_t> StreamBytes(Core::MemStream& stream)
 {
     return std::vector<uint8_t>(stream.GetData(), stream.GetData() + stream.GetSize());
 }
@@ -76,7 +76,7 @@ TEST(BakedSurfaceNetTest, WriteStoresLargestAndTotalAndReadsBack)
         const BakedSurfaceNet net = TwoFrameNet(shades);
         Core::MemStream stream;
         ASSERT_TRUE(net.Write(stream));
-        const std::vector<uint8_t> bytes = Bytes(stream);
+        const std::vector<uint8_t> bytes = StreamBytes(stream);
         ASSERT_EQ(bytes.size(), 36u + 8 * 2 + 4 * 8 + (shades ? 8 : 0));
         EXPECT_EQ(U32(bytes, 0), 2u);
         EXPECT_EQ(U32(bytes, 4), 2u);
@@ -123,7 +123,7 @@ TEST(BakedSurfaceNetTest, ReadRejectsWhatTheFileCannotHold)
 {
     Core::MemStream stream;
     ASSERT_TRUE(TwoFrameNet(false).Write(stream));
-    const std::vector<uint8_t> good = Bytes(stream);
+    const std::vector<uint8_t> good = StreamBytes(stream);
     const struct {
         const char* name;
         size_t offset;

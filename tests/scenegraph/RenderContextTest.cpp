@@ -15,7 +15,7 @@ using Scenegraph::RenderContext;
 
 namespace {
 
-void ExpectMatrixNear(const Matrix4& actual, const Matrix4& expected, float tolerance = 1e-5f)
+void ExpectContextMatrixNear(const Matrix4& actual, const Matrix4& expected, float tolerance = 1e-5f)
 {
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
@@ -97,11 +97,11 @@ TEST(RenderContextTest, IdentityCameraGivesWorldForEveryProduct)
     context.m_world = SomeWorld();
     context.UpdateViewProjectionMatrices();
     context.UpdateWorldMatrices();
-    ExpectMatrixNear(context.m_worldView, context.m_world);
-    ExpectMatrixNear(context.m_worldViewProjection, context.m_world);
-    ExpectMatrixNear(context.m_normalMatrix, Matrix4::Inverse(context.m_world).Transposed());
-    ExpectMatrixNear(context.m_inverseWorld * context.m_world, Matrix4());
-    ExpectMatrixNear(context.m_inverseWorldViewProjection * context.m_world, Matrix4(), 1e-4f);
+    ExpectContextMatrixNear(context.m_worldView, context.m_world);
+    ExpectContextMatrixNear(context.m_worldViewProjection, context.m_world);
+    ExpectContextMatrixNear(context.m_normalMatrix, Matrix4::Inverse(context.m_world).Transposed());
+    ExpectContextMatrixNear(context.m_inverseWorld * context.m_world, Matrix4());
+    ExpectContextMatrixNear(context.m_inverseWorldViewProjection * context.m_world, Matrix4(), 1e-4f);
 }
 
 TEST(RenderContextTest, DerivedMatricesFollowTheCamera)
@@ -115,14 +115,14 @@ TEST(RenderContextTest, DerivedMatricesFollowTheCamera)
     context.UpdateViewProjectionMatrices();
     context.UpdateWorldMatrices();
 
-    ExpectMatrixNear(context.m_viewProjection, context.m_view * context.m_projection);
-    ExpectMatrixNear(context.m_previousViewProjection, context.m_previousView * context.m_projection);
-    ExpectMatrixNear(context.m_worldViewProjection, context.m_world * context.m_view * context.m_projection, 1e-4f);
-    ExpectMatrixNear(context.m_previousWorldView, context.m_previousWorld * context.m_previousView);
-    ExpectMatrixNear(context.m_previousWorldViewProjection,
+    ExpectContextMatrixNear(context.m_viewProjection, context.m_view * context.m_projection);
+    ExpectContextMatrixNear(context.m_previousViewProjection, context.m_previousView * context.m_projection);
+    ExpectContextMatrixNear(context.m_worldViewProjection, context.m_world * context.m_view * context.m_projection, 1e-4f);
+    ExpectContextMatrixNear(context.m_previousWorldView, context.m_previousWorld * context.m_previousView);
+    ExpectContextMatrixNear(context.m_previousWorldViewProjection,
                      context.m_previousWorld * context.m_previousView * context.m_projection, 1e-4f);
-    ExpectMatrixNear(context.m_inverseView * context.m_view, Matrix4(), 1e-5f);
-    ExpectMatrixNear(context.m_inverseWorldView * context.m_worldView, Matrix4(), 1e-4f);
+    ExpectContextMatrixNear(context.m_inverseView * context.m_view, Matrix4(), 1e-5f);
+    ExpectContextMatrixNear(context.m_inverseWorldView * context.m_worldView, Matrix4(), 1e-4f);
 }
 
 TEST(RenderContextTest, SaveChangeRestoreCamera)

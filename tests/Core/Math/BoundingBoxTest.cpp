@@ -12,7 +12,7 @@ using namespace Orvane::Core;
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
+constexpr float kBoxPi = 3.14159265358979f;
 
 const BoundingBox kUnit(Vector3(-1, -1, -1), Vector3(1, 1, 1));
 
@@ -31,7 +31,7 @@ void ExpectNear(const Vector3& a, const Vector3& b, float tolerance = 1e-5f)
 }
 
 // Camera at the origin looking along +z, near plane 1, far plane 100.
-const Matrix4 kViewProjection = Matrix4::PerspectiveFov(kPi / 2, 1.0f, 1.0f, 100.0f);
+const Matrix4 kViewProjection = Matrix4::PerspectiveFov(kBoxPi / 2, 1.0f, 1.0f, 100.0f);
 
 } // namespace
 
@@ -60,7 +60,7 @@ TEST(BoundingBoxTest, EmptyBoxUnionAndTransform)
 TEST(BoundingBoxTest, TransformedEnclosesTheTurnedCorners)
 {
     const BoundingBox box(Vector3(0, 0, 0), Vector3(2, 1, 1));
-    const BoundingBox turned = BoundingBox::Transformed(box, Matrix4::RotationZ(kPi / 2) * Translation(10, 0, 0));
+    const BoundingBox turned = BoundingBox::Transformed(box, Matrix4::RotationZ(kBoxPi / 2) * Translation(10, 0, 0));
     // (x, y) -> (-y, x), then +10 on x.
     ExpectNear(turned.min, Vector3(9, 0, 0));
     ExpectNear(turned.max, Vector3(10, 2, 1));
@@ -261,7 +261,7 @@ TEST(BoundingBoxTest, IntersectsOBB)
 {
     const Vector3 half(1, 1, 1);
     const Matrix3 identity;
-    const float c = std::cos(kPi / 4), s = std::sin(kPi / 4);
+    const float c = std::cos(kBoxPi / 4), s = std::sin(kBoxPi / 4);
     const Matrix3 turned(c, s, 0, -s, c, 0, 0, 0, 1); // 45 degrees about z
     struct Case {
         Vector3 centreB;
@@ -302,7 +302,7 @@ TEST(BoundingBoxTest, IntersectsOrientedGivesContactPoints)
 
     // A thin cross: no corner inside the other box, but edges cross the faces.
     const BoundingBox bar(Vector3(-3, -0.1f, -0.1f), Vector3(3, 0.1f, 0.1f));
-    EXPECT_TRUE(BoundingBox::IntersectsOriented(bar, Matrix4(), bar, Matrix4::RotationY(kPi / 2), &onA, &onB));
+    EXPECT_TRUE(BoundingBox::IntersectsOriented(bar, Matrix4(), bar, Matrix4::RotationY(kBoxPi / 2), &onA, &onB));
 }
 
 // ----------------------------------------------------------------- planes, rays, cones
@@ -351,7 +351,7 @@ TEST(IntersectionTest, PointConeDistance)
     // Behind the apex, more than a quarter turn from the surface: the distance to the apex.
     EXPECT_FLOAT_EQ(PointConeDistance(Vector3(1, 1, -2), apex, Vector3(0, 0, 1), 0.1f), 3.0f);
     // Perpendicular to the axis of a 45-degree cone.
-    EXPECT_NEAR(PointConeDistance(Vector3(3, 1, 1), apex, Vector3(0, 0, 1), kPi / 4), 2.0f * std::sin(kPi / 4), 1e-5f);
+    EXPECT_NEAR(PointConeDistance(Vector3(3, 1, 1), apex, Vector3(0, 0, 1), kBoxPi / 4), 2.0f * std::sin(kBoxPi / 4), 1e-5f);
 }
 
 TEST(IntersectionTest, RayIntersectTriangle)
@@ -402,7 +402,7 @@ TEST(IntersectionTest, RayIntersectConeAndQuadratic)
 TEST(IntersectionTest, SphereIntersectsCone)
 {
     const Vector3 apex(0, 0, 0), axis(0, 0, 1);
-    const float angle = kPi / 6;
+    const float angle = kBoxPi / 6;
     EXPECT_TRUE(SphereIntersectsCone(Sphere(Vector3(0, 0, 5), 0.5f), apex, axis, angle));  // on the axis
     EXPECT_FALSE(SphereIntersectsCone(Sphere(Vector3(5, 0, 1), 0.5f), apex, axis, angle)); // far to the side
     EXPECT_TRUE(SphereIntersectsCone(Sphere(Vector3(0, 0, -0.3f), 0.5f), apex, axis, angle)); // holds the apex

@@ -17,16 +17,16 @@ using namespace Orvane::Core;
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
+constexpr float kMatrixPi = 3.14159265358979f;
 
-void ExpectNear(const Matrix4& a, const Matrix4& b, float tolerance)
+void ExpectClose(const Matrix4& a, const Matrix4& b, float tolerance)
 {
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
             EXPECT_NEAR(a.m[r][c], b.m[r][c], tolerance) << "element [" << r << "][" << c << "]";
 }
 
-void ExpectNear(const Vector3& a, const Vector3& b, float tolerance)
+void ExpectClose(const Vector3& a, const Vector3& b, float tolerance)
 {
     EXPECT_NEAR(a.x, b.x, tolerance);
     EXPECT_NEAR(a.y, b.y, tolerance);
@@ -42,7 +42,7 @@ float MaxDifference(const Matrix4& a, const Matrix4& b)
     return d;
 }
 
-Matrix4 Translation(float x, float y, float z)
+Matrix4 MakeTranslation(float x, float y, float z)
 {
     Matrix4 m;
     m.SetTranslation(x, y, z);
@@ -51,7 +51,7 @@ Matrix4 Translation(float x, float y, float z)
 
 // A world x view x projection set-up shared by the projection tests.
 struct Camera {
-    Matrix4 world = Matrix4::RotationHPB(0.3f, -0.2f, 0.1f) * Translation(0.5f, -1.0f, 2.0f);
+    Matrix4 world = Matrix4::RotationHPB(0.3f, -0.2f, 0.1f) * MakeTranslation(0.5f, -1.0f, 2.0f);
     Matrix4 view = Matrix4::LookAtView(Vector3(0, 0, 0), Vector3(1, 2, -10), Vector3(0, 1, 0));
     Matrix4 projection = Matrix4::PerspectiveFov(1.0f, 16.0f / 9.0f, 1.0f, 100.0f);
     Viewport viewport{10, 20, 1930, 1100};
@@ -63,7 +63,7 @@ struct Camera {
 
 TEST(Matrix4Test, ProductAppliesLeftOperandFirst)
 {
-    const Matrix4 t = Translation(1, 2, 3);
+    const Matrix4 t = MakeTranslation(1, 2, 3);
     const Matrix4 s = Matrix4::Scaling(2, 3, 4);
     const Vector3 p(1, 1, 1);
     // Translate, then scale.
@@ -74,7 +74,7 @@ TEST(Matrix4Test, ProductAppliesLeftOperandFirst)
 
 TEST(Matrix4Test, InPlaceProductMatchesProductAlsoWhenAliased)
 {
-    const Matrix4 a = Matrix4::RotationHPB(0.4f, 0.5f, 0.6f) * Translation(1, -2, 3);
+    const Matrix4 a = Matrix4::RotationHPB(0.4f, 0.5f, 0.6f) * MakeTranslation(1, -2, 3);
     const Matrix4 b = Matrix4::FromHeadingPitchBank(-0.1f, 0.2f, 0.7f) * Matrix4::Scaling(1, 2, 3);
     Matrix4 c = a;
     c *= b;
@@ -131,7 +131,7 @@ TEST(Matrix4Test, GivenScaleMultipliesTheAdjugateExactly)
     const float one = 1.0f;
     EXPECT_EQ(Matrix4::Inverse(diagonal, &one), Matrix4(60, 0, 0, 0, 0, 40, 0, 0, 0, 0, 30, 0, 0, 0, 0, 24));
 
-    const Matrix4 m = Matrix4::RotationHPB(0.3f, 0.2f, 0.1f) * Translation(4, 5, 6) * Matrix4::Scaling(1, 2, 3);
+    const Matrix4 m = Matrix4::RotationHPB(0.3f, 0.2f, 0.1f) * MakeTranslation(4, 5, 6) * Matrix4::Scaling(1, 2, 3);
     const Matrix4 adjugate = Matrix4::Inverse(m, &one);
     const float scale = 0.37f;
     Matrix4 scaled;
@@ -142,15 +142,15 @@ TEST(Matrix4Test, GivenScaleMultipliesTheAdjugateExactly)
 
 TEST(Matrix4Test, InversesUndoTheMatrix)
 {
-    const Matrix4 affine = Matrix4::Scaling(2, 0.5f, 3) * Matrix4::RotationHPB(0.3f, 1.2f, -0.4f) * Translation(4, -5, 6);
+    const Matrix4 affine = Matrix4::Scaling(2, 0.5f, 3) * Matrix4::RotationHPB(0.3f, 1.2f, -0.4f) * MakeTranslation(4, -5, 6);
     const Matrix4 general = affine * Matrix4::PerspectiveFov(0.9f, 1.5f, 0.5f, 50.0f);
 
-    ExpectNear(general * Matrix4::Inverse(general), Matrix4(), 1e-4f);
+    ExpectClose(general * Matrix4::Inverse(general), Matrix4(), 1e-4f);
 
     Matrix4 affineInverse;
     MatrixInverse(affineInverse, affine, true);
-    ExpectNear(affine * affineInverse, Matrix4(), 1e-5f);
-    ExpectNear(affineInverse, Matrix4::Inverse(affine), 1e-5f);
+    ExpectClose(affine * affineInverse, Matrix4(), 1e-5f);
+    ExpectClose(affineInverse, Matrix4::Inverse(affine), 1e-5f);
 
     Matrix4 inPlace = affine;
     inPlace.InvertAffine();
@@ -186,7 +186,7 @@ TEST(Matrix4Test, ProjectThenUnprojectReturnsThePoint)
         const Vector3 window = Project(p, cam.viewport, cam.projection, cam.view, cam.world);
         EXPECT_GT(window.z, 0.0f);
         EXPECT_LT(window.z, 1.0f);
-        ExpectNear(Unproject(window, cam.viewport, cam.projection, cam.view, cam.world), p, 2e-4f);
+        ExpectClose(Unproject(window, cam.viewport, cam.projection, cam.view, cam.world), p, 2e-4f);
     }
     // The view target lands at the centre of the viewport.
     const Vector3 centre = Project(Vector3(0, 0, 0), cam.viewport, cam.projection, cam.view, Matrix4());
@@ -198,7 +198,7 @@ TEST(Matrix4Test, LookAtView)
 {
     // Looking from -z at the origin: no rotation, the eye moved to the origin.
     const Matrix4 v = Matrix4::LookAtView(Vector3(0, 0, 0), Vector3(0, 0, -5), Vector3(0, 1, 0));
-    EXPECT_EQ(v, Translation(0, 0, 5));
+    EXPECT_EQ(v, MakeTranslation(0, 0, 5));
 
     // Eye equal to target: a zero 3x3 and the fourth column (0, 0, 0, 1).
     const Matrix4 degenerate = Matrix4::LookAtView(Vector3(1, 2, 3), Vector3(1, 2, 3), Vector3(0, 1, 0));
@@ -215,12 +215,12 @@ TEST(Matrix4Test, LookAtView)
 
 TEST(Matrix4Test, ElementaryRotationsTurnTheRightWay)
 {
-    ExpectNear(Vector3(TransformNormal(Vector3(1, 0, 0), Matrix4::RotationZ(kPi / 2))), Vector3(0, 1, 0), 1e-6f);
-    ExpectNear(TransformNormal(Vector3(0, 1, 0), Matrix4::RotationX(kPi / 2)), Vector3(0, 0, 1), 1e-6f);
-    ExpectNear(TransformNormal(Vector3(0, 0, 1), Matrix4::RotationY(kPi / 2)), Vector3(1, 0, 0), 1e-6f);
+    ExpectClose(Vector3(TransformNormal(Vector3(1, 0, 0), Matrix4::RotationZ(kMatrixPi / 2))), Vector3(0, 1, 0), 1e-6f);
+    ExpectClose(TransformNormal(Vector3(0, 1, 0), Matrix4::RotationX(kMatrixPi / 2)), Vector3(0, 0, 1), 1e-6f);
+    ExpectClose(TransformNormal(Vector3(0, 0, 1), Matrix4::RotationY(kMatrixPi / 2)), Vector3(1, 0, 0), 1e-6f);
     // An axis of any length; a zero axis gives the identity.
-    ExpectNear(Matrix4::RotationAxis(0.7f, Vector3(0, 0, 2)), Matrix4::RotationZ(0.7f), 1e-6f);
-    ExpectNear(Matrix4::RotationAxis(0.7f, Vector3(3, 0, 0)), Matrix4::RotationX(0.7f), 1e-6f);
+    ExpectClose(Matrix4::RotationAxis(0.7f, Vector3(0, 0, 2)), Matrix4::RotationZ(0.7f), 1e-6f);
+    ExpectClose(Matrix4::RotationAxis(0.7f, Vector3(3, 0, 0)), Matrix4::RotationX(0.7f), 1e-6f);
     EXPECT_EQ(Matrix4::RotationAxis(0.7f, Vector3(0, 0, 0)), Matrix4());
 }
 
@@ -228,18 +228,18 @@ TEST(Matrix4Test, EulerOrdersAgreeForOneAngleAndDifferOtherwise)
 {
     const Vector3 single[] = {{0.7f, 0, 0}, {0, 0.7f, 0}, {0, 0, 0.7f}};
     for (const Vector3& a : single)
-        ExpectNear(Matrix4::RotationHPB(a), Matrix4::FromHeadingPitchBank(a), 1e-6f);
+        ExpectClose(Matrix4::RotationHPB(a), Matrix4::FromHeadingPitchBank(a), 1e-6f);
 
     const Vector3 a(0.3f, 0.5f, 0.7f);
     EXPECT_GT(MaxDifference(Matrix4::RotationHPB(a), Matrix4::FromHeadingPitchBank(a)), 0.05f);
-    ExpectNear(Matrix4::RotationHPB(a), Matrix4::RotationZ(a.z) * Matrix4::RotationX(a.x) * Matrix4::RotationY(a.y),
+    ExpectClose(Matrix4::RotationHPB(a), Matrix4::RotationZ(a.z) * Matrix4::RotationX(a.x) * Matrix4::RotationY(a.y),
                1e-6f);
-    ExpectNear(Matrix4::FromHeadingPitchBank(a),
+    ExpectClose(Matrix4::FromHeadingPitchBank(a),
                Matrix4::RotationX(a.x) * Matrix4::RotationY(a.y) * Matrix4::RotationZ(a.z), 1e-6f);
 
     // RotationHPB turns about Z first, FromHeadingPitchBank about X first.
-    ExpectNear(TransformNormal(Vector3(1, 0, 0), Matrix4::RotationHPB(kPi / 2, 0, kPi / 2)), Vector3(0, 0, 1), 1e-6f);
-    ExpectNear(TransformNormal(Vector3(1, 0, 0), Matrix4::FromHeadingPitchBank(kPi / 2, 0, kPi / 2)),
+    ExpectClose(TransformNormal(Vector3(1, 0, 0), Matrix4::RotationHPB(kMatrixPi / 2, 0, kMatrixPi / 2)), Vector3(0, 0, 1), 1e-6f);
+    ExpectClose(TransformNormal(Vector3(1, 0, 0), Matrix4::FromHeadingPitchBank(kMatrixPi / 2, 0, kMatrixPi / 2)),
                Vector3(0, 1, 0), 1e-6f);
 }
 
@@ -254,12 +254,12 @@ TEST(Matrix3Test, ProductTransposed)
 TEST(PlaneTest, TransformedMovesAndTurnsThePlane)
 {
     // z = 1 moved by 2 along z.
-    const Plane moved = Plane::Transformed(Plane(0, 0, 1, 1), Translation(0, 0, 2));
+    const Plane moved = Plane::Transformed(Plane(0, 0, 1, 1), MakeTranslation(0, 0, 2));
     EXPECT_EQ(moved.n, Vector3(0, 0, 1));
     EXPECT_EQ(moved.d, 3.0f);
     // x = 2 turned a quarter about z becomes y = 2.
-    const Plane turned = Plane::Transformed(Plane(1, 0, 0, 2), Matrix4::RotationZ(kPi / 2));
-    ExpectNear(turned.n, Vector3(0, 1, 0), 1e-6f);
+    const Plane turned = Plane::Transformed(Plane(1, 0, 0, 2), Matrix4::RotationZ(kMatrixPi / 2));
+    ExpectClose(turned.n, Vector3(0, 1, 0), 1e-6f);
     EXPECT_NEAR(turned.d, 2.0f, 1e-6f);
 }
 

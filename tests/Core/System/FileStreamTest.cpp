@@ -15,7 +15,7 @@ using Core::BaseFileStream;
 
 namespace {
 
-std::string ReadAll(Core::Stream& stream)
+std::string ReadStreamText(Core::Stream& stream)
 {
     std::string bytes(static_cast<size_t>(stream.GetSize()), '\0');
     if (!bytes.empty())
@@ -66,25 +66,25 @@ TEST(FileStreamTest, PushedDirectoryCandidatesInOrder)
     Core::FileStream stream;
     ASSERT_TRUE(stream.Open("sub/x.txt"));
     EXPECT_EQ(stream.GetPath(), temp.Path("a\\sub\\x.txt"));
-    EXPECT_EQ(ReadAll(stream), "first");
+    EXPECT_EQ(ReadStreamText(stream), "first");
     stream.Close();
 
     std::remove(temp.Native("a/sub/x.txt").c_str());
     ASSERT_TRUE(stream.Open("sub/x.txt"));
     EXPECT_EQ(stream.GetPath(), temp.Path("a\\x.txt"));
-    EXPECT_EQ(ReadAll(stream), "second");
+    EXPECT_EQ(ReadStreamText(stream), "second");
     stream.Close();
 
     std::remove(temp.Native("a/x.txt").c_str());
     ASSERT_TRUE(stream.Open("sub/x.txt"));
     EXPECT_EQ(stream.GetPath(), "sub\\x.txt"); // relative to the working folder
-    EXPECT_EQ(ReadAll(stream), "third");
+    EXPECT_EQ(ReadStreamText(stream), "third");
     stream.Close();
 
     // The drive of the path is dropped and the doubled backslash at the join collapsed.
     ASSERT_TRUE(stream.Open("D:\\p\\y.txt"));
     EXPECT_EQ(stream.GetPath(), temp.Path("a\\p\\y.txt"));
-    EXPECT_EQ(ReadAll(stream), "drive dropped");
+    EXPECT_EQ(ReadStreamText(stream), "drive dropped");
 }
 
 TEST(FileStreamTest, SearchPathsBelongToTheCallingThread)
@@ -113,7 +113,7 @@ TEST(FileStreamTest, ReadOpenFallsBackToCaseInsensitiveNames)
     T::WriteBytes(temp.Native("Media/Clip.PNG"), "pixels");
     Core::FileStream stream;
     ASSERT_TRUE(stream.Open(temp.Path("media\\clip.png")));
-    EXPECT_EQ(ReadAll(stream), "pixels");
+    EXPECT_EQ(ReadStreamText(stream), "pixels");
     stream.Close();
 
     // Folders are not files, and drive paths name nothing.

@@ -15,7 +15,7 @@ namespace {
 
 constexpr size_t kHeaderSize = 32;
 
-std::vector<uint8_t> CompileFixture(const std::string& name)
+std::vector<uint8_t> CompileContainerFixture(const std::string& name)
 {
     const std::string source = Orvane::Test::FxFixture(name);
     std::vector<uint8_t> bytes;
@@ -49,7 +49,7 @@ TEST(EffectContainer, CompileSaveLoadGivesTheSameReflection)
 {
     for (const char* name : {"reflection.fx", "compute.fx", "tessellation.fx"}) {
         SCOPED_TRACE(name);
-        const std::vector<uint8_t> bytes = CompileFixture(name);
+        const std::vector<uint8_t> bytes = CompileContainerFixture(name);
         ASSERT_GT(bytes.size(), kHeaderSize);
         Fx::EffectReflection first, second;
         std::string error;
@@ -64,7 +64,7 @@ TEST(EffectContainer, CompileSaveLoadGivesTheSameReflection)
 
 TEST(EffectContainer, TruncatedBytesAreRefused)
 {
-    const std::vector<uint8_t> bytes = CompileFixture("reflection.fx");
+    const std::vector<uint8_t> bytes = CompileContainerFixture("reflection.fx");
     Fx::EffectReflection effect;
     std::string error;
     for (size_t size = 0; size < bytes.size(); size += 1 + size / 16) {
@@ -83,7 +83,7 @@ TEST(EffectContainer, TruncatedBytesAreRefused)
 
 TEST(EffectContainer, CorruptBytesAreRefusedOrStayInBounds)
 {
-    const std::vector<uint8_t> bytes = CompileFixture("compute.fx");
+    const std::vector<uint8_t> bytes = CompileContainerFixture("compute.fx");
     Fx::EffectReflection effect;
     std::string error;
     // Any changed byte breaks the hash.
@@ -141,7 +141,7 @@ TEST(EffectContainer, ForeignBytesAreRefusedWithAReason)
     EXPECT_EQ(error, "not a compiled effect");
     EXPECT_FALSE(Fx::LoadEffect(nullptr, 100, effect, error));
 
-    std::vector<uint8_t> newer = CompileFixture("quad.fx");
+    std::vector<uint8_t> newer = CompileContainerFixture("quad.fx");
     newer[8] = 2; // version
     EXPECT_FALSE(Fx::LoadEffect(newer.data(), newer.size(), effect, error));
     EXPECT_NE(error.find("version 2"), std::string::npos) << error;
@@ -149,7 +149,7 @@ TEST(EffectContainer, ForeignBytesAreRefusedWithAReason)
 
 TEST(EffectContainer, CompilingOnFourThreadsGivesIdenticalBytes)
 {
-    const std::vector<uint8_t> expected = CompileFixture("layered.fx");
+    const std::vector<uint8_t> expected = CompileContainerFixture("layered.fx");
     const std::string source = Orvane::Test::FxFixture("layered.fx");
     std::vector<std::vector<uint8_t>> results(4);
     std::vector<std::string> errors(4);

@@ -11,13 +11,16 @@
 
 namespace Orvane::Test {
 
+// The source tree's test data folder, for runs without ORVANE_TEST_DATA in the environment.
+// It lives in a source generated at configure time, so no other object carries the path of
+// the checkout (a clone in another folder then reuses them from the compiler cache).
+extern const char* const kFxTestDataRoot;
+
 inline std::string FxFixture(const std::string& name)
 {
     const char* root = std::getenv("ORVANE_TEST_DATA");
-#ifdef ORVANE_FX_TEST_DATA
     if (root == nullptr)
-        root = ORVANE_FX_TEST_DATA;
-#endif
+        root = kFxTestDataRoot;
     std::ifstream file(std::string(root ? root : "tests/data") + "/fx/" + name, std::ios::binary);
     std::stringstream text;
     text << file.rdbuf();

@@ -8,7 +8,7 @@ using namespace Gpu;
 namespace {
 
 // Two clockwise triangles over the whole clip square at depth z.
-std::vector<Float4> FullQuad(float z = 0.5f)
+std::vector<Float4> RasterQuad(float z = 0.5f)
 {
     return {{-1, 1, z, 1}, {1, 1, z, 1}, {-1, -1, z, 1}, {1, 1, z, 1}, {1, -1, z, 1}, {-1, -1, z, 1}};
 }
@@ -76,7 +76,7 @@ TEST_F(RasterTest, ViewportAndScissorSelectThePlatformsPixels)
     SetTarget(target);
     Clear(target, 0, 0, 0, 1);
     SetViewport(16, 8, 32, 24);
-    DrawTriangles(FullQuad(), {1, 0, 0, 1});
+    DrawTriangles(RasterQuad(), {1, 0, 0, 1});
     Rect bounds = RedBounds(Read(target.texture));
     EXPECT_EQ(bounds.left, 16);
     EXPECT_EQ(bounds.top, 8);
@@ -90,7 +90,7 @@ TEST_F(RasterTest, ViewportAndScissorSelectThePlatformsPixels)
     Ctx()->RSSetState(Rasterizer(desc));
     const Rect scissor{4, 40, 12, 60};
     Ctx()->RSSetScissorRects(1, &scissor);
-    DrawTriangles(FullQuad(), {1, 0, 0, 1});
+    DrawTriangles(RasterQuad(), {1, 0, 0, 1});
     bounds = RedBounds(Read(target.texture));
     EXPECT_EQ(bounds.left, 4);
     EXPECT_EQ(bounds.top, 40);
@@ -149,7 +149,7 @@ TEST_F(RasterTest, DepthLessAndStencilOperations)
     Ctx()->ClearDepthStencilView(dsv, CLEAR_DEPTH | CLEAR_STENCIL, 1.0f, 0);
 
     // The default state tests LESS and writes depth.
-    DrawTriangles(FullQuad(0.5f), {1, 0, 0, 1});
+    DrawTriangles(RasterQuad(0.5f), {1, 0, 0, 1});
     DrawTriangles(LeftHalf(0.7f), {0, 1, 0, 1});
     DrawTriangles(LeftHalf(0.3f), {0, 0, 1, 1});
     Image image = Read(target.texture);
@@ -170,7 +170,7 @@ TEST_F(RasterTest, DepthLessAndStencilOperations)
     test.FrontFace.StencilPassOp = STENCIL_OP_INCR_SAT;
     test.BackFace = test.FrontFace;
     Ctx()->OMSetDepthStencilState(DepthState(test), 5);
-    DrawTriangles(FullQuad(0.9f), {1, 1, 0, 1});
+    DrawTriangles(RasterQuad(0.9f), {1, 1, 0, 1});
     image = Read(target.texture);
     EXPECT_TRUE(IsColour(image.At(4, 16), 255, 255, 0));
     EXPECT_TRUE(IsColour(image.At(28, 16), 255, 0, 0));
@@ -237,7 +237,7 @@ void main() { ps_SV_Target0 = vec4(texelFetch(ps_tex0_Depth, ivec2(gl_FragCoord.
     EXPECT_EQ(bound, srv) << "a read-only depth target may be sampled";
     SafeRelease(bound);
 
-    Buffer* vertices = VertexBuffer(FullQuad(0.75f).data(), 6 * sizeof(Float4));
+    Buffer* vertices = VertexBuffer(RasterQuad(0.75f).data(), 6 * sizeof(Float4));
     const uint32_t stride = sizeof(Float4);
     const uint32_t offset = 0;
     Ctx()->IASetInputLayout(PositionLayout());

@@ -11,12 +11,12 @@ using namespace Gpu;
 
 namespace {
 
-std::vector<Float4> FullQuad()
+std::vector<Float4> TargetQuad()
 {
     return {{-1, 1, 0.5f, 1}, {1, 1, 0.5f, 1}, {-1, -1, 0.5f, 1}, {1, 1, 0.5f, 1}, {1, -1, 0.5f, 1}, {-1, -1, 0.5f, 1}};
 }
 
-uint32_t Word(const std::vector<uint8_t>& bytes, size_t index)
+uint32_t TargetWord(const std::vector<uint8_t>& bytes, size_t index)
 {
     uint32_t w = 0;
     std::memcpy(&w, &bytes[index * 4], 4);
@@ -59,7 +59,7 @@ TEST_F(TargetTest, ArraySliceTwoThroughAPerSliceView)
     const float black[4] = {0, 0, 0, 1};
     Ctx()->ClearRenderTargetView(ArrayRtv(array, 0, 4), black);
     Bind(ArrayRtv(array, 2, 1), 16, 16);
-    DrawTriangles(FullQuad(), {1, 0, 0, 1});
+    DrawTriangles(TargetQuad(), {1, 0, 0, 1});
     for (uint32_t slice = 0; slice < 4; ++slice) {
         SCOPED_TRACE(slice);
         EXPECT_EQ(Read(array, slice).CountRed(), slice == 2 ? 256u : 0u);
@@ -102,7 +102,7 @@ layout(location = 0) in vec4 ps_COLOR0;
 layout(location = 0) out vec4 ps_SV_Target0;
 void main() { ps_SV_Target0 = ps_COLOR0; }
 )");
-    DrawTriangles(FullQuad(), {0, 0, 0, 0}); // binds the vertex input
+    DrawTriangles(TargetQuad(), {0, 0, 0, 0}); // binds the vertex input
     Ctx()->GSSetShader(MakeShader(gs));
     Ctx()->PSSetShader(MakeShader(ps));
     Ctx()->Draw(6, 0);
@@ -138,7 +138,7 @@ TEST_F(TargetTest, OneSliceOfAVolume)
     ASSERT_EQ(Dev()->CreateRenderTargetView(volume, &sliceDesc, &slice), S_OK);
     Own(slice);
     Bind(slice, 8, 8);
-    DrawTriangles(FullQuad(), {1, 0, 0, 1});
+    DrawTriangles(TargetQuad(), {1, 0, 0, 1});
     const std::vector<uint8_t> bytes = ReadSubresource(volume, 0);
     ASSERT_EQ(bytes.size(), 8u * 8 * 4 * 4);
     for (uint32_t z = 0; z < 4; ++z) {
@@ -235,18 +235,18 @@ TEST_F(TargetTest, ClearsIgnoreScissorAndWriteMasks)
     ASSERT_EQ(Dev()->CreateDepthStencilState(&ds, &dss), S_OK);
     Own(dss);
     Ctx()->OMSetDepthStencilState(dss, 0);
-    DrawTriangles(FullQuad(), {0, 0, 0, 0}); // the states reach GL
+    DrawTriangles(TargetQuad(), {0, 0, 0, 0}); // the states reach GL
 
     Clear(target, 0, 1, 0, 1);
     Ctx()->ClearDepthStencilView(dsv, CLEAR_DEPTH | CLEAR_STENCIL, 0.25f, 7);
     const Image image = Read(target.texture);
     EXPECT_EQ(image.At(15, 15), (std::array<uint8_t, 4>{0, 255, 0, 255}));
     const std::vector<uint8_t> words = ReadSubresource(depth, 0);
-    EXPECT_EQ(Word(words, 255) >> 24, 7u);
-    EXPECT_NEAR((Word(words, 255) & 0xFFFFFF) / 16777215.0, 0.25, 1e-6);
+    EXPECT_EQ(TargetWord(words, 255) >> 24, 7u);
+    EXPECT_NEAR((TargetWord(words, 255) & 0xFFFFFF) / 16777215.0, 0.25, 1e-6);
     // Depth only keeps the stencil.
     Ctx()->ClearDepthStencilView(dsv, CLEAR_DEPTH, 1.0f, 0);
-    EXPECT_EQ(Word(ReadSubresource(depth, 0), 17), 0x07FFFFFFu);
+    EXPECT_EQ(TargetWord(ReadSubresource(depth, 0), 17), 0x07FFFFFFu);
 }
 
 TEST_F(TargetTest, UnorderedAccessClearsCopyBitsOrConvertFloats)
@@ -306,10 +306,10 @@ TEST_F(TargetTest, UnorderedAccessClearsCopyBitsOrConvertFloats)
     const uint32_t values[4] = {0xDEADBEEF, 1, 2, 3};
     Ctx()->ClearUnorderedAccessViewUint(rawView, values);
     const std::vector<uint8_t> words = ReadSubresource(buffer, 0);
-    EXPECT_EQ(Word(words, 3), 0u);
-    EXPECT_EQ(Word(words, 4), 0xDEADBEEFu);
-    EXPECT_EQ(Word(words, 11), 0xDEADBEEFu);
-    EXPECT_EQ(Word(words, 12), 0u);
+    EXPECT_EQ(TargetWord(words, 3), 0u);
+    EXPECT_EQ(TargetWord(words, 4), 0xDEADBEEFu);
+    EXPECT_EQ(TargetWord(words, 11), 0xDEADBEEFu);
+    EXPECT_EQ(TargetWord(words, 12), 0u);
 }
 
 } // namespace Orvane::Test

@@ -12,7 +12,7 @@ using namespace Gpu;
 
 namespace {
 
-std::vector<Float4> FullQuad()
+std::vector<Float4> ViewQuad()
 {
     return {{-1, 1, 0.5f, 1}, {1, 1, 0.5f, 1}, {-1, -1, 0.5f, 1}, {1, 1, 0.5f, 1}, {1, -1, 0.5f, 1}, {-1, -1, 0.5f, 1}};
 }
@@ -55,7 +55,7 @@ void main() { ps_SV_Target0 = texelFetch(ps_tex0_Source, ivec2(gl_FragCoord.xy),
         const Target target = MakeTarget(width, height);
         SetTarget(target);
         Clear(target, 1, 1, 1, 1);
-        DrawTriangles(FullQuad(), {0, 0, 0, 0});
+        DrawTriangles(ViewQuad(), {0, 0, 0, 0});
         Ctx()->PSSetShader(MakeShader(ps));
         Ctx()->PSSetShaderResources(0, 1, &view);
         Ctx()->Draw(6, 0);
@@ -193,7 +193,7 @@ void main() { ps_SV_Target0 = texelFetch(ps_tex0_Slices, ivec3(ivec2(gl_FragCoor
     Own(sliceView);
     const Target target = MakeTarget(8, 8);
     SetTarget(target);
-    DrawTriangles(FullQuad(), {0, 0, 0, 0});
+    DrawTriangles(ViewQuad(), {0, 0, 0, 0});
     Ctx()->PSSetShader(MakeShader(ps));
     Ctx()->PSSetShaderResources(0, 1, &sliceView);
     Ctx()->Draw(6, 0);
@@ -233,7 +233,7 @@ TEST_F(ViewTest, AnUnboundShaderResourceReadsZero)
     const Target target = MakeTarget(4, 4);
     SetTarget(target);
     Clear(target, 1, 1, 1, 1);
-    DrawTriangles(FullQuad(), {1, 1, 1, 1});
+    DrawTriangles(ViewQuad(), {1, 1, 1, 1});
     Buffer* none = nullptr;
     Ctx()->PSSetConstantBuffers(0, 1, &none);
     Ctx()->Draw(6, 0);

@@ -14,18 +14,13 @@
 namespace Orvane::Platform {
 namespace {
 
-int64_t QuietProc(WindowHandle window, uint32_t message, uint64_t wParam, int64_t lParam)
-{
-    return DefWindowProc(window, message, wParam, lParam);
-}
-
 class TouchTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         WindowClass cls;
         cls.name = "TouchTestClass";
-        cls.proc = &QuietProc;
+        cls.proc = &DefWindowProc;
         ASSERT_TRUE(RegisterWindowClass(cls));
         m_window = CreateWindow("TouchTestClass", "t", WS_POPUP | WS_VISIBLE, 20, 30, 160, 120, nullptr);
         ASSERT_NE(m_window, nullptr);

@@ -1,0 +1,13 @@
+#include "fwd/BasePostProcessNode.h"
+
+namespace Orvane::Fwd {
+
+BasePostProcessNode::BasePostProcessNode() = default;
+
+BasePostProcessNode::~BasePostProcessNode() = default;
+
+uint64_t BasePostProcessNode::GetTypeId() const { return kTypeId; }
+
+void BasePostProcessNode::Process(RenderContext&, RenderManager&) {}
+
+} // namespace Orvane::Fwd

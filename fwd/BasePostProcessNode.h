@@ -1,0 +1,30 @@
+#pragma once
+// The engine base of the image post effects. A post effect does not draw where it is
+// visited: it queues an entry with the render manager, which replays the entry (calling
+// Process) for the entry's render layer at the entry's phase. The effects grow from here.
+
+#include "scenegraph/BaseNode.h"
+#include "scenegraph/NodeTypePrimes.h"
+
+#include <cstdint>
+
+namespace Orvane::Fwd {
+
+class RenderContext;
+class RenderManager;
+
+class BasePostProcessNode : public Scenegraph::BaseNode {
+public:
+    static constexpr uint64_t kPrime = Scenegraph::NodeTypePrime("Fwd::BasePostProcessNode");
+    static constexpr uint64_t kTypeId = kPrime; // the base node answers 1
+
+    BasePostProcessNode();
+    ~BasePostProcessNode() override;
+
+    uint64_t GetTypeId() const override;
+
+    // The replay of the node's post-process entry; nothing here.
+    virtual void Process(RenderContext& context, RenderManager& renderManager);
+};
+
+} // namespace Orvane::Fwd

@@ -1,0 +1,55 @@
+#pragma once
+// The deferred renderer owned by the render manager: it lights the G-buffers of the frame's
+// deferred layers and composes them. Here it carries its settings; lighting, MSAA resolve,
+// sample accumulation and picking are added with the deferred lighting path, and until
+// then they do nothing (picking finds nothing).
+
+#include <cstdint>
+
+namespace Orvane::Core {
+class Vector3;
+}
+namespace Orvane::D3D11 {
+class RenderTarget;
+}
+namespace Orvane::Scenegraph {
+class BaseNode;
+}
+
+namespace Orvane::Fwd {
+
+class BaseShader;
+class DualLevelBrickmap;
+class RenderContext;
+class RenderLayer;
+class RenderManager;
+
+class DeferredRenderer {
+public:
+    DeferredRenderer();
+    ~DeferredRenderer();
+
+    DeferredRenderer(const DeferredRenderer&) = delete;
+    DeferredRenderer& operator=(const DeferredRenderer&) = delete;
+
+    // Frame preparation, at the end of the manager's PrepareDrawcalls.
+    void AddRenderJobs(RenderContext& context, RenderManager& renderManager);
+    // Resolves the layer's multi-sampled targets.
+    void ResolveMSAALayer(RenderContext& context, RenderManager& renderManager, RenderLayer& layer);
+    // Adds the colour target into the accumulation target (the first sample replaces it).
+    void AccumulateRenderPass(RenderContext& context, D3D11::RenderTarget* colour, D3D11::RenderTarget* accumulation,
+                              bool firstSample);
+    // Writes the accumulation target, divided by the sample count, into the current target.
+    void CompositeAccumulationBuffer(RenderContext& context, D3D11::RenderTarget* accumulation, uint32_t sampleCount);
+    // The node, position and value under the pixel; false when nothing is there.
+    bool EvaluatePicking(int32_t x, int32_t y, RenderContext& context, bool keepBuffers, Scenegraph::BaseNode** node,
+                         Core::Vector3* position, float* value);
+
+    // Effects of the lighting and shadow steps; null until they are loaded. Not owned.
+    BaseShader* m_lightingShader = nullptr;
+    BaseShader* m_shadowShader = nullptr;
+    uint8_t m_dither = 1;
+    DualLevelBrickmap* m_brickMap = nullptr; // the scene's while ray tracing is on
+};
+
+} // namespace Orvane::Fwd

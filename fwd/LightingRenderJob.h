@@ -1,0 +1,34 @@
+#pragma once
+// A render job that adds light to render layers. The render manager does not run lighting
+// jobs: the deferred renderer asks each job whose layer list holds the layer it lights to
+// apply its lighting to that layer, and to ray results.
+
+#include "Core/System/DynamicArray.h"
+#include "fwd/RenderJob.h"
+
+namespace Orvane::Fwd {
+
+class DeferredRenderer;
+class RenderLayer;
+
+class LightingRenderJob : public RenderJob {
+public:
+    LightingRenderJob();
+    ~LightingRenderJob() override;
+
+    // Both do nothing here.
+    virtual void ApplyLayerLighting(RenderContext& context, RenderManager& renderManager, RenderLayer& layer);
+    virtual void ApplyRayResultLighting(RenderContext& context, RenderManager& renderManager,
+                                        DeferredRenderer& deferredRenderer);
+
+    // Appends the layer (no duplicate check). Nodes pass the context's current layer while
+    // they are traversed, so the job lights the layers their node is rendered in.
+    void AddRenderLayer(RenderLayer* layer) { m_renderLayers.PushBack(layer); }
+    // Whether the layer is in the job's list.
+    bool LightsLayer(const RenderLayer* layer) const;
+
+    // The layers the job lights; not owned. Emptied by the manager at every frame start.
+    Core::DynamicArray<RenderLayer*> m_renderLayers;
+};
+
+} // namespace Orvane::Fwd
