@@ -13,9 +13,9 @@ namespace Orvane::Fwd {
 
 namespace {
 
-constexpr uint32_t kFormatBC1 = 71;
-constexpr uint32_t kFormatBC3 = 77;
-constexpr uint32_t kFormatBC4 = 80;
+constexpr uint32_t kCompressFormatBC1 = 71;
+constexpr uint32_t kCompressFormatBC3 = 77;
+constexpr uint32_t kCompressFormatBC4 = 80;
 
 } // namespace
 
@@ -23,17 +23,17 @@ bool DXTCompressionPostProcess::CompressDXT1(D3D11::Texture* destination, D3D11:
                                              bool alpha)
 {
     // Without alpha every texel passes the threshold, so no block turns transparent.
-    return Compress(destination, source, kFormatBC1, alpha ? TexImg::TEX_THRESHOLD_DEFAULT : 0.0f);
+    return Compress(destination, source, kCompressFormatBC1, alpha ? TexImg::TEX_THRESHOLD_DEFAULT : 0.0f);
 }
 
 bool DXTCompressionPostProcess::CompressDXT5(D3D11::Texture* destination, D3D11::Texture* source, RenderContext&)
 {
-    return Compress(destination, source, kFormatBC3, TexImg::TEX_THRESHOLD_DEFAULT);
+    return Compress(destination, source, kCompressFormatBC3, TexImg::TEX_THRESHOLD_DEFAULT);
 }
 
 bool DXTCompressionPostProcess::CompressBC4(D3D11::Texture* destination, D3D11::Texture* source, RenderContext&)
 {
-    return Compress(destination, source, kFormatBC4, TexImg::TEX_THRESHOLD_DEFAULT);
+    return Compress(destination, source, kCompressFormatBC4, TexImg::TEX_THRESHOLD_DEFAULT);
 }
 
 bool DXTCompressionPostProcess::CompressHapQ(D3D11::Texture*, D3D11::Texture*, RenderContext&)
@@ -77,13 +77,13 @@ bool DXTCompressionPostProcess::Compress(D3D11::Texture* destination, D3D11::Tex
 
     // Write the block rows both images have, each by the destination's pitch.
     const Gpu::Texture2DDesc& destinationDesc = destination->GetDesc();
-    const size_t blockBytes = format == kFormatBC1 || format == kFormatBC4 ? 8 : 16;
+    const size_t blockBytes = format == kCompressFormatBC1 || format == kCompressFormatBC4 ? 8 : 16;
     const size_t rowBytes = std::min<size_t>(blocks->rowPitch, (destinationDesc.Width + 3) / 4 * blockBytes);
     const size_t rows = std::min<size_t>((blocks->height + 3) / 4, (destinationDesc.Height + 3) / 4);
     if (destination->Lock(0, mapped, true)) {
+        auto* out = static_cast<uint8_t*>(mapped.pData);
         for (size_t row = 0; row < rows; ++row)
-            std::memcpy(static_cast<uint8_t*>(mapped.pData) + row * mapped.RowPitch, blocks->pixels + row * blocks->rowPitch,
-                        rowBytes);
+            std::memcpy(out + row * mapped.RowPitch, blocks->pixels + row * blocks->rowPitch, rowBytes);
         destination->Unlock(0);
         return true;
     }

@@ -16,10 +16,10 @@ namespace Orvane::Fwd {
 
 namespace {
 
-constexpr uint32_t kFormatBC1 = 71; // BC1_UNORM
-constexpr size_t kBC1BlockBytes = 8;
+constexpr uint32_t kReadbackFormatBC1 = 71; // BC1_UNORM
+constexpr size_t kReadbackBC1BlockBytes = 8;
 
-uint32_t RoundUpToBlock(uint32_t value)
+uint32_t RoundUpToWholeBlocks(uint32_t value)
 {
     return (value + 3) / 4 * 4;
 }
@@ -56,7 +56,7 @@ void RenderDevice::EnableReadback(uint32_t width, uint32_t height)
     D3D11::RenderDevice::EnableReadback(width, height);
     ReleaseCompressedReadbackTexture();
     auto* texture = new D3D11::Texture();
-    if (!texture->CreateStaging(RoundUpToBlock(width), RoundUpToBlock(height), kFormatBC1)) {
+    if (!texture->CreateStaging(RoundUpToWholeBlocks(width), RoundUpToWholeBlocks(height), kReadbackFormatBC1)) {
         texture->Release();
         return;
     }
@@ -86,7 +86,7 @@ bool RenderDevice::ReadbackFrameCompressed(bool alpha)
     // Block rows of the frame, packed: each row's blocks only, never the mapped padding, and
     // never more than the CPU buffer holds.
     const Gpu::Texture2DDesc& desc = m_compressedReadbackTexture->GetDesc();
-    const size_t rowBytes = static_cast<size_t>(desc.Width / 4) * kBC1BlockBytes;
+    const size_t rowBytes = static_cast<size_t>(desc.Width / 4) * kReadbackBC1BlockBytes;
     const size_t rows = std::min<size_t>(m_readbackTexture->GetDesc().Height / 4, m_readbackBuffer.size() / rowBytes);
     for (size_t row = 0; row < rows; ++row)
         std::memcpy(m_readbackBuffer.data() + row * rowBytes,

@@ -18,17 +18,21 @@ namespace Orvane::Fwd {
 namespace {
 
 constexpr const char* kModule = "Shader";
-constexpr const char* kCompiledName = "UnknownShader";
+constexpr const char* kVariantEffectName = "UnknownShader";
 
+// The define of each feature bit, bit 0 first.
 constexpr const char* kFeatureDefines[32] = {
-    "RENDER_TO_VOXELS_ENABLED", "MAPPING_PERPIXEL",        "MDD_VERTEX_ANIMATION_ENABLED", "VIEWPORT_SHADING_MODE",
-    "USE_MATERIAL_AO_TEXTURE",  "FERTILIZER",              "TESSELLATION_ENABLED",         "NORMAL_MAPPING",
-    "PARALLAX_MAPPING",         "DEFORMER_VERTEX_COLOURS", "MAPPING_ENABLED",              "VOXELS_OUTPUT_SDF",
-    "USE_LIGHTING",             "SELECT_MULTIPLE_MATERIALS", "MOTION_BLUR",                "USE_OBJECT_SPACE_NORMALMAPS",
-    "USE_METALLICNESS_TEXTURE", "SPECULAR_MAP",            "DISPLACEMENT_MAPPING",         "INSTANCED_COLOUR",
-    "INSTANCED_TRANSFORM",      "DIFFUSE_MAP",             "ALPHA_DITHER",                 "LINEAR_SPACE_LIGHTING",
-    "USE_EMISSIVENESS_MAP",     "USE_UV_CAMERA",           "USE_SHADING_NODES",            "USE_COLOUR_TEXTURE",
-    "USE_ALPHA_TEXTURE",        "USE_UV_REMAP_TEXTURE",    "USE_ROUGHNESS_TEXTURE",        "UV_CROP_ENABLED",
+    "RENDER_TO_VOXELS_ENABLED",  "MAPPING_PERPIXEL",      "MDD_VERTEX_ANIMATION_ENABLED",
+    "VIEWPORT_SHADING_MODE",     "USE_MATERIAL_AO_TEXTURE", "FERTILIZER",
+    "TESSELLATION_ENABLED",      "NORMAL_MAPPING",        "PARALLAX_MAPPING",
+    "DEFORMER_VERTEX_COLOURS",   "MAPPING_ENABLED",       "VOXELS_OUTPUT_SDF",
+    "USE_LIGHTING",              "SELECT_MULTIPLE_MATERIALS", "MOTION_BLUR",
+    "USE_OBJECT_SPACE_NORMALMAPS", "USE_METALLICNESS_TEXTURE", "SPECULAR_MAP",
+    "DISPLACEMENT_MAPPING",      "INSTANCED_COLOUR",      "INSTANCED_TRANSFORM",
+    "DIFFUSE_MAP",               "ALPHA_DITHER",          "LINEAR_SPACE_LIGHTING",
+    "USE_EMISSIVENESS_MAP",      "USE_UV_CAMERA",         "USE_SHADING_NODES",
+    "USE_COLOUR_TEXTURE",        "USE_ALPHA_TEXTURE",     "USE_UV_REMAP_TEXTURE",
+    "USE_ROUGHNESS_TEXTURE",     "UV_CROP_ENABLED",
 };
 
 constexpr const char* kTechniqueNames[kUberShaderTechniqueSlotCount] = {
@@ -341,7 +345,7 @@ bool Shader::PreprocessVariant(const ShaderVariantKey& key, BaseShader& effect) 
         macros[i] = {defines.m_names[i], defines.m_values[i]};
     ORV_MESSAGE(kModule) << "Creating shader";
     ShaderInclude includes(key.m_defines.empty() ? nullptr : key.m_defines.c_str());
-    if (effect.Preprocess(kCompiledName, m_source.data(), m_sourceLength, &includes, macros))
+    if (effect.Preprocess(kVariantEffectName, m_source.data(), m_sourceLength, &includes, macros))
         return true;
     ORV_WARNING(kModule) << "shader error";
     return false;
@@ -365,7 +369,7 @@ std::unique_ptr<ShaderVariant> Shader::CreateVariant(const ShaderVariantKey& key
     if (!CreateFromCache(*effect)) {
         // A refused cache entry left its bytes behind: start again from the text.
         const std::string text = effect->GetPreprocessed();
-        if (!effect->CompileAndCreate(kCompiledName, text.data(), text.size(), 0)) {
+        if (!effect->CompileAndCreate(kVariantEffectName, text.data(), text.size(), 0)) {
             effect->Release();
             ORV_WARNING(kModule) << "shader error";
             return nullptr;
@@ -529,10 +533,10 @@ void Shader::ReadSavedVariants(Core::Stream& stream)
 
         auto* effect = new BaseShader();
         ShaderInclude includes;
-        bool built = effect->Preprocess(kCompiledName, text.data(), text.size(), &includes, nullptr);
+        bool built = effect->Preprocess(kVariantEffectName, text.data(), text.size(), &includes, nullptr);
         if (built) {
             const std::string preprocessed = effect->GetPreprocessed();
-            built = effect->CompileAndCreate(kCompiledName, preprocessed.data(), preprocessed.size(), 0);
+            built = effect->CompileAndCreate(kVariantEffectName, preprocessed.data(), preprocessed.size(), 0);
         }
         if (!built) {
             effect->Release();

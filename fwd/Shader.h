@@ -164,7 +164,10 @@ public:
     void ReleaseVariants();
 
     size_t GetVariantCount() const { return m_variants.size(); }
-    ShaderVariant* GetVariant(size_t index) const { return index < m_variants.size() ? m_variants[index].get() : nullptr; }
+    ShaderVariant* GetVariant(size_t index) const
+    {
+        return index < m_variants.size() ? m_variants[index].get() : nullptr;
+    }
 
     void AddSavedVariant(const ShaderVariantKey& key, std::string source);
     const std::vector<std::unique_ptr<SavedVariant>>& GetSavedVariants() const { return m_savedVariants; }

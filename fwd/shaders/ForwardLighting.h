@@ -94,8 +94,9 @@ float3 ForwardLightSurface(ForwardSurface s)
         float3 toLight = l.m_position - s.m_position;
         float distance = length(toLight);
         float3 direction = toLight / max(distance, 1e-5);
-        float attenuation = ForwardDistanceAttenuation(distance, l.m_attenuationInner, l.m_attenuationOuter, l.m_falloffPower) *
-                            ForwardSpotCone(l.m_direction, -direction, l.m_spotAngleInner, l.m_spotAngleOuter, l.m_penumbraPower);
+        float attenuation =
+            ForwardDistanceAttenuation(distance, l.m_attenuationInner, l.m_attenuationOuter, l.m_falloffPower) *
+            ForwardSpotCone(l.m_direction, -direction, l.m_spotAngleInner, l.m_spotAngleOuter, l.m_penumbraPower);
         ForwardAccumulate(s, direction, l.m_colour.rgb * attenuation, l.m_flags, diffuse, specular);
     }
     for (i = 0; i < min(ForwardLights.m_numAreaLights, MAX_FORWARD_AREA_LIGHTS); ++i) {
@@ -105,8 +106,8 @@ float3 ForwardLightSurface(ForwardSurface s)
         // Distance in the light's own space; the light reaches every facing equally.
         float distance = length(mul(float4(s.m_position, 1.0), l.m_worldToLocal).xyz);
         if ((l.m_flags & LIGHTFLAGS_NODIFFUSE) == 0)
-            diffuse += l.m_colour.rgb *
-                       ForwardDistanceAttenuation(distance, l.m_attenuationInner, l.m_attenuationOuter, l.m_falloffPower);
+            diffuse += l.m_colour.rgb * ForwardDistanceAttenuation(distance, l.m_attenuationInner,
+                                                                   l.m_attenuationOuter, l.m_falloffPower);
     }
     return s.m_albedo * diffuse + s.m_specular * specular;
 }

@@ -28,11 +28,11 @@ using namespace Orvane;
 
 namespace {
 
-constexpr uint32_t kSize = 64;
-constexpr uint32_t kFormatRGBA32F = 2;
+constexpr uint32_t kUberTargetSize = 64;
+constexpr uint32_t kUberFormatRGBA32F = 2;
 
 // Two clockwise triangles covering the view at depth 0.5, facing the camera (normal -z).
-const float kPositions[6][4] = {{-1, 1, 0.5f, 1}, {1, 1, 0.5f, 1},   {-1, -1, 0.5f, 1},
+const float kUberQuadPositions[6][4] = {{-1, 1, 0.5f, 1}, {1, 1, 0.5f, 1},   {-1, -1, 0.5f, 1},
                                 {1, 1, 0.5f, 1},  {1, -1, 0.5f, 1}, {-1, -1, 0.5f, 1}};
 
 class ObjectUberShaderGpuTest : public Test::FwdGpuTest {
@@ -48,10 +48,10 @@ protected:
         std::vector<float> normals(6 * 4, 0.0f), uvs(6 * 2, 0.0f);
         for (int i = 0; i < 6; ++i) {
             normals[i * 4 + 2] = -1.0f;
-            uvs[i * 2] = kPositions[i][0] * 0.5f + 0.5f;
-            uvs[i * 2 + 1] = 0.5f - kPositions[i][1] * 0.5f;
+            uvs[i * 2] = kUberQuadPositions[i][0] * 0.5f + 0.5f;
+            uvs[i * 2 + 1] = 0.5f - kUberQuadPositions[i][1] * 0.5f;
         }
-        m_positions = Buffer(6, 16, kPositions);
+        m_positions = Buffer(6, 16, kUberQuadPositions);
         m_normals = Buffer(6, 16, normals.data());
         m_uvs = Buffer(6, 8, uvs.data());
     }
@@ -109,7 +109,7 @@ protected:
     {
         ASSERT_NE(technique, nullptr);
         ASSERT_TRUE(m_device->SetRenderTargets(targets, count, nullptr, false));
-        m_device->SetViewport(0.0f, static_cast<float>(kSize), static_cast<float>(kSize));
+        m_device->SetViewport(0.0f, static_cast<float>(kUberTargetSize), static_cast<float>(kUberTargetSize));
         ASSERT_TRUE(effect.SelectTechnique(technique));
         ASSERT_TRUE(effect.ApplyPass(0));
         Gpu::Context* context = D3D11::RenderDevice::CurrentContext();
@@ -122,7 +122,7 @@ protected:
     D3D11::RenderTarget* Target(uint32_t format)
     {
         auto* target = new D3D11::RenderTarget();
-        EXPECT_TRUE(target->Create(kSize, kSize, format, 1));
+        EXPECT_TRUE(target->Create(kUberTargetSize, kUberTargetSize, format, 1));
         target->Clear(0);
         return target;
     }
@@ -131,7 +131,7 @@ protected:
     std::vector<float> Centre(D3D11::RenderTarget* target)
     {
         const std::vector<float> floats = ReadFloats(target->GetTexture()->GetTexture2D());
-        const size_t at = (static_cast<size_t>(kSize / 2) * kSize + kSize / 2) * 4;
+        const size_t at = (static_cast<size_t>(kUberTargetSize / 2) * kUberTargetSize + kUberTargetSize / 2) * 4;
         if (floats.size() < at + 4)
             return {};
         return {floats.begin() + at, floats.begin() + at + 4};
@@ -153,7 +153,7 @@ TEST_F(ObjectUberShaderGpuTest, ColorNormalDrawsTheMaterialColourUnlitAndTheDiff
     Fwd::ShaderVariant* unlit = Variant(0);
     ASSERT_TRUE(unlit && unlit->m_effect);
     Prepare(*unlit->m_effect, colour, 0);
-    D3D11::RenderTarget* target = Target(kFormatRGBA32F);
+    D3D11::RenderTarget* target = Target(kUberFormatRGBA32F);
     Draw(*unlit->m_effect, Fwd::ShaderVariant::GetTechniqueForPass(unlit, 0), &target, 1);
     std::vector<float> texel = Centre(target);
     ASSERT_EQ(texel.size(), 4u);
@@ -209,7 +209,7 @@ TEST_F(ObjectUberShaderGpuTest, GBufferPassFillsTheTargetsAsTheContractDecodes)
     float texel[Fwd::kGBufferTargetCount][4] = {};
     for (uint32_t t = 0; t < Fwd::kGBufferTargetCount; ++t) {
         const std::vector<uint8_t> bytes = ReadBack(targets[t]->GetTexture()->GetTexture2D());
-        const size_t pixel = static_cast<size_t>(kSize / 2) * kSize + kSize / 2;
+        const size_t pixel = static_cast<size_t>(kUberTargetSize / 2) * kUberTargetSize + kUberTargetSize / 2;
         for (int c = 0; c < 4; ++c) {
             uint16_t half = 0;
             switch (Fwd::kGBufferFormats[t]) {
@@ -250,16 +250,16 @@ TEST_F(ObjectUberShaderGpuTest, TessellatedVariantDrawsPatches)
     ASSERT_TRUE(variant && variant->m_effect);
     Prepare(*variant->m_effect, colour, 0);
     variant->m_effect->GetParameterBySemantic("MAXTESSELLATIONFACTOR")->SetFloat(4.0f);
-    D3D11::RenderTarget* target = Target(kFormatRGBA32F);
+    D3D11::RenderTarget* target = Target(kUberFormatRGBA32F);
     Draw(*variant->m_effect, Fwd::ShaderVariant::GetTechniqueForPass(variant, 0), &target, 1,
          Gpu::PRIMITIVE_TOPOLOGY_1_CONTROL_POINT_PATCHLIST + 2);
     const std::vector<float> floats = ReadFloats(target->GetTexture()->GetTexture2D());
     target->Release();
-    ASSERT_EQ(floats.size(), kSize * kSize * 4u);
+    ASSERT_EQ(floats.size(), kUberTargetSize * kUberTargetSize * 4u);
     uint32_t covered = 0;
-    for (size_t p = 0; p < kSize * kSize; ++p)
+    for (size_t p = 0; p < kUberTargetSize * kUberTargetSize; ++p)
         covered += std::fabs(floats[p * 4] - colour[0]) < 1e-5f && std::fabs(floats[p * 4 + 2] - colour[2]) < 1e-5f;
-    EXPECT_EQ(covered, kSize * kSize);
+    EXPECT_EQ(covered, kUberTargetSize * kUberTargetSize);
 }
 
 TEST_F(ObjectUberShaderGpuTest, TechniquesAndNamedVariablesOfAVariant)
@@ -297,7 +297,7 @@ TEST_F(ObjectUberShaderGpuTest, ShadowPickingAndLinePassesWriteTheirValues)
     effect.GetParameterBySemantic("OBJECTINDEX")->SetInt(3);
     effect.GetParameterBySemantic("PICKINGADDRESSVALUE")->SetInt2(0x12345678, 0x9ABC);
 
-    D3D11::RenderTarget* target = Target(kFormatRGBA32F);
+    D3D11::RenderTarget* target = Target(kUberFormatRGBA32F);
     // Shadow: the device depth (0.5 everywhere) and its square.
     Draw(effect, Fwd::ShaderVariant::GetTechniqueForPass(variant, 3), &target, 1);
     std::vector<float> texel = Centre(target);
@@ -309,7 +309,7 @@ TEST_F(ObjectUberShaderGpuTest, ShadowPickingAndLinePassesWriteTheirValues)
     Draw(effect, Fwd::ShaderVariant::GetTechniqueForPass(variant, 4), &target, 1);
     texel = Centre(target);
     ASSERT_EQ(texel.size(), 4u);
-    const float offset = 1.0f / kSize; // the centre texel lies half a texel off the axis
+    const float offset = 1.0f / kUberTargetSize; // the centre texel lies half a texel off the axis
     EXPECT_NEAR(texel[0], 2.0f * std::sqrt(0.25f + 2.0f * offset * offset), 1e-4f);
     target->Release();
 
@@ -318,9 +318,9 @@ TEST_F(ObjectUberShaderGpuTest, ShadowPickingAndLinePassesWriteTheirValues)
     Draw(effect, Fwd::ShaderVariant::GetTechniqueForPass(variant, -25), &pick, 1);
     const std::vector<uint8_t> bytes = ReadBack(pick->GetTexture()->GetTexture2D());
     pick->Release();
-    ASSERT_EQ(bytes.size(), kSize * kSize * 16u);
+    ASSERT_EQ(bytes.size(), kUberTargetSize * kUberTargetSize * 16u);
     uint32_t words[4];
-    std::memcpy(words, &bytes[((kSize / 2) * kSize + kSize / 2) * 16], sizeof words);
+    std::memcpy(words, &bytes[((kUberTargetSize / 2) * kUberTargetSize + kUberTargetSize / 2) * 16], sizeof words);
     EXPECT_EQ(words[0], 0x12345678u);
     EXPECT_EQ(words[1], 0x9ABCu);
     EXPECT_EQ(words[2], 3u);
@@ -331,18 +331,18 @@ TEST_F(ObjectUberShaderGpuTest, ShadowPickingAndLinePassesWriteTheirValues)
     D3D11::StructuredBuffer* points = Buffer(2, 16, line);
     effect.GetParameterBySemantic("OBJECTVERTEXBUFFER")->SetStructuredBuffer(points);
     effect.GetParameterBySemantic("OBJECTLINETHICKNESS")->SetFloat(0.25f);
-    target = Target(kFormatRGBA32F);
+    target = Target(kUberFormatRGBA32F);
     Draw(effect, effect.GetTechniqueByName("LinesExpandedDefault"), &target, 1);
     const std::vector<float> floats = ReadFloats(target->GetTexture()->GetTexture2D());
     target->Release();
-    ASSERT_EQ(floats.size(), kSize * kSize * 4u);
-    const auto blue = [&](uint32_t x, uint32_t y) { return floats[(y * kSize + x) * 4 + 2]; };
-    EXPECT_NEAR(blue(kSize / 2, kSize / 2), 1.0f, 1e-5f);
-    for (uint32_t x : {1u, 5u, kSize - 2})
-        for (uint32_t y : {kSize / 2 - 3, kSize / 2 + 2})
+    ASSERT_EQ(floats.size(), kUberTargetSize * kUberTargetSize * 4u);
+    const auto blue = [&](uint32_t x, uint32_t y) { return floats[(y * kUberTargetSize + x) * 4 + 2]; };
+    EXPECT_NEAR(blue(kUberTargetSize / 2, kUberTargetSize / 2), 1.0f, 1e-5f);
+    for (uint32_t x : {1u, 5u, kUberTargetSize - 2})
+        for (uint32_t y : {kUberTargetSize / 2 - 3, kUberTargetSize / 2 + 2})
             EXPECT_NEAR(blue(x, y), 1.0f, 1e-5f) << x << ", " << y;
-    EXPECT_EQ(blue(kSize / 2, 2), 0.0f);
-    EXPECT_EQ(blue(kSize / 2, kSize - 3), 0.0f);
+    EXPECT_EQ(blue(kUberTargetSize / 2, 2), 0.0f);
+    EXPECT_EQ(blue(kUberTargetSize / 2, kUberTargetSize - 3), 0.0f);
 }
 
 TEST_F(ObjectUberShaderGpuTest, EveryFeatureAtOnceCompiles)

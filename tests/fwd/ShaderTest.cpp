@@ -26,7 +26,7 @@ namespace {
 
 // Techniques: "ColorNormal" and "CaptureTriangleOctreeGeometry" always, "Alpha" with
 // WITH_ALPHA; the VOXELS_OUTPUT_SDF feature makes the source fail to compile.
-const char* const kSource = R"(
+const char* const kSmallUberSource = R"(
 float4 Colour : MATERIALCOLOUR = float4(1, 1, 1, 1);
 #ifdef VOXELS_OUTPUT_SDF
 this is not HLSL
@@ -49,7 +49,8 @@ float4 ColourPS() : SV_Target
 #endif
     return c;
 }
-#define PASS pass P0 { SetVertexShader(CompileShader(vs_5_0, CoverVS())); SetPixelShader(CompileShader(ps_5_0, ColourPS())); }
+#define PASS pass P0 { SetVertexShader(CompileShader(vs_5_0, CoverVS())); \
+                    SetPixelShader(CompileShader(ps_5_0, ColourPS())); }
 technique11 ColorNormal { PASS }
 technique11 CaptureTriangleOctreeGeometry { PASS }
 #ifdef WITH_ALPHA
@@ -57,18 +58,19 @@ technique11 Alpha { PASS }
 #endif
 )";
 
-constexpr uint32_t kExtraA = 1u << 0;
-constexpr uint32_t kWithAlpha = 1u << 2;
-constexpr uint32_t kBroken = 1u << 11; // a feature bit
+constexpr uint32_t kSmallExtraA = 1u << 0;
+constexpr uint32_t kSmallWithAlpha = 1u << 2;
+constexpr uint32_t kSmallBroken = 1u << 11; // a feature bit
 
-Fwd::Shader* NewTestShader()
+Fwd::Shader* NewSmallUberShader()
 {
-    auto* shader = new Fwd::Shader(kSource, static_cast<uint32_t>(std::strlen(kSource)));
+    auto* shader = new Fwd::Shader(kSmallUberSource, static_cast<uint32_t>(std::strlen(kSmallUberSource)));
     shader->SetExtraDefineNames({"EXTRA_A", "EXTRA_B", "WITH_ALPHA"});
     return shader;
 }
 
-Fwd::ShaderVariantKey Key(uint32_t features, uint32_t extra = 0, uint32_t viewports = 0, const char* defines = "")
+Fwd::ShaderVariantKey VariantKey(uint32_t features, uint32_t extra = 0, uint32_t viewports = 0,
+                                 const char* defines = "")
 {
     Fwd::ShaderVariantKey key;
     key.m_featureMask = features;
@@ -78,25 +80,25 @@ Fwd::ShaderVariantKey Key(uint32_t features, uint32_t extra = 0, uint32_t viewpo
     return key;
 }
 
-std::vector<uint8_t> Bytes(Core::MemStream& stream)
+std::vector<uint8_t> StreamBytes(Core::MemStream& stream)
 {
     return std::vector<uint8_t>(stream.GetData(), stream.GetData() + stream.GetSize());
 }
 
 // A reading stream over a copy of the bytes (kept alive by the caller's vector).
-void Over(Core::MemStream& stream, std::vector<uint8_t>& bytes)
+void ReadOver(Core::MemStream& stream, std::vector<uint8_t>& bytes)
 {
     stream.Attach(bytes.data(), bytes.size(), 0);
 }
 
-void PutU32(std::vector<uint8_t>& bytes, uint32_t value)
+void PutWord(std::vector<uint8_t>& bytes, uint32_t value)
 {
     for (int i = 0; i < 4; ++i)
         bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
 // The defines of a key as "NAME=value" texts.
-std::vector<std::string> Defines(const Fwd::Shader& shader, const Fwd::ShaderVariantKey& key)
+std::vector<std::string> DefinesOf(const Fwd::Shader& shader, const Fwd::ShaderVariantKey& key)
 {
     Fwd::ShaderVariantDefines defines;
     const uint32_t count = shader.BuildVariantDefines(key, defines);
@@ -113,7 +115,7 @@ protected:
     void SetUp() override
     {
         Orvane::Test::FwdGpuTest::SetUp();
-        m_shader = NewTestShader();
+        m_shader = NewSmallUberShader();
     }
     void TearDown() override
     {
@@ -199,17 +201,18 @@ TEST(ShaderTablesTest, FeatureMaskFromTheContextAndArguments)
 
 TEST(ShaderTablesTest, VariantDefinesOfAKey)
 {
-    Fwd::Shader* shader = NewTestShader();
+    Fwd::Shader* shader = NewSmallUberShader();
     using V = std::vector<std::string>;
-    EXPECT_EQ(Defines(*shader, Key(0)), V{});
-    EXPECT_EQ(Defines(*shader, Key(0x81)), (V{"RENDER_TO_VOXELS_ENABLED=1", "NORMAL_MAPPING=1"}));
+    EXPECT_EQ(DefinesOf(*shader, VariantKey(0)), V{});
+    EXPECT_EQ(DefinesOf(*shader, VariantKey(0x81)), (V{"RENDER_TO_VOXELS_ENABLED=1", "NORMAL_MAPPING=1"}));
     // Bit 5 of the extra mask names nothing on a shader with 3 extra names.
-    EXPECT_EQ(Defines(*shader, Key(0, 1u << 5)), V{});
-    EXPECT_EQ(Defines(*shader, Key(0, kExtraA | kWithAlpha | (1u << 31))), (V{"EXTRA_A=1", "WITH_ALPHA=1"}));
-    EXPECT_EQ(Defines(*shader, Key(0, 0, 4)), V{"NUM_MULTI_VIEWPORTS=4"});
+    EXPECT_EQ(DefinesOf(*shader, VariantKey(0, 1u << 5)), V{});
+    EXPECT_EQ(DefinesOf(*shader, VariantKey(0, kSmallExtraA | kSmallWithAlpha | (1u << 31))),
+              (V{"EXTRA_A=1", "WITH_ALPHA=1"}));
+    EXPECT_EQ(DefinesOf(*shader, VariantKey(0, 0, 4)), V{"NUM_MULTI_VIEWPORTS=4"});
     // Counts past 15 (from a file) are formatted, never looked up.
-    EXPECT_EQ(Defines(*shader, Key(0, 0, 300)), V{"NUM_MULTI_VIEWPORTS=300"});
-    EXPECT_EQ(Defines(*shader, Key(0xFFFFFFFFu, 0xFFFFFFFFu, 1)).size(), 32u + 1u + 3u);
+    EXPECT_EQ(DefinesOf(*shader, VariantKey(0, 0, 300)), V{"NUM_MULTI_VIEWPORTS=300"});
+    EXPECT_EQ(DefinesOf(*shader, VariantKey(0xFFFFFFFFu, 0xFFFFFFFFu, 1)).size(), 32u + 1u + 3u);
     shader->Release();
 }
 
@@ -217,7 +220,7 @@ TEST(ShaderTablesTest, VariantDefinesOfAKey)
 
 TEST_F(ShaderTest, PassesSelectTheTechniquesOfTheTable)
 {
-    Fwd::ShaderVariant* plain = m_shader->FindOrCreateVariant(Key(0));
+    Fwd::ShaderVariant* plain = m_shader->FindOrCreateVariant(VariantKey(0));
     ASSERT_NE(plain, nullptr);
     ASSERT_NE(plain->m_effect, nullptr);
     D3D11::ShaderTechnique* colour = plain->m_effect->GetTechniqueByName("ColorNormal");
@@ -230,7 +233,7 @@ TEST_F(ShaderTest, PassesSelectTheTechniquesOfTheTable)
     EXPECT_EQ(Fwd::ShaderVariant::GetTechniqueForPass(plain, 3), nullptr); // no "Shadow"
     EXPECT_EQ(Fwd::ShaderVariant::GetTechniqueForPass(nullptr, 0), nullptr);
 
-    Fwd::ShaderVariant* alpha = m_shader->FindOrCreateVariant(Key(0, kWithAlpha));
+    Fwd::ShaderVariant* alpha = m_shader->FindOrCreateVariant(VariantKey(0, kSmallWithAlpha));
     ASSERT_TRUE(alpha && alpha->m_effect);
     EXPECT_EQ(Fwd::ShaderVariant::GetTechniqueForPass(alpha, 1), alpha->m_effect->GetTechniqueByName("Alpha"));
     EXPECT_EQ(alpha->m_techniques[26], nullptr);
@@ -240,22 +243,22 @@ TEST_F(ShaderTest, EqualKeysShareAVariantAndFailuresKeepNothing)
 {
     {
         T::LogCapture log;
-        Fwd::ShaderVariant* a = m_shader->FindOrCreateVariant(Key(0x80, kExtraA));
+        Fwd::ShaderVariant* a = m_shader->FindOrCreateVariant(VariantKey(0x80, kSmallExtraA));
         ASSERT_NE(a, nullptr);
         EXPECT_TRUE(log.Contains("Creating shader"));
         log.Clear();
-        EXPECT_EQ(m_shader->FindOrCreateVariant(Key(0x80, kExtraA)), a);
+        EXPECT_EQ(m_shader->FindOrCreateVariant(VariantKey(0x80, kSmallExtraA)), a);
         EXPECT_FALSE(log.Contains("Creating shader"));
-        Fwd::ShaderVariant* b = m_shader->FindOrCreateVariant(Key(0x80, 0));
+        Fwd::ShaderVariant* b = m_shader->FindOrCreateVariant(VariantKey(0x80, 0));
         EXPECT_NE(b, nullptr);
         EXPECT_NE(b, a);
-        Fwd::ShaderVariant* c = m_shader->FindOrCreateVariant(Key(0x80, kExtraA, 0, "x"));
+        Fwd::ShaderVariant* c = m_shader->FindOrCreateVariant(VariantKey(0x80, kSmallExtraA, 0, "x"));
         EXPECT_NE(c, a);
         EXPECT_EQ(m_shader->GetVariantCount(), 3u);
     }
     for (int attempt = 0; attempt < 2; ++attempt) {
         T::LogCapture log;
-        EXPECT_EQ(m_shader->FindOrCreateVariant(Key(kBroken)), nullptr) << attempt;
+        EXPECT_EQ(m_shader->FindOrCreateVariant(VariantKey(kSmallBroken)), nullptr) << attempt;
         EXPECT_TRUE(log.Contains("Creating shader")) << attempt;
         EXPECT_TRUE(log.Contains("shader error")) << attempt;
         EXPECT_EQ(m_shader->GetVariantCount(), 3u);
@@ -266,24 +269,24 @@ TEST_F(ShaderTest, EqualKeysShareAVariantAndFailuresKeepNothing)
 
 TEST_F(ShaderTest, QueuedCompilesAreCollectedInStartOrderAndFailuresRetry)
 {
-    m_shader->QueueVariantCompile(Key(0x80));
-    m_shader->QueueVariantCompile(Key(kBroken));
-    m_shader->QueueVariantCompile(Key(0x80)); // already queued
-    m_shader->QueueVariantCompile(Key(0x1));
+    m_shader->QueueVariantCompile(VariantKey(0x80));
+    m_shader->QueueVariantCompile(VariantKey(kSmallBroken));
+    m_shader->QueueVariantCompile(VariantKey(0x80)); // already queued
+    m_shader->QueueVariantCompile(VariantKey(0x1));
     {
         T::LogCapture log;
         m_shader->WaitForCompileThreads();
         EXPECT_TRUE(log.Contains("shader error"));
     }
     ASSERT_EQ(m_shader->GetVariantCount(), 2u);
-    EXPECT_EQ(m_shader->GetVariant(0)->m_key, Key(0x80));
-    EXPECT_EQ(m_shader->GetVariant(1)->m_key, Key(0x1));
+    EXPECT_EQ(m_shader->GetVariant(0)->m_key, VariantKey(0x80));
+    EXPECT_EQ(m_shader->GetVariant(1)->m_key, VariantKey(0x1));
     EXPECT_NE(m_shader->GetVariant(0)->m_techniques[0], nullptr);
     // Present keys are not queued again; the failed one is.
     T::LogCapture log;
-    m_shader->QueueVariantCompile(Key(0x80));
+    m_shader->QueueVariantCompile(VariantKey(0x80));
     EXPECT_FALSE(log.Contains("Creating shader"));
-    m_shader->QueueVariantCompile(Key(kBroken));
+    m_shader->QueueVariantCompile(VariantKey(kSmallBroken));
     EXPECT_TRUE(log.Contains("Creating shader"));
     m_shader->WaitForCompileThreads();
     EXPECT_EQ(m_shader->GetVariantCount(), 2u);
@@ -293,24 +296,24 @@ TEST_F(ShaderTest, QueuedCompilesAreCollectedInStartOrderAndFailuresRetry)
 
 TEST_F(ShaderTest, CompiledVariantFileRoundTripsAndSkipsPresentKeys)
 {
-    ASSERT_NE(m_shader->FindOrCreateVariant(Key(0x80, kExtraA, 3, "line one\nline two")), nullptr);
-    ASSERT_NE(m_shader->FindOrCreateVariant(Key(0, kWithAlpha)), nullptr);
+    ASSERT_NE(m_shader->FindOrCreateVariant(VariantKey(0x80, kSmallExtraA, 3, "line one\nline two")), nullptr);
+    ASSERT_NE(m_shader->FindOrCreateVariant(VariantKey(0, kSmallWithAlpha)), nullptr);
     Core::MemStream out;
     ASSERT_TRUE(m_shader->SaveCompiledVariants(&out));
-    std::vector<uint8_t> file = Bytes(out);
+    std::vector<uint8_t> file = StreamBytes(out);
     ASSERT_GE(file.size(), 16u);
     EXPECT_EQ(std::memcmp(file.data(), "\x37\x13\x37\x13\x02\x00\x00\x00\x02\x00\x00\x00\x00\x00\x00\x00", 16), 0);
 
-    Fwd::Shader* fresh = NewTestShader();
+    Fwd::Shader* fresh = NewSmallUberShader();
     Core::MemStream in;
-    Over(in, file);
+    ReadOver(in, file);
     EXPECT_TRUE(fresh->LoadCompiledVariants(&in));
     ASSERT_EQ(fresh->GetVariantCount(), 2u);
-    EXPECT_EQ(fresh->GetVariant(0)->m_key, Key(0x80, kExtraA, 3, "line one\nline two"));
-    EXPECT_EQ(fresh->GetVariant(1)->m_key, Key(0, kWithAlpha));
+    EXPECT_EQ(fresh->GetVariant(0)->m_key, VariantKey(0x80, kSmallExtraA, 3, "line one\nline two"));
+    EXPECT_EQ(fresh->GetVariant(1)->m_key, VariantKey(0, kSmallWithAlpha));
     EXPECT_NE(fresh->GetVariant(1)->m_techniques[1], nullptr); // "Alpha"
 
-    Over(in, file);
+    ReadOver(in, file);
     EXPECT_TRUE(fresh->LoadCompiledVariants(&in));
     EXPECT_EQ(fresh->GetVariantCount(), 2u);
     fresh->Release();
@@ -318,7 +321,7 @@ TEST_F(ShaderTest, CompiledVariantFileRoundTripsAndSkipsPresentKeys)
 
 TEST_F(ShaderTest, CompiledVariantFilesOfOtherFormsAndDamage)
 {
-    Fwd::ShaderVariant* variant = m_shader->FindOrCreateVariant(Key(0x80));
+    Fwd::ShaderVariant* variant = m_shader->FindOrCreateVariant(VariantKey(0x80));
     ASSERT_TRUE(variant && variant->m_effect && variant->m_effect->GetCompiledBytes());
     const D3D11::ShaderBlob* blob = variant->m_effect->GetCompiledBytes();
     const auto* effectBytes = static_cast<const uint8_t*>(blob->GetBufferPointer());
@@ -327,29 +330,29 @@ TEST_F(ShaderTest, CompiledVariantFilesOfOtherFormsAndDamage)
     // Version 1: no viewport fields.
     std::vector<uint8_t> v1;
     for (uint32_t word : {0x13371337u, 1u, 2u, 0u})
-        PutU32(v1, word);
-    PutU32(v1, 0x40);
-    PutU32(v1, 2);
+        PutWord(v1, word);
+    PutWord(v1, 0x40);
+    PutWord(v1, 2);
     v1.push_back('a');
     v1.push_back('\r');
     v1.push_back('\n');
     v1.push_back(0);
-    PutU32(v1, 5);
+    PutWord(v1, 5);
     v1.insert(v1.end(), {'j', 'u', 'n', 'k', '!'}); // bytes that make no effect
-    PutU32(v1, 0x80);
-    PutU32(v1, 0);
+    PutWord(v1, 0x80);
+    PutWord(v1, 0);
     v1.push_back(0);
-    PutU32(v1, effectSize);
+    PutWord(v1, effectSize);
     v1.insert(v1.end(), effectBytes, effectBytes + effectSize);
     {
-        Fwd::Shader* fresh = NewTestShader();
+        Fwd::Shader* fresh = NewSmallUberShader();
         T::LogCapture log;
         Core::MemStream in;
-        Over(in, v1);
+        ReadOver(in, v1);
         EXPECT_TRUE(fresh->LoadCompiledVariants(&in));
         EXPECT_TRUE(log.Contains("shader error"));
         ASSERT_EQ(fresh->GetVariantCount(), 1u);
-        EXPECT_EQ(fresh->GetVariant(0)->m_key, Key(0x80));
+        EXPECT_EQ(fresh->GetVariant(0)->m_key, VariantKey(0x80));
         EXPECT_NE(fresh->GetVariant(0)->m_techniques[0], nullptr);
         fresh->Release();
     }
@@ -358,19 +361,19 @@ TEST_F(ShaderTest, CompiledVariantFilesOfOtherFormsAndDamage)
     std::vector<uint8_t> other = v1;
     other[0] = 0x38;
     {
-        Fwd::Shader* fresh = NewTestShader();
+        Fwd::Shader* fresh = NewSmallUberShader();
         Core::MemStream in;
-        Over(in, other);
+        ReadOver(in, other);
         EXPECT_FALSE(fresh->LoadCompiledVariants(&in));
         EXPECT_EQ(fresh->GetVariantCount(), 0u);
         fresh->Release();
     }
 
     // A file cut inside its second variant keeps the first; so does a size past the end.
-    ASSERT_NE(m_shader->FindOrCreateVariant(Key(0x1)), nullptr);
+    ASSERT_NE(m_shader->FindOrCreateVariant(VariantKey(0x1)), nullptr);
     Core::MemStream out;
     ASSERT_TRUE(m_shader->SaveCompiledVariants(&out));
-    std::vector<uint8_t> full = Bytes(out);
+    std::vector<uint8_t> full = StreamBytes(out);
     std::vector<uint8_t> cut(full.begin(), full.end() - effectSize / 2);
     std::vector<uint8_t> oversized = full;
     // The second variant's size field: after the header, the first variant (three words, an
@@ -378,12 +381,12 @@ TEST_F(ShaderTest, CompiledVariantFilesOfOtherFormsAndDamage)
     const size_t secondSize = 16 + 12 + 1 + 4 + effectSize + 12 + 1;
     oversized[secondSize + 3] = 0x7F;
     for (std::vector<uint8_t>* damaged : {&cut, &oversized}) {
-        Fwd::Shader* fresh = NewTestShader();
+        Fwd::Shader* fresh = NewSmallUberShader();
         Core::MemStream in;
-        Over(in, *damaged);
+        ReadOver(in, *damaged);
         EXPECT_FALSE(fresh->LoadCompiledVariants(&in));
         ASSERT_EQ(fresh->GetVariantCount(), 1u);
-        EXPECT_EQ(fresh->GetVariant(0)->m_key, Key(0x80));
+        EXPECT_EQ(fresh->GetVariant(0)->m_key, VariantKey(0x80));
         fresh->Release();
     }
 }
@@ -392,10 +395,10 @@ TEST_F(ShaderTest, CompiledVariantFilesOfOtherFormsAndDamage)
 
 TEST_F(ShaderTest, SavedVariantStreamRoundTripsAndKeepsFailedEntriesEmpty)
 {
-    m_shader->AddSavedVariant(Key(0x10, 1, 2, "abc"), kSource);
-    m_shader->AddSavedVariant(Key(0x20, 0, 0, "sixteen chars!!!"), kSource); // too long for the record
-    m_shader->AddSavedVariant(Key(0x30), "this is not HLSL");
-    m_shader->AddSavedVariant(Key(0x40), "");
+    m_shader->AddSavedVariant(VariantKey(0x10, 1, 2, "abc"), kSmallUberSource);
+    m_shader->AddSavedVariant(VariantKey(0x20, 0, 0, "sixteen chars!!!"), kSmallUberSource); // too long for the record
+    m_shader->AddSavedVariant(VariantKey(0x30), "this is not HLSL");
+    m_shader->AddSavedVariant(VariantKey(0x40), "");
     Core::MemStream out;
     {
         T::LogCapture log;
@@ -404,7 +407,7 @@ TEST_F(ShaderTest, SavedVariantStreamRoundTripsAndKeepsFailedEntriesEmpty)
         ASSERT_EQ(records.size(), 1u) << records.back().text;
         EXPECT_EQ(records[0].level, 1);
     }
-    std::vector<uint8_t> stream = Bytes(out);
+    std::vector<uint8_t> stream = StreamBytes(out);
     ASSERT_GE(stream.size(), 4u + 56u);
     EXPECT_EQ(stream[0], 3u); // the long entry is left out of the count and the stream
     EXPECT_EQ(stream[4 + 32], 3u); // text length
@@ -412,20 +415,21 @@ TEST_F(ShaderTest, SavedVariantStreamRoundTripsAndKeepsFailedEntriesEmpty)
 
     T::LogCapture log;
     Core::MemStream in;
-    Over(in, stream);
-    Fwd::Shader* loaded = Fwd::Shader::ShaderFromCompiled(kSource, static_cast<uint32_t>(std::strlen(kSource)), &in);
+    ReadOver(in, stream);
+    const auto sourceLength = static_cast<uint32_t>(std::strlen(kSmallUberSource));
+    Fwd::Shader* loaded = Fwd::Shader::ShaderFromCompiled(kSmallUberSource, sourceLength, &in);
     EXPECT_TRUE(log.Contains("shader error"));
     ASSERT_EQ(loaded->GetVariantCount(), 2u); // the empty entry is skipped
     const Fwd::ShaderVariant* good = loaded->GetVariant(0);
     const Fwd::ShaderVariant* failed = loaded->GetVariant(1);
-    EXPECT_EQ(good->m_key, Key(0x10, 1, 2, "abc"));
+    EXPECT_EQ(good->m_key, VariantKey(0x10, 1, 2, "abc"));
     EXPECT_NE(Fwd::ShaderVariant::GetTechniqueForPass(good, 0), nullptr);
-    EXPECT_EQ(failed->m_key, Key(0x30));
+    EXPECT_EQ(failed->m_key, VariantKey(0x30));
     EXPECT_EQ(failed->m_effect, nullptr);
     EXPECT_EQ(Fwd::ShaderVariant::GetTechniqueForPass(failed, 0), nullptr);
     // The failed key is found and not rebuilt.
     log.Clear();
-    EXPECT_EQ(loaded->FindOrCreateVariant(Key(0x30)), failed);
+    EXPECT_EQ(loaded->FindOrCreateVariant(VariantKey(0x30)), failed);
     EXPECT_FALSE(log.Contains("Creating shader"));
     loaded->Release();
 
@@ -435,8 +439,8 @@ TEST_F(ShaderTest, SavedVariantStreamRoundTripsAndKeepsFailedEntriesEmpty)
     damaged[4 + 32] = 0xFF;
     damaged[4 + 40] = 0xFF;
     damaged[4 + 48 + 3] = 0x7F;
-    Over(in, damaged);
-    loaded = Fwd::Shader::ShaderFromCompiled(kSource, static_cast<uint32_t>(std::strlen(kSource)), &in);
+    ReadOver(in, damaged);
+    loaded = Fwd::Shader::ShaderFromCompiled(kSmallUberSource, sourceLength, &in);
     EXPECT_EQ(loaded->GetVariantCount(), 0u);
     loaded->Release();
 }
@@ -446,20 +450,20 @@ TEST_F(ShaderTest, SavedVariantStreamRoundTripsAndKeepsFailedEntriesEmpty)
 TEST_F(ShaderTest, VariantListIsWrittenAndPrecompiled)
 {
     EXPECT_EQ(Fwd::DefaultShaderInstance::WriteVariantList(nullptr), "version_001 ");
-    ASSERT_NE(m_shader->FindOrCreateVariant(Key(0x40, 0)), nullptr);
-    ASSERT_NE(m_shader->FindOrCreateVariant(Key(0x81, 3)), nullptr);
+    ASSERT_NE(m_shader->FindOrCreateVariant(VariantKey(0x40, 0)), nullptr);
+    ASSERT_NE(m_shader->FindOrCreateVariant(VariantKey(0x81, 3)), nullptr);
     const std::string list = Fwd::DefaultShaderInstance::WriteVariantList(m_shader);
     EXPECT_EQ(list, "version_001 40_0 81_3 ");
 
-    Fwd::Shader* fresh = NewTestShader();
+    Fwd::Shader* fresh = NewSmallUberShader();
     for (const char* expected : {"Precompiled 2 shaders.", "Precompiled 0 shaders."}) {
         T::LogCapture log;
         Fwd::DefaultShaderInstance::PrecompileVariantList(fresh, list.c_str());
         EXPECT_TRUE(log.Contains(expected)) << expected;
     }
     ASSERT_EQ(fresh->GetVariantCount(), 2u);
-    EXPECT_EQ(fresh->GetVariant(0)->m_key, Key(0x40, 0));
-    EXPECT_EQ(fresh->GetVariant(1)->m_key, Key(0x81, 3));
+    EXPECT_EQ(fresh->GetVariant(0)->m_key, VariantKey(0x40, 0));
+    EXPECT_EQ(fresh->GetVariant(1)->m_key, VariantKey(0x81, 3));
 
     // Version tokens of any case are skipped; tokens without an underscore too; a part
     // without a leading hex digit reads 0.
@@ -467,8 +471,8 @@ TEST_F(ShaderTest, VariantListIsWrittenAndPrecompiled)
     Fwd::DefaultShaderInstance::PrecompileVariantList(fresh, "  VERSION_7   zz_10 40 Version_1 1_0x ");
     EXPECT_TRUE(log.Contains("Precompiled 2 shaders."));
     ASSERT_EQ(fresh->GetVariantCount(), 4u);
-    EXPECT_EQ(fresh->GetVariant(2)->m_key, Key(0, 0x10));
-    EXPECT_EQ(fresh->GetVariant(3)->m_key, Key(1, 0));
+    EXPECT_EQ(fresh->GetVariant(2)->m_key, VariantKey(0, 0x10));
+    EXPECT_EQ(fresh->GetVariant(3)->m_key, VariantKey(1, 0));
     fresh->Release();
 }
 
@@ -484,7 +488,7 @@ TEST(ObjectUberShaderTest, AcquireReleaseAcquireMakesANewInstanceWithTheCacheSwi
     EXPECT_EQ(first->GetRefCount(), 2u);
     EXPECT_NE(first->GetSource().find("technique11 ColorNormal"), std::string::npos);
     EXPECT_NE(Fwd::Shader::GetSharedCache(), nullptr);
-    first->AddSavedVariant(Key(1), "marker");
+    first->AddSavedVariant(VariantKey(1), "marker");
     Fwd::ReleaseObjectUberShader(second);
     EXPECT_EQ(second, nullptr);
     Fwd::ReleaseObjectUberShader(first);

@@ -368,7 +368,8 @@ ObjectSurface EvaluateSurface(ObjectVSOut i, bool frontFace)
     s.m_colour *= ColourTexture.Sample(CurrentColourTextureSampler, uv);
 #endif
 #ifdef DIFFUSE_MAP
-    s.m_colour.rgb *= DiffuseTexture.Sample(CurrentDiffuseTextureSampler, i.m_uv * DiffuseUVScale + DiffuseUVOffset).rgb;
+    float2 diffuseUV = i.m_uv * DiffuseUVScale + DiffuseUVOffset;
+    s.m_colour.rgb *= DiffuseTexture.Sample(CurrentDiffuseTextureSampler, diffuseUV).rgb;
 #endif
 #ifdef USE_ALPHA_TEXTURE
     s.m_colour.a *= AlphaTexture.Sample(CurrentColourTextureSampler, uv).r;
