@@ -270,6 +270,7 @@ uint32_t Shader::BuildFeatureMask(const RenderContext& context, const RenderMana
     set(mappingEnabled, kShaderFeatureMappingEnabled);
     set(lighting, kShaderFeatureLighting);
     set(context.m_drawState.m_materialSelectTexture != nullptr, kShaderFeatureSelectMultipleMaterials);
+    set(renderManager && renderManager->m_motionVectors != 0, kShaderFeatureMotionBlur);
     set(normalMapKind == 2, kShaderFeatureObjectSpaceNormalMaps);
     set(hasSlot(Material::kMetallicnessMap), kShaderFeatureMetallicnessTexture);
     set(specularMap, kShaderFeatureSpecularMap);
@@ -287,8 +288,6 @@ uint32_t Shader::BuildFeatureMask(const RenderContext& context, const RenderMana
     set(hasSlot(Material::kUVRemapTexture), kShaderFeatureUVRemapTexture);
     set(roughnessTexture, kShaderFeatureRoughnessTexture);
     set(material.m_uvCropEnabled != 0, kShaderFeatureUVCrop);
-    // The motion-blur bit follows the render manager's motion-blur flag, which the render
-    // manager does not carry yet; callers that need it build the key themselves.
     return mask;
 }
 

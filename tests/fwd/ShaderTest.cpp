@@ -187,12 +187,15 @@ TEST(ShaderTablesTest, FeatureMaskFromTheContextAndArguments)
     EXPECT_EQ(mask(0, 2) & (Fwd::kShaderFeatureNormalMapping | Fwd::kShaderFeatureObjectSpaceNormalMaps),
               Fwd::kShaderFeatureObjectSpaceNormalMaps);
 
+    const uint32_t managerBits = Fwd::kShaderFeatureViewportShadingMode | Fwd::kShaderFeatureLinearSpaceLighting |
+                                 Fwd::kShaderFeatureMotionBlur;
+    EXPECT_EQ(mask(0) & managerBits, 0u);
     manager.m_viewportShadingMode = 2;
     manager.m_linearSpaceLighting = 1;
-    EXPECT_EQ(mask(0) & (Fwd::kShaderFeatureViewportShadingMode | Fwd::kShaderFeatureLinearSpaceLighting),
-              Fwd::kShaderFeatureViewportShadingMode | Fwd::kShaderFeatureLinearSpaceLighting);
+    manager.m_motionVectors = 1;
+    EXPECT_EQ(mask(0) & managerBits, managerBits);
     EXPECT_EQ(Fwd::Shader::BuildFeatureMask(context, nullptr, true, true, 0, 1, 0, true, true, true, true, true, true) &
-                  ~(Fwd::kShaderFeatureViewportShadingMode | Fwd::kShaderFeatureLinearSpaceLighting),
+                  ~managerBits,
               Fwd::kShaderFeatureFertilizer | Fwd::kShaderFeatureLighting | Fwd::kShaderFeatureAlphaDither |
                   Fwd::kShaderFeatureTessellation | Fwd::kShaderFeatureSpecularMap | Fwd::kShaderFeatureDiffuseMap |
                   Fwd::kShaderFeatureDisplacementMapping | Fwd::kShaderFeatureRoughnessTexture |
