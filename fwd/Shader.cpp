@@ -228,8 +228,8 @@ Shader* Shader::ShaderFromCompiled(const char* source, uint32_t length, Core::St
 
 Shader::~Shader()
 {
-    // Threads still compiling read effects this shader owns through them; collect first.
-    m_compileQueue.WaitAll(nullptr);
+    // Threads still compiling are joined by the queue's destructor, which releases their
+    // effects; they touch nothing else of the shader.
     m_variants.clear();
     m_savedVariants.clear();
     ReleaseSharedCache(m_cache);

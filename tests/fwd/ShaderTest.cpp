@@ -16,7 +16,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using namespace Orvane;
@@ -505,4 +508,39 @@ TEST(ObjectUberShaderTest, AcquireReleaseAcquireMakesANewInstanceWithTheCacheSwi
     EXPECT_EQ(first->GetRefCount(), 1u);
     Fwd::ReleaseObjectUberShader(first);
     Fwd::ReleaseObjectUberShader(first); // an empty holder does nothing
+}
+
+TEST_F(ShaderTest, DamagedCacheFilesAreCompiledAgainOnBothPaths)
+{
+    const std::string folder = testing::TempDir() + "uber_cache_" + std::to_string(::getpid());
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    m_device->SetShaderCacheFolder(folder);
+    m_shader->SetUseCache(1);
+    ASSERT_NE(m_shader->FindOrCreateVariant(VariantKey(0x80)), nullptr);
+    m_shader->QueueVariantCompile(VariantKey(0x1));
+    m_shader->WaitForCompileThreads();
+    ASSERT_EQ(m_shader->GetVariantCount(), 2u);
+    m_shader->Release(); // the last holder of the shared cache: its entries go
+    m_shader = nullptr;
+    ASSERT_EQ(Fwd::Shader::GetSharedCache(), nullptr);
+
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        std::ofstream(entry.path(), std::ios::binary | std::ios::trunc) << "damaged";
+        ++files;
+    }
+    EXPECT_EQ(files, 2u);
+
+    m_shader = NewSmallUberShader();
+    m_shader->SetUseCache(1);
+    Fwd::ShaderVariant* direct = m_shader->FindOrCreateVariant(VariantKey(0x80));
+    ASSERT_NE(direct, nullptr);
+    EXPECT_NE(direct->m_techniques[0], nullptr);
+    m_shader->QueueVariantCompile(VariantKey(0x1));
+    m_shader->WaitForCompileThreads();
+    ASSERT_EQ(m_shader->GetVariantCount(), 2u);
+    EXPECT_NE(m_shader->GetVariant(1)->m_techniques[0], nullptr);
+    m_device->SetShaderCacheFolder("");
+    std::filesystem::remove_all(folder);
 }
