@@ -41,7 +41,7 @@ void FwdGpuTest::SetUp()
     if (!g_device) {
         ASSERT_EQ(Gpu::CreateDevice(0, &g_device, &g_context), Gpu::S_OK);
     }
-    m_device = std::make_unique<D3D11::RenderDevice>();
+    m_device = NewDevice();
     ASSERT_TRUE(m_device->AdoptHostDevice(g_device, g_context));
     ASSERT_TRUE(m_device->CreateRenderTargetCache());
     m_baseListeners = m_device->GetListeners().size();

@@ -31,6 +31,9 @@ public:
     static std::vector<uint8_t> ReadBack(Gpu::Resource* resource);
     static std::vector<float> ReadFloats(Gpu::Resource* resource);
 
+    // The device each test gets; a fixture of a derived device class overrides it.
+    virtual std::unique_ptr<D3D11::RenderDevice> NewDevice() const { return std::make_unique<D3D11::RenderDevice>(); }
+
     D3D11::RenderTargetCache* Cache() const { return m_device ? m_device->GetRenderTargetCache() : nullptr; }
 
     std::unique_ptr<D3D11::RenderDevice> m_device;

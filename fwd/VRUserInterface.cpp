@@ -1,0 +1,7 @@
+#include "fwd/VRUserInterface.h"
+
+namespace Orvane::Fwd {
+
+VRUserInterface::~VRUserInterface() = default;
+
+} // namespace Orvane::Fwd

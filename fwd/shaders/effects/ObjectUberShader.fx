@@ -1,0 +1,618 @@
+// The object uber-shader: draws every mesh of the renderer. Each variant is compiled with
+// the feature defines of its key; techniques are looked up by name per render pass.
+//
+// Geometry is read from the object's buffers by vertex id: corner c reads its vertex index
+// from OBJECTINDEXBUFFER (or uses c itself without one), the position from the vertex
+// buffer, the normal and UV from the per-corner buffers (or the per-vertex ones when the
+// object has them). Positions and normals are float4 rows (xyz), UVs float2, colours float4.
+// With TESSELLATION_ENABLED the meshes are drawn as 3-point patches.
+
+#include "ShaderStreams.h"
+#include "ShaderSharedStructures.h"
+#include "ShaderRandom.h"
+#include "TriangleOctreeCapture.h"
+#include "ProceduralShaderHelpers.h"
+#include "CameraProjectionHelpers.h"
+#include "ForwardLighting.h"
+#ifdef USE_SHADING_NODES
+#include "GeneratedProceduralShaderCode.h"
+#endif
+
+// ---- standard-semantic parameters ---------------------------------------------------------
+
+float4x4 World : WORLD;
+float4x4 PreviousWorld : PREVIOUSWORLD;
+float4x4 View : VIEW;
+float4x4 Projection : PROJECTION;
+float4x4 ViewProjection : VIEWPROJECTION;
+float4x4 PreviousViewProjection : PREVIOUSVIEWPROJECTION;
+float4x4 WorldViewProjection : WORLDVIEWPROJECTION;
+float4x4 WorldInverseTranspose : WORLDINVERSETRANSPOSE;
+float3 EyePosition : EYEPOSITION;
+float Time : TIME;
+
+float4 MaterialColour : MATERIALCOLOUR = float4(1, 1, 1, 1);
+float4 MaterialSpecularColour : MATERIALSPECULARCOLOUR = float4(0, 0, 0, 0);
+float MaterialLuminosity : MATERIALLUMINOSITY = 0;
+Texture2D ColourTexture : COLOURTEXTURE;
+Texture2D DiffuseTexture : DIFFUSETEXTURE;
+Texture2D AlphaTexture : ALPHATEXTURE;
+Texture2D NormalMap : NORMALMAP;
+Texture2D SpecularTexture : SPECULARTEXTURE;
+Texture2D DisplacementMap : DISPLACEMENTMAP;
+Texture2D UVRemapTexture : UVREMAPTEXTURE;
+Texture2D RoughnessMap : ROUGHNESSMAP;
+Texture2D MetallicnessMap : METALLICNESSMAP;
+Texture2D EmissivenessMap : EMISSIVENESSMAP;
+Texture2D AmbientOcclusionMap : AMBIENTOCCLUSIONMAP;
+float2 UVScale : UVSCALE = float2(1, 1);
+float2 UVOffset : UVOFFSET = float2(0, 0);
+float2 DiffuseUVScale : DIFFUSEUVSCALE = float2(1, 1);
+float2 DiffuseUVOffset : DIFFUSEUVOFFSET = float2(0, 0);
+float4 UVCrop : UVCROP = float4(0, 0, 1, 1);
+float Displacement : DISPLACEMENT = 0;
+float DisplacementBias : DISPLACEMENTBIAS = 0;
+float NormalMapStrength : NORMALMAPSTRENGTH = 1;
+float ParallaxAmount : PARALLAXAMOUNT = 0;
+int MappingType : MAPPINGTYPE = 0;
+int MappingSourceChannel : MAPPINGSOURCECHANNEL = 2;
+float4x4 MappingTransform : MAPPINGTRANSFORM;
+// The material's packed record, read as rows: 0 colour, 1 specular colour, 2 rim colour,
+// 3 absorption colour, 4 (metallicness, roughness, specularity, anisotropy), 5 (luminosity,
+// glow, density, rim intensity), 6 (rim falloff, texture index, flags, baked diffuse), 7
+// (refraction IOR, refraction amount, cull mode, transparent diffuse), 8 (fresnel diffuse).
+float4 CurrentMaterialParameters[9] : CURRENTMATERIALPARAMETERS;
+int MaterialIndex : MATERIALINDEX = 0;
+int ObjectIndex : OBJECTINDEX = 1;
+int2 PickingAddress : PICKINGADDRESSVALUE = int2(0, 0);
+int FlipPolygonsEnabled : FLIPPOLYGONSENABLED = 0;
+uint ViewportShadingMode : VIEWPORTSHADINGMODE = 0;
+Texture2DArray<float2> ForwardRenderSpotShadowBuffer : FORWARDRENDERSPOTSHADOWBUFFER;
+float4 PointShadowPositionAttenuation : POINTSHADOWPOSITIONATTENUATION = float4(0, 0, 0, 1);
+float FertilizerTime : FERTILIZERTIME = 0;
+
+// Object geometry.
+StructuredBuffer<float4> ObjectVertexBuffer : OBJECTVERTEXBUFFER;
+StructuredBuffer<float4> PreviousObjectVertexBuffer : PREVIOUSOBJECTVERTEXBUFFER;
+StructuredBuffer<float4> ObjectNormalBuffer : OBJECTNORMALBUFFER;
+StructuredBuffer<float4> ObjectVertexNormalBuffer : OBJECTVERTEXNORMALBUFFER;
+StructuredBuffer<float2> ObjectUVBuffer : OBJECTUVBUFFER;
+StructuredBuffer<float4> ObjectColourBuffer : OBJECTCOLOURBUFFER;
+StructuredBuffer<uint> ObjectIndexBuffer : OBJECTINDEXBUFFER;
+int ObjectHasIndexBuffer : OBJECTHASINDEXBUFFER = 0;
+uint ObjectHasVertexNormals : OBJECTHASVERTEXNORMALS = 0;
+uint ObjectHasVertexUVs : OBJECTHASVERTEXUVS = 0;
+int ObjectHasVertexColours : OBJECTHASVERTEXCOLOURS = 0;
+float MaxTessellationFactor : MAXTESSELLATIONFACTOR = 1;
+float ObjectLineThickness : OBJECTLINETHICKNESS = 0.01;
+float ObjectLineZBias : OBJECTLINEZBIAS = 0;
+
+// Clones (instanced draws) and multiple views.
+float4x4 CloneTransform : CLONETRANSFORM;
+StructuredBuffer<float4x4> CloneTransformBuffer : CLONETRANSFORMBUFFER;
+StructuredBuffer<float4> CloneColourBuffer : CLONECOLOURBUFFER;
+uint NumMultiViewports : NUMMULTIVIEWPORTS = 0;
+float4x4 MultiViewProjections[12] : MULTIVIEWPROJECTIONS;
+uint CurrentMultiViewIndex : CURRENTMULTIVIEWINDEX = 0;
+
+// Looked up by name.
+TextureCube EnvmapCubemap;
+
+SamplerState CurrentColourTextureSampler
+{
+    Filter = MIN_MAG_MIP_LINEAR;
+    AddressU = Wrap;
+    AddressV = Wrap;
+};
+
+SamplerState CurrentDiffuseTextureSampler
+{
+    Filter = MIN_MAG_MIP_LINEAR;
+    AddressU = Wrap;
+    AddressV = Wrap;
+};
+
+SamplerState CurrentUVRemapTextureSampler
+{
+    Filter = MIN_MAG_MIP_LINEAR;
+    AddressU = Clamp;
+    AddressV = Clamp;
+};
+
+BlendState CurrentBlendState
+{
+    BlendEnable[0] = FALSE;
+    RenderTargetWriteMask[0] = 0x0F;
+};
+
+BlendState AlphaBlendState
+{
+    BlendEnable[0] = TRUE;
+    SrcBlend = SRC_ALPHA;
+    DestBlend = INV_SRC_ALPHA;
+    BlendOp = ADD;
+    SrcBlendAlpha = ONE;
+    DestBlendAlpha = INV_SRC_ALPHA;
+    BlendOpAlpha = ADD;
+    RenderTargetWriteMask[0] = 0x0F;
+};
+
+// The draw code replaces it with the material's cull mode.
+RasterizerState CurrentRasterState
+{
+    CullMode = NONE;
+    FillMode = SOLID;
+};
+
+DepthStencilState DepthWrite
+{
+    DepthEnable = TRUE;
+    DepthWriteMask = ALL;
+    DepthFunc = LESS_EQUAL;
+};
+
+DepthStencilState DepthTestOnly
+{
+    DepthEnable = TRUE;
+    DepthWriteMask = ZERO;
+    DepthFunc = LESS_EQUAL;
+};
+
+// ---- vertex fetch -------------------------------------------------------------------------
+
+struct ObjectVertex
+{
+    float3 m_position;
+    float3 m_previousPosition;
+    float3 m_normal;
+    float2 m_uv;
+    float4 m_colour;
+};
+
+// Buffers are read only on the branch that uses them, so a buffer the object does not
+// have is never touched.
+ObjectVertex FetchVertex(uint corner, uint instance)
+{
+    uint index = corner;
+    if (ObjectHasIndexBuffer != 0)
+        index = ObjectIndexBuffer[corner];
+    ObjectVertex v;
+    v.m_position = ObjectVertexBuffer[index].xyz;
+    v.m_previousPosition = v.m_position;
+#ifdef MOTION_BLUR
+    v.m_previousPosition = PreviousObjectVertexBuffer[index].xyz;
+#endif
+    if (ObjectHasVertexNormals != 0)
+        v.m_normal = ObjectVertexNormalBuffer[index].xyz;
+    else
+        v.m_normal = ObjectNormalBuffer[corner].xyz;
+    if (ObjectHasVertexUVs != 0)
+        v.m_uv = ObjectUVBuffer[index];
+    else
+        v.m_uv = ObjectUVBuffer[corner];
+    v.m_colour = float4(1, 1, 1, 1);
+#ifdef DEFORMER_VERTEX_COLOURS
+    if (ObjectHasVertexColours != 0)
+        v.m_colour = ObjectColourBuffer[index];
+#endif
+#ifdef INSTANCED_COLOUR
+    v.m_colour *= CloneColourBuffer[instance];
+#endif
+    return v;
+}
+
+// The object's world transform, with the clone's for instanced draws.
+float4x4 ObjectWorld(uint instance)
+{
+#ifdef INSTANCED_TRANSFORM
+    return mul(CloneTransformBuffer[instance], World);
+#else
+    return World;
+#endif
+}
+
+float4x4 CurrentViewProjection()
+{
+#ifdef NUM_MULTI_VIEWPORTS
+    return MultiViewProjections[min(CurrentMultiViewIndex, (uint)NUM_MULTI_VIEWPORTS - 1)];
+#else
+    return ViewProjection;
+#endif
+}
+
+float2 MaterialUV(float2 uv)
+{
+    float2 result = uv * UVScale + UVOffset;
+#ifdef USE_UV_REMAP_TEXTURE
+    result = UVRemapTexture.SampleLevel(CurrentUVRemapTextureSampler, result, 0).xy;
+#endif
+    return result;
+}
+
+// ---- stage records ------------------------------------------------------------------------
+
+struct ObjectVSOut
+{
+    float4 m_position : SV_Position;
+    float3 m_world : WORLDPOSITION;
+    float3 m_normal : NORMAL;
+    float2 m_uv : TEXCOORD0;
+    float4 m_colour : COLOR0;
+    float4 m_current : CURRENTCLIP;
+    float4 m_previous : PREVIOUSCLIP;
+};
+
+struct ObjectControlPoint
+{
+    float3 m_world : WORLDPOSITION;
+    float3 m_previousWorld : PREVIOUSWORLDPOSITION;
+    float3 m_normal : NORMAL;
+    float2 m_uv : TEXCOORD0;
+    float4 m_colour : COLOR0;
+};
+
+struct ObjectPatchConstants
+{
+    float m_edges[3] : SV_TessFactor;
+    float m_inside : SV_InsideTessFactor;
+};
+
+ObjectControlPoint MakeControlPoint(uint corner, uint instance)
+{
+    ObjectVertex v = FetchVertex(corner, instance);
+    float4x4 world = ObjectWorld(instance);
+    ObjectControlPoint p;
+    p.m_world = mul(float4(v.m_position, 1), world).xyz;
+    p.m_previousWorld = mul(float4(v.m_previousPosition, 1), PreviousWorld).xyz;
+    p.m_normal = normalize(mul(float4(v.m_normal, 0), world).xyz + 1e-8);
+    p.m_uv = v.m_uv;
+    p.m_colour = v.m_colour;
+    return p;
+}
+
+ObjectVSOut ProjectControlPoint(ObjectControlPoint p)
+{
+    ObjectVSOut o;
+    o.m_world = p.m_world;
+    o.m_normal = p.m_normal;
+    o.m_uv = p.m_uv;
+    o.m_colour = p.m_colour;
+    o.m_position = mul(float4(p.m_world, 1), CurrentViewProjection());
+    o.m_current = o.m_position;
+    o.m_previous = mul(float4(p.m_previousWorld, 1), PreviousViewProjection);
+    return o;
+}
+
+ObjectVSOut ObjectVS(uint corner : SV_VertexID, uint instance : SV_InstanceID)
+{
+    return ProjectControlPoint(MakeControlPoint(corner, instance));
+}
+
+// ---- tessellation -------------------------------------------------------------------------
+
+ObjectControlPoint TessellationVS(uint corner : SV_VertexID, uint instance : SV_InstanceID)
+{
+    return MakeControlPoint(corner, instance);
+}
+
+ObjectPatchConstants ObjectPatchFunction(InputPatch<ObjectControlPoint, 3> patch)
+{
+    float factor = clamp(MaxTessellationFactor, 1.0, 64.0);
+    ObjectPatchConstants o;
+    o.m_edges[0] = factor;
+    o.m_edges[1] = factor;
+    o.m_edges[2] = factor;
+    o.m_inside = factor;
+    return o;
+}
+
+[domain("tri")]
+[partitioning("fractional_odd")]
+[outputtopology("triangle_cw")]
+[outputcontrolpoints(3)]
+[patchconstantfunc("ObjectPatchFunction")]
+ObjectControlPoint ObjectHS(InputPatch<ObjectControlPoint, 3> patch, uint i : SV_OutputControlPointID)
+{
+    return patch[i];
+}
+
+[domain("tri")]
+ObjectVSOut ObjectDS(ObjectPatchConstants constants, float3 bary : SV_DomainLocation,
+                     const OutputPatch<ObjectControlPoint, 3> patch)
+{
+    ObjectControlPoint p;
+    p.m_world = patch[0].m_world * bary.x + patch[1].m_world * bary.y + patch[2].m_world * bary.z;
+    p.m_previousWorld =
+        patch[0].m_previousWorld * bary.x + patch[1].m_previousWorld * bary.y + patch[2].m_previousWorld * bary.z;
+    p.m_normal = normalize(patch[0].m_normal * bary.x + patch[1].m_normal * bary.y + patch[2].m_normal * bary.z + 1e-8);
+    p.m_uv = patch[0].m_uv * bary.x + patch[1].m_uv * bary.y + patch[2].m_uv * bary.z;
+    p.m_colour = patch[0].m_colour * bary.x + patch[1].m_colour * bary.y + patch[2].m_colour * bary.z;
+#ifdef DISPLACEMENT_MAPPING
+    float height = DisplacementMap.SampleLevel(CurrentColourTextureSampler, MaterialUV(p.m_uv), 0).r;
+    p.m_world += p.m_normal * (height + DisplacementBias) * Displacement;
+#endif
+    return ProjectControlPoint(p);
+}
+
+#ifdef TESSELLATION_ENABLED
+#define SET_OBJECT_GEOMETRY_STAGES                                    \
+    SetVertexShader(CompileShader(vs_5_0, TessellationVS()));         \
+    SetHullShader(CompileShader(hs_5_0, ObjectHS()));                 \
+    SetDomainShader(CompileShader(ds_5_0, ObjectDS()));               \
+    SetGeometryShader(NULL)
+#else
+#define SET_OBJECT_GEOMETRY_STAGES                                    \
+    SetVertexShader(CompileShader(vs_5_0, ObjectVS()));               \
+    SetHullShader(NULL);                                              \
+    SetDomainShader(NULL);                                            \
+    SetGeometryShader(NULL)
+#endif
+
+// ---- surface ------------------------------------------------------------------------------
+
+struct ObjectSurface
+{
+    float4 m_colour; // albedo and alpha
+    float3 m_specular;
+    float3 m_emissive;
+    float3 m_normal;
+    float m_roughness;
+};
+
+ObjectSurface EvaluateSurface(ObjectVSOut i, bool frontFace)
+{
+    ObjectSurface s;
+    float2 uv = MaterialUV(i.m_uv);
+    s.m_colour = MaterialColour * i.m_colour;
+#ifdef USE_COLOUR_TEXTURE
+    s.m_colour *= ColourTexture.Sample(CurrentColourTextureSampler, uv);
+#endif
+#ifdef DIFFUSE_MAP
+    float2 diffuseUV = i.m_uv * DiffuseUVScale + DiffuseUVOffset;
+    s.m_colour.rgb *= DiffuseTexture.Sample(CurrentDiffuseTextureSampler, diffuseUV).rgb;
+#endif
+#ifdef USE_ALPHA_TEXTURE
+    s.m_colour.a *= AlphaTexture.Sample(CurrentColourTextureSampler, uv).r;
+#endif
+    s.m_specular = MaterialSpecularColour.rgb * CurrentMaterialParameters[4].z;
+#ifdef SPECULAR_MAP
+    s.m_specular *= SpecularTexture.Sample(CurrentColourTextureSampler, uv).rgb;
+#endif
+    s.m_roughness = CurrentMaterialParameters[4].y;
+#ifdef USE_ROUGHNESS_TEXTURE
+    s.m_roughness *= RoughnessMap.Sample(CurrentColourTextureSampler, uv).r;
+#endif
+    s.m_emissive = s.m_colour.rgb * MaterialLuminosity;
+#ifdef USE_EMISSIVENESS_MAP
+    s.m_emissive *= EmissivenessMap.Sample(CurrentColourTextureSampler, uv).r;
+#endif
+    float3 n = normalize(i.m_normal + 1e-8);
+    if (!frontFace)
+        n = -n;
+    if (FlipPolygonsEnabled != 0)
+        n = -n;
+#ifdef NORMAL_MAPPING
+    float3 dpx = ddx(i.m_world);
+    float3 dpy = ddy(i.m_world);
+    float2 duvx = ddx(uv);
+    float2 duvy = ddy(uv);
+    float3 tangent = normalize(dpx * duvy.y - dpy * duvx.y + 1e-8);
+    float3 bitangent = normalize(cross(n, tangent) + 1e-8);
+    float3 mapped = NormalMap.Sample(CurrentColourTextureSampler, uv).xyz * 2.0 - 1.0;
+    mapped.xy *= NormalMapStrength;
+    n = normalize(mapped.x * tangent + mapped.y * bitangent + mapped.z * n + 1e-8);
+#endif
+#ifdef USE_OBJECT_SPACE_NORMALMAPS
+    float3 objectNormal = NormalMap.Sample(CurrentColourTextureSampler, uv).xyz * 2.0 - 1.0;
+    n = normalize(mul(float4(objectNormal, 0), World).xyz + 1e-8);
+#endif
+#ifdef USE_MATERIAL_AO_TEXTURE
+    s.m_colour.rgb *= AmbientOcclusionMap.Sample(CurrentColourTextureSampler, uv).r;
+#endif
+#ifdef UV_CROP_ENABLED
+    if (any(uv < UVCrop.xy) || any(uv > UVCrop.zw))
+        discard;
+#endif
+    s.m_normal = n;
+    return s;
+}
+
+// Dithered alpha: pixels whose alpha is under an ordered threshold are dropped.
+void AlphaDither(float alpha, float4 position)
+{
+#ifdef ALPHA_DITHER
+    uint2 p = (uint2)position.xy & 3;
+    float threshold = (float)((p.x * 4 + p.y) * 7 % 16) / 16.0 + 1.0 / 32.0;
+    if (alpha < threshold)
+        discard;
+#endif
+}
+
+float3 ShadeSurface(ObjectVSOut i, ObjectSurface s)
+{
+#ifdef USE_LIGHTING
+    ForwardSurface f;
+    f.m_position = i.m_world;
+    f.m_normal = s.m_normal;
+    f.m_viewVector = normalize(EyePosition - i.m_world + 1e-8);
+    f.m_albedo = s.m_colour.rgb;
+    f.m_specular = s.m_specular;
+    f.m_roughness = s.m_roughness;
+    f.m_objectIndex = (uint)ObjectIndex;
+    return ForwardLightSurface(f) + s.m_emissive;
+#else
+    return s.m_colour.rgb + s.m_emissive;
+#endif
+}
+
+// ---- pixel shaders ------------------------------------------------------------------------
+
+float4 ColorNormalPS(ObjectVSOut i, bool frontFace : SV_IsFrontFace) : SV_Target
+{
+    ObjectSurface s = EvaluateSurface(i, frontFace);
+    AlphaDither(s.m_colour.a, i.m_position);
+#ifdef VIEWPORT_SHADING_MODE
+    if (ViewportShadingMode == 1)
+        return float4(s.m_normal * 0.5 + 0.5, 1);
+#endif
+    return float4(ShadeSurface(i, s), s.m_colour.a);
+}
+
+GBufferOutput GBufferPS(ObjectVSOut i, bool frontFace : SV_IsFrontFace)
+{
+    ObjectSurface s = EvaluateSurface(i, frontFace);
+    AlphaDither(s.m_colour.a, i.m_position);
+    float3 faceNormal = normalize(cross(ddy(i.m_world), ddx(i.m_world)) + 1e-8);
+    if (dot(faceNormal, s.m_normal) < 0.0)
+        faceNormal = -faceNormal;
+    GBufferOutput o;
+    o.m_colour = EncodeGBufferColour(s.m_colour.rgb, s.m_colour.a);
+    o.m_normal = EncodeGBufferNormal(s.m_normal, (uint)MaterialIndex);
+#ifdef USE_LIGHTING
+    o.m_specular = EncodeGBufferSpecular(s.m_specular, true);
+#else
+    o.m_specular = EncodeGBufferSpecular(s.m_specular, false);
+#endif
+    o.m_bakedLight = EncodeGBufferBakedLight(s.m_emissive);
+    o.m_faceNormal = EncodeGBufferFaceNormal(faceNormal);
+#ifdef USE_UV_CAMERA
+    o.m_motion = EncodeGBufferWorldPosition(i.m_world);
+#else
+    o.m_motion = EncodeGBufferMotion(ScreenMotion(i.m_current, i.m_previous));
+#endif
+    return o;
+}
+
+// Shadow maps keep the light's device depth and its square.
+float4 ShadowPS(ObjectVSOut i) : SV_Target
+{
+    float depth = i.m_current.z / i.m_current.w;
+    return float4(depth, depth * depth, 0, 1);
+}
+
+// Point shadows keep the distance to the light, scaled by its attenuation range.
+float4 PointShadowPS(ObjectVSOut i) : SV_Target
+{
+    float distance = length(i.m_world - PointShadowPositionAttenuation.xyz) * PointShadowPositionAttenuation.w;
+    return float4(distance, distance * distance, 0, 1);
+}
+
+// The picking target holds the pick address, the object index and the material index.
+uint4 PickingPS(ObjectVSOut i) : SV_Target
+{
+    return uint4((uint)PickingAddress.x, (uint)PickingAddress.y, (uint)ObjectIndex, (uint)MaterialIndex);
+}
+
+// Depth only.
+void DepthOnlyPS(ObjectVSOut i)
+{
+}
+
+// ---- lines and points ---------------------------------------------------------------------
+
+struct LineVSOut
+{
+    float4 m_position : SV_Position;
+    float4 m_colour : COLOR0;
+};
+
+float4 ProjectObjectPoint(uint corner, uint instance, out float4 colour)
+{
+    ObjectVertex v = FetchVertex(corner, instance);
+    colour = MaterialColour * v.m_colour;
+    float4 position = mul(float4(mul(float4(v.m_position, 1), ObjectWorld(instance)).xyz, 1), CurrentViewProjection());
+    position.z -= ObjectLineZBias * position.w;
+    return position;
+}
+
+LineVSOut LinesVS(uint corner : SV_VertexID, uint instance : SV_InstanceID)
+{
+    LineVSOut o;
+    o.m_position = ProjectObjectPoint(corner, instance, o.m_colour);
+    return o;
+}
+
+// Each segment (corners 2s and 2s + 1) becomes a quad of two triangles, six vertices
+// (a-, b-, b+ and a-, b+, a+ with a, b its ends and +/- its sides), ObjectLineThickness
+// wide in normalised device units.
+LineVSOut LinesExpandedVS(uint vertex : SV_VertexID, uint instance : SV_InstanceID)
+{
+    const uint segment = vertex / 6;
+    const uint k = vertex % 6;
+    const uint end = (k == 1 || k == 2 || k == 4) ? 1 : 0;
+    const float side = (k == 0 || k == 1 || k == 3) ? -1.0 : 1.0;
+    float4 colour0, colour1;
+    float4 a = ProjectObjectPoint(segment * 2, instance, colour0);
+    float4 b = ProjectObjectPoint(segment * 2 + 1, instance, colour1);
+    float2 direction = b.xy / max(abs(b.w), 1e-8) - a.xy / max(abs(a.w), 1e-8);
+    direction = length(direction) > 1e-8 ? normalize(direction) : float2(1, 0);
+    float2 offset = float2(-direction.y, direction.x) * ObjectLineThickness * 0.5 * side;
+    LineVSOut o;
+    o.m_position = end != 0 ? b : a;
+    o.m_position.xy += offset * o.m_position.w;
+    o.m_colour = end != 0 ? colour1 : colour0;
+    return o;
+}
+
+float4 LinePS(LineVSOut i) : SV_Target
+{
+    return i.m_colour;
+}
+
+// ---- techniques ---------------------------------------------------------------------------
+
+#define OBJECT_PASS(pixelShader, blend, depth)                                  \
+    pass P0                                                                     \
+    {                                                                           \
+        SET_OBJECT_GEOMETRY_STAGES;                                             \
+        SetPixelShader(CompileShader(ps_5_0, pixelShader()));                  \
+        SetBlendState(blend, float4(0, 0, 0, 0), 0xFFFFFFFF);                   \
+        SetDepthStencilState(depth, 0);                                         \
+        SetRasterizerState(CurrentRasterState);                                 \
+    }
+
+// Passes whose subsystems are not here yet draw the geometry and write nothing.
+#define OBJECT_EMPTY_TECHNIQUE(name) technique11 name { OBJECT_PASS(DepthOnlyPS, CurrentBlendState, DepthTestOnly) }
+
+technique11 ColorNormal { OBJECT_PASS(ColorNormalPS, CurrentBlendState, DepthWrite) }
+technique11 Alpha { OBJECT_PASS(ColorNormalPS, AlphaBlendState, DepthTestOnly) }
+technique11 Shadow { OBJECT_PASS(ShadowPS, CurrentBlendState, DepthWrite) }
+technique11 DeferredGBufferPass { OBJECT_PASS(GBufferPS, CurrentBlendState, DepthWrite) }
+technique11 PointShadow { OBJECT_PASS(PointShadowPS, CurrentBlendState, DepthWrite) }
+technique11 ForwardZPrePass { OBJECT_PASS(DepthOnlyPS, CurrentBlendState, DepthWrite) }
+technique11 DeferredZPrePass { OBJECT_PASS(DepthOnlyPS, CurrentBlendState, DepthWrite) }
+technique11 PickingMain { OBJECT_PASS(PickingPS, CurrentBlendState, DepthWrite) }
+technique11 ColorNormalCube { OBJECT_PASS(ColorNormalPS, CurrentBlendState, DepthWrite) }
+
+OBJECT_EMPTY_TECHNIQUE(OpacityShadow)
+OBJECT_EMPTY_TECHNIQUE(RenderPixelCountsPass)
+OBJECT_EMPTY_TECHNIQUE(RenderPixelSamplesPass)
+OBJECT_EMPTY_TECHNIQUE(RenderNormalDepthSamplesPass)
+OBJECT_EMPTY_TECHNIQUE(CopyTriangleOctreeGeometry)
+OBJECT_EMPTY_TECHNIQUE(RenderVoxelGeometry)
+OBJECT_EMPTY_TECHNIQUE(RenderVoxelGeometryWireframe)
+OBJECT_EMPTY_TECHNIQUE(DeepOpaqueShadow)
+OBJECT_EMPTY_TECHNIQUE(AlphaOIT)
+OBJECT_EMPTY_TECHNIQUE(RenderGeneratePoints)
+OBJECT_EMPTY_TECHNIQUE(RenderVoxelConeGeometry)
+OBJECT_EMPTY_TECHNIQUE(RayShadow)
+OBJECT_EMPTY_TECHNIQUE(RayPointShadow)
+OBJECT_EMPTY_TECHNIQUE(ShadeBuffer)
+OBJECT_EMPTY_TECHNIQUE(ShadeAlphaBuffer)
+
+#define LINE_PASS(vertexShader)                                                 \
+    pass P0                                                                     \
+    {                                                                           \
+        SetVertexShader(CompileShader(vs_5_0, vertexShader()));                \
+        SetHullShader(NULL);                                                    \
+        SetDomainShader(NULL);                                                  \
+        SetGeometryShader(NULL);                                                \
+        SetPixelShader(CompileShader(ps_5_0, LinePS()));                        \
+        SetBlendState(CurrentBlendState, float4(0, 0, 0, 0), 0xFFFFFFFF);       \
+        SetDepthStencilState(DepthWrite, 0);                                    \
+        SetRasterizerState(CurrentRasterState);                                 \
+    }
+
+technique11 LinesDefault { LINE_PASS(LinesVS) }
+technique11 LinesExpandedDefault { LINE_PASS(LinesExpandedVS) }
+technique11 PointsDefault { LINE_PASS(LinesVS) }
