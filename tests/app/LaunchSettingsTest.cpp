@@ -1,4 +1,5 @@
 // The automatic choice of adapter, display and key display over fake adapter lists.
+#include "FakeAdapters.h"
 #include "app/LaunchSettings.h"
 
 #include "d3d11/RenderDevice.h"
@@ -15,19 +16,6 @@ namespace {
 
 using Rect = LaunchSettings::DisplayRect;
 
-// Adapters of the test's choosing; output i of an adapter lies at x = i * 1920.
-class FakeAdapters : public Gpu::AdapterProvider {
-public:
-    std::vector<Gpu::AdapterRecord> ListAdapters() override { return m_adapters; }
-
-    void Add(const std::string& description, int outputs)
-    {
-        Gpu::AdapterRecord record;
-        record.desc.Description = description;
-        for (int i = 0; i < outputs; ++i) {
-            Gpu::OutputDesc output;
-            output.DeviceName = "\\\\.\\DISPLAY" + std::to_string(i + 1);
-            output.DesktopCoordinates = Gpu::Rect{i * 1920, 0, (i + 1) * 1920, 1080};
             record.outputs.push_back(output);
         }
         m_adapters.push_back(record);
@@ -53,7 +41,7 @@ protected:
     // The device lists the adapters when first asked.
     void MakeDevice() { m_device = std::make_unique<D3D11::RenderDevice>(); }
 
-    FakeAdapters m_fake;
+    Testing::FakeAdapters m_fake;
     std::unique_ptr<D3D11::RenderDevice> m_device;
     LaunchSettings m_settings;
 };
@@ -162,7 +150,7 @@ TEST_F(SelectOutputsTest, NoDeviceOrNoAdapterChangesNothing)
     EXPECT_TRUE(m_settings.m_displayName.empty());
     EXPECT_EQ(m_settings.m_keyDisplayIndex, -1);
 
-    FakeAdapters none;
+    Testing::FakeAdapters none;
     Gpu::SetAdapterProvider(&none);
     MakeDevice();
     m_settings.m_adapterName = "kept";

@@ -1,5 +1,6 @@
 // The setup dialog: its initialisation over fake adapters, displays and sound devices, its
 // commands, the resolution helpers, the headless path, and the form itself.
+#include "FakeAdapters.h"
 #include "app/SetupDialog.h"
 
 #include "Core/System/StartupValues.h"
@@ -25,18 +26,6 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-// Adapters whose output i lies at x = i * 1920 (1920 x 1080).
-class FakeDialogAdapters : public Gpu::AdapterProvider {
-public:
-    std::vector<Gpu::AdapterRecord> ListAdapters() override { return m_adapters; }
-    void Add(const std::string& description, int outputs)
-    {
-        Gpu::AdapterRecord record;
-        record.desc.Description = description;
-        for (int i = 0; i < outputs; ++i) {
-            Gpu::OutputDesc output;
-            output.DeviceName = "\\\\.\\DISPLAY" + std::to_string(i + 1);
-            output.DesktopCoordinates = Gpu::Rect{i * 1920, 0, (i + 1) * 1920, 1080};
             record.outputs.push_back(output);
         }
         m_adapters.push_back(record);
@@ -96,7 +85,7 @@ protected:
     SetupDialog::List& List(SetupDialog& dialog, int32_t id) { return *dialog.FindList(id); }
     SetupDialog::CheckBox& Box(SetupDialog& dialog, int32_t id) { return *dialog.FindCheckBox(id); }
 
-    FakeDialogAdapters m_adapters;
+    Testing::FakeAdapters m_adapters;
     FakeDisplays m_displays;
     std::unique_ptr<D3D11::RenderDevice> m_device;
     LaunchSettings m_settings;
