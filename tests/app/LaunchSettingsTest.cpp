@@ -16,15 +16,6 @@ namespace {
 
 using Rect = LaunchSettings::DisplayRect;
 
-            record.outputs.push_back(output);
-        }
-        m_adapters.push_back(record);
-    }
-
-private:
-    std::vector<Gpu::AdapterRecord> m_adapters;
-};
-
 Rect Display(int index)
 {
     return Rect{index * 1920, 0, (index + 1) * 1920, 1080};

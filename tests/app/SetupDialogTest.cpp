@@ -26,15 +26,6 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-            record.outputs.push_back(output);
-        }
-        m_adapters.push_back(record);
-    }
-
-private:
-    std::vector<Gpu::AdapterRecord> m_adapters;
-};
-
 // A desktop of 1920 x 1080 with a 2560 x 1440 display to its right.
 class FakeDisplays : public Platform::DisplayProvider {
 public:
