@@ -64,7 +64,8 @@ constexpr uint32_t kZip64LocatorSignature = 0x07064b50;
 constexpr uint32_t kCentralSignature = 0x02014b50;
 
 struct ArchiveLocation {
-    bool found = false;   // an end record was found
+    bool found = false;      // an end record was found
+    bool incomplete = false; // the file ends inside its end record: cut short
     uint64_t start = 0;   // where the archive's own offsets count from
     uint64_t entries = 0; // entries the end record announces
 };
@@ -79,6 +80,15 @@ ArchiveLocation LocateArchive(FILE* file, uint64_t fileSize)
     std::vector<uint8_t> tail(static_cast<size_t>(tailSize));
     if (tailSize < 22 || !ReadAt(file, tailStart, tail.data(), tail.size()))
         return location;
+
+    // A file cut inside its end record: the library would take the record's missing bytes
+    // as zeros (it counts a read past the end as success) and read the rest as whole.
+    for (int64_t i = static_cast<int64_t>(tailSize) - 4; i >= 0 && i > static_cast<int64_t>(tailSize) - 22; --i) {
+        if (Get32(&tail[static_cast<size_t>(i)]) == kEndSignature) {
+            location.incomplete = true;
+            return location;
+        }
+    }
 
     // The end record closest to the end whose comment reaches exactly to the end of the
     // file; failing that, the closest one at all.
@@ -99,6 +109,11 @@ ArchiveLocation LocateArchive(FILE* file, uint64_t fileSize)
     if (end < 0)
         return location;
     location.found = true;
+    if (static_cast<uint64_t>(end) + 22 + Get16(&tail[static_cast<size_t>(end) + 20]) > tailSize) {
+        // The comment the record announces runs past the end of the file.
+        location.incomplete = true;
+        return location;
+    }
     const uint64_t endPos = tailStart + static_cast<uint64_t>(end);
     const uint8_t* record = &tail[static_cast<size_t>(end)];
     uint64_t entries = Get16(record + 10);
@@ -166,8 +181,14 @@ voidpf ZCALLBACK ViewOpen(voidpf, const void* filename, int mode)
         fclose(file);
         return nullptr;
     }
+    const ArchiveLocation location = LocateArchive(file, static_cast<uint64_t>(st.st_size));
+    if (location.incomplete) {
+        fclose(file);
+        delete view;
+        return nullptr;
+    }
     view->file = file;
-    view->start = LocateArchive(file, static_cast<uint64_t>(st.st_size)).start;
+    view->start = location.start;
     fseeko(file, static_cast<off_t>(view->start), SEEK_SET);
     return view;
 }
@@ -244,7 +265,7 @@ bool IsEmptyArchive(const std::string& nativePath)
     bool empty = false;
     if (fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode)) {
         const ArchiveLocation location = LocateArchive(file, static_cast<uint64_t>(st.st_size));
-        empty = location.found && location.entries == 0;
+        empty = location.found && !location.incomplete && location.entries == 0;
     }
     fclose(file);
     return empty;
