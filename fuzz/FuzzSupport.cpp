@@ -21,10 +21,13 @@ std::vector<Target>& Targets()
 
 std::atomic<size_t> g_logCount{0};
 
+// ORVANE_FUZZ_LOG set: the records also go to standard error, for looking into an input.
+const bool g_showLog = std::getenv("ORVANE_FUZZ_LOG") != nullptr;
+
 bool CountRecord(int, const std::string&, int, const std::string&, const std::string&)
 {
     ++g_logCount;
-    return true; // taken: nothing goes to standard error
+    return !g_showLog; // taken: nothing goes to standard error
 }
 
 void Silent(const char*) {}
@@ -59,7 +62,8 @@ const Target* FindTarget(const std::string& name)
 void InstallLogCounter()
 {
     Core::SetLogListener(&CountRecord);
-    Core::SetDebugOutputSink(&Silent);
+    if (!g_showLog)
+        Core::SetDebugOutputSink(&Silent);
 }
 
 size_t GetLogCount()

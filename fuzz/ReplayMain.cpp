@@ -4,7 +4,7 @@
 // "ok-..." an acceptance. Every regression must finish in under a second and, where the
 // address sanitizer runs, without any single allocation above 16 MiB.
 //
-//   fuzz_replay <fuzz folder> [target ...]
+//   fuzz_replay [-v] <fuzz folder> [target ...]     (-v: every file's answer)
 #include "fuzz/FuzzTarget.h"
 
 #include <algorithm>
@@ -74,8 +74,13 @@ std::vector<fs::path> FilesOf(const fs::path& folder)
 int main(int argc, char** argv)
 {
     using namespace Orvane::Fuzz;
+    const bool verbose = argc > 1 && std::string(argv[1]) == "-v";
+    if (verbose) {
+        --argc;
+        ++argv;
+    }
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <fuzz folder> [target ...]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [-v] <fuzz folder> [target ...]\n", argv[0]);
         return 2;
     }
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -107,7 +112,10 @@ int main(int argc, char** argv)
         size_t corpusFiles = 0;
         for (const fs::path& path : FilesOf(root / "corpus" / target.name)) {
             const std::vector<uint8_t> bytes = ReadFile(path);
-            target.run(bytes.data(), bytes.size());
+            const bool accepted = target.run(bytes.data(), bytes.size());
+            if (verbose)
+                std::printf("%s %s/%s\n", accepted ? "accepted" : "refused ", target.name,
+                            path.filename().c_str());
             ++corpusFiles;
         }
         size_t regressionFiles = 0;
@@ -134,6 +142,8 @@ int main(int argc, char** argv)
                 problem = "took " + std::to_string(seconds) + " s";
             else if (g_largestAllocation > kMaxRegressionAllocation)
                 problem = "allocated " + std::to_string(g_largestAllocation) + " bytes at once";
+            if (verbose)
+                std::printf("%s %s/%s\n", accepted ? "accepted" : "refused ", target.name, name.c_str());
             if (!problem.empty()) {
                 std::fprintf(stderr, "FAIL %s/%s: %s\n", target.name, name.c_str(), problem.c_str());
                 ++failures;
