@@ -106,7 +106,7 @@ bool Load(Stream& stream, uint8_t* destination, uint32_t pitch, uint32_t width, 
     image.pixels.reset();
 
     const uint64_t streamSize = stream.GetSize();
-    const bool holds = TexImg::HoldsDeclaredPixels(
+    const bool holds = TexImg::HoldsDeclaredPixelsAt(
         [&stream](uint64_t offset, void* buffer, size_t count) -> size_t {
             if (stream.Seek(static_cast<int64_t>(offset), SEEK_ORIGIN_BEGIN) != offset)
                 return 0;

@@ -36,7 +36,7 @@ inline uint32_t Le32(const uint8_t* p)
 // or more pixels than its data can hold. Other kinds, and files the decoders will refuse
 // anyway, pass.
 template <class ReadAt>
-bool HoldsDeclaredPixels(ReadAt&& readAt, uint64_t size)
+bool HoldsDeclaredPixelsAt(ReadAt&& readAt, uint64_t size)
 {
     uint8_t h[34] = {};
     const size_t got = readAt(0, h, sizeof h);
@@ -120,7 +120,7 @@ bool HoldsDeclaredPixels(ReadAt&& readAt, uint64_t size)
 inline bool HoldsDeclaredPixels(const void* data, size_t size)
 {
     const auto* bytes = static_cast<const uint8_t*>(data);
-    return HoldsDeclaredPixels(
+    return HoldsDeclaredPixelsAt(
         [bytes, size](uint64_t offset, void* buffer, size_t count) -> size_t {
             if (offset >= size)
                 return 0;
