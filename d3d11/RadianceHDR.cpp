@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <new>
 #include <vector>
 
@@ -343,7 +344,7 @@ bool ReadRadianceHDR(Texture* texture, Core::Stream& stream, char* lineBuffer)
         if (IsCubeCross(resolution.width, resolution.height))
             return true;
         return CreateTexture(texture, resolution, rgb, range);
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
         return false;
     }
 }
