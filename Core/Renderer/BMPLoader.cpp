@@ -3,7 +3,6 @@
 #include "Core/Renderer/ImagePixels.h"
 #include "Core/System/Log.h"
 #include "Core/System/Stream.h"
-#include "platform/teximg/ImageLimits.h"
 
 #include <cstdint>
 #include <exception>
@@ -72,10 +71,7 @@ bool BMPLoader::Load(Stream& stream)
         return false;
     }
     // A negative height stores the rows top-down; INT32_MIN has no positive counterpart.
-    if (storedWidth <= 0 || storedHeight == 0 || storedHeight == INT32_MIN ||
-        static_cast<uint64_t>(storedWidth) > TexImg::kMaxImageSide ||
-        (storedHeight > 0 ? static_cast<uint64_t>(storedHeight) : 0 - static_cast<uint64_t>(int64_t(storedHeight))) >
-            TexImg::kMaxImageSide) {
+    if (storedWidth <= 0 || storedHeight == 0 || storedHeight == INT32_MIN) {
         ORV_LOG(1, kModule) << "Invalid BMP size: " << storedWidth << " x " << storedHeight;
         return false;
     }
