@@ -2,6 +2,7 @@
 
 #include "Core/System/Log.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -86,6 +87,16 @@ std::string WriteScratchFile(const uint8_t* data, size_t size, const char* exten
         return std::string(tmp && *tmp ? tmp : "/tmp");
     }();
     const std::string path = folder + "/orvane-fuzz-" + std::to_string(getpid()) + extension;
+    // Removed again when the process ends.
+    static std::vector<std::string> written;
+    if (std::find(written.begin(), written.end(), path) == written.end()) {
+        if (written.empty())
+            std::atexit([] {
+                for (const std::string& file : written)
+                    std::remove(file.c_str());
+            });
+        written.push_back(path);
+    }
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file)
         return path;

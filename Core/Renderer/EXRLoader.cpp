@@ -405,7 +405,7 @@ struct EXRLoader::Record {
                 planes[c].assign(static_cast<size_t>(width) * height * PixelTypeSize(channels[c].type), 0);
         }
         exr_context_t context = reader.Get();
-        exr_decode_pipeline_t decoder = EXR_DECODE_PIPELINE_INITIALIZER;
+        exr_decode_pipeline_t decoder{}; // all zero, as the library's initializer
         bool started = false;
         bool ok = true;
         exr_chunk_info_t chunk;

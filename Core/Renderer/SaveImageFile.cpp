@@ -108,7 +108,7 @@ bool EncodeExr(const uint8_t* rgba, uint32_t width, uint32_t height, std::vector
     int32_t lines = 1;
     ok = ok && exr_get_scanlines_per_chunk(context, part, &lines) == EXR_ERR_SUCCESS && lines > 0;
 
-    exr_encode_pipeline_t encoder = EXR_ENCODE_PIPELINE_INITIALIZER;
+    exr_encode_pipeline_t encoder{}; // all zero, as the library's initializer
     bool started = false;
     for (int64_t y = 0; ok && y < static_cast<int64_t>(height); y += lines) {
         exr_chunk_info_t chunk;

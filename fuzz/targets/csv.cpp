@@ -3,6 +3,11 @@
 
 #include "Core/System/CSVTable.h"
 
+namespace {
+// What the reads add up to, kept so that they are not optimised away.
+volatile float g_sink = 0;
+} // namespace
+
 ORVANE_FUZZ_TARGET(csv)
 {
     const std::string path = Orvane::Fuzz::WriteScratchFile(data, size, ".csv");
@@ -15,7 +20,6 @@ ORVANE_FUZZ_TARGET(csv)
         sum += table.GetCellFloat(cell) + static_cast<float>(table.GetCellString(cell).size());
     for (uint32_t row = 0; row < table.GetNumRows(); ++row)
         sum += static_cast<float>(table.GetNumColumns(row)) + table.GetFloat(0, row);
-    static volatile float sink;
-    sink = sum;
+    g_sink = g_sink + sum;
     return true;
 }

@@ -3,6 +3,11 @@
 
 #include "Core/System/WavFile.h"
 
+namespace {
+// What the reads add up to, kept so that they are not optimised away.
+volatile uint32_t g_sink = 0;
+} // namespace
+
 ORVANE_FUZZ_TARGET(wav)
 {
     const std::string path = Orvane::Fuzz::WriteScratchFile(data, size, ".wav");
@@ -14,7 +19,6 @@ ORVANE_FUZZ_TARGET(wav)
     uint32_t sum = 0;
     for (uint32_t i = 0; samples && i < wav.GetDataSize(); i += 997)
         sum += samples[i];
-    static volatile uint32_t sink;
-    sink = sum;
+    g_sink = g_sink + sum;
     return true;
 }
