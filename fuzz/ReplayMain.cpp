@@ -2,7 +2,7 @@
 // fuzz targets, without libFuzzer, under the sanitizer build. A regression file's name
 // says what its reader must answer: "fail-..." a failure with at least one log record,
 // "ok-..." an acceptance. Every regression must finish in under a second and, where the
-// address sanitizer runs, without any single allocation above 16 MiB.
+// address sanitizer runs, without any single allocation above 8 MiB.
 //
 //   fuzz_replay [-v] <fuzz folder> [target ...]     (-v: every file's answer)
 #include "fuzz/FuzzTarget.h"
@@ -35,7 +35,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr size_t kMaxRegressionAllocation = size_t(16) << 20;
+constexpr size_t kMaxRegressionAllocation = size_t(8) << 20;
 constexpr double kMaxRegressionSeconds = 1.0;
 
 size_t g_largestAllocation = 0;
@@ -143,7 +143,8 @@ int main(int argc, char** argv)
             else if (g_largestAllocation > kMaxRegressionAllocation)
                 problem = "allocated " + std::to_string(g_largestAllocation) + " bytes at once";
             if (verbose)
-                std::printf("%s %s/%s\n", accepted ? "accepted" : "refused ", target.name, name.c_str());
+                std::printf("%s %s/%s (%.3f s, largest block %zu bytes)\n", accepted ? "accepted" : "refused ",
+                            target.name, name.c_str(), seconds, g_largestAllocation);
             if (!problem.empty()) {
                 std::fprintf(stderr, "FAIL %s/%s: %s\n", target.name, name.c_str(), problem.c_str());
                 ++failures;
