@@ -66,8 +66,8 @@ constexpr uint32_t kCentralSignature = 0x02014b50;
 struct ArchiveLocation {
     bool found = false;      // an end record was found
     bool incomplete = false; // the file ends inside its end record: cut short
-    uint64_t start = 0;   // where the archive's own offsets count from
-    uint64_t entries = 0; // entries the end record announces
+    uint64_t start = 0;      // where the archive's own offsets count from
+    uint64_t entries = 0;    // entries the end record announces
 };
 
 ArchiveLocation LocateArchive(FILE* file, uint64_t fileSize)
