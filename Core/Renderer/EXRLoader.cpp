@@ -361,8 +361,9 @@ struct EXRLoader::Record {
         return true;
     }
 
+    // Decodes one chunk whose first pixel lies at (x, y) of the image.
     bool DecodeChunk(Reader& reader, exr_decode_pipeline_t& decoder, bool& started, const exr_chunk_info_t& chunk,
-                     const bool* wanted)
+                     int64_t x, int64_t y, const bool* wanted)
     {
         exr_context_t context = reader.Get();
         if (!started) {
@@ -372,10 +373,6 @@ struct EXRLoader::Record {
         } else if (!reader.Check(exr_decoding_update(context, 0, &chunk, &decoder))) {
             return false;
         }
-        // The chunk's position in the image: scan lines count from the window's top,
-        // tiles from the image's corner.
-        const int64_t x = tiled ? chunk.start_x : 0;
-        const int64_t y = tiled ? chunk.start_y : int64_t(chunk.start_y) - minY;
         if (x < 0 || y < 0 || x + chunk.width > width || y + chunk.height > height ||
             decoder.channel_count != static_cast<int16_t>(channels.size()))
             return reader.Fail("chunk outside the image");
@@ -413,8 +410,9 @@ struct EXRLoader::Record {
             int32_t lines = 1;
             ok = reader.Check(exr_get_scanlines_per_chunk(context, 0, &lines));
             for (int64_t y = minY; ok && y < minY + height; y += lines) {
+                // Scan line blocks count from the window's top.
                 ok = reader.Check(exr_read_scanline_chunk_info(context, 0, static_cast<int>(y), &chunk)) &&
-                     DecodeChunk(reader, decoder, started, chunk, wanted);
+                     DecodeChunk(reader, decoder, started, chunk, 0, int64_t(chunk.start_y) - minY, wanted);
             }
         } else {
             int32_t tileWidth = 1;
@@ -424,9 +422,10 @@ struct EXRLoader::Record {
             const int64_t down = ok ? (height + int64_t(tileHeight) - 1) / tileHeight : 0;
             for (int64_t ty = 0; ok && ty < down; ++ty) {
                 for (int64_t tx = 0; ok && tx < across; ++tx) {
+                    // Tiles count from the image's corner in whole tiles.
                     ok = reader.Check(exr_read_tile_chunk_info(context, 0, static_cast<int>(tx),
                                                                static_cast<int>(ty), 0, 0, &chunk)) &&
-                         DecodeChunk(reader, decoder, started, chunk, wanted);
+                         DecodeChunk(reader, decoder, started, chunk, tx * tileWidth, ty * tileHeight, wanted);
                 }
             }
         }
