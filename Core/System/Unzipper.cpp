@@ -6,6 +6,7 @@
 #include "Core/System/StringUtils.h"
 #include "Core/System/ZipCrypto.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -24,6 +25,8 @@ namespace {
 
 constexpr size_t kPathLimit = 2048;
 constexpr unsigned kChunk = 1u << 16;
+// Entries up to this size are decompressed straight into a buffer of their stated size.
+constexpr size_t kDirectEntrySize = size_t(4) << 20;
 
 // ---- Finding the archive's true start ------------------------------------------------------
 //
@@ -637,18 +640,52 @@ bool CUnzipper::UnzipToStream(MemStream** outStream)
     if (!GetFileInfo(info) || !PlausibleSize(info))
         return false;
     const uint64_t size = info.uncompressedSize;
-    auto* buffer = new (std::nothrow) uint8_t[size > 0 ? static_cast<size_t>(size) : 1];
-    if (buffer == nullptr)
-        return false;
-    uint64_t filled = 0;
-    const bool ok = ReadCurrentEntry(m_zip, info, m_password, [&](const uint8_t* data, size_t length) {
-        std::memcpy(buffer + filled, data, length); // bounded by the declared size
-        filled += length;
-        return true;
-    });
-    if (!ok) {
-        delete[] buffer;
-        return false;
+    uint8_t* buffer = nullptr;
+    if (size <= kDirectEntrySize) {
+        buffer = new (std::nothrow) uint8_t[size > 0 ? static_cast<size_t>(size) : 1];
+        if (buffer == nullptr)
+            return false;
+        uint64_t filled = 0;
+        const bool ok = ReadCurrentEntry(m_zip, info, m_password, [&](const uint8_t* data, size_t length) {
+            std::memcpy(buffer + filled, data, length); // bounded by the declared size
+            filled += length;
+            return true;
+        });
+        if (!ok) {
+            delete[] buffer;
+            return false;
+        }
+    } else {
+        // A larger entry is read in blocks first: a header may state any size, and the
+        // whole of it is allocated only once the archive has produced that much data.
+        std::vector<std::unique_ptr<uint8_t[]>> blocks;
+        uint64_t filled = 0;
+        const bool ok = ReadCurrentEntry(m_zip, info, m_password, [&](const uint8_t* data, size_t length) {
+            while (length > 0) {
+                const size_t at = static_cast<size_t>(filled % kDirectEntrySize);
+                if (at == 0) {
+                    blocks.emplace_back(new (std::nothrow) uint8_t[kDirectEntrySize]);
+                    if (!blocks.back())
+                        return false;
+                }
+                const size_t count = std::min<size_t>(length, kDirectEntrySize - at);
+                std::memcpy(blocks.back().get() + at, data, count); // bounded by the declared size
+                data += count;
+                length -= count;
+                filled += count;
+            }
+            return true;
+        });
+        if (!ok)
+            return false;
+        buffer = new (std::nothrow) uint8_t[static_cast<size_t>(size)];
+        if (buffer == nullptr)
+            return false;
+        for (size_t i = 0; i < blocks.size(); ++i) {
+            const uint64_t at = static_cast<uint64_t>(i) * kDirectEntrySize;
+            std::memcpy(buffer + at, blocks[i].get(), static_cast<size_t>(std::min<uint64_t>(kDirectEntrySize, size - at)));
+            blocks[i].reset();
+        }
     }
     auto* stream = new MemStream;
     stream->Attach(buffer, size, MemStream::OWNED);

@@ -510,6 +510,33 @@ TEST(ZipReaderTest, UnzipToStreamHoldsToTheDeclaredSize)
     EXPECT_EQ(ReadAll(*owned), data);
 }
 
+TEST(ZipReaderTest, LargeEntriesReadWholeAndStatedSizesNeedTheirData)
+{
+    // Above 4 MiB an entry is read in blocks before its stated size is allocated.
+    T::TempFolder temp;
+    const std::string data = Content("large", (size_t(9) << 20) + 123);
+    {
+        CZipper zipper(temp.Path("large.zip"));
+        ASSERT_TRUE(zipper.AddDataToZip(data.data(), data.size(), "large.bin"));
+    }
+    CUnzipper unzipper(temp.Path("large.zip"));
+    ASSERT_TRUE(unzipper.GotoFirstFile());
+    Core::MemStream* stream = nullptr;
+    ASSERT_TRUE(unzipper.UnzipToStream(&stream));
+    std::unique_ptr<Core::MemStream> owned(stream);
+    EXPECT_TRUE(ReadAll(*owned) == data);
+
+    // The same archive stating 4,000,000,000 bytes: its data ends long before that.
+    const std::string native = temp.Native("stated.zip");
+    ASSERT_EQ(T::Shell("cp '" + temp.Native("large.zip") + "' '" + native + "'"), 0);
+    PatchDeclaredSize(native, 4000000000u);
+    CUnzipper stated(Core::FromNativePath(native));
+    ASSERT_TRUE(stated.GotoFirstFile());
+    stream = nullptr;
+    EXPECT_FALSE(stated.UnzipToStream(&stream));
+    EXPECT_EQ(stream, nullptr);
+}
+
 TEST(ZipReaderTest, AnArchiveCutInsideItsEndRecordIsRefused)
 {
     T::TempFolder temp;
