@@ -13,6 +13,17 @@ if(ORVANE_SANITIZE)
   add_link_options(-fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all)
 endif()
 
+# The fuzz build: every library instrumented for libFuzzer's coverage, with the address
+# and undefined-behaviour sanitizers; the executables link libFuzzer itself.
+if(ORVANE_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "ORVANE_FUZZ needs clang (configure with CC=clang-14 CXX=clang++-14)")
+  endif()
+  add_compile_options(-O1 -g1 -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
+endif()
+
 # ccache with paths taken relative to the source root, so a fresh clone in another
 # folder reuses the objects of the last build.
 find_program(ORVANE_CCACHE ccache)

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <new>
 #include <vector>
 
@@ -88,8 +89,11 @@ bool ParseResolution(const char* line, Resolution& resolution)
     const int64_t width = ParseInteger(x + 1);
     // width x height x 16 must stay below 2^31; each side is checked first so that the
     // product cannot overflow.
+    // Neither side may exceed the image toolkit's limit either.
     constexpr int64_t kLimit = int64_t(1) << 27;
-    if (width <= 0 || height <= 0 || width >= kLimit || height >= kLimit || width * height >= kLimit)
+    constexpr int64_t kSide = 16384;
+    if (width <= 0 || height <= 0 || width >= kLimit || height >= kLimit || width * height >= kLimit ||
+        width > kSide || height > kSide)
         return false;
     resolution.width = static_cast<uint32_t>(width);
     resolution.height = static_cast<uint32_t>(height);
@@ -233,15 +237,24 @@ bool ReadScanlines(Core::Stream& stream, const Resolution& resolution, std::vect
 {
     ByteReader reader(stream);
     const size_t rowBytes = static_cast<size_t>(resolution.width) * 4;
+    // The picture grows with the scanlines read: a file that declares more than it holds
+    // fails before it has cost the memory of its declared size.
+    rgbe.clear();
     for (uint32_t s = 0; s < resolution.height; ++s) {
-        const uint32_t row = resolution.bottomUp ? resolution.height - 1 - s : s;
-        const ScanlineTarget target{rgbe.data() + row * rowBytes, resolution.width, resolution.rightToLeft};
+        rgbe.resize(rgbe.size() + rowBytes);
+        const ScanlineTarget target{rgbe.data() + s * rowBytes, resolution.width, resolution.rightToLeft};
         uint8_t start[4];
         if (!reader.Read(start, 4))
             return false;
         const bool runLength = start[0] == 2 && start[1] == 2 && start[2] < 128;
         if (!(runLength ? ReadRunLengthScanline(reader, target) : ReadFlatScanline(reader, target, start)))
             return false;
+    }
+    if (resolution.bottomUp) {
+        for (uint32_t s = 0; s < resolution.height / 2; ++s)
+            std::swap_ranges(rgbe.begin() + static_cast<ptrdiff_t>(s * rowBytes),
+                             rgbe.begin() + static_cast<ptrdiff_t>((s + 1) * rowBytes),
+                             rgbe.begin() + static_cast<ptrdiff_t>((resolution.height - 1 - s) * rowBytes));
     }
     return true;
 }
@@ -334,7 +347,7 @@ bool ReadRadianceHDR(Texture* texture, Core::Stream& stream, char* lineBuffer)
         std::vector<float> rgb;
         Range range;
         {
-            std::vector<uint8_t> rgbe(pixels * 4);
+            std::vector<uint8_t> rgbe;
             if (!ReadScanlines(stream, resolution, rgbe))
                 return false;
             rgb.resize(pixels * 3);
@@ -343,7 +356,7 @@ bool ReadRadianceHDR(Texture* texture, Core::Stream& stream, char* lineBuffer)
         if (IsCubeCross(resolution.width, resolution.height))
             return true;
         return CreateTexture(texture, resolution, rgb, range);
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
         return false;
     }
 }

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <new>
 #include <vector>
 
@@ -275,8 +276,9 @@ bool Texture::CreateFromFile(const std::string& path)
             if (ReadWholeFile(file, memory))
                 CreateFromMemory(memory.GetData(), memory.GetSize(), extension);
         }
-    } catch (const std::bad_alloc&) {
-        // An image too large for memory fails like any unreadable file.
+    } catch (const std::exception&) {
+        // An image too large for memory, or any library exception, fails like any
+        // unreadable file.
     }
     file.Close();
     if (!m_texture)

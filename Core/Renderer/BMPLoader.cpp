@@ -5,6 +5,7 @@
 #include "Core/System/Stream.h"
 
 #include <cstdint>
+#include <exception>
 #include <new>
 
 namespace Orvane::Core {
@@ -107,7 +108,7 @@ bool BMPLoader::Load(Stream& stream)
     try {
         rows.resize(rowBytes * height);
         pixels.resize(outputBytes);
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
         ORV_LOG(1, kModule) << "Out of memory for a BMP of " << width << " x " << height;
         return false;
     }

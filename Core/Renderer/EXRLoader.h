@@ -1,6 +1,9 @@
 #pragma once
-// OpenEXR reading from a memory stream (tinyexr underneath): the header, the whole image
-// in the library's own buffers, or the image placed into a caller's interleaved buffer.
+// OpenEXR reading from a memory stream (the OpenEXR core library underneath): the header,
+// the whole image in planes of its own, or the image placed into a caller's interleaved
+// buffer. Parsing refuses images wider or taller than 16384, deep and subsampled images,
+// and files whose chunks are missing or too small for the pixels they declare, so that a
+// caller may allocate for the image's size once the header parsed.
 
 #include <cstdint>
 #include <memory>

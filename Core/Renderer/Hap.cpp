@@ -3,6 +3,7 @@
 #include <snappy-c.h>
 
 #include <cstring>
+#include <exception>
 #include <new>
 #include <vector>
 
@@ -215,7 +216,7 @@ uint32_t DecodeChunked(const Section& texture, HapDecodeCallback callback, void*
     std::vector<Chunk> chunks;
     try {
         chunks.resize(chunkCount);
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
         return HapResult_Internal_Error;
     }
     uint64_t runningInput = 0;
@@ -280,7 +281,7 @@ uint64_t EncodeTexture(uint8_t format, const void* input, uint64_t inputBytes, v
     std::vector<char> compressed;
     try {
         compressed.resize(snappy_max_compressed_length(inputBytes));
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
         return 0;
     }
     size_t compressedBytes = compressed.size();

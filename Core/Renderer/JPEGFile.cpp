@@ -1,6 +1,7 @@
 #include "Core/Renderer/JPEGFile.h"
 
 #include "Core/Renderer/ImagePixels.h"
+#include "platform/teximg/ImageLimits.h"
 
 #include <csetjmp>
 #include <cstdio> // jpeglib.h needs FILE
@@ -226,7 +227,8 @@ bool JPEGFile::ParseHeader(const void* data, uint64_t size)
     DecodeJob job;
     job.data = static_cast<const unsigned char*>(data);
     job.size = size;
-    if (!RunDecode(job) || (job.components != 1 && job.components != 3))
+    if (!RunDecode(job) || (job.components != 1 && job.components != 3) || job.width > TexImg::kMaxImageSide ||
+        job.height > TexImg::kMaxImageSide)
         return false;
     m_width = job.width;
     m_height = job.height;

@@ -2,6 +2,7 @@
 
 #include "Core/System/Log.h"
 #include "Core/System/Stream.h"
+#include "platform/teximg/ImageLimits.h"
 
 #include <stb_image.h>
 #include <stb_image_write.h>
@@ -90,6 +91,13 @@ void CopyRows(uint8_t* destination, uint32_t pitch, const uint8_t* pixels, uint6
     }
 }
 
+// An image larger than the limit, or than its file can hold: refused before decoding.
+bool RefuseSize(const char* module)
+{
+    ORV_LOG(1, module) << "image size out of range or larger than its file holds";
+    return false;
+}
+
 } // namespace
 
 bool Load(Stream& stream, uint8_t* destination, uint32_t pitch, uint32_t width, uint32_t height, bool swapRedBlue,
@@ -97,11 +105,26 @@ bool Load(Stream& stream, uint8_t* destination, uint32_t pitch, uint32_t width, 
 {
     image.pixels.reset();
 
+    const uint64_t streamSize = stream.GetSize();
+    const bool holds = TexImg::HoldsDeclaredPixelsAt(
+        [&stream](uint64_t offset, void* buffer, size_t count) -> size_t {
+            if (stream.Seek(static_cast<int64_t>(offset), SEEK_ORIGIN_BEGIN) != offset)
+                return 0;
+            return static_cast<size_t>(stream.Read(buffer, count));
+        },
+        streamSize);
+    stream.Seek(0, SEEK_ORIGIN_BEGIN);
+    if (!holds)
+        return RefuseSize(module);
+
     int imageWidth = 0, imageHeight = 0, fileChannels = 0;
     const int infoFound = stbi_info_from_callbacks(&kStreamCallbacks, &stream, &imageWidth, &imageHeight, &fileChannels);
     stream.Seek(0, SEEK_ORIGIN_BEGIN);
     if (!infoFound)
         return false;
+    if (imageWidth <= 0 || imageHeight <= 0 || uint64_t(imageWidth) > TexImg::kMaxImageSide ||
+        uint64_t(imageHeight) > TexImg::kMaxImageSide)
+        return RefuseSize(module);
 
     const int channels = DeliveredChannels(fileChannels);
     if (channels == 0) {
@@ -150,9 +173,14 @@ bool LoadMemory(const void* data, uint64_t size, uint8_t* destination, uint32_t 
     const auto* bytes = static_cast<const stbi_uc*>(data);
     const int length = static_cast<int>(size);
 
+    if (!TexImg::HoldsDeclaredPixels(data, static_cast<size_t>(size)))
+        return RefuseSize(module);
     int imageWidth = 0, imageHeight = 0, fileChannels = 0;
     if (!stbi_info_from_memory(bytes, length, &imageWidth, &imageHeight, &fileChannels))
         return false;
+    if (imageWidth <= 0 || imageHeight <= 0 || uint64_t(imageWidth) > TexImg::kMaxImageSide ||
+        uint64_t(imageHeight) > TexImg::kMaxImageSide)
+        return RefuseSize(module);
     const int channels = DeliveredChannels(fileChannels);
     if (channels == 0) {
         ORV_LOG(2, module) << unknownFormatText;

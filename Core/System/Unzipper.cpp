@@ -6,6 +6,7 @@
 #include "Core/System/StringUtils.h"
 #include "Core/System/ZipCrypto.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -68,9 +69,10 @@ constexpr uint32_t kZip64LocatorSignature = 0x07064b50;
 constexpr uint32_t kCentralSignature = 0x02014b50;
 
 struct ArchiveLocation {
-    bool found = false;   // an end record was found
-    uint64_t start = 0;   // where the archive's own offsets count from
-    uint64_t entries = 0; // entries the end record announces
+    bool found = false;      // an end record was found
+    bool incomplete = false; // the file ends inside its end record: cut short
+    uint64_t start = 0;      // where the archive's own offsets count from
+    uint64_t entries = 0;    // entries the end record announces
 };
 
 ArchiveLocation LocateArchive(FILE* file, uint64_t fileSize)
@@ -83,6 +85,15 @@ ArchiveLocation LocateArchive(FILE* file, uint64_t fileSize)
     std::vector<uint8_t> tail(static_cast<size_t>(tailSize));
     if (tailSize < 22 || !ReadAt(file, tailStart, tail.data(), tail.size()))
         return location;
+
+    // A file cut inside its end record: the library would take the record's missing bytes
+    // as zeros (it counts a read past the end as success) and read the rest as whole.
+    for (int64_t i = static_cast<int64_t>(tailSize) - 4; i >= 0 && i > static_cast<int64_t>(tailSize) - 22; --i) {
+        if (Get32(&tail[static_cast<size_t>(i)]) == kEndSignature) {
+            location.incomplete = true;
+            return location;
+        }
+    }
 
     // The end record closest to the end whose comment reaches exactly to the end of the
     // file; failing that, the closest one at all.
@@ -103,6 +114,11 @@ ArchiveLocation LocateArchive(FILE* file, uint64_t fileSize)
     if (end < 0)
         return location;
     location.found = true;
+    if (static_cast<uint64_t>(end) + 22 + Get16(&tail[static_cast<size_t>(end) + 20]) > tailSize) {
+        // The comment the record announces runs past the end of the file.
+        location.incomplete = true;
+        return location;
+    }
     const uint64_t endPos = tailStart + static_cast<uint64_t>(end);
     const uint8_t* record = &tail[static_cast<size_t>(end)];
     uint64_t entries = Get16(record + 10);
@@ -148,6 +164,19 @@ ArchiveLocation LocateArchive(FILE* file, uint64_t fileSize)
     return location;
 }
 
+// Where the archive begins in its file, and the file's size.
+struct ArchiveExtent {
+    uint64_t start = 0;
+    uint64_t fileSize = 0;
+};
+
+// An entry's stored bytes must lie inside the file before its stated size is allocated:
+// a header may state any size.
+bool EntryInsideFile(uint64_t dataOffset, const CUnzipper::FileInfo& info, uint64_t fileSize)
+{
+    return dataOffset <= fileSize && info.compressedSize <= fileSize - dataOffset;
+}
+
 struct ArchiveView {
     FILE* file = nullptr;
     uint64_t start = 0;
@@ -171,10 +200,16 @@ voidpf ZCALLBACK ViewOpen(voidpf opaque, const void* filename, int mode)
         fclose(file);
         return nullptr;
     }
+    const ArchiveLocation location = LocateArchive(file, static_cast<uint64_t>(st.st_size));
+    if (location.incomplete) {
+        fclose(file);
+        delete view;
+        return nullptr;
+    }
     view->file = file;
-    view->start = LocateArchive(file, static_cast<uint64_t>(st.st_size)).start;
+    view->start = location.start;
     if (opaque != nullptr)
-        *static_cast<uint64_t*>(opaque) = view->start;
+        *static_cast<ArchiveExtent*>(opaque) = ArchiveExtent{view->start, static_cast<uint64_t>(st.st_size)};
     fseeko(file, static_cast<off_t>(view->start), SEEK_SET);
     return view;
 }
@@ -226,7 +261,7 @@ int ZCALLBACK ViewError(voidpf, voidpf stream)
     return ferror(static_cast<ArchiveView*>(stream)->file);
 }
 
-unzFile OpenArchiveView(const std::string& nativePath, uint64_t* start)
+unzFile OpenArchiveView(const std::string& nativePath, ArchiveExtent* extent)
 {
     zlib_filefunc64_def functions{};
     functions.zopen64_file = &ViewOpen;
@@ -236,7 +271,7 @@ unzFile OpenArchiveView(const std::string& nativePath, uint64_t* start)
     functions.zseek64_file = &ViewSeek;
     functions.zclose_file = &ViewClose;
     functions.zerror_file = &ViewError;
-    functions.opaque = start;
+    functions.opaque = extent;
     return unzOpen2_64(nativePath.c_str(), &functions);
 }
 
@@ -251,7 +286,7 @@ bool IsEmptyArchive(const std::string& nativePath)
     bool empty = false;
     if (fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode)) {
         const ArchiveLocation location = LocateArchive(file, static_cast<uint64_t>(st.st_size));
-        empty = location.found && location.entries == 0;
+        empty = location.found && !location.incomplete && location.entries == 0;
     }
     fclose(file);
     return empty;
@@ -568,8 +603,10 @@ bool CUnzipper::OpenZip(const std::string& archivePath)
     const std::string found = FindNativePathNoCase(native);
     if (!found.empty())
         native = found;
-    m_viewStart = 0;
-    m_zip = OpenArchiveView(native, &m_viewStart);
+    ArchiveExtent extent;
+    m_zip = OpenArchiveView(native, &extent);
+    m_viewStart = extent.start;
+    m_viewFileSize = extent.fileSize;
     m_empty = m_zip == nullptr && IsEmptyArchive(native);
     if (m_zip == nullptr && !m_empty)
         return false;
@@ -721,12 +758,14 @@ bool CUnzipper::UnzipToStream(MemStream** outStream)
     FileInfo info;
     if (!GetFileInfo(info) || !CanDecode(info, m_password))
         return false;
-    uint8_t* buffer = AllocateEntryBuffer(info.uncompressedSize);
-    if (buffer == nullptr)
-        return false;
     int method = 0;
     int level = 0;
-    bool ok = unzOpenCurrentFile3(m_zip, &method, &level, 1, nullptr) == UNZ_OK;
+    if (unzOpenCurrentFile3(m_zip, &method, &level, 1, nullptr) != UNZ_OK)
+        return false;
+    uint8_t* buffer = nullptr;
+    if (EntryInsideFile(m_viewStart + unzGetCurrentFileZStreamPos64(m_zip), info, m_viewFileSize))
+        buffer = AllocateEntryBuffer(info.uncompressedSize);
+    bool ok = buffer != nullptr;
     if (ok) {
         unzFile zip = m_zip;
         ok = DecodeInto(info, m_password, [zip](uint8_t* data, size_t count) {
@@ -740,8 +779,8 @@ bool CUnzipper::UnzipToStream(MemStream** outStream)
             }
             return true;
         }, buffer);
-        unzCloseCurrentFile(m_zip);
     }
+    unzCloseCurrentFile(m_zip);
     if (!ok) {
         delete[] buffer;
         return false;
@@ -771,6 +810,9 @@ bool CUnzipper::ReadEntryToStream(int fd, uint64_t dataOffset, const FileInfo& i
                                   MemStream** outStream)
 {
     if (fd < 0 || outStream == nullptr || !CanDecode(info, password))
+        return false;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !EntryInsideFile(dataOffset, info, static_cast<uint64_t>(st.st_size)))
         return false;
     uint8_t* buffer = AllocateEntryBuffer(info.uncompressedSize);
     if (buffer == nullptr)

@@ -101,6 +101,7 @@ private:
     void* m_zip = nullptr;
     bool m_empty = false;    // an archive without entries, which the library cannot open
     uint64_t m_viewStart = 0; // where the archive begins in its file
+    uint64_t m_viewFileSize = 0; // the size of that file
     std::string m_nativePath;
     std::string m_outputFolder;
     std::string m_password;

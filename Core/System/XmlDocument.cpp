@@ -6,6 +6,7 @@
 
 #include <tinyxml.h>
 
+#include <string>
 #include <vector>
 
 namespace Orvane::Core {
@@ -118,8 +119,13 @@ bool XmlDocument::Parse(const char* data, int encoding)
     if (!data)
         return false;
     Clear();
+    // The library steps over a UTF-8 sequence by its lead byte's length, which can carry
+    // it past the terminator of a text cut inside a sequence; it reads a private copy
+    // whose terminator is followed by more zero bytes than any step.
+    std::string text(data);
+    text.append(16, '\0');
     TiXmlDocument document;
-    document.Parse(data, nullptr, static_cast<TiXmlEncoding>(encoding));
+    document.Parse(text.c_str(), nullptr, static_cast<TiXmlEncoding>(encoding));
     if (document.Error()) {
         ORV_FAIL(kModule) << "unable to parse xml document";
         return false;

@@ -122,8 +122,15 @@ DocXmlInterface::DocXmlInterface(LoadContext* context, Document* document, int32
 
 DocXmlInterface::~DocXmlInterface()
 {
-    // The components may still hold what an unfinished element left open.
+    // The components may still hold what an unfinished element left open. A keyframe track
+    // still pending belongs to a property they own: it is finished before they go.
+    FinishPending();
     m_components.reset();
+}
+
+void DocXmlInterface::FinishPending()
+{
+    m_properties->FinishPending();
 }
 
 // ---- element stack -----------------------------------------------------------------------------
@@ -476,20 +483,12 @@ bool DocXmlInterface::EndLayer()
 
 bool DocXmlInterface::ConvertTime(const char* text, int32_t& out) const
 {
-    const int64_t stored = ParseInt64Attribute(text);
-    const int64_t high = std::numeric_limits<int32_t>::max();
-    const int64_t low = std::numeric_limits<int32_t>::min();
-    bool fits = stored >= low && stored <= high;
-    int64_t converted = 0;
-    if (fits) {
-        converted = stored * m_documentTimeBase / m_fileTimeBase;
-        fits = converted >= low && converted <= high;
-    }
-    if (!fits) {
-        ORV_LOG(1, kModule) << "time " << (text ? text : "") << " does not fit 32 bits in the document's time base";
-        return false;
-    }
-    out = static_cast<int32_t>(converted);
+    // One absurd time must not cost the whole show: it is limited to the 32-bit range.
+    bool clamped = false;
+    out = ConvertTimeBase(ParseInt64Attribute(text), m_fileTimeBase, m_documentTimeBase, clamped);
+    if (clamped)
+        ORV_LOG(1, kModule) << "time " << (text ? text : "") << " does not fit 32 bits in the document's time base: "
+                            << out << " used";
     return true;
 }
 
@@ -951,6 +950,7 @@ bool LoadDocumentXml(LoadContext* context, Document* document, const char* text,
                 ORV_LOG(1, kModule) << "project text: " << error << " (line " << line << ")";
         }
         Core::ReleaseFastXml(parser);
+        reader.FinishPending();
         if (result && !reader.IsComplete()) {
             // The text ended before the root element closed: it was cut off.
             if (!reader.IsRootSeen())

@@ -65,6 +65,9 @@ public:
     bool IsComplete() const { return m_rootSeen && m_elements.empty(); }
     size_t GetOpenElementCount() const { return m_elements.size(); }
     bool IsRootSeen() const { return m_rootSeen; }
+    // Finishes what a text cut inside an element left pending on the properties read, while
+    // their owners still live; the caller does this before releasing any of them.
+    void FinishPending();
 
     // The top-level effects of a fragment load (one reference each, for the caller).
     std::vector<Node*>& GetFragmentNodes() { return m_fragmentNodes; }
@@ -96,9 +99,10 @@ private:
     bool EndNode(bool instance);
     bool EndLayer();
 
-    // A stored time converted to document ticks; false (reported) when it does not fit.
+    // A stored time converted to document ticks; a time that does not fit 32 bits is
+    // limited to the range with a warning naming it. Always true.
     bool ConvertTime(const char* text, int32_t& out) const;
-    // Checks the times a Key element stores before the property rules read it.
+    // Reports the times a Key element stores that the property rules will limit.
     bool CheckKeyTimes(int argc, const char** argv) const;
     bool IsPlaceholderOwner() const;
 

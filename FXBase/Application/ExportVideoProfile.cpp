@@ -6,6 +6,7 @@
 #include "Core/System/XmlDocument.h"
 #include "FXBase/Application/AttributeText.h"
 #include "FXBase/Application/SaveContext.h"
+#include "FXBase/Application/Time.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -27,17 +28,19 @@ double ParseDouble(const char* text)
     return text ? std::strtod(text, nullptr) : 0.0;
 }
 
-// A stored time in ticks of the file's base as ticks of the document's base: 64-bit
+// A stored time in ticks of the file's base as ticks of the document's base: exact
 // product, division truncated toward zero. False when the bases are unusable or the
 // result leaves 32 bits.
 bool ConvertTime(int64_t stored, int32_t fileTimeBase, int32_t documentTimeBase, int32_t& converted)
 {
     if (fileTimeBase <= 0 || documentTimeBase <= 0)
         return false;
-    const int64_t ticks = stored * documentTimeBase / fileTimeBase;
-    if (ticks < std::numeric_limits<int32_t>::min() || ticks > std::numeric_limits<int32_t>::max())
+    // The product is taken without overflow for any stored 64-bit time.
+    bool clamped = false;
+    const int32_t ticks = ConvertTimeBase(stored, fileTimeBase, documentTimeBase, clamped);
+    if (clamped)
         return false;
-    converted = static_cast<int32_t>(ticks);
+    converted = ticks;
     return true;
 }
 

@@ -22,6 +22,16 @@ int32_t SaturateToInt32(int64_t value)
     return static_cast<int32_t>(value);
 }
 
+int32_t ConvertTimeBase(int64_t stored, int32_t fromBase, int32_t toBase, bool& clamped)
+{
+    // 128 bits hold the product of any 64-bit time with a 32-bit base.
+    const __int128 exact = static_cast<__int128>(stored) * toBase / (fromBase > 0 ? fromBase : 1);
+    const __int128 low = std::numeric_limits<int32_t>::min();
+    const __int128 high = std::numeric_limits<int32_t>::max();
+    clamped = exact < low || exact > high;
+    return static_cast<int32_t>(exact < low ? low : (exact > high ? high : exact));
+}
+
 // ---- segment ---------------------------------------------------------------------------
 
 TimeSegment::~TimeSegment()

@@ -145,5 +145,9 @@ private:
 
 // A 64-bit value limited to the 32-bit range.
 int32_t SaturateToInt32(int64_t value);
+// A stored time in ticks of `fromBase` as ticks of `toBase` (both positive): the exact
+// product, truncated toward zero, then limited to the 32-bit range. `clamped` tells
+// whether the limit applied.
+int32_t ConvertTimeBase(int64_t stored, int32_t fromBase, int32_t toBase, bool& clamped);
 
 } // namespace Orvane::FXBase

@@ -57,8 +57,6 @@ public:
     void Update(const UpdateContext& context) override;
     void OnEvent(Event* event) override;
     Scenegraph::BaseNode* GetEngineNode() override { return &m_transformNode; }
-    // The class colour, whatever the node table's row colour.
-    uint32_t GetColour() const override { return kClassColour; }
     int32_t GetGraphFrameAlpha() const override { return 255; }
     void GetGraphBounds(GraphRect& out) override;
     void SyncEngineNode(Scenegraph::BaseNode* target) override;

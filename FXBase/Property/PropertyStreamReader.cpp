@@ -8,6 +8,7 @@
 #include "FXBase/Application/FactoryManager.h"
 #include "FXBase/Application/LoadContext.h"
 #include "FXBase/Application/Node.h"
+#include "FXBase/Application/Time.h"
 #include "FXBase/Property/Property.h"
 #include "FXBase/Property/PropertyGroup.h"
 #include "FXBase/Property/PropertyManager.h"
@@ -44,16 +45,12 @@ int32_t TimeBaseOrDefault(int32_t timeBase)
     return timeBase > 0 ? timeBase : Document::kDefaultTimeBase;
 }
 
-// frame x document time base / file time base, truncated toward zero. A stored frame is a
-// 32-bit number, so the product of the two 32-bit values is computed in 64 bits.
+// frame x document time base / file time base, truncated toward zero and limited to the
+// 32-bit range (the loader has reported a time that does not fit).
 int32_t ConvertFrame(int64_t frame, int32_t documentTimeBase, int32_t fileTimeBase)
 {
-    const int64_t high = std::numeric_limits<int32_t>::max();
-    const int64_t low = std::numeric_limits<int32_t>::min();
-    frame = frame > high ? high : (frame < low ? low : frame);
-    int64_t result = frame * documentTimeBase / fileTimeBase;
-    result = result > high ? high : (result < low ? low : result);
-    return static_cast<int32_t>(result);
+    bool clamped = false;
+    return ConvertTimeBase(frame, fileTimeBase, documentTimeBase, clamped);
 }
 
 } // namespace
@@ -62,7 +59,7 @@ PropertyStreamReader::PropertyStreamReader() = default;
 
 PropertyStreamReader::~PropertyStreamReader()
 {
-    RebuildPendingTrack();
+    m_frame.m_pendingTrack = nullptr;
     for (OpenModifier& open : m_openModifiers)
         delete open.m_modifier;
 }

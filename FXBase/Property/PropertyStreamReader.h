@@ -59,7 +59,8 @@ public:
     using FallbackLookup = std::function<Property*(PropertyGroup* group, const std::string& name)>;
 
     PropertyStreamReader();
-    // Deletes the modifiers whose elements were still open.
+    // Deletes the modifiers whose elements were still open. A keyframe track still pending
+    // is dropped, not finished: its owner may already be gone (see FinishPending).
     ~PropertyStreamReader();
 
     PropertyStreamReader(const PropertyStreamReader&) = delete;
@@ -94,6 +95,10 @@ public:
     // handler did not take (kNotHandled).
     void SkipElement();
     bool IsSkipping() const { return m_skipDepth >= 0; }
+    // Finishes the keyframe track that an element left open (a text cut inside a Keyframe)
+    // while its property still lives. Callers that release the owners of the properties
+    // read (nodes, importers) call this first.
+    void FinishPending() { RebuildPendingTrack(); }
 
     // --- state ------------------------------------------------------------------------------
     PropertyManager* GetManager() const { return m_frame.m_manager; }

@@ -1257,9 +1257,27 @@ private:
     }
 
     // -- constant values --
+    // Lists, parentheses and signs nest by recursion: a hostile text must not exhaust the
+    // stack, so the depth is limited far beyond what an effect writes.
+    static constexpr int kMaxNesting = 256;
+    struct Nesting {
+        Nesting(const Parser& parser, const Token& at) : m_depth(parser.m_nesting)
+        {
+            if (++m_depth > kMaxNesting) {
+                --m_depth;
+                parser.Fail(at, "values nested too deeply");
+            }
+        }
+        ~Nesting() { --m_depth; }
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+        int& m_depth;
+    };
+
     ParsedValue Value()
     {
         const Token& t = Peek();
+        const Nesting nesting(*this, t);
         if (IsPunct(t, '{')) {
             Next();
             ParsedValue list;
@@ -1350,6 +1368,7 @@ private:
     ParsedValue Unary()
     {
         const Token& t = Peek();
+        const Nesting nesting(*this, t);
         if (IsPunct(t, '-') || IsPunct(t, '+') || IsPunct(t, '!')) {
             Next();
             ParsedValue v = Unary();
@@ -1484,6 +1503,7 @@ private:
     std::string m_attributes;
     std::map<std::string, ParsedType> m_typedefs;
     std::map<std::string, double> m_constants; // static const numbers
+    mutable int m_nesting = 0;                    // values open in Value and Unary
 };
 
 } // namespace

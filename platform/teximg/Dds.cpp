@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <new>
 
 namespace Orvane::TexImg {
@@ -284,7 +285,7 @@ Result SaveToDDSMemory(const Image* images, size_t imageCount, const TexMetadata
     const size_t headerBytes = 4 + kHeaderSize + (extended ? kExtendedHeaderSize : 0);
     try {
         blob.assign(headerBytes + size_t(payload), 0);
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
         blob.clear();
         return Result::OutOfMemory;
     }

@@ -2,6 +2,7 @@
 // encoding (lodepng).
 #include "platform/teximg/TexImg.h"
 #include "platform/teximg/ImageChain.h"
+#include "platform/teximg/ImageLimits.h"
 
 #include <lodepng.h>
 #include <stb_image.h>
@@ -56,6 +57,9 @@ Result LoadFromWICMemory(const void* data, size_t size, uint32_t /*flags*/, TexM
         return Result::InvalidArg;
     if (size > size_t(INT_MAX) || IsRefusedKind(bytes, size))
         return Result::NotSupported;
+    // The decoder reads missing bytes as zeros: a file must hold the pixels it declares.
+    if (!HoldsDeclaredPixels(data, size))
+        return Result::InvalidData;
 
     int width = 0, height = 0, channels = 0;
     if (!stbi_info_from_memory(bytes, int(size), &width, &height, &channels))

@@ -129,7 +129,9 @@ TEST(GroupNode, NewGroupHasClassRowColourFoldedGroupsAndStepAnswers)
     EXPECT_EQ(group->GetClassInfo().m_name, "Group");
     EXPECT_EQ(group->GetClassInfo().m_description, "Group of Nodes");
     EXPECT_EQ(group->GetClassInfo().m_colour, 0xBBBBBBu);
-    EXPECT_EQ(group->GetColour(), 0xDCDCDCu);
+    // The factory gives the row's colour; a group made without it keeps the class colour.
+    EXPECT_EQ(group->GetColour(), 0xBBBBBBu);
+    EXPECT_EQ(Ref<GroupNode>(new GroupNode())->GetColour(), 0xDCDCDCu);
     ASSERT_EQ(group->GetNumGroups(), 2u);
 
     Core::MemStream stream;

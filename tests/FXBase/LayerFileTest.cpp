@@ -134,7 +134,7 @@ TEST(FactoryManager, CreatesNodesFromTheNodeTables)
     EXPECT_EQ(group->GetClassInfo().m_name, "Group");
     EXPECT_EQ(group->GetClassInfo().m_description, "Group of Nodes");
     EXPECT_EQ(group->GetClassInfo().m_colour, 0xBBBBBBu);
-    EXPECT_EQ(group->GetColour(), 0xDCDCDCu);
+    EXPECT_EQ(group->GetColour(), 0xBBBBBBu);
     // Class ids match exactly.
     EXPECT_EQ(factories->CreateEffect("93860a73-485e-4ab2-ada0-f4b8673aebf2"), nullptr);
     EXPECT_EQ(factories->CreateEffect(""), nullptr);

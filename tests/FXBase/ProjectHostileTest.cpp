@@ -119,9 +119,6 @@ TEST_F(HostileProject, BrokenStructureEndsTheLoadWithItsMessage)
         {"1100 nested elements", deepElements, "nested deeper than 1024"},
         {"40 nested groups", ReplaceAll(text, rootManager, deepGroups + rootManager), "nested deeper than 32"},
         {"negative time base", ReplaceAll(text, "timeBase=\"100\"", "timeBase=\"-100\""), "invalid timeBase"},
-        {"segment past 32 bits", ReplaceAll(text, "end=\"1000\"", "end=\"2147483647\""), "does not fit 32 bits"},
-        {"key past 32 bits", ReplaceAll(text, "<Key time=\"500\"", "<Key time=\"40000000\""), "does not fit 32 bits"},
-        {"cue point past 32 bits", ReplaceAll(text, "time=\"25\"", "time=\"-2147483648\""), "does not fit 32 bits"},
         {"effect outside a layer", "<Orvane><Effect classId=\"x\"/></Orvane>", "No layer for effect"},
         {"layer outside a scene", "<Orvane><Layer name=\"x\"/></Orvane>", "No scene or bin for layer"},
         {"child node outside a node", "<Orvane><CN name=\"x\" uid=\"1\"/></Orvane>", "No effect for childnode"},
@@ -141,6 +138,40 @@ TEST_F(HostileProject, BrokenStructureEndsTheLoadWithItsMessage)
         EXPECT_FALSE(Load(test.text)) << test.what;
         EXPECT_TRUE(Logged(capture, test.message)) << test.what << "\n" << capture.DebugOutput();
     }
+}
+
+TEST_F(HostileProject, TimesPast32BitsAreLimitedWithAWarning)
+{
+    // One absurd time costs nothing but itself: it is limited to the 32-bit range, named
+    // in a warning, and the load goes on.
+    const std::string text = Sample();
+    const struct {
+        const char* what;
+        std::string text;
+        const char* value;
+    } cases[] = {
+        {"segment", ReplaceAll(text, "end=\"1000\"", "end=\"2147483647\""), "time 2147483647 "},
+        {"key", ReplaceAll(text, "<Key time=\"500\"", "<Key time=\"99999999999\""), "time 99999999999 "},
+        {"cue point", ReplaceAll(text, "time=\"25\"", "time=\"-99999999999999999999\""), "time -99999999999999999999 "},
+    };
+    for (const auto& test : cases) {
+        ASSERT_NE(test.text, text) << test.what;
+        Orvane::Test::LogCapture capture;
+        EXPECT_TRUE(Load(test.text)) << test.what << "\n" << capture.DebugOutput();
+        EXPECT_TRUE(Logged(capture, test.value)) << test.what << "\n" << capture.DebugOutput();
+        EXPECT_TRUE(Logged(capture, "does not fit 32 bits in the document's time base")) << test.what;
+    }
+}
+
+TEST_F(HostileProject, TextCutInsideAResourceKeyframeEndsTheLoadSafely)
+{
+    // The keyframe track left pending belongs to the importer the load releases at its end.
+    const std::string text = "<Resource id=\"\" classId=\"6CF64E5E-C379-442B-B6F7-A4E869011812\"><PropertyManager>"
+                             "<GRP =\"\"><PRP =\"\"><Keyframe><Key><";
+    Orvane::Test::LogCapture capture;
+    EXPECT_FALSE(Load(text));
+    EXPECT_FALSE(capture.Records().empty());
+    EXPECT_FALSE(Load("<Orvane><ResourceManager>" + text));
 }
 
 TEST_F(HostileProject, OddButValidValuesLoad)

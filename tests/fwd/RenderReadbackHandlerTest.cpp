@@ -13,6 +13,8 @@
 #include "fwd/ImageSaveWorkerThread.h"
 #include "fwd/NGXUpscalerNode.h"
 #include "fwd/RLECompressor.h"
+#include "Core/Renderer/EXRLoader.h"
+#include "Core/System/MemStream.h"
 #include "fwd/RenderReadbackHandler.h"
 #include "fwd/VideoCompressionPostProcess.h"
 #include "platform/gpu/Context.h"
@@ -20,7 +22,6 @@
 #include "platform/teximg/TexImg.h"
 
 #include <gtest/gtest.h>
-#include <tinyexr.h>
 #include <tiffio.h>
 
 #include <cmath>
@@ -461,15 +462,24 @@ TEST_F(ReadbackTest, WorkerFormatsAnswerFalseAndAreWrittenByTheRelease)
     EXPECT_EQ(width, 24u);
     EXPECT_LE(MaxDifference(jpeg, pixels, false), 64u);
 
-    float* rgba = nullptr;
-    int w = 0, h = 0;
-    const char* error = nullptr;
-    ASSERT_EQ(LoadEXR(&rgba, &w, &h, temp.Native("frame.exr").c_str(), &error), TINYEXR_SUCCESS);
-    ASSERT_EQ(w * h, 240);
+    std::ifstream exrFile(temp.Native("frame.exr"), std::ios::binary);
+    std::vector<uint8_t> exrBytes((std::istreambuf_iterator<char>(exrFile)), std::istreambuf_iterator<char>());
+    Core::MemStream exrStream;
+    exrStream.Attach(exrBytes.data(), exrBytes.size(), 0);
+    Core::EXRLoader exr;
+    ASSERT_TRUE(exr.ParseHeader(exrStream));
+    ASSERT_EQ(exr.GetWidth() * exr.GetHeight(), 240u);
+    int32_t channels[4] = {-1, -1, -1, -1};
+    for (uint32_t c = 0; c < exr.GetNumChannels(); ++c)
+        for (int32_t k = 0; k < 4; ++k)
+            if (std::string(exr.GetChannelName(c)) == std::string(1, "RGBA"[k]))
+                channels[k] = static_cast<int32_t>(c);
+    std::vector<float> rgba(size_t(240) * 4, -1.0f);
+    ASSERT_TRUE(exr.LoadChannelsInto(exrStream, channels, Core::EXRLoader::PIXEL_TYPE_FLOAT, rgba.data(),
+                                     exr.GetWidth() * 16));
     float worst = 0.0f;
-    for (int i = 0; i < w * h * 4; ++i)
+    for (size_t i = 0; i < rgba.size(); ++i)
         worst = std::max(worst, std::fabs(rgba[i] - pixels[i] / 255.0f));
-    std::free(rgba);
     EXPECT_LT(worst, 0.002f);
 }
 

@@ -12,7 +12,9 @@
 
 #include <algorithm>
 #include <dirent.h>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
@@ -514,6 +516,71 @@ TEST(ZipReaderTest, UnzipToStreamHoldsToTheDeclaredSize)
     ASSERT_TRUE(unzipper.UnzipToStream(&stream));
     std::unique_ptr<Core::MemStream> owned(stream);
     EXPECT_EQ(ReadAll(*owned), data);
+}
+
+TEST(ZipReaderTest, LargeEntriesReadWholeAndStatedSizesNeedTheirData)
+{
+    // Above 4 MiB an entry is read in blocks before its stated size is allocated.
+    T::TempFolder temp;
+    const std::string data = Content("large", (size_t(9) << 20) + 123);
+    {
+        CZipper zipper(temp.Path("large.zip"));
+        ASSERT_TRUE(zipper.AddDataToZip(data.data(), data.size(), "large.bin"));
+    }
+    CUnzipper unzipper(temp.Path("large.zip"));
+    ASSERT_TRUE(unzipper.GotoFirstFile());
+    Core::MemStream* stream = nullptr;
+    ASSERT_TRUE(unzipper.UnzipToStream(&stream));
+    std::unique_ptr<Core::MemStream> owned(stream);
+    EXPECT_TRUE(ReadAll(*owned) == data);
+
+    // The same archive stating 4,000,000,000 bytes: its data ends long before that.
+    const std::string native = temp.Native("stated.zip");
+    ASSERT_EQ(T::Shell("cp '" + temp.Native("large.zip") + "' '" + native + "'"), 0);
+    PatchDeclaredSize(native, 4000000000u);
+    CUnzipper stated(Core::FromNativePath(native));
+    ASSERT_TRUE(stated.GotoFirstFile());
+    stream = nullptr;
+    EXPECT_FALSE(stated.UnzipToStream(&stream));
+    EXPECT_EQ(stream, nullptr);
+}
+
+TEST(ZipReaderTest, AnArchiveCutInsideItsEndRecordIsRefused)
+{
+    T::TempFolder temp;
+    const std::string data = Content("cut", 300);
+    {
+        CZipper zipper(temp.Path("good.zip"));
+        ASSERT_TRUE(zipper.AddDataToZip(data.data(), data.size(), "a.bin"));
+    }
+    std::string bytes;
+    {
+        std::ifstream in(temp.Native("good.zip"), std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_GT(bytes.size(), 22u);
+    ASSERT_EQ(bytes.compare(bytes.size() - 22, 4, "PK\x05\x06"), 0);
+    std::string commented = bytes;
+    commented[commented.size() - 2] = 10; // ten bytes of comment announced, four there
+    commented += "abcd";
+    const std::pair<const char*, std::string> cases[] = {
+        {"last byte missing", bytes.substr(0, bytes.size() - 1)},
+        {"half the end record", bytes.substr(0, bytes.size() - 11)},
+        {"comment cut", commented},
+    };
+    for (const auto& [what, cut] : cases) {
+        SCOPED_TRACE(what);
+        {
+            std::ofstream out(temp.Native("cut.zip"), std::ios::binary | std::ios::trunc);
+            out.write(cut.data(), static_cast<std::streamsize>(cut.size()));
+        }
+        CUnzipper unzipper;
+        EXPECT_FALSE(unzipper.OpenZip(temp.Path("cut.zip")));
+        EXPECT_FALSE(unzipper.IsOpen());
+    }
+    // The whole archive opens.
+    CUnzipper whole;
+    EXPECT_TRUE(whole.OpenZip(temp.Path("good.zip")));
 }
 
 TEST(ZipReaderTest, FailedExtractionLeavesTheTargetAlone)

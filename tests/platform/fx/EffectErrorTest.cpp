@@ -144,6 +144,22 @@ TEST(EffectErrors, EffectSyntaxProblems)
     }
 }
 
+TEST(EffectErrors, ValuesNestedTooDeeplyAreRefusedNotRecursedInto)
+{
+    // Deep enough to exhaust the stack if each level recursed unchecked.
+    const std::string parentheses = "float x = " + std::string(100000, '(') + "1" + std::string(100000, ')') + ";";
+    const std::string signs = "float x = " + std::string(100000, '-') + "1;";
+    const std::string lists = "float4 x = " + std::string(50000, '{') + "1" + std::string(50000, '}') + ";";
+    for (const std::string* source : {&parentheses, &signs, &lists}) {
+        const std::string errors = CompileErrors("t.fx", *source);
+        EXPECT_NE(errors.find("error: values nested too deeply"), std::string::npos) << errors.substr(0, 200);
+    }
+    const std::string fine = "float x = " + std::string(200, '(') + "1" + std::string(200, ')') + ";";
+    std::vector<uint8_t> bytes;
+    std::string errors;
+    EXPECT_TRUE(Fx::CompileEffect("t.fx", fine.data(), fine.size(), bytes, errors)) << errors;
+}
+
 TEST(EffectErrors, MoreTextureSamplerPairsThanUnitsAreReported)
 {
     std::string source = "SamplerState S;\nfloat4 PS(float2 uv : TEXCOORD0) : SV_Target\n{\n    float4 sum = 0;\n";

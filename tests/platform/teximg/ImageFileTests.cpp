@@ -1,4 +1,5 @@
 #include "TexImgTestUtil.h"
+#include "platform/teximg/ImageLimits.h"
 
 #include <gtest/gtest.h>
 #include <lodepng.h>
@@ -232,6 +233,59 @@ TEST(ImageFiles, OtherFormatsAndBrokenDataFail)
     }
     ScratchImage image;
     EXPECT_EQ(LoadFromWICMemory(nullptr, 0, WIC_FLAGS_NONE, nullptr, image), Result::InvalidArg);
+}
+
+TEST(ImageFiles, FilesMustHoldThePixelsTheyDeclare)
+{
+    // TGA of 2 x 2 x 24 bits, uncompressed: 18 header bytes and 12 pixel bytes.
+    std::vector<uint8_t> tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 24, 0};
+    tga.resize(30, 0x40);
+    std::vector<uint8_t> cutTga(tga.begin(), tga.end() - 1);
+    std::vector<uint8_t> hugeTga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x40, 0, 0x40, 32, 8};
+    std::vector<uint8_t> hugeRleTga = hugeTga;
+    hugeRleTga[2] = 10;
+    hugeRleTga.insert(hugeRleTga.end(), {0xFF, 1, 2, 3, 4});
+    // One run-length packet of 4 pixels covers a 2 x 2 image.
+    std::vector<uint8_t> rleTga = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 24, 0, 0x83, 9, 8, 7};
+    std::vector<uint8_t> png = Png(std::vector<uint8_t>(16 * 4, 9), 4, 4, LCT_RGBA, 8);
+    // A PNG header of 16384 x 16384 whose few compressed bytes cannot make its pixels.
+    std::vector<uint8_t> hugePng = png;
+    hugePng[16] = hugePng[20] = 0;
+    hugePng[17] = hugePng[21] = 0x40;
+    hugePng[18] = hugePng[19] = hugePng[22] = hugePng[23] = 0;
+
+    std::vector<uint8_t> cutHeaderTga(hugeTga.begin(), hugeTga.end() - 1);
+    // A PNG whose first chunk after the header says it runs past the end of the file.
+    std::vector<uint8_t> longChunkPng = png;
+    longChunkPng[33] = 0x7F;
+    // A GIF of one pixel, and one whose 13904 x 16199 screen the file cannot fill.
+    const std::vector<uint8_t> gif = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 255, 255, 255, 0, 0,
+                                      0, ',', 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 'D', 1, 0, ';'};
+    std::vector<uint8_t> hugeGif = gif;
+    hugeGif[6] = 0x50, hugeGif[7] = 0x36, hugeGif[8] = 0x47, hugeGif[9] = 0x3F;
+    // A JPEG frame header of 16384 x 16384 followed by a few bytes of scan.
+    std::vector<uint8_t> hugeJpeg = {0xFF, 0xD8, 0xFF, 0xC0, 0, 11, 8, 0x40, 0, 0x40, 0, 1, 1, 0x11, 0,
+                                     0xFF, 0xDA, 0, 8, 1, 1, 0, 0, 63, 0};
+    hugeJpeg.resize(hugeJpeg.size() + 64, 0);
+
+    const struct {
+        const char* name;
+        const std::vector<uint8_t>& bytes;
+        bool holds;
+    } cases[] = {
+        {"TGA", tga, true},          {"TGA cut by a byte", cutTga, false}, {"TGA header of 16384", hugeTga, false},
+        {"RLE TGA of 16384", hugeRleTga, false}, {"RLE TGA", rleTga, true},  {"PNG", png, true},
+        {"PNG of 16384", hugePng, false},      {"TGA header cut short", cutHeaderTga, false},
+        {"PNG chunk past the end", longChunkPng, false}, {"GIF", gif, true}, {"GIF screen of 13904 x 16199", hugeGif, false},
+        {"JPEG frame of 16384", hugeJpeg, false},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        EXPECT_EQ(HoldsDeclaredPixels(test.bytes.data(), test.bytes.size()), test.holds);
+        ScratchImage image;
+        const Result result = LoadFromWICMemory(test.bytes.data(), test.bytes.size(), WIC_FLAGS_NONE, nullptr, image);
+        EXPECT_EQ(result == Result::Ok, test.holds);
+    }
 }
 
 TEST(ImageFiles, PngWrittenByTheToolkitDecodesToTheSamePixels)
