@@ -10,6 +10,7 @@
 #include "fwd/RenderContext.h"
 #include "platform/gpu/Context.h"
 
+#include <algorithm>
 #include <cfloat>
 
 namespace Orvane::Fwd {
@@ -75,18 +76,20 @@ void BaseGeometry::Draw(RenderContext& context, BaseShader& effect)
         return;
     RenderContext::ApplyStandardSemantics(context, technique->m_semanticBindings);
 
-    const uint32_t streamCount = static_cast<uint32_t>(m_streams.size());
-    std::vector<D3D11::VertexElement> elements(streamCount);
-    std::vector<Gpu::Buffer*> buffers(streamCount);
-    std::vector<uint32_t> strides(streamCount);
-    std::vector<uint32_t> offsets(streamCount, 0u);
+    // Direct3D 11 has 32 input slots; streams beyond them are not bound.
+    constexpr uint32_t kMaxSlots = 32;
+    const uint32_t streamCount = std::min(static_cast<uint32_t>(m_streams.size()), kMaxSlots);
+    D3D11::VertexElement elements[kMaxSlots];
+    Gpu::Buffer* buffers[kMaxSlots];
+    uint32_t strides[kMaxSlots];
+    uint32_t offsets[kMaxSlots] = {};
     for (uint32_t i = 0; i < streamCount; ++i) {
         elements[i] = m_streams[i].m_element;
         buffers[i] = m_streams[i].m_buffer ? m_streams[i].m_buffer->GetBuffer() : nullptr;
         strides[i] = m_streams[i].m_stride;
     }
     if (streamCount)
-        deviceContext->IASetVertexBuffers(0, streamCount, buffers.data(), strides.data(), offsets.data());
+        deviceContext->IASetVertexBuffers(0, streamCount, buffers, strides, offsets);
     const bool indexed = m_indexBuffer && m_indexBuffer->GetBuffer();
     if (indexed)
         deviceContext->IASetIndexBuffer(m_indexBuffer->GetBuffer(), m_indexBuffer->GetIndexFormat(), 0);
@@ -96,7 +99,7 @@ void BaseGeometry::Draw(RenderContext& context, BaseShader& effect)
     const uint32_t passes = effect.GetNumPasses();
     for (uint32_t pass = 0; pass < passes; ++pass) {
         const D3D11::ShaderPassRecord* record = technique->m_passes.At(pass);
-        D3D11::InputLayout* layout = effect.GetInputLayout(elements.data(), streamCount, record->inputSignature,
+        D3D11::InputLayout* layout = effect.GetInputLayout(elements, streamCount, record->inputSignature,
                                                            record->inputSignatureSize);
         if (!layout) {
             ORV_LOG(1, BaseGeometryDraw::kModule) << "Error: shader pass has NULL input layout.";
