@@ -385,6 +385,18 @@ TEST_F(StandardGeometryTest, SphereSeamCylinderUprightsAndSphereCircles)
     // Column 0 runs from the north pole (0, 1, 0) to the south pole.
     EXPECT_NEAR(p[0].y, 1.0f, 1e-6f);
     EXPECT_NEAR(p[8].y, -1.0f, 1e-6f);
+    // Normals are the unit positions encoded; tangents point toward the south pole along the
+    // meridian (on the equator straight down), with w = 1.
+    const std::vector<Vector3> normals = Vectors(*sphere, 1);
+    const std::vector<float> tangents = Floats(*sphere, 4);
+    for (size_t v = 0; v < p.size(); ++v)
+        for (int a = 0; a < 3; ++a)
+            ASSERT_NEAR(normals[v][a], p[v][a] * 0.5f + 0.5f, 1e-6f) << v;
+    for (uint32_t i = 0; i <= 16; ++i) {
+        const float* t = &tangents[(i * 9 + 4) * 4];
+        EXPECT_NEAR(t[1], 0.0f, 1e-3f) << i;
+        EXPECT_EQ(t[3], 1.0f);
+    }
     sphere->Release();
 
     BaseGeometry* cylinder = Orvane::Fwd::CreateCylinderLinesGeometry(8);
