@@ -1,0 +1,71 @@
+#pragma once
+// Engine geometry: vertex streams over shared vertex buffers, an optional index buffer and
+// the counts and topology of one draw. The standard mesh factories fill it; Draw binds the
+// streams in slot order and draws with the effect's selected technique.
+//
+// The stream list, bounds and counts are read and written directly by the code that builds
+// a geometry. Render thread only.
+#include "Core/System/RefCounter.h"
+#include "d3d11/VertexElement.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Orvane::D3D11 {
+class IndexBuffer;
+class VertexBuffer;
+} // namespace Orvane::D3D11
+
+namespace Orvane::Fwd {
+
+class BaseShader;
+class RenderContext;
+
+// One vertex stream: its buffer (one reference held), the input-element description and the
+// vertex stride in bytes.
+struct GeometryStream {
+    D3D11::VertexBuffer* m_buffer = nullptr;
+    D3D11::VertexElement m_element;
+    uint32_t m_stride = 0;
+};
+
+class BaseGeometry : public Core::RefCounter {
+public:
+    static constexpr uint32_t kTopologyPointList = 1;
+    static constexpr uint32_t kTopologyLineList = 2;
+    static constexpr uint32_t kTopologyTriangleList = 4;
+
+    BaseGeometry();
+    // Releases the streams' buffers and, when owned, the index buffer.
+    ~BaseGeometry() override;
+    BaseGeometry(const BaseGeometry&) = delete;
+    BaseGeometry& operator=(const BaseGeometry&) = delete;
+
+    // Appends a stream in the next input slot (its position in the list) and adds a
+    // reference to the buffer. The slot given in the description is replaced.
+    void AddVertexStream(D3D11::VertexBuffer* buffer, const D3D11::VertexElement& element, uint32_t stride);
+    // Replaces the index buffer; an owned old one is released. With `owns` the geometry
+    // takes over the caller's reference.
+    void SetIndexBuffer(D3D11::IndexBuffer* buffer, bool owns);
+
+    // Indices (or vertices) per primitive of the topology: 1, 2 or 3.
+    uint32_t GetIndicesPerPrimitive() const;
+
+    // Draws with the effect's selected technique: the technique's standard semantics from
+    // the context, the streams through the input layout of each pass, then an indexed draw
+    // of indices per primitive x primitives, or without an index buffer a draw of the
+    // vertex count from the first vertex. Nothing without a selected technique or device.
+    void Draw(RenderContext& context, BaseShader& effect);
+
+    float m_boundsMin[3];
+    float m_boundsMax[3];
+    std::vector<GeometryStream> m_streams;
+    D3D11::IndexBuffer* m_indexBuffer = nullptr;
+    bool m_ownsIndexBuffer = false;
+    uint32_t m_firstVertex = 0;
+    uint32_t m_vertexCount = 0;
+    uint32_t m_primitiveCount = 0;
+    uint32_t m_topology = kTopologyTriangleList;
+};
+
+} // namespace Orvane::Fwd
