@@ -118,6 +118,13 @@ DocumentRunner* Application::FindRunner(int32_t id) const
     return nullptr;
 }
 
+void Application::CountIdleFrames()
+{
+    for (uint32_t i = 0; i < m_runners.GetCount(); ++i)
+        if (DocumentRunner* runner = *m_runners.At(i))
+            runner->CountIdleFrame();
+}
+
 // ---- log file ------------------------------------------------------------------------------
 
 bool Application::LogFileListener(int, const std::string&, int, const std::string&, const std::string& text)

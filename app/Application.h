@@ -125,6 +125,9 @@ public:
 
     // The first runner with the id, or null.
     DocumentRunner* FindRunner(int32_t id) const;
+    // Counts one idle frame on every runner (DocumentRunner::CountIdleFrame); a runner
+    // that renders this frame clears its own count first.
+    void CountIdleFrames();
 
     // --- Core::Window::EventListener -----------------------------------------------------
     int64_t OnWindowEvent(Core::Window* window, uint32_t message, uint64_t wParam, int64_t lParam) override;

@@ -6,12 +6,14 @@
 // frames. Main thread only.
 
 #include "Core/System/Timer.h"
+#include "app/PlaybackClock.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace Orvane::FXBase {
 class Document;
+class Event;
 class Image;
 class Node;
 class Scene;
@@ -20,26 +22,6 @@ class Scene;
 namespace Orvane::FXApplication {
 
 class Application;
-
-// Turns the irregular wall-clock time between passes of the loop into a smoothed step.
-struct PlaybackClock {
-    static constexpr uint32_t kHistorySize = 30;
-
-    PlaybackClock();
-
-    Core::Timer m_timer;
-    // Seconds; copied from the sound device every pass (0 without one).
-    double m_audioLatency = 0.0;
-    double m_smoothedTime = 0.0;
-    // The smoothed time gained in the last tick.
-    double m_step = 0.0;
-    // The sum of the timer's deltas, and its value at the last tick.
-    double m_realTime = 0.0;
-    double m_lastRealTime = 0.0;
-    int32_t m_tickCount = 0;
-    // The last clamped real deltas; all start at 1/60 second.
-    double m_history[kHistorySize];
-};
 
 // An image resource lent a texture from outside the project, and that texture.
 struct ExposedTextureRecord {
@@ -58,6 +40,36 @@ public:
     DocumentRunner(const DocumentRunner&) = delete;
     DocumentRunner& operator=(const DocumentRunner&) = delete;
 
+    // --- playback ----------------------------------------------------------------------
+    // Run once before the loop: warm-up frames over every scene (node maps rebuilt, layer
+    // graphs evaluated, every node of the visible layers processed once and told it is out
+    // of range, the scene rendered once), the loading screen at 0.8125, eight presented
+    // frames; then the clock starts and ticks 200 times so that its history describes the
+    // machine's frame time from the first visible frame on.
+    void Start();
+    // Advances the current frame by the clock's smoothed step times the playback rate
+    // (1/30 second per pass under automated testing) and handles the end of the document.
+    void UpdateTime();
+    // Updates and renders one frame of the scene, then handles the end of the document,
+    // the document's quit and seek requests and the automated-testing capture. True when
+    // the device frame began and the scene was rendered.
+    bool UpdateFrame();
+    // Jumps to the time (seconds) with the step; positions past the end wrap unless the
+    // document stops at its end.
+    void Seek(double seconds, double step);
+    // A reset-state event at time 0 to every scene of the document.
+    void Reset();
+    // An out-of-range event at time -1 to every node of every layer with a root node, in
+    // every scene; the runner then counts as reset until it renders again.
+    void ResetAllNodes();
+    // One frame of the application in which this runner did not render: after more than
+    // 100 of them in a row its nodes are reset, once.
+    void CountIdleFrame();
+
+    // The document's time base (document frames per second): 100 without a document.
+    double GetTimeBase() const;
+
+    // --- state -----------------------------------------------------------------------------
     int32_t GetId() const { return m_id; }
     void SetId(int32_t id) { m_id = id; }
     Application* GetApplication() const { return m_application; }
@@ -70,14 +82,44 @@ public:
     void SetEndFrame(double frame) { m_endFrame = frame; }
     std::vector<FXBase::Node*>& GetNodeList() { return m_nodes; }
     const std::vector<FXBase::Node*>& GetNodeList() const { return m_nodes; }
+    PlaybackClock& GetClock() { return m_clock; }
     const PlaybackClock& GetClock() const { return m_clock; }
     int32_t GetSelectedLayer() const { return m_selectedLayer; }
     double GetPlaybackRate() const { return m_playbackRate; }
     double GetCurrentFrame() const { return m_currentFrame; }
+    double GetFrameDelta() const { return m_frameDelta; }
+    double GetLastPosition() const { return m_lastPosition; }
+    int32_t GetIdleFrames() const { return m_idleFrames; }
+    bool IsIdleReset() const { return m_idleReset != 0; }
+    int32_t GetFrameCount() const { return m_frameCount; }
     bool IsQuitRequested() const { return m_quitRequested; }
+    // Set when the automated-testing frame could not be read back or saved; the run must
+    // then not end as a success.
+    bool HasCaptureFailed() const { return m_captureFailed; }
     uint8_t GetFlag() const { return m_flag; }
 
 private:
+    // The document becomes the current one; false without a document.
+    bool MakeCurrent() const;
+    // The runner's end frame, lowered to the end of any solo visible layer that ends
+    // earlier while the project selects layers separately.
+    double GetEffectiveEndFrame() const;
+    // Whether the document plays on past its end: EndBehavior 1 or the launch looping.
+    bool IsLooping() const;
+    // EndBehavior 2 without the launch looping: the document stops at its end.
+    bool StopsAtEnd() const;
+    // The layer selectors choose the scene's solo layer.
+    void ApplyLayerSelectors();
+    // The warm-up node pass of every visible layer of the scene, with or without the
+    // layer update before it.
+    void WarmUpLayers(FXBase::Scene* scene, bool updateLayers);
+    void TrimRenderTargets();
+    // After the render of a frame: trims the render-target cache and ends the device frame.
+    static void EndDeviceFrame(void* runner);
+    // Reads the frame back and saves it as the automated-testing picture; quit follows.
+    void CaptureFrame();
+    // Sends the event to the scene being played at the time (document frames).
+    void SendToScene(FXBase::Event& event, double time);
     int32_t m_id = 0;
     Application* m_application; // not owned
     FXBase::Document* m_document = nullptr;
@@ -105,6 +147,7 @@ private:
     std::vector<ExposedTextureRecord> m_freeExposedTextures;
     bool m_quitRequested = false;
     uint8_t m_flag;
+    bool m_captureFailed = false;
 };
 
 } // namespace Orvane::FXApplication

@@ -60,6 +60,8 @@ void StepSceneFrame(Scene& scene, double time, double timeStep, const FrameStepO
         process.m_flag = options.m_flag;
         scene.Process(process);
     }
+    if (options.m_afterProcess)
+        options.m_afterProcess(options.m_afterProcessUser);
 
     SendOutOfRange(*nodes, time, true, true);
 }

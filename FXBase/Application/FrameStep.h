@@ -5,6 +5,8 @@
 //   3. an out-of-range event at the time, straight to every node of a visible layer whose
 //      in-range flag is false;
 //   4. Scene::Process when processing is on;
+//   then the caller's after-process hook, when one is given (the runner ends its device
+//   frame there);
 //   5. a second out-of-range event, live flag set, to every node of a visible layer that
 //      was processed in the previous frame but not in this one, or is out of range.
 
@@ -23,6 +25,10 @@ struct FrameStepOptions {
     bool m_playing = true;
     // The process context's flag taken from the application's settings.
     int32_t m_flag = 0;
+    // Called with the user value after the process pass and before the second
+    // out-of-range event; null calls nothing.
+    void (*m_afterProcess)(void* user) = nullptr;
+    void* m_afterProcessUser = nullptr;
 };
 
 // Steps the scene at the time (ticks) with the step (seconds). The nodes are the
