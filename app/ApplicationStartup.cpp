@@ -349,6 +349,7 @@ int32_t Application::LoadDocument()
     }
 
     m_renderDevice->PrecompileShaderVariants(m_settings.GetShaderCombinations().c_str());
+    m_renderDevice->SetFixedRenderSize(document->m_fixedRenderSize ? 1 : 0);
     int32_t width = 0;
     int32_t height = 0;
     if (document->m_fixedRenderSize) {

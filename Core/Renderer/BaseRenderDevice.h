@@ -183,6 +183,9 @@ public:
     // The folder of compiled-effect cache files; empty (the default) keeps no files.
     const std::string& GetShaderCacheFolder() const { return m_shaderCacheFolder; }
     void SetShaderCacheFolder(const std::string& folder) { m_shaderCacheFolder = folder; }
+    // The loaded document's fixed-render-size switch, copied in when it loads.
+    int32_t GetFixedRenderSize() const { return m_fixedRenderSize; }
+    void SetFixedRenderSize(int32_t fixedRenderSize) { m_fixedRenderSize = fixedRenderSize; }
 
 protected:
     // Releases the reference of every held window and empties the list.
@@ -197,6 +200,7 @@ protected:
     std::string m_driverVersion;
     std::vector<uint8_t> m_readbackBuffer;    // CPU copy of the frame
     bool m_inFrame = false;
+    int32_t m_fixedRenderSize = 0;
     float m_presentScale[2] = {1.0f, 1.0f};
     float m_presentOffset[2] = {0.0f, 0.0f};
     int32_t m_fitMode = 0;                    // 0 stretch, 1 keep aspect, 2 one pixel per pixel

@@ -283,6 +283,7 @@ TEST_F(ResourcesLoadedTest, ADocumentsOwnRenderSizeTakesThePlaceOfTheOutputRecta
     EXPECT_EQ(device->m_renderSize[1], 200u);
     EXPECT_EQ(device->m_viewport[2], 320);
     EXPECT_EQ(device->m_viewport[3], 200);
+    EXPECT_EQ(device->GetFixedRenderSize(), 1);
 }
 
 TEST_F(ResourcesLoadedTest, LoaderResourcesAreForgottenWithTheirDocument)

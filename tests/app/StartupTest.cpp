@@ -530,6 +530,7 @@ TEST_F(StartupTest, LoadDocumentSizesTheFrameToTheOutputRectangle)
     EXPECT_EQ(device->m_viewport[0], 0);
     EXPECT_EQ(device->m_viewport[2], 1440);
     EXPECT_EQ(device->m_viewport[3], 1080);
+    EXPECT_EQ(device->GetFixedRenderSize(), 0);
 }
 
 } // namespace
