@@ -11,6 +11,7 @@
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/BasePostProcessNode.h"
 #include "fwd/DeferredRenderer.h"
+#include "fwd/EffectRenderElement.h"
 #include "fwd/LightingRenderJob.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderLayer.h"
@@ -357,6 +358,8 @@ void RenderManager::BeginFrame()
     m_elementCounter = 0;
     m_objectIdMask[0] = m_objectIdMask[1] = ~0ull;
     m_passLimitReported = false;
+    m_effectDrawcallCount = 0;
+    m_materialOverflowReported = false;
 
     for (uint32_t i = 0; i < m_lightingJobs.GetCount(); ++i)
         if (LightingRenderJob* job = *m_lightingJobs.At(i)) {
@@ -393,6 +396,8 @@ void RenderManager::PrepareDrawcalls(RenderContext& context)
             return ka < kb;
         });
     }
+    UpdateObjectIdMask();
+    UploadMaterialParameters();
     m_prepared = 1;
     m_deferredRenderer->AddRenderJobs(context, *this);
 }

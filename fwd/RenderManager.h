@@ -47,13 +47,17 @@ namespace Orvane::Fwd {
 
 class BasePostProcessNode;
 class BaseShader;
+class BaseGeometry;
 class DeferredRenderer;
+class EffectRenderElement;
+using EffectDrawcall = EffectRenderElement;
 class LightingRenderJob;
 class RenderContext;
 class RenderElement;
 class RenderLayer;
 class RenderManager;
 class RenderPass;
+class Shader;
 
 // A post effect queued for replay on one render layer at one phase.
 struct PostProcessEntry {
@@ -142,6 +146,28 @@ public:
     uint32_t BuildBufferedDrawcallList(RenderContext& context, int32_t passId);
     void RenderBufferedDrawcalls(RenderContext& context, int32_t passId);
     uint32_t RenderDrawcallsForRenderPass(RenderContext& context, int32_t passId);
+
+    // --- drawcalls and materials (RenderManagerDrawcalls.cpp) ---------------------------
+    static constexpr uint32_t kObjectValueCount = 1024;
+
+    // An effect drawcall drawn with the node's effect, or with the uber-shader: the
+    // context's state copied, the current material's index assigned (its entry's bounds
+    // extended by the drawcall's local bounds). The record stays valid until the next
+    // effect drawcall is added; its storage is reused from frame to frame.
+    EffectDrawcall* AddEffectDrawcall(RenderContext& context, BaseGeometry* geometry, BaseShader* effect);
+    EffectDrawcall* AddUberShaderDrawcall(RenderContext& context, BaseGeometry* geometry, Shader* uberShader);
+    uint32_t GetEffectDrawcallCount() const { return m_effectDrawcallCount; }
+    EffectDrawcall* GetEffectDrawcallAt(uint32_t index) const;
+    // The index of an equal entry of the frame's material list, else of a new copy.
+    uint32_t AddMaterialParameters(const MaterialParameters& parameters);
+    // Assigns the texture indices from the distinct-texture list, packs the first 128
+    // entries into the material-parameters buffer (the rest of it zero) and uploads the
+    // per-object value table.
+    void UploadMaterialParameters();
+    // The object-id mask from the lit drawcalls' object indices below 128.
+    void UpdateObjectIdMask();
+    // The per-object values of the last upload (1.0 where no drawcall set one; 0 first).
+    const float* GetObjectValues() const { return m_objectValues; }
 
     // --- layers and post-processing -----------------------------------------------------
     // Appends the layer and counts one usage of it (BeginFrame releases one per entry).
@@ -249,6 +275,14 @@ private:
     std::vector<std::unique_ptr<RenderPass>> m_passes;
     uint32_t m_passCount = 0;
     bool m_passLimitReported = false; // the 256-pass limit was reported this frame
+
+    // Effect drawcall records; the first m_effectDrawcallCount are this frame's. Records
+    // never move, so pointers handed out stay valid while more are added.
+    std::vector<std::unique_ptr<EffectRenderElement>> m_effectDrawcalls;
+    uint32_t m_effectDrawcallCount = 0;
+    EffectRenderElement* NewEffectDrawcall(RenderContext& context, BaseGeometry* geometry);
+    float m_objectValues[kObjectValueCount] = {};
+    bool m_materialOverflowReported = false; // the 128-entry limit was reported this frame
 
     DeferredRenderer* m_deferredRenderer = nullptr;
     D3D11::StructuredBuffer* m_materialParametersBuffer = nullptr;

@@ -1,0 +1,262 @@
+// The render manager's effect drawcalls and the frame's material data: de-duplicated
+// materials with their bounds and texture indices, the per-object values, the object-id
+// mask and the uploaded buffers.
+#include "FwdGpuTest.h"
+
+#include "Core/Math/Matrix.h"
+#include "Core/System/Log.h"
+#include "d3d11/StructuredBuffer.h"
+#include "fwd/BaseGeometry.h"
+#include "fwd/EffectRenderElement.h"
+#include "fwd/MaterialGPUData.h"
+#include "fwd/RenderContext.h"
+#include "fwd/RenderManager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace RenderManagerDrawcallsTests {
+
+namespace Fwd = Orvane::Fwd;
+namespace Core = Orvane::Core;
+using Orvane::OrvaneResource::MaterialDescription;
+
+Core::BaseTexture* FakeTexture(uintptr_t n)
+{
+    // Never dereferenced: materials and the texture list only compare the pointers.
+    return reinterpret_cast<Core::BaseTexture*>(n * 64);
+}
+
+Fwd::BaseGeometry* Box(float x0, float y0, float z0, float x1, float y1, float z1)
+{
+    auto* geometry = new Fwd::BaseGeometry();
+    const float minimum[3] = {x0, y0, z0};
+    const float maximum[3] = {x1, y1, z1};
+    std::memcpy(geometry->m_boundsMin, minimum, sizeof(minimum));
+    std::memcpy(geometry->m_boundsMax, maximum, sizeof(maximum));
+    return geometry;
+}
+
+std::vector<std::string>* g_warnings = nullptr;
+
+bool CollectWarnings(int, const std::string&, int, const std::string&, const std::string& text)
+{
+    if (g_warnings)
+        g_warnings->push_back(text);
+    return true;
+}
+
+struct DrawcallsTest : testing::Test {
+    DrawcallsTest()
+    {
+        context.m_renderManager = manager;
+        manager->BeginFrame();
+    }
+    ~DrawcallsTest() override { manager->Release(); }
+
+    Fwd::RenderManager* manager = new Fwd::RenderManager();
+    Fwd::RenderContext context;
+};
+
+TEST_F(DrawcallsTest, EqualMaterialsShareOneEntryWhoseBoundsEncloseBoth)
+{
+    Fwd::BaseGeometry* a = Box(0, 0, 0, 1, 1, 1);
+    Fwd::BaseGeometry* b = Box(-3, 2, -1, -2, 5, 0);
+    context.m_material.m_textures[MaterialDescription::kColourTexture].m_texture = FakeTexture(1);
+    Fwd::EffectDrawcall* first = manager->AddEffectDrawcall(context, a, nullptr);
+    // Differs only in its colour texture: the same entry.
+    context.m_material.m_textures[MaterialDescription::kColourTexture].m_texture = FakeTexture(2);
+    Fwd::EffectDrawcall* second = manager->AddEffectDrawcall(context, b, nullptr);
+    // A different colour: an entry of its own, with the second texture.
+    context.m_material.m_colour[0] += 0.5f;
+    Fwd::EffectDrawcall* third = manager->AddUberShaderDrawcall(context, nullptr, nullptr);
+
+    ASSERT_EQ(manager->m_materialParameters.GetCount(), 3u);
+    EXPECT_EQ(first->m_drawState.m_materialIndex, 1);
+    EXPECT_EQ(second->m_drawState.m_materialIndex, 1);
+    EXPECT_EQ(third->m_drawState.m_materialIndex, 2);
+    const Fwd::MaterialParameters& shared = *manager->m_materialParameters.At(1);
+    const float expectedMin[3] = {-3, 0, -1};
+    const float expectedMax[3] = {1, 5, 1};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(shared.m_boundsMin[i], expectedMin[i]);
+        EXPECT_EQ(shared.m_boundsMax[i], expectedMax[i]);
+    }
+    EXPECT_EQ(first->m_insertionNumber, 0u);
+    EXPECT_EQ(third->m_insertionNumber, 2u);
+    EXPECT_EQ(manager->m_allElements.GetCount(), 3u);
+
+    // The shared entry keeps the first texture: slot 0 is the backdrop's null texture.
+    manager->UploadMaterialParameters();
+    ASSERT_EQ(manager->m_distinctTextures.GetCount(), 3u);
+    EXPECT_EQ(*manager->m_distinctTextures.At(0), nullptr);
+    EXPECT_EQ(*manager->m_distinctTextures.At(1), FakeTexture(1));
+    EXPECT_EQ(*manager->m_distinctTextures.At(2), FakeTexture(2));
+    EXPECT_EQ(manager->m_materialParameters.At(0)->m_textureIndex, 0);
+    EXPECT_EQ(manager->m_materialParameters.At(1)->m_textureIndex, 1);
+    EXPECT_EQ(manager->m_materialParameters.At(2)->m_textureIndex, 2);
+    a->Release();
+    b->Release();
+}
+
+TEST_F(DrawcallsTest, KindsStartWithTheirOwnDefaultsAndStorageIsReused)
+{
+    context.m_world = Core::Matrix4::Scaling(2.0f, 3.0f, 0.5f);
+    context.m_objectIndex = 9;
+    Fwd::EffectDrawcall* effect = manager->AddEffectDrawcall(context, nullptr, nullptr);
+    EXPECT_EQ(effect->m_transparent, 1);
+    EXPECT_EQ(effect->m_castsShadows, 1);
+    EXPECT_EQ(effect->m_objectIndex, 9);
+    EXPECT_EQ(effect->m_boundsTest, 1);
+    EXPECT_EQ(effect->m_firstIndexOverride, -1);
+    // Without geometry: (-1000, -1000, -10) to (1000, 1000, 10), transformed.
+    EXPECT_EQ(effect->m_localBoundsMin[2], -10.0f);
+    EXPECT_EQ(effect->m_worldBoundsMin[0], -2000.0f);
+    EXPECT_EQ(effect->m_worldBoundsMax[1], 3000.0f);
+    EXPECT_EQ(effect->m_worldBoundsMax[2], 5.0f);
+
+    context.m_material.m_alphaMode = 2;
+    manager->m_orderIndependentTransparency = 1;
+    Fwd::EffectDrawcall* uber = manager->AddUberShaderDrawcall(context, nullptr, nullptr);
+    EXPECT_EQ(uber->m_transparent, 0);
+    EXPECT_EQ(uber->m_castsShadows, 0);
+    EXPECT_EQ(uber->m_orderIndependent, 1);
+    EXPECT_EQ(uber->m_alphaMode, 2);
+    // Records never move when more are added.
+    for (int i = 0; i < 40; ++i)
+        manager->AddEffectDrawcall(context, nullptr, nullptr);
+    EXPECT_EQ(manager->GetEffectDrawcallAt(0), effect);
+
+    // The next frame reuses the records, every field set again.
+    effect->SetFloat("A", 1.0f);
+    effect->m_lit = 1;
+    manager->BeginFrame();
+    EXPECT_EQ(manager->GetEffectDrawcallCount(), 0u);
+    Fwd::EffectDrawcall* again = manager->AddUberShaderDrawcall(context, nullptr, nullptr);
+    EXPECT_EQ(again, effect);
+    EXPECT_EQ(again->m_parameters.GetCount(), 0u);
+    EXPECT_EQ(again->m_lit, 0);
+    EXPECT_EQ(again->m_insertionNumber, 0u);
+    EXPECT_EQ(manager->m_allElements.GetCount(), 1u);
+}
+
+TEST_F(DrawcallsTest, ParametersAreKeptInOrderSoTheLaterValueWins)
+{
+    Fwd::EffectDrawcall* e = manager->AddEffectDrawcall(context, nullptr, nullptr);
+    e->SetFloat("VALUE", 1.0f);
+    e->SetFloat4("TINT", 1, 2, 3, 4);
+    e->SetInt("COUNT", 7);
+    e->SetFloat("VALUE", 2.0f);
+    ASSERT_EQ(e->m_parameters.GetCount(), 4u);
+    const Fwd::EffectDrawcallParameter& last = *e->m_parameters.At(3);
+    EXPECT_EQ(last.m_name, "VALUE");
+    EXPECT_EQ(last.m_kind, Fwd::EffectDrawcallParameter::kFloat);
+    EXPECT_EQ(last.m_values[0], 2.0f);
+    EXPECT_EQ(e->m_parameters.At(1)->m_kind, Fwd::EffectDrawcallParameter::kFloat4);
+    EXPECT_EQ(e->m_parameters.At(1)->m_values[3], 4.0f);
+    EXPECT_EQ(e->m_parameters.At(2)->m_kind, Fwd::EffectDrawcallParameter::kInt);
+    EXPECT_EQ(e->m_parameters.At(2)->m_int, 7);
+}
+
+TEST_F(DrawcallsTest, ObjectValuesAndObjectIdMask)
+{
+    struct Case {
+        int32_t objectIndex;
+        float value;
+        uint8_t lit;
+    };
+    const Case cases[] = {{3, 0.25f, 1}, {0, 5.0f, 1}, {70, 0.5f, 0}, {127, 2.0f, 1},
+                          {128, 4.0f, 1}, {1023, 3.0f, 0}, {1024, 9.0f, 1}, {-1, 9.0f, 1}};
+    for (const Case& c : cases) {
+        context.m_objectIndex = c.objectIndex;
+        context.m_drawState.m_objectValue = c.value;
+        manager->AddEffectDrawcall(context, nullptr, nullptr)->m_lit = c.lit;
+    }
+    manager->UpdateObjectIdMask();
+    manager->UploadMaterialParameters();
+    const float* values = manager->GetObjectValues();
+    for (uint32_t i = 0; i < Fwd::RenderManager::kObjectValueCount; ++i) {
+        float expected = 1.0f;
+        if (i == 3)
+            expected = 0.25f;
+        else if (i == 70)
+            expected = 0.5f;
+        else if (i == 127)
+            expected = 2.0f;
+        else if (i == 128)
+            expected = 4.0f;
+        else if (i == 1023)
+            expected = 3.0f;
+        else if (i == 0)
+            expected = 0.0f; // element 0 is always 0
+        EXPECT_EQ(values[i], expected) << i;
+    }
+    EXPECT_EQ(manager->m_objectIdMask[0], (1ull << 3) | 1ull);
+    EXPECT_EQ(manager->m_objectIdMask[1], 1ull << 63);
+}
+
+TEST_F(DrawcallsTest, MaterialsPastTheBufferKeepTheirIndexAndAreReportedOnce)
+{
+    std::vector<std::string> warnings;
+    g_warnings = &warnings;
+    Core::AddLogListener(CollectWarnings);
+    Fwd::EffectDrawcall* last = nullptr;
+    for (int i = 0; i < 130; ++i) {
+        context.m_material.m_colour[0] = 0.001f * static_cast<float>(i + 1);
+        last = manager->AddEffectDrawcall(context, nullptr, nullptr);
+    }
+    EXPECT_EQ(last->m_drawState.m_materialIndex, 130);
+    manager->UploadMaterialParameters();
+    manager->UploadMaterialParameters();
+    Core::RemoveLogListener(CollectWarnings);
+    g_warnings = nullptr;
+    size_t reports = 0;
+    for (const std::string& text : warnings)
+        reports += text.find("materials in one frame") != std::string::npos;
+    EXPECT_EQ(reports, 1u);
+    EXPECT_EQ(manager->m_materialParameters.At(130)->m_textureIndex, -1); // not uploaded
+}
+
+using DrawcallsGpuTest = Orvane::Test::FwdGpuTest;
+
+TEST_F(DrawcallsGpuTest, UploadPacksTheEntriesAndZeroesTheRest)
+{
+    auto* manager = new Fwd::RenderManager();
+    Fwd::RenderContext context;
+    manager->BeginFrame();
+    context.m_material.m_colour[0] = 0.75f;
+    context.m_objectIndex = 5;
+    context.m_drawState.m_objectValue = 0.125f;
+    manager->AddEffectDrawcall(context, nullptr, nullptr);
+    manager->PrepareDrawcalls(context);
+
+    ASSERT_NE(manager->GetMaterialParametersBuffer(), nullptr);
+    const std::vector<uint8_t> bytes = ReadBuffer(*manager->GetMaterialParametersBuffer());
+    ASSERT_EQ(bytes.size(), 128u * 132u);
+    for (uint32_t j = 0; j < 2; ++j) {
+        Fwd::MaterialProperties expected;
+        Fwd::PackMaterialGPUData(expected, *manager->m_materialParameters.At(j));
+        EXPECT_EQ(std::memcmp(bytes.data() + j * 132, &expected, 132), 0) << j;
+    }
+    float colour = 0.0f;
+    std::memcpy(&colour, bytes.data() + 132, sizeof(float));
+    EXPECT_EQ(colour, 0.75f);
+    for (size_t i = 2 * 132; i < bytes.size(); ++i)
+        ASSERT_EQ(bytes[i], 0u) << i;
+
+    ASSERT_NE(manager->m_objectValueBuffer, nullptr);
+    const std::vector<uint8_t> valueBytes = ReadBuffer(*manager->m_objectValueBuffer);
+    ASSERT_EQ(valueBytes.size(), 1024u * 4u);
+    std::vector<float> values(1024);
+    std::memcpy(values.data(), valueBytes.data(), valueBytes.size());
+    EXPECT_EQ(values[0], 0.0f);
+    EXPECT_EQ(values[5], 0.125f);
+    EXPECT_EQ(values[6], 1.0f);
+    manager->Release();
+}
+
+} // namespace RenderManagerDrawcallsTests
