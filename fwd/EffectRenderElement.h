@@ -67,6 +67,7 @@ public:
 
     // Every field back to its starting value; the adders call it on reused storage.
     void Reset();
+    int32_t GetObjectIndex() const override { return m_objectIndex; }
 
     void SetFloat(const char* name, float value);
     void SetFloat3(const char* name, float x, float y, float z);

@@ -18,6 +18,9 @@ class RenderElement {
 public:
     virtual ~RenderElement() = default;
 
+    // The object index recorded from the context (-1: the kind records none).
+    virtual int32_t GetObjectIndex() const { return -1; }
+
     Core::BaseNode* m_ownerNode = nullptr;  // the context's current node at recording
     RenderLayerTargetList m_renderLayerTargets; // empty: every layer
     float m_sortDepth = 0.0f;

@@ -16,6 +16,7 @@
 #include "fwd/RenderContext.h"
 #include "fwd/RenderLayer.h"
 #include "fwd/RenderPass.h"
+#include "fwd/ShaderSharedStructures.h"
 #include "platform/gpu/Device.h"
 #include "platform/gpu/Format.h"
 #include "platform/gpu/State.h"
@@ -152,7 +153,7 @@ void TimerEnd()
 // construction and GPU states
 // ---------------------------------------------------------------------------------------
 
-RenderManager::RenderManager()
+RenderManager::RenderManager() : m_forwardLights(std::make_unique<ForwardLightingConstantBufferStruct>())
 {
     m_deferredRenderer = new DeferredRenderer();
     if (GetGpuDevice()) {
@@ -398,6 +399,7 @@ void RenderManager::PrepareDrawcalls(RenderContext& context)
     }
     UpdateObjectIdMask();
     UploadMaterialParameters();
+    UpdateForwardLights(context);
     m_prepared = 1;
     m_deferredRenderer->AddRenderJobs(context, *this);
 }

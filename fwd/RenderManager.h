@@ -41,7 +41,8 @@ class TextureArray;
 } // namespace Orvane::D3D11
 namespace Orvane::Scenegraph {
 class BaseCameraNode;
-}
+class LightNode;
+} // namespace Orvane::Scenegraph
 
 namespace Orvane::Fwd {
 
@@ -58,6 +59,7 @@ class RenderLayer;
 class RenderManager;
 class RenderPass;
 class Shader;
+struct ForwardLightingConstantBufferStruct;
 
 // A post effect queued for replay on one render layer at one phase.
 struct PostProcessEntry {
@@ -168,6 +170,19 @@ public:
     void UpdateObjectIdMask();
     // The per-object values of the last upload (1.0 where no drawcall set one; 0 first).
     const float* GetObjectValues() const { return m_objectValues; }
+
+    // --- forward lights (RenderManagerLights.cpp) ----------------------------------------
+    // The object indices (bits 0-127) the light reaches: all without a light node or
+    // without "Affected Nodes" connections, else the connected nodes' elements; the
+    // elements of "Excluded Nodes" connections are then removed.
+    void GetLightObjectMask(const Scenegraph::LightNode* light, uint32_t mask[4]) const;
+    // Fills the forward-lighting constant buffer from the context's environment maps and
+    // lights (at most 4 directional, 16 point, 16 spot, 16 area, 8 masked ambient lights
+    // and 4 environment maps); in deferred shading it also holds a spot-shadow array and
+    // hands its slices to the shadow-casting kind-1 spot lights.
+    void UpdateForwardLights(RenderContext& context);
+    // The contents of the last fill.
+    const ForwardLightingConstantBufferStruct& GetForwardLights() const { return *m_forwardLights; }
 
     // --- layers and post-processing -----------------------------------------------------
     // Appends the layer and counts one usage of it (BeginFrame releases one per entry).
@@ -282,6 +297,7 @@ private:
     uint32_t m_effectDrawcallCount = 0;
     EffectRenderElement* NewEffectDrawcall(RenderContext& context, BaseGeometry* geometry);
     float m_objectValues[kObjectValueCount] = {};
+    std::unique_ptr<ForwardLightingConstantBufferStruct> m_forwardLights;
     bool m_materialOverflowReported = false; // the 128-entry limit was reported this frame
 
     DeferredRenderer* m_deferredRenderer = nullptr;

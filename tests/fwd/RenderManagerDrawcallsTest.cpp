@@ -8,12 +8,17 @@
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/BaseGeometry.h"
 #include "fwd/EffectRenderElement.h"
+#include "fwd/EnvmapEntry.h"
+#include "fwd/LightList.h"
 #include "fwd/MaterialGPUData.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderManager.h"
+#include "fwd/ShaderSharedStructures.h"
+#include "scenegraph/LightNode.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -260,3 +265,157 @@ TEST_F(DrawcallsGpuTest, UploadPacksTheEntriesAndZeroesTheRest)
 }
 
 } // namespace RenderManagerDrawcallsTests
+
+namespace RenderManagerLightsTests {
+
+namespace Fwd = Orvane::Fwd;
+namespace Core = Orvane::Core;
+namespace Scenegraph = Orvane::Scenegraph;
+
+struct ForwardLightsTest : testing::Test {
+    ForwardLightsTest()
+    {
+        context.m_renderManager = manager;
+        manager->BeginFrame();
+    }
+    ~ForwardLightsTest() override { manager->Release(); }
+
+    Scenegraph::LightRecord& AddLight(int32_t type, Scenegraph::LightNode* node = nullptr)
+    {
+        Fwd::LightListEntry entry;
+        entry.m_record.Init();
+        entry.m_record.m_type = type;
+        entry.m_record.m_node = node;
+        context.m_lights.PushBack(entry);
+        return context.m_lights.At(context.m_lights.GetCount() - 1)->m_record;
+    }
+    // An effect drawcall of the object index recorded by the node.
+    void Record(Scenegraph::Node* owner, int32_t objectIndex)
+    {
+        context.m_currentNode = owner;
+        context.m_objectIndex = objectIndex;
+        manager->AddEffectDrawcall(context, nullptr, nullptr);
+    }
+    const Fwd::ForwardLightingConstantBufferStruct& Fill()
+    {
+        manager->UpdateForwardLights(context);
+        return manager->GetForwardLights();
+    }
+
+    Fwd::RenderManager* manager = new Fwd::RenderManager();
+    Fwd::RenderContext context;
+};
+
+TEST_F(ForwardLightsTest, LightsPastTheLimitsAreDropped)
+{
+    for (int i = 0; i < 5; ++i)
+        AddLight(0).m_colour[0] = static_cast<float>(i);
+    for (int i = 0; i < 17; ++i)
+        AddLight(i % 2 ? 1 : 10).m_colour[1] = static_cast<float>(i);
+    AddLight(7); // unknown kinds are ignored
+    const Fwd::ForwardLightingConstantBufferStruct& b = Fill();
+    EXPECT_EQ(b.m_numDirectionalLights, 4u);
+    EXPECT_EQ(b.m_directionalLights[3].m_colour[0], 3.0f);
+    EXPECT_EQ(b.m_numPointLights, 16u);
+    EXPECT_EQ(b.m_pointLights[15].m_colour[1], 15.0f);
+    EXPECT_EQ(b.m_pointLights[0].m_flags & Fwd::kLightFlagShadowVolume, Fwd::kLightFlagShadowVolume);
+    EXPECT_EQ(b.m_pointLights[1].m_flags & Fwd::kLightFlagShadowVolume, 0u);
+    EXPECT_EQ(b.m_directionalLights[0].m_affectedObjectsMask[3], ~0u); // no light node: every object
+}
+
+TEST_F(ForwardLightsTest, SpotShadowTransformAndSlices)
+{
+    Scenegraph::LightNode kindOne;
+    kindOne.m_shadowKind = 1;
+    Scenegraph::LightNode kindZero;
+    struct Spot {
+        Scenegraph::LightNode* node;
+        int32_t castsShadows;
+    };
+    const Spot spots[] = {{&kindOne, 1}, {&kindZero, 1}, {&kindOne, 0}, {&kindOne, 1}};
+    for (const Spot& s : spots) {
+        Scenegraph::LightRecord& light = AddLight(2, s.node);
+        light.m_castsShadows = s.castsShadows;
+        light.m_zBias = 3.0f;
+        light.m_innerConeAngle = 1.0f;
+    }
+    const Fwd::ForwardLightingConstantBufferStruct& forward = Fill();
+    ASSERT_EQ(forward.m_numSpotLights, 4u);
+    // Identity view and projection: the transform is B transposed, its bias row a column.
+    const float* t = forward.m_spotLights[0].m_shadowMapTransform;
+    EXPECT_EQ(t[0], 0.5f);
+    EXPECT_EQ(t[5], -0.5f);
+    EXPECT_EQ(t[3], 0.50097656f);
+    EXPECT_EQ(t[7], 0.49902344f);
+    EXPECT_FLOAT_EQ(t[11], -0.00003f);
+    EXPECT_EQ(t[12], 0.0f);
+    EXPECT_FLOAT_EQ(forward.m_spotLights[0].m_spotAngleInner, std::cos(0.5f));
+    for (uint32_t i = 0; i < 4; ++i)
+        EXPECT_EQ(forward.m_spotLights[i].m_shadowMapIndex, Fwd::kForwardNoShadowMap) << "forward shading";
+
+    manager->m_deferredShading = 1;
+    const Fwd::ForwardLightingConstantBufferStruct& deferred = Fill();
+    const uint32_t expected[] = {0u, Fwd::kForwardNoShadowMap, Fwd::kForwardNoShadowMap, 1u};
+    for (uint32_t i = 0; i < 4; ++i)
+        EXPECT_EQ(deferred.m_spotLights[i].m_shadowMapIndex, expected[i]) << i;
+    EXPECT_EQ(context.m_lights.At(3)->m_record.m_slotIndex, 1);
+    EXPECT_EQ(context.m_lights.At(1)->m_record.m_slotIndex, -1);
+}
+
+TEST_F(ForwardLightsTest, AffectedAndExcludedNodesMaskTheObjects)
+{
+    Scenegraph::Node a;
+    Scenegraph::Node b;
+    Record(&a, 3);
+    Record(&a, 40);
+    Record(&b, 100);
+    Record(&b, 200); // beyond the mask
+
+    Scenegraph::LightNode unmasked;
+    Scenegraph::LightNode onlyB;
+    onlyB.m_affectedNodesInput.Connect(&b);
+    Scenegraph::LightNode cancelled;
+    cancelled.m_affectedNodesInput.Connect(&a);
+    cancelled.m_excludedNodesInput.Connect(&a);
+
+    uint32_t mask[4];
+    manager->GetLightObjectMask(&unmasked, mask);
+    EXPECT_EQ(mask[0] & mask[1] & mask[2] & mask[3], ~0u);
+    manager->GetLightObjectMask(&onlyB, mask);
+    EXPECT_EQ(mask[0], 0u);
+    EXPECT_EQ(mask[3], 1u << (100 - 96));
+    manager->GetLightObjectMask(&cancelled, mask);
+    EXPECT_EQ(mask[0] | mask[1] | mask[2] | mask[3], 0u);
+
+    // An unmasked ambient light adds to the ambient colour; a masked one takes an entry.
+    Scenegraph::LightRecord& ambient = AddLight(4, &unmasked);
+    ambient.m_colour[0] = 0.25f;
+    ambient.m_colour[3] = 1.0f;
+    AddLight(4).m_colour[0] = 0.5f;
+    AddLight(4, &onlyB).m_colour[2] = 0.75f;
+    const Fwd::ForwardLightingConstantBufferStruct& forward = Fill();
+    EXPECT_EQ(forward.m_ambientColour[0], 0.75f);
+    EXPECT_EQ(forward.m_ambientColour[3], 1.0f + context.m_lights.At(1)->m_record.m_colour[3]);
+    ASSERT_EQ(forward.m_numAmbientLights, 1u);
+    EXPECT_EQ(forward.m_ambientLights[0].m_colour[2], 0.75f);
+    EXPECT_EQ(forward.m_ambientLights[0].m_affectedObjectsMask[3], 1u << 4);
+}
+
+TEST_F(ForwardLightsTest, EnvironmentMapsTakeTheFirstFour)
+{
+    Fwd::EnvmapEntry entries[5];
+    for (int i = 0; i < 5; ++i) {
+        entries[i].m_brightness = static_cast<float>(i + 1);
+        entries[i].m_mode = i;
+        context.m_envmaps.PushBack(&entries[i]);
+    }
+    entries[2].m_world.m[3][1] = 7.0f;
+    const Fwd::ForwardLightingConstantBufferStruct& b = Fill();
+    EXPECT_EQ(b.m_numEnvmaps, 4u);
+    EXPECT_EQ(b.m_envmaps[3].m_brightness, 4.0f);
+    EXPECT_EQ(b.m_envmaps[3].m_mode, 3u);
+    EXPECT_EQ(b.m_envmaps[2].m_cubemapIndex, 2u);
+    EXPECT_EQ(b.m_envmaps[2].m_world[13], 7.0f); // copied as stored, not transposed
+}
+
+} // namespace RenderManagerLightsTests
