@@ -19,6 +19,7 @@ namespace Orvane::D3D11 {
 class DrawIndirectArgumentBuffer;
 class ShaderTechnique;
 class StructuredBuffer;
+class TextureArray;
 } // namespace Orvane::D3D11
 
 namespace Orvane::Fwd {
@@ -50,7 +51,7 @@ struct EffectDrawcallParameter {
     int32_t m_count = 1; // the element count for the array kinds
     float m_values[16] = {};
     int32_t m_int = 0;
-    void* m_object = nullptr;         // the texture, texture object or structured buffer
+    void* m_object = nullptr;         // Core::BaseTexture (5, 7), D3D11::TextureArray (6), StructuredBuffer (8)
     const float* m_array = nullptr;   // the array kinds' values, owned by the caller
 };
 
@@ -68,6 +69,23 @@ public:
     // Every field back to its starting value; the adders call it on reused storage.
     void Reset();
     int32_t GetObjectIndex() const override { return m_objectIndex; }
+    bool IsTransparent() const override { return m_transparent != 0; }
+    bool UsesOrderIndependentTransparency() const override { return m_orderIndependent != 0; }
+    // Capture renders take everything; -7 only alpha-blended materials; shadow passes
+    // only shadow casters; shadow-only elements only shadow passes; a pass-technique
+    // table names the passes; else the base rule.
+    bool UsesPass(int32_t passId, RenderContext& context) override;
+    // Sort offset x 1000 - insertion number x 10 + the distance of the bounds (distance
+    // sort) or the world bounds' minimum z - 10.
+    void UpdateSortDepth(const Core::Matrix4& view) override;
+    uint32_t GetVisibleViews(RenderContext& context, int32_t passId) override;
+    // Restores the recorded state, applies the parameters in order and draws the geometry
+    // with the technique of the pass, or calls the callback.
+    void Render(RenderContext& context, RenderManager& manager, int32_t passId) override;
+    // The technique the element draws the pass with: the explicit one; else the last
+    // entry of the pass-technique table (none when the pass is absent); else the
+    // effect's technique of the technique name.
+    D3D11::ShaderTechnique* GetTechniqueForPass(int32_t passId) const;
 
     void SetFloat(const char* name, float value);
     void SetFloat3(const char* name, float x, float y, float z);
@@ -75,7 +93,7 @@ public:
     void SetMatrix(const char* name, const Core::Matrix4& matrix);
     void SetInt(const char* name, int32_t value);
     void SetTexture(const char* name, Core::BaseTexture* texture);
-    void SetTextureObject(const char* name, Core::BaseTexture* texture);
+    void SetTextureObject(const char* name, D3D11::TextureArray* textures);
     void SetStructuredBuffer(const char* name, D3D11::StructuredBuffer* buffer);
     // Appends a record of any kind (the kinds without a setter).
     EffectDrawcallParameter& AddParameter(const char* name, int32_t kind);
@@ -119,6 +137,7 @@ public:
     float m_sortOffset = 0.0f;
     int32_t m_normalMapKind = 0;
     int32_t m_alphaMode = 0;
+    int32_t m_materialAlphaMode = 0;  // the current material's alpha mode at recording
     int32_t m_firstIndexOverride = -1;
     int32_t m_indexCountOverride = -1;
     uint32_t m_extraDefineMask = 0;

@@ -397,7 +397,7 @@ void RenderManager::PrepareDrawcalls(RenderContext& context)
             return ka < kb;
         });
     }
-    UpdateObjectIdMask();
+    CollectElements(context);
     UploadMaterialParameters();
     UpdateForwardLights(context);
     m_prepared = 1;

@@ -24,8 +24,9 @@
 #include <vector>
 
 namespace Orvane::Core {
+class BaseNode;
 class BaseTexture;
-}
+} // namespace Orvane::Core
 namespace Orvane::Gpu {
 class BlendState;
 class DepthStencilState;
@@ -148,6 +149,10 @@ public:
     uint32_t BuildBufferedDrawcallList(RenderContext& context, int32_t passId);
     void RenderBufferedDrawcalls(RenderContext& context, int32_t passId);
     uint32_t RenderDrawcallsForRenderPass(RenderContext& context, int32_t passId);
+    // Draws, in list order, the opaque and/or transparent elements recorded by the node
+    // that take part in the pass and are visible in it.
+    void RenderElementsForNode(RenderContext& context, Core::BaseNode* node, int32_t passId, bool opaque,
+                               bool transparent);
 
     // --- drawcalls and materials (RenderManagerDrawcalls.cpp) ---------------------------
     static constexpr uint32_t kObjectValueCount = 1024;
@@ -296,6 +301,14 @@ private:
     std::vector<std::unique_ptr<EffectRenderElement>> m_effectDrawcalls;
     uint32_t m_effectDrawcallCount = 0;
     EffectRenderElement* NewEffectDrawcall(RenderContext& context, BaseGeometry* geometry);
+    // The preparing steps of the elements: the all-elements list in store order, the
+    // opaque and transparent lists, the lights-present setting, the object-id mask and
+    // the sort depths with the three sorts (RenderManagerElements.cpp).
+    void CollectElements(RenderContext& context);
+    // The element filter of a pass: the buffered list (per-layer passes) or the direct
+    // drawing; each accepted element is appended to the buffered list or drawn.
+    uint32_t FilterElements(RenderContext& context, int32_t passId, bool buffered);
+    bool PassesCurrentLightTest(const RenderContext& context, const RenderElement& element) const;
     float m_objectValues[kObjectValueCount] = {};
     std::unique_ptr<ForwardLightingConstantBufferStruct> m_forwardLights;
     bool m_materialOverflowReported = false; // the 128-entry limit was reported this frame

@@ -72,7 +72,7 @@ EffectRenderElement* RenderManager::NewEffectDrawcall(RenderContext& context, Ba
     RenderManagerDrawcalls::ExtendBounds(*m_materialParameters.At(index), e->m_localBoundsMin, e->m_localBoundsMax);
     e->m_drawState.m_materialIndex = static_cast<int32_t>(index);
 
-    m_allElements.PushBack(e);
+    e->m_materialAlphaMode = context.m_material.m_alphaMode;
     return e;
 }
 

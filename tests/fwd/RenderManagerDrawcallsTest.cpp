@@ -12,6 +12,7 @@
 #include "fwd/LightList.h"
 #include "fwd/MaterialGPUData.h"
 #include "fwd/RenderContext.h"
+#include "fwd/RenderLayer.h"
 #include "fwd/RenderManager.h"
 #include "fwd/ShaderSharedStructures.h"
 #include "scenegraph/LightNode.h"
@@ -93,7 +94,6 @@ TEST_F(DrawcallsTest, EqualMaterialsShareOneEntryWhoseBoundsEncloseBoth)
     }
     EXPECT_EQ(first->m_insertionNumber, 0u);
     EXPECT_EQ(third->m_insertionNumber, 2u);
-    EXPECT_EQ(manager->m_allElements.GetCount(), 3u);
 
     // The shared entry keeps the first texture: slot 0 is the backdrop's null texture.
     manager->UploadMaterialParameters();
@@ -146,7 +146,6 @@ TEST_F(DrawcallsTest, KindsStartWithTheirOwnDefaultsAndStorageIsReused)
     EXPECT_EQ(again->m_parameters.GetCount(), 0u);
     EXPECT_EQ(again->m_lit, 0);
     EXPECT_EQ(again->m_insertionNumber, 0u);
-    EXPECT_EQ(manager->m_allElements.GetCount(), 1u);
 }
 
 TEST_F(DrawcallsTest, ParametersAreKeptInOrderSoTheLaterValueWins)
@@ -377,6 +376,7 @@ TEST_F(ForwardLightsTest, AffectedAndExcludedNodesMaskTheObjects)
     Scenegraph::LightNode cancelled;
     cancelled.m_affectedNodesInput.Connect(&a);
     cancelled.m_excludedNodesInput.Connect(&a);
+    manager->PrepareDrawcalls(context); // the all-elements list
 
     uint32_t mask[4];
     manager->GetLightObjectMask(&unmasked, mask);
@@ -419,3 +419,113 @@ TEST_F(ForwardLightsTest, EnvironmentMapsTakeTheFirstFour)
 }
 
 } // namespace RenderManagerLightsTests
+
+namespace RenderElementFilterTests {
+
+namespace Fwd = Orvane::Fwd;
+namespace Core = Orvane::Core;
+
+struct FilterTest : testing::Test {
+    FilterTest()
+    {
+        context.m_renderManager = manager;
+        manager->BeginFrame();
+    }
+    ~FilterTest() override { manager->Release(); }
+
+    // Whether the element enters the buffered list of the pass.
+    bool In(int32_t passId, const Fwd::RenderElement* element)
+    {
+        manager->BuildBufferedDrawcallList(context, passId);
+        for (uint32_t i = 0; i < manager->m_bufferedDrawcalls.GetCount(); ++i)
+            if (*manager->m_bufferedDrawcalls.At(i) == element)
+                return true;
+        return false;
+    }
+
+    Fwd::RenderManager* manager = new Fwd::RenderManager();
+    Fwd::RenderContext context;
+};
+
+TEST_F(FilterTest, PassTable)
+{
+    Fwd::RenderLayer current;
+    Fwd::RenderLayer other;
+    Fwd::EffectDrawcall* noShadows = manager->AddUberShaderDrawcall(context, nullptr, nullptr);
+    Fwd::EffectDrawcall* oit = manager->AddEffectDrawcall(context, nullptr, nullptr);
+    oit->m_orderIndependent = 1;
+    Fwd::EffectDrawcall* blended = manager->AddEffectDrawcall(context, nullptr, nullptr);
+    Fwd::EffectDrawcall* limited = manager->AddUberShaderDrawcall(context, nullptr, nullptr);
+    limited->m_passTechniques[0].m_passId = -5;
+    limited->m_passTechniqueCount = 1;
+    Fwd::EffectDrawcall* hidden = manager->AddUberShaderDrawcall(context, nullptr, nullptr);
+    hidden->m_visible = 0;
+    Fwd::EffectDrawcall* hiddenTransparent = manager->AddEffectDrawcall(context, nullptr, nullptr);
+    hiddenTransparent->m_visible = 0;
+    Fwd::RenderLayerTarget target;
+    target.m_layer = &other;
+    context.m_renderLayerTargets.Add(target);
+    Fwd::EffectDrawcall* elsewhere = manager->AddUberShaderDrawcall(context, nullptr, nullptr);
+    context.m_renderLayerTargets.Clear();
+    manager->PrepareDrawcalls(context);
+    context.m_currentRenderLayer = &current;
+
+    struct Case {
+        const Fwd::RenderElement* element;
+        int32_t pass;
+        bool expected;
+        bool includeAll;
+    };
+    const Case cases[] = {
+        {noShadows, 0, true, false},   {noShadows, 3, false, false},      {oit, -23, true, false},
+        {oit, 1, false, false},        {blended, 1, true, false},         {blended, -23, false, false},
+        {blended, 3, true, false},     {limited, -5, true, false},        {limited, 0, false, false},
+        {elsewhere, 0, false, false},  {hidden, 0, false, false},         {hidden, 0, true, true},
+        {hidden, -5, true, true},      {hidden, 3, false, true},          {hidden, -22, false, true},
+        {hidden, -7, false, true},     {hiddenTransparent, 1, true, true}, {hiddenTransparent, 3, false, true},
+        {noShadows, -9, false, false}, {noShadows, 99, false, false},
+    };
+    for (const Case& c : cases) {
+        manager->m_includeAll = c.includeAll ? 1 : 0;
+        EXPECT_EQ(In(c.pass, c.element), c.expected) << "element " << c.element->m_insertionNumber << " pass " << c.pass
+                                                     << " include-all " << c.includeAll;
+    }
+    // A capture render takes every element into every pass it is offered.
+    manager->m_includeAll = 0;
+    context.m_captureFlag = 1;
+    EXPECT_TRUE(In(0, hidden));
+    EXPECT_TRUE(In(0, limited));
+}
+
+TEST_F(FilterTest, SortOffsetsAndTransparentOrder)
+{
+    // Equal distances: the later insertion sorts nearer unless its offset pushes it back.
+    Fwd::EffectDrawcall* first = manager->AddUberShaderDrawcall(context, nullptr, nullptr);
+    Fwd::EffectDrawcall* second = manager->AddUberShaderDrawcall(context, nullptr, nullptr);
+    second->m_sortOffset = 1.0f;
+    const float near[3] = {-1, -1, 5};
+    const float nearMax[3] = {1, 1, 6};
+    const float far[3] = {-1, -1, 50};
+    const float farMax[3] = {1, 1, 60};
+    Fwd::EffectDrawcall* a = manager->AddEffectDrawcall(context, nullptr, nullptr);
+    a->SetLocalBounds(near, nearMax, context.m_world);
+    Fwd::EffectDrawcall* b = manager->AddEffectDrawcall(context, nullptr, nullptr);
+    b->SetLocalBounds(far, farMax, context.m_world);
+    manager->PrepareDrawcalls(context);
+    ASSERT_EQ(manager->m_opaqueElements.GetCount(), 2u);
+    EXPECT_EQ(*manager->m_opaqueElements.At(0), first);
+    EXPECT_EQ(*manager->m_opaqueElements.At(1), second);
+    EXPECT_LT(first->m_sortDepth, second->m_sortDepth);
+    // Far to near.
+    ASSERT_EQ(manager->m_transparentElements.GetCount(), 2u);
+    EXPECT_EQ(*manager->m_transparentElements.At(0), b);
+    EXPECT_EQ(*manager->m_transparentElements.At(1), a);
+    // Pass 1 sorts again with the view of the pass.
+    context.m_view = Core::Matrix4::Scaling(1.0f, 1.0f, -1.0f);
+    context.m_view.SetTranslation(0.0f, 0.0f, 100.0f);
+    ASSERT_EQ(manager->BuildBufferedDrawcallList(context, 1), 2u);
+    EXPECT_EQ(*manager->m_bufferedDrawcalls.At(0), a);
+    EXPECT_EQ(*manager->m_bufferedDrawcalls.At(1), b);
+}
+
+} // namespace RenderElementFilterTests
