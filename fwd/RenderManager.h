@@ -72,7 +72,7 @@ struct PostProcessEntry {
 };
 
 // Stands in for the frame's render elements in tests: when installed, the element steps of
-// the pass execution ask it instead of the (empty) element lists.
+// the pass execution ask it instead of the element lists.
 class RenderManagerTestHook {
 public:
     virtual ~RenderManagerTestHook() = default;
@@ -143,9 +143,9 @@ public:
 
     // The element steps of the passes: the buffered list of the frame's elements that take
     // part in a pass (answers its length), its drawing, and the direct drawing of the
-    // passes that are not per-layer (answers how many were drawn). The frame holds no
-    // render elements yet (they come with the drawcalls), so the list stays empty and
-    // nothing is drawn unless a test hook stands in for the elements.
+    // passes that are not per-layer (answers how many were drawn); the pass decides which
+    // of the opaque, transparent or all elements take part (RenderManagerElements.cpp).
+    // An installed test hook stands in for the elements.
     uint32_t BuildBufferedDrawcallList(RenderContext& context, int32_t passId);
     void RenderBufferedDrawcalls(RenderContext& context, int32_t passId);
     uint32_t RenderDrawcallsForRenderPass(RenderContext& context, int32_t passId);

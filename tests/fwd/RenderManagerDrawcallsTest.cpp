@@ -529,3 +529,93 @@ TEST_F(FilterTest, SortOffsetsAndTransparentOrder)
 }
 
 } // namespace RenderElementFilterTests
+
+#include "d3d11/RenderTarget.h"
+#include "d3d11/Texture.h"
+#include "fwd/BaseShader.h"
+#include "platform/gpu/Context.h"
+#include "platform/gpu/Format.h"
+#include "platform/gpu/Resource.h"
+
+namespace EffectDrawcallGpuTests {
+
+namespace Fwd = Orvane::Fwd;
+namespace D3D11 = Orvane::D3D11;
+namespace Gpu = Orvane::Gpu;
+
+const char* const kValueEffect = R"(
+float Value : VALUE;
+float4 FullVS(uint id : SV_VertexID) : SV_Position
+{
+    return float4(id == 1 ? 3.0 : -1.0, id == 2 ? -3.0 : 1.0, 0.5, 1.0);
+}
+float4 ValuePS() : SV_Target { return float4(Value, 0.0, 0.0, 1.0); }
+technique11 Fill { pass P0 { SetVertexShader(CompileShader(vs_5_0, FullVS())); SetPixelShader(CompileShader(ps_5_0, ValuePS())); } }
+)";
+
+struct CallbackData {
+    Fwd::BaseShader* effect = nullptr;
+    D3D11::RenderDevice* device = nullptr;
+    int calls = 0;
+};
+
+// Draws one triangle over the target with the element's effect as its parameters left it.
+void DrawFullTarget(Fwd::RenderContext&, void* data)
+{
+    auto* d = static_cast<CallbackData*>(data);
+    ++d->calls;
+    Gpu::Context* ctx = d->device->GetDeviceContext();
+    ctx->IASetInputLayout(nullptr);
+    ctx->IASetPrimitiveTopology(Gpu::PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+    d->effect->SelectTechnique(d->effect->GetTechniqueByName("Fill"));
+    d->effect->ApplyPass(0);
+    ctx->Draw(3, 0);
+}
+
+using EffectDrawcallGpuTest = Orvane::Test::FwdGpuTest;
+
+TEST_F(EffectDrawcallGpuTest, AGeometryLessDrawcallDrawsThroughItsCallbackWithTheLastValue)
+{
+    auto* manager = new Fwd::RenderManager();
+    auto* effect = new Fwd::BaseShader();
+    ASSERT_TRUE(effect->CreateFromSource("value.fx", kValueEffect, std::strlen(kValueEffect), nullptr, nullptr, 0))
+        << effect->GetErrorText();
+    auto* target = new D3D11::RenderTarget();
+    ASSERT_TRUE(target->Create(64, 64, Gpu::FORMAT_R8G8B8A8_UNORM, 1));
+    const float black[4] = {0, 0, 0, 0};
+    m_device->GetDeviceContext()->ClearRenderTargetView(target->GetView(), black);
+
+    Fwd::RenderContext context;
+    context.m_renderManager = manager;
+    manager->BeginFrame();
+    CallbackData data;
+    data.effect = effect;
+    data.device = m_device.get();
+    Fwd::EffectDrawcall* e = manager->AddEffectDrawcall(context, nullptr, effect);
+    e->m_techniqueName = "Fill";
+    e->m_callback = DrawFullTarget;
+    e->m_callbackData = &data;
+    e->SetFloat("VALUE", 0.25f);
+    e->SetFloat("MISSING", 0.5f); // skipped: the effect has no such parameter
+    e->SetFloat("VALUE", 0.75f);
+    manager->PrepareDrawcalls(context);
+
+    D3D11::RenderTarget* targets[1] = {target};
+    ASSERT_TRUE(m_device->PushRenderTargets(targets, 1, nullptr, false));
+    m_device->SetViewport(0, 64, 64);
+    // An effect drawcall is transparent: the direct drawing of pass 1 draws it.
+    EXPECT_EQ(manager->RenderDrawcallsForRenderPass(context, 1), 1u);
+    m_device->PopRenderTargets();
+    EXPECT_EQ(data.calls, 1);
+
+    const std::vector<uint8_t> pixels = ReadBack(target->GetTexture()->GetTexture2D());
+    ASSERT_EQ(pixels.size(), 64u * 64u * 4u);
+    EXPECT_NEAR(pixels[(32 * 64 + 32) * 4], 191, 1);
+    EXPECT_EQ(pixels[(32 * 64 + 32) * 4 + 1], 0);
+
+    target->Release();
+    effect->Release();
+    manager->Release();
+}
+
+} // namespace EffectDrawcallGpuTests
