@@ -12,6 +12,7 @@
 #include "fwd/BasePostProcessNode.h"
 #include "fwd/DeferredRenderer.h"
 #include "fwd/EffectRenderElement.h"
+#include "fwd/GPUParticleRenderElement.h"
 #include "fwd/LightingRenderJob.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderLayer.h"
@@ -360,6 +361,7 @@ void RenderManager::BeginFrame()
     m_objectIdMask[0] = m_objectIdMask[1] = ~0ull;
     m_passLimitReported = false;
     m_effectDrawcallCount = 0;
+    m_particleDrawcallCount = 0;
     m_materialOverflowReported = false;
 
     for (uint32_t i = 0; i < m_lightingJobs.GetCount(); ++i)

@@ -52,6 +52,8 @@ class BaseShader;
 class BaseGeometry;
 class DeferredRenderer;
 class EffectRenderElement;
+class GPUParticleRenderElement;
+class ParticleRenderNode;
 using EffectDrawcall = EffectRenderElement;
 class LightingRenderJob;
 class RenderContext;
@@ -164,9 +166,13 @@ public:
     EffectDrawcall* AddEffectDrawcall(RenderContext& context, BaseGeometry* geometry, BaseShader* effect);
     EffectDrawcall* AddUberShaderDrawcall(RenderContext& context, BaseGeometry* geometry, Shader* uberShader);
     uint32_t GetEffectDrawcallCount() const { return m_effectDrawcallCount; }
+    // A particle drawcall of the node (null for a null node); valid until the next one.
+    GPUParticleRenderElement* AddParticleDrawcall(RenderContext& context, ParticleRenderNode* node);
     EffectDrawcall* GetEffectDrawcallAt(uint32_t index) const;
     // The index of an equal entry of the frame's material list, else of a new copy.
     uint32_t AddMaterialParameters(const MaterialParameters& parameters);
+    // Grows the bounds of material entry index to enclose the box.
+    void ExtendMaterialBounds(uint32_t index, const float boundsMin[3], const float boundsMax[3]);
     // Assigns the texture indices from the distinct-texture list, packs the first 128
     // entries into the material-parameters buffer (the rest of it zero) and uploads the
     // per-object value table.
@@ -300,6 +306,8 @@ private:
     // never move, so pointers handed out stay valid while more are added.
     std::vector<std::unique_ptr<EffectRenderElement>> m_effectDrawcalls;
     uint32_t m_effectDrawcallCount = 0;
+    std::vector<std::unique_ptr<GPUParticleRenderElement>> m_particleDrawcalls;
+    uint32_t m_particleDrawcallCount = 0;
     EffectRenderElement* NewEffectDrawcall(RenderContext& context, BaseGeometry* geometry);
     // The preparing steps of the elements: the all-elements list in store order, the
     // opaque and transparent lists, the lights-present setting, the object-id mask and

@@ -8,6 +8,8 @@
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/BaseGeometry.h"
 #include "fwd/EffectRenderElement.h"
+#include "fwd/GPUParticleRenderElement.h"
+#include "fwd/ParticleRenderNode.h"
 #include "fwd/MaterialGPUData.h"
 #include "fwd/RenderContext.h"
 #include "platform/gpu/Device.h"
@@ -69,7 +71,7 @@ EffectRenderElement* RenderManager::NewEffectDrawcall(RenderContext& context, Ba
     material.Init();
     material.SetFromMaterial(context.m_material);
     const uint32_t index = AddMaterialParameters(material);
-    RenderManagerDrawcalls::ExtendBounds(*m_materialParameters.At(index), e->m_localBoundsMin, e->m_localBoundsMax);
+    ExtendMaterialBounds(index, e->m_localBoundsMin, e->m_localBoundsMax);
     e->m_drawState.m_materialIndex = static_cast<int32_t>(index);
 
     e->m_materialAlphaMode = context.m_material.m_alphaMode;
@@ -94,6 +96,36 @@ EffectDrawcall* RenderManager::AddUberShaderDrawcall(RenderContext& context, Bas
     e->m_normalMapKind = context.m_material.m_normalMapMode;
     e->m_alphaMode = context.m_material.m_alphaMode;
     return e;
+}
+
+GPUParticleRenderElement* RenderManager::AddParticleDrawcall(RenderContext& context, ParticleRenderNode* node)
+{
+    if (!node)
+        return nullptr;
+    if (m_particleDrawcallCount == m_particleDrawcalls.size())
+        m_particleDrawcalls.push_back(std::make_unique<GPUParticleRenderElement>());
+    GPUParticleRenderElement* e = m_particleDrawcalls[m_particleDrawcallCount++].get();
+    e->m_ownerNode = context.m_currentNode;
+    e->m_renderLayerTargets.Clear();
+    for (uint32_t i = 0; i < context.m_renderLayerTargets.GetCount(); ++i)
+        e->m_renderLayerTargets.Add(context.m_renderLayerTargets.At(i));
+    e->m_sortDepth = 0.0f;
+    e->m_insertionNumber = m_elementCounter++;
+    e->m_node = node;
+    e->m_world = context.m_world;
+    e->m_motionBlurVelocityScale = context.m_motionBlurVelocityScale;
+    e->m_objectIndex = context.m_objectIndex;
+    e->m_drawState = context.m_drawState;
+    e->m_material = context.m_material;
+    e->m_transparency = 1;
+    e->m_sortOffset = node->m_sortOffset;
+    return e;
+}
+
+void RenderManager::ExtendMaterialBounds(uint32_t index, const float boundsMin[3], const float boundsMax[3])
+{
+    if (index < m_materialParameters.GetCount())
+        RenderManagerDrawcalls::ExtendBounds(*m_materialParameters.At(index), boundsMin, boundsMax);
 }
 
 uint32_t RenderManager::AddMaterialParameters(const MaterialParameters& parameters)

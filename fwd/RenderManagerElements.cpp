@@ -4,6 +4,7 @@
 
 #include "Core/Renderer/NodeInput.h"
 #include "fwd/EffectRenderElement.h"
+#include "fwd/GPUParticleRenderElement.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderElement.h"
 #include "scenegraph/LightNode.h"
@@ -43,6 +44,8 @@ void RenderManager::CollectElements(RenderContext& context)
     m_transparentElements.Clear();
     for (uint32_t i = 0; i < m_effectDrawcallCount; ++i)
         m_allElements.PushBack(m_effectDrawcalls[i].get());
+    for (uint32_t i = 0; i < m_particleDrawcallCount; ++i)
+        m_allElements.PushBack(m_particleDrawcalls[i].get());
     for (uint32_t i = 0; i < m_allElements.GetCount(); ++i) {
         RenderElement* element = *m_allElements.At(i);
         (element->IsTransparent() ? m_transparentElements : m_opaqueElements).PushBack(element);

@@ -619,3 +619,63 @@ TEST_F(EffectDrawcallGpuTest, AGeometryLessDrawcallDrawsThroughItsCallbackWithTh
 }
 
 } // namespace EffectDrawcallGpuTests
+
+#include "fwd/GPUParticleRenderElement.h"
+#include "fwd/ParticleRenderNode.h"
+
+namespace ParticleDrawcallTests {
+
+namespace Fwd = Orvane::Fwd;
+
+struct RecordingParticles : Fwd::ParticleRenderNode {
+    bool UsesPass(int32_t passId, Fwd::RenderContext&) override { return passId == 1 || passId == -5; }
+    void Draw(Fwd::RenderContext& context, int32_t passId) override
+    {
+        m_draws.push_back(passId);
+        m_materialIndices.push_back(context.m_drawState.m_materialIndex);
+        m_objectIndices.push_back(context.m_objectIndex);
+    }
+    bool GetMaterialBounds(float boundsMin[3], float boundsMax[3]) const override
+    {
+        for (int i = 0; i < 3; ++i) {
+            boundsMin[i] = -2.0f;
+            boundsMax[i] = 3.0f;
+        }
+        return true;
+    }
+    std::vector<int32_t> m_draws;
+    std::vector<int32_t> m_materialIndices;
+    std::vector<int32_t> m_objectIndices;
+};
+
+TEST(ParticleDrawcall, DrawsThroughItsNodeAsATransparentElement)
+{
+    auto* manager = new Fwd::RenderManager();
+    Fwd::RenderContext context;
+    context.m_renderManager = manager;
+    manager->BeginFrame();
+    RecordingParticles particles;
+    particles.m_sortOffset = 0.5f;
+    EXPECT_EQ(manager->AddParticleDrawcall(context, nullptr), nullptr);
+    context.m_objectIndex = 12;
+    Fwd::GPUParticleRenderElement* e = manager->AddParticleDrawcall(context, &particles);
+    ASSERT_NE(e, nullptr);
+    context.m_objectIndex = 1;
+    manager->PrepareDrawcalls(context);
+    EXPECT_TRUE(e->IsTransparent());
+    EXPECT_EQ(e->GetObjectIndex(), -1);
+    EXPECT_EQ(e->m_sortDepth, 500.0f);
+    ASSERT_EQ(manager->m_transparentElements.GetCount(), 1u);
+
+    EXPECT_EQ(manager->RenderDrawcallsForRenderPass(context, 1), 1u);
+    EXPECT_EQ(manager->RenderDrawcallsForRenderPass(context, 0), 0u);
+    // The G-buffer pass assigns the material again, its entry growing by the node's bounds.
+    e->Render(context, *manager, -5);
+    ASSERT_EQ(particles.m_draws, (std::vector<int32_t>{1, -5}));
+    EXPECT_EQ(particles.m_objectIndices[0], 12);
+    EXPECT_EQ(particles.m_materialIndices[1], 1);
+    EXPECT_EQ(manager->m_materialParameters.At(1)->m_boundsMax[0], 3.0f);
+    manager->Release();
+}
+
+} // namespace ParticleDrawcallTests
