@@ -11,10 +11,13 @@
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/BasePostProcessNode.h"
 #include "fwd/DeferredRenderer.h"
+#include "fwd/EffectRenderElement.h"
+#include "fwd/GPUParticleRenderElement.h"
 #include "fwd/LightingRenderJob.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderLayer.h"
 #include "fwd/RenderPass.h"
+#include "fwd/ShaderSharedStructures.h"
 #include "platform/gpu/Device.h"
 #include "platform/gpu/Format.h"
 #include "platform/gpu/State.h"
@@ -151,7 +154,7 @@ void TimerEnd()
 // construction and GPU states
 // ---------------------------------------------------------------------------------------
 
-RenderManager::RenderManager()
+RenderManager::RenderManager() : m_forwardLights(std::make_unique<ForwardLightingConstantBufferStruct>())
 {
     m_deferredRenderer = new DeferredRenderer();
     if (GetGpuDevice()) {
@@ -357,6 +360,9 @@ void RenderManager::BeginFrame()
     m_elementCounter = 0;
     m_objectIdMask[0] = m_objectIdMask[1] = ~0ull;
     m_passLimitReported = false;
+    m_effectDrawcallCount = 0;
+    m_particleDrawcallCount = 0;
+    m_materialOverflowReported = false;
 
     for (uint32_t i = 0; i < m_lightingJobs.GetCount(); ++i)
         if (LightingRenderJob* job = *m_lightingJobs.At(i)) {
@@ -393,6 +399,9 @@ void RenderManager::PrepareDrawcalls(RenderContext& context)
             return ka < kb;
         });
     }
+    CollectElements(context);
+    UploadMaterialParameters();
+    UpdateForwardLights(context);
     m_prepared = 1;
     m_deferredRenderer->AddRenderJobs(context, *this);
 }

@@ -24,8 +24,9 @@
 #include <vector>
 
 namespace Orvane::Core {
+class BaseNode;
 class BaseTexture;
-}
+} // namespace Orvane::Core
 namespace Orvane::Gpu {
 class BlendState;
 class DepthStencilState;
@@ -41,19 +42,27 @@ class TextureArray;
 } // namespace Orvane::D3D11
 namespace Orvane::Scenegraph {
 class BaseCameraNode;
-}
+class LightNode;
+} // namespace Orvane::Scenegraph
 
 namespace Orvane::Fwd {
 
 class BasePostProcessNode;
 class BaseShader;
+class BaseGeometry;
 class DeferredRenderer;
+class EffectRenderElement;
+class GPUParticleRenderElement;
+class ParticleRenderNode;
+using EffectDrawcall = EffectRenderElement;
 class LightingRenderJob;
 class RenderContext;
 class RenderElement;
 class RenderLayer;
 class RenderManager;
 class RenderPass;
+class Shader;
+struct ForwardLightingConstantBufferStruct;
 
 // A post effect queued for replay on one render layer at one phase.
 struct PostProcessEntry {
@@ -65,7 +74,7 @@ struct PostProcessEntry {
 };
 
 // Stands in for the frame's render elements in tests: when installed, the element steps of
-// the pass execution ask it instead of the (empty) element lists.
+// the pass execution ask it instead of the element lists.
 class RenderManagerTestHook {
 public:
     virtual ~RenderManagerTestHook() = default;
@@ -136,12 +145,55 @@ public:
 
     // The element steps of the passes: the buffered list of the frame's elements that take
     // part in a pass (answers its length), its drawing, and the direct drawing of the
-    // passes that are not per-layer (answers how many were drawn). The frame holds no
-    // render elements yet (they come with the drawcalls), so the list stays empty and
-    // nothing is drawn unless a test hook stands in for the elements.
+    // passes that are not per-layer (answers how many were drawn); the pass decides which
+    // of the opaque, transparent or all elements take part (RenderManagerElements.cpp).
+    // An installed test hook stands in for the elements.
     uint32_t BuildBufferedDrawcallList(RenderContext& context, int32_t passId);
     void RenderBufferedDrawcalls(RenderContext& context, int32_t passId);
     uint32_t RenderDrawcallsForRenderPass(RenderContext& context, int32_t passId);
+    // Draws, in list order, the opaque and/or transparent elements recorded by the node
+    // that take part in the pass and are visible in it.
+    void RenderElementsForNode(RenderContext& context, Core::BaseNode* node, int32_t passId, bool opaque,
+                               bool transparent);
+
+    // --- drawcalls and materials (RenderManagerDrawcalls.cpp) ---------------------------
+    static constexpr uint32_t kObjectValueCount = 1024;
+
+    // An effect drawcall drawn with the node's effect, or with the uber-shader: the
+    // context's state copied, the current material's index assigned (its entry's bounds
+    // extended by the drawcall's local bounds). The record stays valid until the next
+    // effect drawcall is added; its storage is reused from frame to frame.
+    EffectDrawcall* AddEffectDrawcall(RenderContext& context, BaseGeometry* geometry, BaseShader* effect);
+    EffectDrawcall* AddUberShaderDrawcall(RenderContext& context, BaseGeometry* geometry, Shader* uberShader);
+    uint32_t GetEffectDrawcallCount() const { return m_effectDrawcallCount; }
+    // A particle drawcall of the node (null for a null node); valid until the next one.
+    GPUParticleRenderElement* AddParticleDrawcall(RenderContext& context, ParticleRenderNode* node);
+    EffectDrawcall* GetEffectDrawcallAt(uint32_t index) const;
+    // The index of an equal entry of the frame's material list, else of a new copy.
+    uint32_t AddMaterialParameters(const MaterialParameters& parameters);
+    // Grows the bounds of material entry index to enclose the box.
+    void ExtendMaterialBounds(uint32_t index, const float boundsMin[3], const float boundsMax[3]);
+    // Assigns the texture indices from the distinct-texture list, packs the first 128
+    // entries into the material-parameters buffer (the rest of it zero) and uploads the
+    // per-object value table.
+    void UploadMaterialParameters();
+    // The object-id mask from the lit drawcalls' object indices below 128.
+    void UpdateObjectIdMask();
+    // The per-object values of the last upload (1.0 where no drawcall set one; 0 first).
+    const float* GetObjectValues() const { return m_objectValues; }
+
+    // --- forward lights (RenderManagerLights.cpp) ----------------------------------------
+    // The object indices (bits 0-127) the light reaches: all without a light node or
+    // without "Affected Nodes" connections, else the connected nodes' elements; the
+    // elements of "Excluded Nodes" connections are then removed.
+    void GetLightObjectMask(const Scenegraph::LightNode* light, uint32_t mask[4]) const;
+    // Fills the forward-lighting constant buffer from the context's environment maps and
+    // lights (at most 4 directional, 16 point, 16 spot, 16 area, 8 masked ambient lights
+    // and 4 environment maps); in deferred shading it also holds a spot-shadow array and
+    // hands its slices to the shadow-casting kind-1 spot lights.
+    void UpdateForwardLights(RenderContext& context);
+    // The contents of the last fill.
+    const ForwardLightingConstantBufferStruct& GetForwardLights() const { return *m_forwardLights; }
 
     // --- layers and post-processing -----------------------------------------------------
     // Appends the layer and counts one usage of it (BeginFrame releases one per entry).
@@ -249,6 +301,25 @@ private:
     std::vector<std::unique_ptr<RenderPass>> m_passes;
     uint32_t m_passCount = 0;
     bool m_passLimitReported = false; // the 256-pass limit was reported this frame
+
+    // Effect drawcall records; the first m_effectDrawcallCount are this frame's. Records
+    // never move, so pointers handed out stay valid while more are added.
+    std::vector<std::unique_ptr<EffectRenderElement>> m_effectDrawcalls;
+    uint32_t m_effectDrawcallCount = 0;
+    std::vector<std::unique_ptr<GPUParticleRenderElement>> m_particleDrawcalls;
+    uint32_t m_particleDrawcallCount = 0;
+    EffectRenderElement* NewEffectDrawcall(RenderContext& context, BaseGeometry* geometry);
+    // The preparing steps of the elements: the all-elements list in store order, the
+    // opaque and transparent lists, the lights-present setting, the object-id mask and
+    // the sort depths with the three sorts (RenderManagerElements.cpp).
+    void CollectElements(RenderContext& context);
+    // The element filter of a pass: the buffered list (per-layer passes) or the direct
+    // drawing; each accepted element is appended to the buffered list or drawn.
+    uint32_t FilterElements(RenderContext& context, int32_t passId, bool buffered);
+    bool PassesCurrentLightTest(const RenderContext& context, const RenderElement& element) const;
+    float m_objectValues[kObjectValueCount] = {};
+    std::unique_ptr<ForwardLightingConstantBufferStruct> m_forwardLights;
+    bool m_materialOverflowReported = false; // the 128-entry limit was reported this frame
 
     DeferredRenderer* m_deferredRenderer = nullptr;
     D3D11::StructuredBuffer* m_materialParametersBuffer = nullptr;

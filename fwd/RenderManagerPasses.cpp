@@ -110,21 +110,32 @@ uint32_t RenderManager::BuildBufferedDrawcallList(RenderContext& context, int32_
     m_bufferedDrawcalls.Clear();
     if (s_testHook)
         return s_testHook->OnBuildBufferedDrawcallList(context, *this, passId);
-    return m_bufferedDrawcalls.GetCount();
+    return FilterElements(context, passId, true);
 }
 
 void RenderManager::RenderBufferedDrawcalls(RenderContext& context, int32_t passId)
 {
     PassTimerBegin("RenderBufferedDrawcalls");
-    if (s_testHook)
+    if (s_testHook) {
         s_testHook->OnRenderBufferedDrawcalls(context, *this, passId);
+    } else {
+        // The light passes draw with the techniques of the shadow passes they stand for.
+        const int32_t drawnAs = passId == -6 ? 3 : passId == -17 ? 4 : passId;
+        const double time = context.m_time;
+        for (uint32_t i = 0; i < m_bufferedDrawcalls.GetCount(); ++i) {
+            context.m_time = time;
+            (*m_bufferedDrawcalls.At(i))->Render(context, *this, drawnAs);
+        }
+        context.m_time = time;
+    }
     PassTimerEnd();
 }
 
 uint32_t RenderManager::RenderDrawcallsForRenderPass(RenderContext& context, int32_t passId)
 {
     PassTimerBegin("RenderDrawcallsForRenderPass");
-    const uint32_t drawn = s_testHook ? s_testHook->OnRenderDrawcallsForRenderPass(context, *this, passId) : 0;
+    const uint32_t drawn = s_testHook ? s_testHook->OnRenderDrawcallsForRenderPass(context, *this, passId)
+                                      : FilterElements(context, passId, false);
     PassTimerEnd();
     return drawn;
 }

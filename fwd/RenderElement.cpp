@@ -1,0 +1,161 @@
+#include "fwd/RenderElement.h"
+
+#include "Core/Math/BoundingBox.h"
+#include "fwd/RenderContext.h"
+#include "fwd/RenderLayer.h"
+#include "scenegraph/BaseCameraNode.h"
+#include "scenegraph/UVCameraNode.h"
+
+namespace Orvane::Fwd {
+
+namespace RenderElementRules {
+
+Scenegraph::BaseCameraNode* AsCamera(Core::BaseNode* node)
+{
+    if (!node || !node->IsKindOf(Scenegraph::BaseCameraNode::kTypeId))
+        return nullptr;
+    return static_cast<Scenegraph::BaseCameraNode*>(static_cast<Scenegraph::BaseNode*>(node));
+}
+
+bool CameraLetsThrough(Scenegraph::BaseCameraNode* camera, Core::BaseNode* owner, uint32_t view)
+{
+    return !camera || camera->IsObjectVisible(static_cast<const Scenegraph::BaseNode*>(owner), view);
+}
+
+// In front: dot(normal, corner) - distance > 0.
+bool CornerInFront(const float plane[4], const Core::Vector3& c)
+{
+    return plane[0] * c.x + plane[1] * c.y + plane[2] * c.z - plane[3] > 0.0f;
+}
+
+} // namespace RenderElementRules
+
+bool RenderElement::IsShadowPass(int32_t passId)
+{
+    switch (passId) {
+    case -22:
+    case -7:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool RenderElement::IsTransparentShadowPass(int32_t passId)
+{
+    switch (passId) {
+    case -22:
+    case -14:
+    case -11:
+    case -10:
+    case -9:
+    case -7:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool RenderElement::UsesPass(int32_t passId, RenderContext& context)
+{
+    if (passId == -27 || passId == -5 || passId == 0 || passId == 1) {
+        Core::BaseNode* camera = context.m_cameraNode;
+        if (camera && camera->IsKindOf(Scenegraph::UVCameraNode::kTypeId) &&
+            !static_cast<Scenegraph::UVCameraNode*>(static_cast<Scenegraph::BaseNode*>(camera))
+                 ->IsObjectIncluded(m_ownerNode))
+            return false;
+    }
+    if (IsTransparent()) {
+        if (passId == -23)
+            return UsesOrderIndependentTransparency();
+        if (passId == 1)
+            return !UsesOrderIndependentTransparency();
+        return IsTransparentShadowPass(passId);
+    }
+    return passId != 1;
+}
+
+void RenderElement::UpdateSortDepth(const Core::Matrix4&) {}
+
+uint32_t RenderElement::GetVisibleViews(RenderContext& context, int32_t)
+{
+    const MultiViewSet& views = context.m_activeMultiViewSet;
+    Scenegraph::BaseCameraNode* contextCamera = RenderElementRules::AsCamera(context.m_cameraNode);
+    if (views.m_count > 0) {
+        uint32_t mask = 0;
+        for (int32_t i = 0; i < views.m_count && i < 32 && i < static_cast<int32_t>(MultiViewSet::kMaxViews); ++i) {
+            Scenegraph::BaseCameraNode* camera = views.m_cameras[i] ? views.m_cameras[i] : contextCamera;
+            if (RenderElementRules::CameraLetsThrough(camera, m_ownerNode, static_cast<uint32_t>(i)))
+                mask |= 1u << i;
+        }
+        return mask;
+    }
+    return RenderElementRules::CameraLetsThrough(contextCamera, m_ownerNode, 0) ? 1u : 0u;
+}
+
+bool RenderElement::IsInTargetLayers(const RenderLayer* layer) const
+{
+    const uint32_t count = m_renderLayerTargets.GetCount();
+    if (count == 0)
+        return true;
+    for (uint32_t i = 0; i < count; ++i)
+        if (m_renderLayerTargets.At(i).m_layer == layer)
+            return true;
+    return false;
+}
+
+bool RenderElement::PassesLayerTest(const RenderContext& context, const float boundsMin[3], const float boundsMax[3],
+                                    bool testBounds) const
+{
+    const uint32_t count = m_renderLayerTargets.GetCount();
+    if (!context.m_currentRenderLayer || count == 0)
+        return true;
+    const Core::BoundingBox bounds(Core::Vector3(boundsMin[0], boundsMin[1], boundsMin[2]),
+                                   Core::Vector3(boundsMax[0], boundsMax[1], boundsMax[2]));
+    Core::Vector3 corners[8];
+    bounds.GetCorners(corners);
+    bool visible = false;
+    for (uint32_t i = 0; i < count; ++i) {
+        const RenderLayerTarget& entry = m_renderLayerTargets.At(i);
+        int c = 1;
+        if (entry.m_flags != 0) {
+            if (!testBounds) {
+                c = 2;
+            } else {
+                bool pass = true;
+                if (entry.m_flags & RenderLayerTarget::kBoundsSet) {
+                    pass = bounds.min.x <= entry.m_boundsMax[0] && bounds.max.x >= entry.m_boundsMin[0] &&
+                           bounds.min.y <= entry.m_boundsMax[1] && bounds.max.y >= entry.m_boundsMin[1] &&
+                           bounds.min.z <= entry.m_boundsMax[2] && bounds.max.z >= entry.m_boundsMin[2];
+                }
+                int inFront = 0;
+                for (const Core::Vector3& corner : corners)
+                    inFront += RenderElementRules::CornerInFront(entry.m_clipPlane, corner) ? 1 : 0;
+                if (entry.m_flags & RenderLayerTarget::kClipPlaneB)
+                    pass = pass && inFront == 0;
+                if (entry.m_flags & RenderLayerTarget::kClipPlaneA)
+                    pass = pass && inFront > 0;
+                c = pass ? 1 : 0;
+            }
+        }
+        if (c == 0)
+            continue;
+        if (entry.m_layer == context.m_currentRenderLayer)
+            return true;
+        if (entry.m_mode == 0)
+            visible = c == 2;
+    }
+    return visible;
+}
+
+} // namespace Orvane::Fwd

@@ -1,0 +1,208 @@
+// The render manager's drawcall recording and the per-frame material data built from it:
+// the de-duplicated material list and its buffer, the per-object value table and the
+// object-id mask.
+#include "fwd/RenderManager.h"
+
+#include "Core/Math/BoundingBox.h"
+#include "Core/System/Log.h"
+#include "d3d11/StructuredBuffer.h"
+#include "fwd/BaseGeometry.h"
+#include "fwd/EffectRenderElement.h"
+#include "fwd/GPUParticleRenderElement.h"
+#include "fwd/ParticleRenderNode.h"
+#include "fwd/MaterialGPUData.h"
+#include "fwd/RenderContext.h"
+#include "platform/gpu/Device.h"
+
+#include <cstring>
+
+namespace Orvane::Fwd {
+
+namespace RenderManagerDrawcalls {
+
+constexpr const char* kDrawcallsModule = "RenderManager";
+
+void ExtendBounds(MaterialParameters& entry, const float minimum[3], const float maximum[3])
+{
+    const Core::BoundingBox a(Core::Vector3(entry.m_boundsMin[0], entry.m_boundsMin[1], entry.m_boundsMin[2]),
+                              Core::Vector3(entry.m_boundsMax[0], entry.m_boundsMax[1], entry.m_boundsMax[2]));
+    const Core::BoundingBox b(Core::Vector3(minimum[0], minimum[1], minimum[2]),
+                              Core::Vector3(maximum[0], maximum[1], maximum[2]));
+    const Core::BoundingBox u = Core::BoundingBox::Union(a, b);
+    entry.m_boundsMin[0] = u.min.x;
+    entry.m_boundsMin[1] = u.min.y;
+    entry.m_boundsMin[2] = u.min.z;
+    entry.m_boundsMax[0] = u.max.x;
+    entry.m_boundsMax[1] = u.max.y;
+    entry.m_boundsMax[2] = u.max.z;
+}
+
+} // namespace RenderManagerDrawcalls
+
+EffectDrawcall* RenderManager::GetEffectDrawcallAt(uint32_t index) const
+{
+    return index < m_effectDrawcallCount ? m_effectDrawcalls[index].get() : nullptr;
+}
+
+EffectRenderElement* RenderManager::NewEffectDrawcall(RenderContext& context, BaseGeometry* geometry)
+{
+    if (m_effectDrawcallCount == m_effectDrawcalls.size())
+        m_effectDrawcalls.push_back(std::make_unique<EffectRenderElement>());
+    EffectRenderElement* e = m_effectDrawcalls[m_effectDrawcallCount++].get();
+    e->Reset();
+    e->m_ownerNode = context.m_currentNode;
+    for (uint32_t i = 0; i < context.m_renderLayerTargets.GetCount(); ++i)
+        e->m_renderLayerTargets.Add(context.m_renderLayerTargets.At(i));
+    e->m_insertionNumber = m_elementCounter++;
+    e->m_world = context.m_world;
+    e->m_objectIndex = context.m_objectIndex;
+    e->m_drawState = context.m_drawState;
+    e->m_geometry = geometry;
+    if (geometry) {
+        e->SetLocalBounds(geometry->m_boundsMin, geometry->m_boundsMax, context.m_world);
+    } else {
+        const float minimum[3] = {-1000.0f, -1000.0f, -10.0f};
+        const float maximum[3] = {1000.0f, 1000.0f, 10.0f};
+        e->SetLocalBounds(minimum, maximum, context.m_world);
+    }
+
+    // The current material: its entry's bounds grow by the local bounds.
+    MaterialParameters material;
+    material.Init();
+    material.SetFromMaterial(context.m_material);
+    const uint32_t index = AddMaterialParameters(material);
+    ExtendMaterialBounds(index, e->m_localBoundsMin, e->m_localBoundsMax);
+    e->m_drawState.m_materialIndex = static_cast<int32_t>(index);
+
+    e->m_materialAlphaMode = context.m_material.m_alphaMode;
+    return e;
+}
+
+EffectDrawcall* RenderManager::AddEffectDrawcall(RenderContext& context, BaseGeometry* geometry, BaseShader* effect)
+{
+    EffectRenderElement* e = NewEffectDrawcall(context, geometry);
+    e->m_effect = effect;
+    e->m_transparent = 1;
+    e->m_castsShadows = 1;
+    return e;
+}
+
+EffectDrawcall* RenderManager::AddUberShaderDrawcall(RenderContext& context, BaseGeometry* geometry,
+                                                     Shader* uberShader)
+{
+    EffectRenderElement* e = NewEffectDrawcall(context, geometry);
+    e->m_uberShader = uberShader;
+    e->m_orderIndependent = m_orderIndependentTransparency;
+    e->m_normalMapKind = context.m_material.m_normalMapMode;
+    e->m_alphaMode = context.m_material.m_alphaMode;
+    return e;
+}
+
+GPUParticleRenderElement* RenderManager::AddParticleDrawcall(RenderContext& context, ParticleRenderNode* node)
+{
+    if (!node)
+        return nullptr;
+    if (m_particleDrawcallCount == m_particleDrawcalls.size())
+        m_particleDrawcalls.push_back(std::make_unique<GPUParticleRenderElement>());
+    GPUParticleRenderElement* e = m_particleDrawcalls[m_particleDrawcallCount++].get();
+    e->m_ownerNode = context.m_currentNode;
+    e->m_renderLayerTargets.Clear();
+    for (uint32_t i = 0; i < context.m_renderLayerTargets.GetCount(); ++i)
+        e->m_renderLayerTargets.Add(context.m_renderLayerTargets.At(i));
+    e->m_sortDepth = 0.0f;
+    e->m_insertionNumber = m_elementCounter++;
+    e->m_node = node;
+    e->m_world = context.m_world;
+    e->m_motionBlurVelocityScale = context.m_motionBlurVelocityScale;
+    e->m_objectIndex = context.m_objectIndex;
+    e->m_drawState = context.m_drawState;
+    e->m_material = context.m_material;
+    e->m_transparency = 1;
+    e->m_sortOffset = node->m_sortOffset;
+    return e;
+}
+
+void RenderManager::ExtendMaterialBounds(uint32_t index, const float boundsMin[3], const float boundsMax[3])
+{
+    if (index < m_materialParameters.GetCount())
+        RenderManagerDrawcalls::ExtendBounds(*m_materialParameters.At(index), boundsMin, boundsMax);
+}
+
+uint32_t RenderManager::AddMaterialParameters(const MaterialParameters& parameters)
+{
+    const uint32_t count = m_materialParameters.GetCount();
+    for (uint32_t i = 0; i < count; ++i) {
+        if (m_materialParameters.At(i)->Equals(parameters))
+            return i;
+    }
+    m_materialParameters.PushBack(parameters);
+    return count;
+}
+
+void RenderManager::UploadMaterialParameters()
+{
+    m_distinctTextures.Clear();
+    const uint32_t count = m_materialParameters.GetCount();
+    if (count > kMaterialParameterCount && !m_materialOverflowReported) {
+        // Entries past the buffer keep their index; the shaders read zeros there.
+        m_materialOverflowReported = true;
+        ORV_WARNING(RenderManagerDrawcalls::kDrawcallsModule)
+            << "Warning: " << count << " materials in one frame; only the first " << kMaterialParameterCount
+            << " are uploaded";
+    }
+    uint8_t* destination = m_materialParametersBuffer
+                               ? static_cast<uint8_t*>(m_materialParametersBuffer->Lock(true))
+                               : nullptr;
+    for (uint32_t j = 0; j < count && j < kMaterialParameterCount; ++j) {
+        MaterialParameters& entry = *m_materialParameters.At(j);
+        uint32_t slot = 0;
+        while (slot < m_distinctTextures.GetCount() && *m_distinctTextures.At(slot) != entry.m_colourTexture)
+            ++slot;
+        if (slot == m_distinctTextures.GetCount())
+            m_distinctTextures.PushBack(entry.m_colourTexture);
+        entry.m_textureIndex = static_cast<int32_t>(slot);
+        if (destination) {
+            MaterialProperties packed;
+            PackMaterialGPUData(packed, entry);
+            std::memcpy(destination + j * kMaterialParameterStride, &packed, kMaterialParameterStride);
+        }
+    }
+    if (destination) {
+        const uint32_t used = count < kMaterialParameterCount ? count : kMaterialParameterCount;
+        std::memset(destination + used * kMaterialParameterStride, 0,
+                    (kMaterialParameterCount - used) * kMaterialParameterStride);
+        m_materialParametersBuffer->Unlock();
+    }
+
+    // The per-object values: 1.0 unless a drawcall of that object index set one.
+    for (float& value : m_objectValues)
+        value = 1.0f;
+    for (uint32_t i = 0; i < m_effectDrawcallCount; ++i) {
+        const EffectRenderElement& e = *m_effectDrawcalls[i];
+        if (e.m_objectIndex >= 0 && e.m_objectIndex < static_cast<int32_t>(kObjectValueCount))
+            m_objectValues[e.m_objectIndex] = e.m_drawState.m_objectValue;
+    }
+    m_objectValues[0] = 0.0f;
+    if (!GetGpuDevice())
+        return;
+    if (!m_objectValueBuffer) {
+        m_objectValueBuffer = new D3D11::StructuredBuffer();
+        if (!m_objectValueBuffer->Create(kObjectValueCount, sizeof(float), true, false, m_objectValues)) {
+            Gpu::SafeRelease(m_objectValueBuffer);
+            return;
+        }
+    }
+    m_objectValueBuffer->UploadData(m_objectValues);
+}
+
+void RenderManager::UpdateObjectIdMask()
+{
+    m_objectIdMask[0] = m_objectIdMask[1] = 0;
+    for (uint32_t i = 0; i < m_effectDrawcallCount; ++i) {
+        const EffectRenderElement& e = *m_effectDrawcalls[i];
+        if (e.m_lit && e.m_objectIndex >= 0 && e.m_objectIndex < 128)
+            m_objectIdMask[e.m_objectIndex >> 6] |= 1ull << (e.m_objectIndex & 63);
+    }
+}
+
+} // namespace Orvane::Fwd
