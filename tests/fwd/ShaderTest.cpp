@@ -275,12 +275,14 @@ TEST_F(ShaderTest, EqualKeysShareAVariantAndFailuresKeepNothing)
 
 TEST_F(ShaderTest, QueuedCompilesAreCollectedInStartOrderAndFailuresRetry)
 {
-    m_shader->QueueVariantCompile(VariantKey(0x80));
-    m_shader->QueueVariantCompile(VariantKey(kSmallBroken));
-    m_shader->QueueVariantCompile(VariantKey(0x80)); // already queued
-    m_shader->QueueVariantCompile(VariantKey(0x1));
     {
+        // The failed compile reports on its worker, which may finish before the wait: the
+        // capture starts before the first queued compile.
         T::LogCapture log;
+        m_shader->QueueVariantCompile(VariantKey(0x80));
+        m_shader->QueueVariantCompile(VariantKey(kSmallBroken));
+        m_shader->QueueVariantCompile(VariantKey(0x80)); // already queued
+        m_shader->QueueVariantCompile(VariantKey(0x1));
         m_shader->WaitForCompileThreads();
         EXPECT_TRUE(log.Contains("shader error"));
     }
