@@ -47,8 +47,8 @@ protected:
         std::vector<Fwd::SortElement> records;
         for (const Element& e : input)
             records.push_back({e.first, e.second});
-        D3D11::StructuredBuffer source;
-        EXPECT_TRUE(source.Create(static_cast<uint32_t>(records.size()), 8, false, false, records.data()));
+        auto* source = new D3D11::StructuredBuffer();
+        EXPECT_TRUE(source->Create(static_cast<uint32_t>(records.size()), 8, false, false, records.data()));
         // The cache hands the sort this buffer back, holding `fill`.
         D3D11::StructuredBuffer* previous = Cache()->LockStructuredBuffer(static_cast<uint32_t>(input.size()), 8, false, false);
         previous->ClearUAV(fill);
@@ -57,8 +57,9 @@ protected:
         Fwd::GPUSort sort;
         Fwd::RenderContext context;
         EXPECT_EQ(Cache()->GetLockedMemorySizeKB(), 0u);
-        D3D11::StructuredBuffer* result = sort.Sort(context, &source);
+        D3D11::StructuredBuffer* result = sort.Sort(context, source);
         EXPECT_NE(result, nullptr);
+        source->Release();
         std::vector<Element> out;
         if (!result)
             return out;
