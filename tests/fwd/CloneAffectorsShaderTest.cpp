@@ -79,7 +79,7 @@ struct Params {
     float colourBlend = 0.7f, noiseScale = 0.3f, blend = 1.0f, animationTime = 0.4f, animationRate = 2.0f,
           timeDelta = 0.05f;
     V3 sineWeights{0.7f, 0.3f, 1.1f};
-    float sineTime = 0.2f;
+    float sineTime = 0.2f, fftLookupScale = 0.3f;
     int scaleBias = 0, absValue = 0;
     float rippleSpeed = 1.5f, ripplePeak = 1.0f, rippleScale = 0.5f, rippleRepeat = 2.0f;
     int uniformScale = 0, invertDirection = 0, direction = 0, spaceMode = 1, functionMode = 0, octaves = 3;
@@ -135,6 +135,7 @@ void Upload(Fwd::BaseShader& e, const Params& p)
     SetFloat(e, "TIMEDELTA", p.timeDelta);
     SetV3(e, "SINEWEIGHTS", p.sineWeights);
     SetFloat(e, "SINETIME", p.sineTime);
+    SetFloat(e, "FFTLOOKUPSCALE", p.fftLookupScale);
     e.SetBySemantic("SINESCALEBIASENABLED", p.scaleBias);
     e.SetBySemantic("USEABSVALUEENABLED", p.absValue);
     SetFloat(e, "RIPPLESPEED", p.rippleSpeed);
@@ -395,6 +396,47 @@ float SourceValue(V3 c, V3 s, uint32_t index, const Params& p)
     return std::sin(v) * 0.5f + 0.5f;
 }
 
+// The value noise of "ShaderRandom.h" over the hashed lattice, and its turbulence.
+float LatticeValue(int x, int y, int z)
+{
+    using Core::HashRandom::Hash;
+    const uint32_t h = Hash(static_cast<uint32_t>(x) + Hash(static_cast<uint32_t>(y) + Hash(static_cast<uint32_t>(z))));
+    return static_cast<float>(h) * static_cast<float>(2.0 / 4294967295.0) - 1.0f;
+}
+float HashNoise(V3 p)
+{
+    const V3 f{std::floor(p.x), std::floor(p.y), std::floor(p.z)};
+    const int cx = static_cast<int>(f.x), cy = static_cast<int>(f.y), cz = static_cast<int>(f.z);
+    V3 t = p - f;
+    t = t * t * (V3{3, 3, 3} - t * 2.0f);
+    const auto v = [&](int i, int j, int k) { return LatticeValue(cx + i, cy + j, cz + k); };
+    const float a = Lerp(Lerp(v(0, 0, 0), v(1, 0, 0), t.x), Lerp(v(0, 1, 0), v(1, 1, 0), t.x), t.y);
+    const float b = Lerp(Lerp(v(0, 0, 1), v(1, 0, 1), t.x), Lerp(v(0, 1, 1), v(1, 1, 1), t.x), t.y);
+    return Lerp(a, b, t.z);
+}
+float Turbulence(V3 p, int octaves)
+{
+    float sum = 0.0f, amplitude = 1.0f;
+    for (int i = 0; i < octaves; ++i) {
+        sum += std::fabs(HashNoise(p)) * amplitude;
+        p = p * 2.0f;
+        amplitude *= 0.5f;
+    }
+    return sum;
+}
+
+// The spectrum lookup of the FFT technique: a W x 1 row of floats, bilinear with wrapping.
+std::vector<float> g_spectrum = {0.1f, 0.9f, 0.4f, 0.7f, 0.2f, 1.0f, 0.0f, 0.5f};
+float SampleSpectrum(float u)
+{
+    const int n = static_cast<int>(g_spectrum.size());
+    const float x = u * n - 0.5f;
+    const float fx = std::floor(x);
+    const float a = x - fx;
+    const auto at = [&](int i) { return g_spectrum[((i % n) + n) % n]; };
+    return at(static_cast<int>(fx)) * (1 - a) + at(static_cast<int>(fx) + 1) * a;
+}
+
 // The technique on one clone (killed clones stay as they are).
 void Reference(const std::string& technique, Clone& c, const Params& p, const Image& image)
 {
@@ -407,12 +449,17 @@ void Reference(const std::string& technique, Clone& c, const Params& p, const Im
         const uint32_t k = static_cast<uint32_t>(p.seed) + 9 * c.m_index;
         const V3 sc = p.uniformScale ? V3{1, 1, 1} * RandRange(k + 6, 0, 1) : RandRange3(k + 6, 0, 1);
         Apply(c, p.T * RandRange3(k, -1, 1), p.R * RandRange3(k + 3, 0, 1), p.S * sc, s.w, p);
-    } else if (technique == "ApplySineEffector" || technique == "ApplyRippleEffector") {
+    } else if (technique == "ApplySineEffector" || technique == "ApplyRippleEffector" || technique == "ApplyFFTEffector") {
         const V3 pos = DirectionPosition(s.q, p);
         float v;
-        if (technique == "ApplySineEffector") {
-            const float a = Dot(pos, p.sineWeights) + p.sineTime;
-            v = p.functionMode == 0 ? std::sin(a) : std::cos(a);
+        if (technique != "ApplyRippleEffector") {
+            if (technique == "ApplySineEffector") {
+                const float a = Dot(pos, p.sineWeights) + p.sineTime;
+                v = p.functionMode == 0 ? std::sin(a) : std::cos(a);
+            } else {
+                v = SampleSpectrum(pos.x * p.fftLookupScale);
+                v *= 1.0f - Turbulence(pos * p.fftLookupScale, 4) * 0.3f;
+            }
             if (p.scaleBias)
                 v = v * 0.5f + 0.5f;
             if (p.absValue)
@@ -501,10 +548,15 @@ protected:
         m_texture = new D3D11::Texture();
         ASSERT_TRUE(m_texture->Create(m_image.width, m_image.height, 1, Gpu::FORMAT_R32G32B32A32_FLOAT, false,
                                       m_image.texels.data(), m_image.width * 16, 0, false, 0));
+        m_spectrum = new D3D11::Texture();
+        const uint32_t bins = static_cast<uint32_t>(g_spectrum.size());
+        ASSERT_TRUE(m_spectrum->Create(bins, 1, 1, Gpu::FORMAT_R32_FLOAT, false, g_spectrum.data(), bins * 4, 0, false, 0));
     }
     void TearDown() override
     {
         Fwd::ReleaseCloneAffectorsShader(m_effect);
+        if (m_spectrum)
+            m_spectrum->Release();
         if (m_texture)
             m_texture->Release();
         FwdGpuTest::TearDown();
@@ -556,6 +608,8 @@ protected:
         e.SetBySemantic("RWCLONEINSTANCEBUFFER", buffer->GetUAV());
         if (D3D11::ShaderParam* image = e.GetParameterBySemantic("EFFECTORIMAGE"))
             image->SetTexture(m_texture);
+        if (D3D11::ShaderParam* spectrum = e.GetParameterBySemantic("FFTLOOKUPTEXTURE"))
+            spectrum->SetTexture(m_spectrum);
         D3D11::ShaderTechnique* t = e.GetTechniqueByName(technique.c_str());
         EXPECT_NE(t, nullptr) << technique;
         if (!t || !e.SelectTechnique(t))
@@ -613,6 +667,7 @@ protected:
 
     Fwd::BaseShader* m_effect = nullptr;
     D3D11::Texture* m_texture = nullptr;
+    D3D11::Texture* m_spectrum = nullptr;
     Image m_image;
 };
 
@@ -661,7 +716,7 @@ TEST_F(CloneAffectorsShaderTest, FalloffsAndApplyModesMatchTheReference)
     }
 }
 
-TEST_F(CloneAffectorsShaderTest, RandomSineRippleTargetQuantiseAndKillBoxMatchTheReference)
+TEST_F(CloneAffectorsShaderTest, RandomWaveTargetQuantiseAndKillBoxMatchTheReference)
 {
     const std::vector<Case> cases = {
         {"ApplyRandomEffector", "per channel", [](Params& p) { p.falloffMode = 6; }},
@@ -671,6 +726,8 @@ TEST_F(CloneAffectorsShaderTest, RandomSineRippleTargetQuantiseAndKillBoxMatchTh
         {"ApplySineEffector", "spherical, absolute", [](Params& p) { p.direction = 2; p.absValue = 1; }},
         {"ApplyRippleEffector", "linear", [](Params& p) { p.animationTime = 1.3f; }},
         {"ApplyRippleEffector", "radial", [](Params& p) { p.direction = 1; p.animationTime = 0.9f; p.ripplePeak = 2.0f; }},
+        {"ApplyFFTEffector", "linear", [](Params& p) { p.falloffMode = 6; }},
+        {"ApplyFFTEffector", "radial, bias", [](Params& p) { p.direction = 1; p.scaleBias = 1; p.fftLookupScale = 0.7f; }},
         {"ApplyTargetEffector", "add", [](Params& p) { p.targetTransform = Scaled(1.0f, -2.0f); }},
         {"ApplyTargetEffector", "multiply, inverted", [](Params& p) { p.modeRotation = 1; p.invertDirection = 1; p.falloffMode = 6; }},
         {"ApplyTargetEffector", "absolute", [](Params& p) { p.modeRotation = 2; p.channels = 5; }},
