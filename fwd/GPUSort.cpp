@@ -103,8 +103,11 @@ D3D11::StructuredBuffer* GPUSort::Sort(RenderContext& context, D3D11::Structured
         while (sizes.back() >= 2 * kGroupSize) {
             const uint32_t size = sizes.back();
             D3D11::StructuredBuffer* next = LockCleared(*cache, *gpu, size / kGroupSize, kUnwrittenMarker);
-            if (!next)
-                break;
+            if (!next) {
+                for (D3D11::StructuredBuffer* level : levels)
+                    cache->UnlockStructuredBuffer(level);
+                return nullptr;
+            }
             effect.SetBySemantic("NUMCELLS", size);
             effect.SetBySemantic("CELLCOUNTBUFFER", levels.back());
             effect.SetBySemantic("RWCELLCOUNTBUFFER", next->GetUAV());
@@ -129,22 +132,21 @@ D3D11::StructuredBuffer* GPUSort::Sort(RenderContext& context, D3D11::Structured
             }
         }
     }
-    // A level left over by a failed lock is given back here.
-    for (size_t level = 1; level < levels.size(); ++level)
-        cache->UnlockStructuredBuffer(levels[level]);
-
     D3D11::StructuredBuffer* counters = LockCleared(*cache, *gpu, m_numCells, 0);
     D3D11::StructuredBuffer* result = cache->LockStructuredBuffer(count, keyValues->GetStride(), false, false);
-    if (counters && result) {
-        effect.SetBySemantic("NUMCELLS", m_numCells);
-        effect.SetBySemantic("CELLOFFSETBUFFER", cells);
-        effect.SetBySemantic("RWCELLCOUNTBUFFER", counters->GetUAV());
-        effect.SetBySemantic("RWKEYVALUEBUFFER", result->GetUAV());
-        run("GenerateCellIndices", groups);
+    if (!counters || !result) {
+        for (D3D11::StructuredBuffer* buffer : {cells, counters, result})
+            if (buffer)
+                cache->UnlockStructuredBuffer(buffer);
+        return nullptr;
     }
+    effect.SetBySemantic("NUMCELLS", m_numCells);
+    effect.SetBySemantic("CELLOFFSETBUFFER", cells);
+    effect.SetBySemantic("RWCELLCOUNTBUFFER", counters->GetUAV());
+    effect.SetBySemantic("RWKEYVALUEBUFFER", result->GetUAV());
+    run("GenerateCellIndices", groups);
     cache->UnlockStructuredBuffer(cells);
-    if (counters)
-        cache->UnlockStructuredBuffer(counters);
+    cache->UnlockStructuredBuffer(counters);
     return result;
 }
 

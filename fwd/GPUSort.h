@@ -27,7 +27,7 @@ public:
 
     // Sorts the input's elements into a structured buffer of the same count and stride,
     // borrowed from the render-target cache: the caller unlocks it when done. Null without
-    // an effect, an input, a context or a cache.
+    // an effect, an input or a cache, or when a buffer cannot be borrowed (all given back).
     D3D11::StructuredBuffer* Sort(RenderContext& context, D3D11::StructuredBuffer* keyValues);
 
     uint32_t GetNumCells() const { return m_numCells; }
