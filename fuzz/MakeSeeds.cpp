@@ -8,6 +8,8 @@
 #include "Core/System/WavFile.h"
 #include "Core/System/Zipper.h"
 #include "Core/System/MemStream.h"
+#include "FXBase/Application/CommsFields.h"
+#include "FXBase/Application/CommsMessageType.h"
 #include "platform/teximg/TexImg.h"
 #include "resource/BakedSurfaceNet.h"
 #include "resource/RealflowBinFrame.h"
@@ -354,6 +356,73 @@ void Realflow()
     Check(data.SaveCache(rfa), rfa);
 }
 
+// One network-edit message: its type byte, then the fields written with the client's own
+// field writers.
+class Message {
+public:
+    explicit Message(int32_t type) : m_bytes(Orvane::FXBase::kCommsProfilerBufferSize) { m_bytes[0] = uint8_t(type); }
+    Message& Int(int32_t v)
+    {
+        Orvane::FXBase::WriteInt(m_bytes.data(), m_at, v, Capacity());
+        return *this;
+    }
+    Message& UInt(uint32_t v)
+    {
+        Orvane::FXBase::WriteUInt(m_bytes.data(), m_at, v, Capacity());
+        return *this;
+    }
+    Message& Float(float v)
+    {
+        Orvane::FXBase::WriteFloat(m_bytes.data(), m_at, v, Capacity());
+        return *this;
+    }
+    Message& Text(const char* v)
+    {
+        Orvane::FXBase::WriteString(m_bytes.data(), m_at, v, Capacity());
+        return *this;
+    }
+    // A property record's head: layer, node, group, name, default text, exported, Art-Net
+    // channel, flags and the range.
+    Message& Record(const char* node, const char* group, const char* name, const char* defaultText)
+    {
+        Text("layer-a").Text(node).Text(group).Text(name).Text(defaultText);
+        return Int(0).Int(-1).Int(0).Float(-1000.0f).Float(-1000.0f);
+    }
+    void Write(const char* name) { WriteBytes("comms", name, std::vector<uint8_t>(m_bytes.begin(), m_bytes.begin() + m_at)); }
+
+private:
+    uint32_t Capacity() const { return uint32_t(m_bytes.size()); }
+    std::vector<uint8_t> m_bytes;
+    uint32_t m_at = 1;
+};
+
+void Comms()
+{
+    using namespace Orvane::FXBase;
+    Message(MsgProperty).Record("node-1", "Transform", "Position", "0,0,0").Float(7).Float(8).Float(9).Int(1).Int(0).Int(0)
+        .Float(0.0f).Int(10).Int(3).Float(0.1f).Float(0.2f).Float(0.3f).Float(0.5f).Float(0.6f).Float(1).Float(2).Float(3)
+        .Write("property.msg");
+    Message(MsgNodeLinks).Text("layer-a").Text("node-1").Int(1).Text("node-2").Int(0).Int(1).Int(1).Int(0).Text("zzz")
+        .Write("links.msg");
+    Message(MsgNodeCreated).Text("layer-a").Text("7EA4164D-A7A7-4724-9179-75CDB318A845").Text("n").Int(1).Int(2).Int(3)
+        .Int(4).Write("created.msg");
+    Message(MsgNodeDeleted).Text("layer-a").Text("node-2").Write("deleted.msg");
+    Message(MsgNodeState).Text("layer-a").Text("node-1").Int(0).Int(3).Int(4).Int(1).Int(2).Int(3).Int(4).Write("state.msg");
+    Message(MsgNodeEnabled).Text("layer-a").Text("node-1").Int(0).Write("enabled.msg");
+    Message(MsgDocumentStatus).Int(1).Float(1).Float(2).Float(3).Write("status.msg");
+    Message(MsgLayerCreated).Text("layer-z").Write("layer.msg");
+    Message(MsgLayerRecord).Text("layer-a").Text("N").Int(1).Int(9).Int(0).Int(1).Write("layer-record.msg");
+    Message(MsgProjectName).Text("P").Write("project-name.msg");
+    Message(MsgTimeCommand).Int(1).Int(1).Int(1).Write("time.msg");
+    Message(MsgProfilerCapture).Int(1).Int(1).Text("a").Int(-1).Float(1).Float(1).Write("profiler.msg");
+    Message(MsgLayerReset).Text("layer-a").Write("reset.msg");
+    Message(MsgExposedValue).Int(1).Text("x").Float(1).Write("exposed.msg");
+    Message(MsgPlayState).Int(1).Int(1).Int(0).Int(0).Int(0).Int(0).Write("play-state.msg");
+    Message(MsgResource).Text("6B320F1F-48BB-4214-99B5-FF01DEDA59BA").UInt(1).Int(0).Write("resource.msg");
+    Message(MsgResourceDeleted).UInt(1).Write("resource-deleted.msg");
+    Message(MsgRequestDocument).Write("request-document.msg");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -390,5 +459,6 @@ int main(int argc, char** argv)
     BakedNet();
     BakedParticles();
     Realflow();
+    Comms();
     return g_failures == 0 ? 0 : 1;
 }
