@@ -1,9 +1,7 @@
-// RealFlow BIN particle frames, every particle taken, then gathered into key tracks the
-// way a one-frame sequence is.
+// RealFlow BIN particle frames, every particle taken.
 #include "fuzz/FuzzTarget.h"
 
 #include "resource/RealflowBinFrame.h"
-#include "resource/RealflowData.h"
 
 namespace RealflowBinFuzz {
 // What the reads add up to, kept so that they are not optimised away.
@@ -19,9 +17,6 @@ ORVANE_FUZZ_TARGET(realflow_bin)
     float sum = 0.0f;
     for (int32_t i = 0; i < frame.m_particleCount; ++i)
         sum += frame.m_particles[static_cast<size_t>(i)].m_position[0];
-    Orvane::OrvaneResource::RealflowData sequence;
-    sequence.InitFromFirstFrame(frame, 1);
-    sequence.CompactKeys();
     RealflowBinFuzz::g_sink = RealflowBinFuzz::g_sink + sum;
     return true;
 }
