@@ -1,9 +1,11 @@
 #include "fuzz/FuzzTarget.h"
 
+#include "Core/System/FileStream.h"
 #include "Core/System/Log.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -32,6 +34,38 @@ bool CountRecord(int, const std::string&, int, const std::string&, const std::st
 }
 
 void Silent(const char*) {}
+
+std::vector<uint8_t>& MemoryFileBytes()
+{
+    static std::vector<uint8_t> bytes;
+    return bytes;
+}
+
+class MemoryFile : public Core::FileProvider {
+public:
+    static Core::FileProvider* Make() { return new MemoryFile; }
+
+    bool Open(const std::string&) override
+    {
+        m_at = 0;
+        return true;
+    }
+    uint64_t Read(void* buffer, uint64_t count) override
+    {
+        const std::vector<uint8_t>& bytes = MemoryFileBytes();
+        const uint64_t n = std::min<uint64_t>(count, bytes.size() - m_at);
+        if (n != 0)
+            std::memcpy(buffer, bytes.data() + m_at, static_cast<size_t>(n));
+        m_at += n;
+        return n;
+    }
+    uint32_t GetSize() override { return static_cast<uint32_t>(MemoryFileBytes().size()); }
+    uint32_t Tell() override { return static_cast<uint32_t>(m_at); }
+    void Close() override {}
+
+private:
+    uint64_t m_at = 0;
+};
 
 } // namespace
 
@@ -104,6 +138,21 @@ std::string WriteScratchFile(const uint8_t* data, size_t size, const char* exten
         std::fwrite(data, 1, size, file);
     std::fclose(file);
     return path;
+}
+
+MemoryFileScope::MemoryFileScope(const uint8_t* data, size_t size)
+{
+    std::vector<uint8_t>& bytes = MemoryFileBytes();
+    bytes.assign(data, data + size);
+    bytes.shrink_to_fit();
+    Core::BaseFileStream::SetFileProviderFactory(&MemoryFile::Make);
+    Core::BaseFileStream::SetUseFileProvider(true);
+}
+
+MemoryFileScope::~MemoryFileScope()
+{
+    Core::BaseFileStream::SetUseFileProvider(false);
+    Core::BaseFileStream::SetFileProviderFactory(nullptr);
 }
 
 } // namespace Orvane::Fuzz

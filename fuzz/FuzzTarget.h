@@ -32,6 +32,17 @@ void ResetLogCount();
 // for readers that take a path.
 std::string WriteScratchFile(const uint8_t* data, size_t size, const char* extension);
 
+// While alive, every file the file streams open (whatever its name) reads these bytes,
+// from an exactly sized copy, through the streams' file-provider hook: for the readers
+// that take a path and work out the format from its extension.
+class MemoryFileScope {
+public:
+    MemoryFileScope(const uint8_t* data, size_t size);
+    ~MemoryFileScope();
+    MemoryFileScope(const MemoryFileScope&) = delete;
+    MemoryFileScope& operator=(const MemoryFileScope&) = delete;
+};
+
 } // namespace Orvane::Fuzz
 
 #define ORVANE_FUZZ_TARGET(name)                                                                      \

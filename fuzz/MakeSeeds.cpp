@@ -7,7 +7,15 @@
 #include "Core/Renderer/SaveImageFile.h"
 #include "Core/System/WavFile.h"
 #include "Core/System/Zipper.h"
+#include "Core/System/MemStream.h"
+#include "FXBase/Application/CommsFields.h"
+#include "FXBase/Application/CommsMessageType.h"
 #include "platform/teximg/TexImg.h"
+#include "resource/BakedSurfaceNet.h"
+#include "resource/RealflowBinFrame.h"
+#include "resource/RealflowData.h"
+#include "resource/lightwave/LwoAssembler.h"
+#include "resource/lightwave/LwoFile.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -165,6 +173,256 @@ void Hap()
     WriteBytes("hap", "ycocg.hap", std::vector<uint8_t>(frame.begin(), frame.begin() + size));
 }
 
+void WriteBuffer(const char* target, const char* name, const uint8_t* data, size_t size)
+{
+    WriteBytes(target, name, std::vector<uint8_t>(data, data + size));
+}
+
+// A sub-chunk of a LightWave form: its ID, a 16-bit size, then what write puts in.
+template <typename Write>
+void LwoSub(Orvane::OrvaneResource::LwoChunkBuffer& buffer, const char (&id)[5], uint16_t size, Write&& write)
+{
+    buffer.WriteID4(Orvane::OrvaneResource::LwoId(id));
+    buffer.WriteU2(size);
+    write();
+}
+
+void Lwo()
+{
+    using Orvane::OrvaneResource::LwoId;
+    {
+        // The particle export's one layer of points.
+        const float positions[12] = {0, 0, 0, 1, 1, 2, 3, 1, -1, 0.5f, 4, 0};
+        const uint16_t colours[12] = {255, 0, 0, 255, 0, 255, 0, 255, 600, 10, 20, 255};
+        Orvane::OrvaneResource::LwoAssembler assembler;
+        assembler.GetTags().PushBack("Particles");
+        Check(assembler.AddParticleLayer(positions, colours, 3, 1), "lwo particles");
+        assembler.Assemble();
+        WriteBuffer("lwo", "particles.lwo", assembler.GetFileBuffer().GetData(), assembler.GetFileBuffer().GetSize());
+    }
+    // A textured quad and a triangle with two surfaces, a clip and an envelope.
+    Orvane::OrvaneResource::LwoAssembler assembler;
+    assembler.GetTags().PushBack("Paint");
+    assembler.GetTags().PushBack("Metal");
+    Orvane::OrvaneResource::LwoChunkBuffer& geometry = assembler.GetSection(0);
+    geometry.BeginChunk(LwoId("LAYR"));
+    geometry.WriteU2(1);
+    geometry.WriteU2(0);
+    for (int i = 0; i < 3; ++i)
+        geometry.WriteF4(0.0f);
+    geometry.WriteS0("quad");
+    geometry.EndChunk();
+    geometry.BeginChunk(LwoId("PNTS"));
+    const float points[] = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 2, 2, 1};
+    for (float v : points)
+        geometry.WriteF4(v);
+    geometry.EndChunk();
+    geometry.BeginChunk(LwoId("POLS"));
+    geometry.WriteID4(LwoId("FACE"));
+    geometry.WriteU2(4);
+    for (uint32_t i : {0u, 1u, 2u, 3u})
+        geometry.WriteVX(i);
+    geometry.WriteU2(3);
+    for (uint32_t i : {1u, 4u, 2u})
+        geometry.WriteVX(i);
+    geometry.EndChunk();
+    geometry.BeginChunk(LwoId("PTAG"));
+    geometry.WriteID4(LwoId("SURF"));
+    geometry.WriteVX(0);
+    geometry.WriteU2(0);
+    geometry.WriteVX(1);
+    geometry.WriteU2(1);
+    geometry.EndChunk();
+    geometry.BeginChunk(LwoId("VMAP"));
+    geometry.WriteID4(LwoId("TXUV"));
+    geometry.WriteU2(2);
+    geometry.WriteS0("uv");
+    for (uint32_t i = 0; i < 4; ++i) {
+        geometry.WriteVX(i);
+        geometry.WriteF4(float(i & 1));
+        geometry.WriteF4(float(i >> 1));
+    }
+    geometry.EndChunk();
+    geometry.BeginChunk(LwoId("VMAD"));
+    geometry.WriteID4(LwoId("TXUV"));
+    geometry.WriteU2(2);
+    geometry.WriteS0("uv");
+    geometry.WriteVX(2);
+    geometry.WriteVX(1);
+    geometry.WriteF4(0.5f);
+    geometry.WriteF4(0.5f);
+    geometry.EndChunk();
+    Orvane::OrvaneResource::LwoChunkBuffer& surfaces = assembler.GetSection(1);
+    surfaces.BeginChunk(LwoId("CLIP"));
+    surfaces.WriteU4(1);
+    LwoSub(surfaces, "STIL", 10, [&] { surfaces.WriteS0("wood.png"); });
+    surfaces.EndChunk();
+    surfaces.BeginChunk(LwoId("ENVL"));
+    surfaces.WriteVX(1);
+    LwoSub(surfaces, "TYPE", 2, [&] { surfaces.WriteU2(0x0101); });
+    LwoSub(surfaces, "KEY ", 8, [&] {
+        surfaces.WriteF4(0.0f);
+        surfaces.WriteF4(0.5f);
+    });
+    LwoSub(surfaces, "KEY ", 8, [&] {
+        surfaces.WriteF4(1.0f);
+        surfaces.WriteF4(1.0f);
+    });
+    LwoSub(surfaces, "SPAN", 16, [&] {
+        surfaces.WriteID4(LwoId("TCB "));
+        for (int i = 0; i < 3; ++i)
+            surfaces.WriteF4(0.0f);
+    });
+    surfaces.EndChunk();
+    for (const char* name : {"Paint", "Metal"}) {
+        surfaces.BeginChunk(LwoId("SURF"));
+        surfaces.WriteS0(name);
+        surfaces.WriteS0("");
+        LwoSub(surfaces, "COLR", 14, [&] {
+            surfaces.WriteF4(0.8f);
+            surfaces.WriteF4(0.4f);
+            surfaces.WriteF4(0.2f);
+            surfaces.WriteVX(0);
+        });
+        LwoSub(surfaces, "DIFF", 6, [&] {
+            surfaces.WriteF4(0.75f);
+            surfaces.WriteVX(1);
+        });
+        LwoSub(surfaces, "SMAN", 4, [&] { surfaces.WriteF4(1.0f); });
+        surfaces.EndChunk();
+    }
+    assembler.Assemble();
+    WriteBuffer("lwo", "mesh.lwo", assembler.GetFileBuffer().GetData(), assembler.GetFileBuffer().GetSize());
+}
+
+void BakedNet()
+{
+    using Orvane::OrvaneResource::BakedSurfaceNet;
+    BakedSurfaceNet net;
+    net.m_framesPerSecond = 15;
+    net.m_gridSizeX = net.m_gridSizeY = net.m_gridSizeZ = 4;
+    net.m_frames = {{0, 4}, {4, 2}};
+    net.m_cells = {BakedSurfaceNet::PackCell(1, 1, 1, 0x02), BakedSurfaceNet::PackCell(1, 0, 1, 0x10),
+                   BakedSurfaceNet::PackCell(1, 1, 0, 0x20), BakedSurfaceNet::PackCell(1, 0, 0, 0x40),
+                   BakedSurfaceNet::PackCell(2, 2, 2, 0xFD), BakedSurfaceNet::PackCell(3, 3, 3, 0x01)};
+    for (int shaded = 0; shaded < 2; ++shaded) {
+        net.m_shades.clear();
+        if (shaded)
+            net.m_shades = {1, 2, 3, 4, 5, 6};
+        Orvane::Core::MemStream stream;
+        Check(net.Write(stream), "baked net");
+        WriteBuffer("baked_net", shaded ? "shaded.mba" : "plain.mba", stream.GetData(), size_t(stream.GetSize()));
+    }
+}
+
+void BakedParticles()
+{
+    // No writer: the baker's layout, little-endian. Version 2, two frames, three records.
+    std::vector<uint8_t> file;
+    const auto u4 = [&file](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            file.push_back(uint8_t(v >> (8 * i)));
+    };
+    u4(2);
+    u4(2);
+    u4(3);
+    u4(7);
+    for (uint32_t v : {0u, 2u, 2u, 1u})
+        u4(v);
+    for (uint32_t r = 0; r < 3; ++r)
+        for (uint32_t k = 0; k < 4; ++k)
+            u4(r * 16 + k);
+    for (uint8_t b : {1, 0, 2, 0, 0xFF, 0xFF})
+        file.push_back(b);
+    WriteBytes("baked_particles", "three.pba", file);
+}
+
+void Realflow()
+{
+    const std::string bin = (fs::path(Folder("realflow_bin")) / "frame.bin").string();
+    const float positions[20] = {0, 0, 0, 1, 1, 2, 3, 1, -1, 0.5f, 4, 1, 2, 2, 2, 1, 5, 5, 5, 1};
+    const float velocities[20] = {1, 0, 0, 1, 0, 1, 0, 1, 0, 0, 1, 1, 1, 1, 1, 1, 0, 0, 0, 1};
+    Orvane::OrvaneResource::RealflowBinFrame frame;
+    Check(frame.FillFromParticles(positions, velocities, 5, 3, 25), "realflow bin");
+    Check(frame.Write(bin), bin);
+
+    Orvane::OrvaneResource::RealflowData data;
+    data.InitFromFirstFrame(frame, 3);
+    frame.m_particles[0].m_position[0] = 5.0f;
+    data.AddFrame(frame, 1);
+    data.AddFrame(frame, 2);
+    data.CompactKeys();
+    const std::string rfa = (fs::path(Folder("realflow_cache")) / "three.rfa").string();
+    Check(data.SaveCache(rfa), rfa);
+}
+
+// One network-edit message: its type byte, then the fields written with the client's own
+// field writers.
+class Message {
+public:
+    explicit Message(int32_t type) : m_bytes(Orvane::FXBase::kCommsProfilerBufferSize) { m_bytes[0] = uint8_t(type); }
+    Message& Int(int32_t v)
+    {
+        Orvane::FXBase::WriteInt(m_bytes.data(), m_at, v, Capacity());
+        return *this;
+    }
+    Message& UInt(uint32_t v)
+    {
+        Orvane::FXBase::WriteUInt(m_bytes.data(), m_at, v, Capacity());
+        return *this;
+    }
+    Message& Float(float v)
+    {
+        Orvane::FXBase::WriteFloat(m_bytes.data(), m_at, v, Capacity());
+        return *this;
+    }
+    Message& Text(const char* v)
+    {
+        Orvane::FXBase::WriteString(m_bytes.data(), m_at, v, Capacity());
+        return *this;
+    }
+    // A property record's head: layer, node, group, name, default text, exported, Art-Net
+    // channel, flags and the range.
+    Message& Record(const char* node, const char* group, const char* name, const char* defaultText)
+    {
+        Text("layer-a").Text(node).Text(group).Text(name).Text(defaultText);
+        return Int(0).Int(-1).Int(0).Float(-1000.0f).Float(-1000.0f);
+    }
+    void Write(const char* name) { WriteBytes("comms", name, std::vector<uint8_t>(m_bytes.begin(), m_bytes.begin() + m_at)); }
+
+private:
+    uint32_t Capacity() const { return uint32_t(m_bytes.size()); }
+    std::vector<uint8_t> m_bytes;
+    uint32_t m_at = 1;
+};
+
+void Comms()
+{
+    using namespace Orvane::FXBase;
+    Message(MsgProperty).Record("node-1", "Transform", "Position", "0,0,0").Float(7).Float(8).Float(9).Int(1).Int(0).Int(0)
+        .Float(0.0f).Int(10).Int(3).Float(0.1f).Float(0.2f).Float(0.3f).Float(0.5f).Float(0.6f).Float(1).Float(2).Float(3)
+        .Write("property.msg");
+    Message(MsgNodeLinks).Text("layer-a").Text("node-1").Int(1).Text("node-2").Int(0).Int(1).Int(1).Int(0).Text("zzz")
+        .Write("links.msg");
+    Message(MsgNodeCreated).Text("layer-a").Text("7EA4164D-A7A7-4724-9179-75CDB318A845").Text("n").Int(1).Int(2).Int(3)
+        .Int(4).Write("created.msg");
+    Message(MsgNodeDeleted).Text("layer-a").Text("node-2").Write("deleted.msg");
+    Message(MsgNodeState).Text("layer-a").Text("node-1").Int(0).Int(3).Int(4).Int(1).Int(2).Int(3).Int(4).Write("state.msg");
+    Message(MsgNodeEnabled).Text("layer-a").Text("node-1").Int(0).Write("enabled.msg");
+    Message(MsgDocumentStatus).Int(1).Float(1).Float(2).Float(3).Write("status.msg");
+    Message(MsgLayerCreated).Text("layer-z").Write("layer.msg");
+    Message(MsgLayerRecord).Text("layer-a").Text("N").Int(1).Int(9).Int(0).Int(1).Write("layer-record.msg");
+    Message(MsgProjectName).Text("P").Write("project-name.msg");
+    Message(MsgTimeCommand).Int(1).Int(1).Int(1).Write("time.msg");
+    Message(MsgProfilerCapture).Int(1).Int(1).Text("a").Int(-1).Float(1).Float(1).Write("profiler.msg");
+    Message(MsgLayerReset).Text("layer-a").Write("reset.msg");
+    Message(MsgExposedValue).Int(1).Text("x").Float(1).Write("exposed.msg");
+    Message(MsgPlayState).Int(1).Int(1).Int(0).Int(0).Int(0).Int(0).Write("play-state.msg");
+    Message(MsgResource).Text("6B320F1F-48BB-4214-99B5-FF01DEDA59BA").UInt(1).Int(0).Write("resource.msg");
+    Message(MsgResourceDeleted).UInt(1).Write("resource-deleted.msg");
+    Message(MsgRequestDocument).Write("request-document.msg");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -197,5 +455,10 @@ int main(int argc, char** argv)
     Zip();
     Lz4();
     Hap();
+    Lwo();
+    BakedNet();
+    BakedParticles();
+    Realflow();
+    Comms();
     return g_failures == 0 ? 0 : 1;
 }

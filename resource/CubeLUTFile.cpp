@@ -43,7 +43,7 @@ bool CubeLUTFile::Load(const std::string& path)
     return ReadCube(stream);
 }
 
-bool CubeLUTFile::SetSize(uint32_t dimension, uint32_t size)
+bool CubeLUTFile::SetSize(uint32_t dimension, uint32_t size, uint64_t fileSize)
 {
     if (size > kMaxSize)
         size = kMaxSize;
@@ -52,6 +52,14 @@ bool CubeLUTFile::SetSize(uint32_t dimension, uint32_t size)
         return false;
     }
     const uint32_t count = dimension == 3 ? size * size * size : size;
+    // Every data line takes at least two bytes: a 3D table with more entries than the
+    // file has bytes could not even be half there, and its users would still touch
+    // every entry (a few hundred bytes must not make gigabytes of table).
+    if (dimension == 3 && count > fileSize) {
+        ORV_WARNING(kModule) << "CUBE Lut: 3D size " << size << " is too large for a file of " << fileSize
+                             << " bytes";
+        return false;
+    }
     // Zeroed pages come from the system as they are touched; a table the file only
     // partly fills costs no more than that.
     auto* entries = static_cast<Entry*>(std::calloc(count, sizeof(Entry)));
@@ -86,7 +94,7 @@ bool CubeLUTFile::ReadCube(Core::Stream& stream)
                 const int32_t value = TextToInt(Core::Mid(line, 12, line.size()));
                 if (value == 0)
                     return false;
-                if (!SetSize(line[4] == '3' ? 3 : 1, static_cast<uint32_t>(value)))
+                if (!SetSize(line[4] == '3' ? 3 : 1, static_cast<uint32_t>(value), stream.GetSize()))
                     return false;
             }
             continue;
@@ -127,7 +135,7 @@ bool CubeLUTFile::Read3DL(Core::Stream& stream)
             uint32_t count = 0;
             while (count <= kMax3DSize && tokens.Next(token))
                 ++count;
-            if (count != 0 && !SetSize(3, count))
+            if (count != 0 && !SetSize(3, count, stream.GetSize()))
                 return false;
             continue;
         }

@@ -33,7 +33,8 @@ public:
 
     // Reads the file as ".3dl" when its extension says so (any case), otherwise as
     // ".cube". False when it does not open, when a ".cube" size is 0, or when the table
-    // can't be held; a missing or surplus data line is only a warning.
+    // can't be held (a 3D table with more entries than the file has bytes included); a
+    // missing or surplus data line is only a warning.
     bool Load(const std::string& path);
     // Called when a reader has finished; the base does nothing.
     virtual bool OnLoaded();
@@ -49,8 +50,8 @@ private:
     bool ReadCube(Core::Stream& stream);
     bool Read3DL(Core::Stream& stream);
     // Sets the size and allocates the zeroed entries; false (logged) when the table is
-    // too large to count or to hold.
-    bool SetSize(uint32_t dimension, uint32_t size);
+    // too large to count or to hold, or a 3D table has more entries than the file bytes.
+    bool SetSize(uint32_t dimension, uint32_t size, uint64_t fileSize);
 
     std::string m_title;
     uint32_t m_dimension = 0;

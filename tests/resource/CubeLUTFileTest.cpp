@@ -98,6 +98,8 @@ TEST(CubeLUTFileTest, SizeLines)
         {"LUT_1D_SIZE 99999999999\n", true, 1, 16777216, true},
         {"TITLE \"no size\"\n0 0 0\n1 1 1\n", true, 0, 0, false},
         {"LUT_3D_SIZE 1626\n", false, 0, 0, true},
+        // More entries than the file has bytes: refused before any table is made.
+        {"LUT_3D_SIZE 660\n0 0 0\n", false, 0, 0, true},
         {"LUT_3D_SIZE -1\n", false, 0, 0, true},
         {"LUT_3D_SIZE 1\n1 1 1\nLUT_3D_SIZE 3\n", true, 3, 1, false},
     };
@@ -179,6 +181,21 @@ TEST(CubeLUTFileTest, ThreeDLShaperLineTooLongFails)
     text += "\n0 0 0\n";
     CubeLUTFile lut;
     const Loaded loaded = LoadText(lut, "huge.3dl", text);
+    EXPECT_FALSE(loaded.ok);
+    EXPECT_EQ(lut.GetEntryCount(), 0u);
+    ASSERT_EQ(loaded.log.size(), 1u);
+    EXPECT_EQ(loaded.log[0].level, 1);
+}
+
+TEST(CubeLUTFileTest, ThreeDLShaperLineBeyondTheFileFails)
+{
+    // 520 values: 520^3 entries from a file of a few kilobytes.
+    std::string text;
+    for (int i = 0; i < 520; ++i)
+        text += "1 ";
+    text += "\n0 0 0\n";
+    CubeLUTFile lut;
+    const Loaded loaded = LoadText(lut, "short.3dl", text);
     EXPECT_FALSE(loaded.ok);
     EXPECT_EQ(lut.GetEntryCount(), 0u);
     ASSERT_EQ(loaded.log.size(), 1u);
