@@ -6,6 +6,7 @@
 #include "Core/System/NativePath.h"
 #include "FXBase/Application/Document.h"
 #include "FXBase/Resource/Resource.h"
+#include "Core/System/Timer.h"
 #include "app/OwnPath.h"
 #include "platform/window/MessageQueue.h"
 #include "platform/window/WindowMessages.h"
@@ -30,16 +31,26 @@ public:
     int32_t m_draws = 0;
 };
 
+// The loader tests' clock: it moves only when a test moves it, so two calls in a row stay
+// within the loader's 0.1 s however busy the machine is.
+std::int64_t g_loaderNow = 0;
+std::int64_t LoaderCounter()
+{
+    return g_loaderNow;
+}
+
 // More than the loader's 0.1 s between two drawings.
 void WaitPastTheLimit()
 {
-    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    g_loaderNow += 120 * Core::GetPerformanceFrequency() / 1000;
 }
 
 class LoaderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        g_loaderNow = 1000 * Core::GetPerformanceFrequency();
+        m_previousCounter = Core::SetPerformanceCounterSource(&LoaderCounter);
         m_device = new FakeDevice();
         m_client.m_renderDevice = m_device;
     }
@@ -47,7 +58,9 @@ protected:
     {
         for (Overlay* overlay : m_overlays)
             overlay->Release();
+        Core::SetPerformanceCounterSource(m_previousCounter);
     }
+    Core::PerformanceCounterSource m_previousCounter = nullptr;
     void SetViewport(int32_t width, int32_t height)
     {
         m_device->m_viewport[2] = width;
