@@ -1,32 +1,7 @@
-// Colour lookup tables read as "3dl" files (the reader picks the format from the
-// extension), every entry of the table taken.
-#include "fuzz/FuzzTarget.h"
-
-#include "resource/CubeLUTFile.h"
-
-namespace LutFuzz3dl {
-// What the reads add up to, kept so that they are not optimised away.
-volatile float g_sink = 0.0f;
-} // namespace LutFuzz3dl
+// Colour lookup tables read as "3dl" files.
+#include "fuzz/LutTarget.h"
 
 ORVANE_FUZZ_TARGET(lut_3dl)
 {
-    const Orvane::Fuzz::MemoryFileScope file(data, size);
-    // Shared, as the resource holds it: the last reference deletes it.
-    Orvane::OrvaneResource::CubeLUTFile& lut = *new Orvane::OrvaneResource::CubeLUTFile;
-    const bool loaded = lut.Load("\\media\\fuzz.3dl");
-    if (!loaded) {
-        lut.Release();
-        return false;
-    }
-    float sum = 0.0f;
-    // Sampled: a table may be large and mostly zero.
-    const uint32_t stride = lut.GetEntryCount() > 4096 ? lut.GetEntryCount() / 4096 : 1;
-    for (uint32_t i = 0; i < lut.GetEntryCount(); i += stride)
-        sum += lut.GetEntries()[i].r + lut.GetEntries()[i].a;
-    if (lut.GetEntryCount() != 0)
-        sum += lut.GetEntries()[lut.GetEntryCount() - 1].b;
-    LutFuzz3dl::g_sink = LutFuzz3dl::g_sink + sum;
-    lut.Release();
-    return true;
+    return Orvane::Fuzz::ReadLutFile(data, size, "\\media\\fuzz.3dl");
 }
