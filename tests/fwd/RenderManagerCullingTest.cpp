@@ -5,6 +5,7 @@
 #include "fwd/BaseShader.h"
 #include "fwd/CloneCullingShader.h"
 #include "fwd/CloneInstanceData.h"
+#include "fwd/EffectRenderElement.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderLayer.h"
 #include "fwd/RenderLayerTargetList.h"
@@ -284,6 +285,61 @@ TEST_F(CullingTest, TheSharedEffectLivesWhileAManagerHoldsIt)
     EXPECT_NE(Fwd::GetCloneCullingShader(), nullptr);
     b->Release();
     EXPECT_EQ(Fwd::GetCloneCullingShader(), nullptr);
+}
+
+// What an effect drawcall's callback sees of the context's instances.
+struct Seen {
+    D3D11::StructuredBuffer* transforms = nullptr;
+    uint32_t count = 0;
+};
+
+void SeeInstances(Fwd::RenderContext& context, void* data)
+{
+    auto* seen = static_cast<Seen*>(data);
+    seen->transforms = context.m_cloneInstanceData.GetBuffer(Fwd::CloneInstanceData::kTransforms);
+    if (D3D11::StructuredBuffer* counts = context.m_cloneInstanceData.GetBuffer(Fwd::CloneInstanceData::kCounts)) {
+        const auto bytes = Orvane::Test::FwdGpuTest::ReadBuffer(*counts);
+        std::memcpy(&seen->count, bytes.data(), 4);
+    }
+}
+
+TEST_F(CullingTest, AnInstancedEffectDrawcallDrawsTheCulledInstancesWhenTheFrameAllowsIt)
+{
+    m_instances = Row();
+    MakeSource(m_instances, false, false);
+    m_manager = new Fwd::RenderManager();
+    m_manager->BeginFrame();
+    m_context.m_renderManager = m_manager;
+    m_context.m_cloneInstanceData = m_source;
+    Fwd::EffectDrawcall* e = m_manager->AddEffectDrawcall(m_context, nullptr, nullptr);
+    m_context.m_cloneInstanceData.Reset();
+    Seen seen;
+    e->m_callback = SeeInstances;
+    e->m_callbackData = &seen;
+    e->SetLocalBounds(kBoundsMin, kBoundsMax, Core::Matrix4());
+    D3D11::StructuredBuffer* source = m_source.GetBuffer(Fwd::CloneInstanceData::kTransforms);
+
+    const struct {
+        uint8_t culling;
+        int32_t pass;
+        bool culled;
+    } cases[] = {{0, 0, false}, {1, 0, true}, {1, -15, false}, {1, 4, false}, {1, -5, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "culling " << int(c.culling) << " pass " << c.pass);
+        m_manager->m_instanceCulling = c.culling;
+        seen = Seen();
+        e->Render(m_context, *m_manager, c.pass);
+        if (c.culled) {
+            EXPECT_NE(seen.transforms, source);
+            EXPECT_EQ(seen.count, Expected().size());
+        } else {
+            EXPECT_EQ(seen.transforms, source);
+            EXPECT_EQ(seen.count, static_cast<uint32_t>(m_instances.size()));
+        }
+        // The instances are the element's only while it draws.
+        EXPECT_EQ(m_context.m_cloneInstanceData.GetBuffer(Fwd::CloneInstanceData::kTransforms), nullptr);
+    }
+    m_manager->BeginFrame();
 }
 
 } // namespace RenderManagerCullingTests
