@@ -11,7 +11,8 @@
 // then RunPreRenderJobs, ExecuteRenderPasses and RunPostRenderJobs.
 //
 // Sources: RenderManager.cpp (construction, GPU states, frame lists, jobs, post-processing),
-// RenderManagerPasses.cpp (pass creation and execution). Main thread only.
+// RenderManagerPasses.cpp (pass creation and execution), RenderManagerCulling.cpp (instance
+// culling). Main thread only.
 
 #include "Core/System/DynamicArray.h"
 #include "fwd/MaterialParameters.h"
