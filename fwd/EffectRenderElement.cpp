@@ -9,6 +9,7 @@
 #include "fwd/BaseGeometry.h"
 #include "fwd/BaseShader.h"
 #include "fwd/RenderContext.h"
+#include "fwd/RenderManager.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -27,6 +28,7 @@ void EffectRenderElement::Reset()
     m_world = Core::Matrix4();
     m_objectIndex = 0;
     m_drawState = Scenegraph::DrawState();
+    m_cloneInstanceData.Reset();
     m_geometry = nullptr;
     m_effect = nullptr;
     m_uberShader = nullptr;
@@ -205,7 +207,7 @@ D3D11::ShaderTechnique* EffectRenderElement::GetTechniqueForPass(int32_t passId)
     return nullptr;
 }
 
-void EffectRenderElement::Render(RenderContext& context, RenderManager&, int32_t passId)
+void EffectRenderElement::Render(RenderContext& context, RenderManager& manager, int32_t passId)
 {
     const Core::Matrix4 savedWorld = context.m_world;
     context.m_world = m_world;
@@ -269,12 +271,30 @@ void EffectRenderElement::Render(RenderContext& context, RenderManager&, int32_t
             }
         }
     }
+    // The recorded instances, culled against the view on the GPU when the frame allows it
+    // and the pass draws what the camera sees.
+    context.m_cloneInstanceData = m_cloneInstanceData;
+    CloneInstanceData culled;
+    const bool instanced = m_cloneInstanceData.GetBuffer(CloneInstanceData::kTransforms) != nullptr;
+    const bool cullingPass = passId != -29 && passId != -27 && passId != -15 && passId != 4;
+    if (instanced && cullingPass && manager.m_instanceCulling &&
+        manager.FrustumCullInstances(culled, context, m_cloneInstanceData, m_localBoundsMin, m_localBoundsMax,
+                                     m_world, m_cloneInstanceData.m_cloneTransform, context.m_viewProjection,
+                                     context.m_viewProjection, m_renderLayerTargets)) {
+        // The per-instance words are not carried through culling: the culled set has none.
+        for (uint32_t slot = 0; slot < CloneInstanceData::kSlotCount; ++slot) {
+            const bool words = slot == CloneInstanceData::kInstanceWords0 || slot == CloneInstanceData::kInstanceWords1;
+            context.m_cloneInstanceData.m_buffers[slot] = words ? nullptr : culled.m_buffers[slot];
+        }
+    }
     if (m_callback) {
         m_callback(context, m_callbackData);
     } else if (m_effect && technique && m_geometry) {
         m_effect->SelectTechnique(technique);
         m_geometry->Draw(context, *m_effect);
     }
+    culled.ReleaseBuffers();
+    context.m_cloneInstanceData.Reset();
     context.m_world = savedWorld;
     context.UpdateWorldMatrices();
 }

@@ -6,6 +6,7 @@
 
 #include "Core/Math/Matrix.h"
 #include "Core/System/DynamicArray.h"
+#include "fwd/CloneInstanceData.h"
 #include "fwd/RenderElement.h"
 #include "scenegraph/RenderContext.h"
 
@@ -105,6 +106,9 @@ public:
     Core::Matrix4 m_world;
     int32_t m_objectIndex = 0;
     Scenegraph::DrawState m_drawState;
+    // The context's instance buffers at recording; with instance transforms the element is
+    // drawn instanced and its instances may be culled per view.
+    CloneInstanceData m_cloneInstanceData;
 
     BaseGeometry* m_geometry = nullptr;
     BaseShader* m_effect = nullptr;

@@ -10,6 +10,7 @@
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/BasePostProcessNode.h"
+#include "fwd/CloneCullingShader.h"
 #include "fwd/DeferredRenderer.h"
 #include "fwd/EffectRenderElement.h"
 #include "fwd/GPUParticleRenderElement.h"
@@ -172,9 +173,8 @@ RenderManager::RenderManager() : m_forwardLights(std::make_unique<ForwardLightin
             if (!m_argumentBuffers[kind]->Create(kind, nullptr))
                 Gpu::SafeRelease(m_argumentBuffers[kind]);
         }
+        m_cloneCullingShader = AcquireCloneCullingShader();
     }
-    // The clone-culling effect joins with the built-in effects; the slot stays empty until
-    // then and the instance culling draws everything.
     m_materialParameters.PushBack(MaterialParameters());
     m_materialParameters.At(0)->Init();
     m_materialParameters.At(0)->m_luminosity = 1.0f;
@@ -188,6 +188,7 @@ RenderManager::~RenderManager()
     Gpu::SafeRelease(m_objectValueBuffer);
     Gpu::SafeRelease(m_forwardLightBuffer);
     Gpu::SafeRelease(m_drawCallGenerator);
+    ReleaseCloneCullingShader(m_cloneCullingShader);
     for (D3D11::DrawIndirectArgumentBuffer*& buffer : m_argumentBuffers)
         Gpu::SafeRelease(buffer);
     ReleaseGPUStates();

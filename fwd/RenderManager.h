@@ -11,7 +11,8 @@
 // then RunPreRenderJobs, ExecuteRenderPasses and RunPostRenderJobs.
 //
 // Sources: RenderManager.cpp (construction, GPU states, frame lists, jobs, post-processing),
-// RenderManagerPasses.cpp (pass creation and execution). Main thread only.
+// RenderManagerPasses.cpp (pass creation and execution), RenderManagerCulling.cpp (instance
+// culling). Main thread only.
 
 #include "Core/System/DynamicArray.h"
 #include "fwd/MaterialParameters.h"
@@ -50,6 +51,7 @@ namespace Orvane::Fwd {
 class BasePostProcessNode;
 class BaseShader;
 class BaseGeometry;
+struct CloneInstanceData;
 class DeferredRenderer;
 class EffectRenderElement;
 class GPUParticleRenderElement;
@@ -61,6 +63,7 @@ class RenderElement;
 class RenderLayer;
 class RenderManager;
 class RenderPass;
+class RenderLayerTargetList;
 class Shader;
 struct ForwardLightingConstantBufferStruct;
 
@@ -195,6 +198,20 @@ public:
     // The contents of the last fill.
     const ForwardLightingConstantBufferStruct& GetForwardLights() const { return *m_forwardLights; }
 
+    // --- instance culling (RenderManagerCulling.cpp) --------------------------------------
+    // Culls the source instances against the two frustum matrices (and, for an element with
+    // at least two render-layer target entries, the current layer's cull box and clip
+    // plane) on the GPU: the survivors with all their per-instance data go to the
+    // destination buffers, borrowed here from the render-target cache, and their number to
+    // the destination count buffer. Answers 1 when culling ran (the caller draws with the
+    // destination and gives its buffers back after the draw), 0 without the shared culling
+    // effect (the caller draws every source instance).
+    int32_t FrustumCullInstances(CloneInstanceData& destination, RenderContext& context,
+                                 const CloneInstanceData& source, const float boundsMin[3],
+                                 const float boundsMax[3], const Core::Matrix4& world,
+                                 const Core::Matrix4& cloneTransform, const Core::Matrix4& cullingTransform0,
+                                 const Core::Matrix4& cullingTransform1, const RenderLayerTargetList& targets);
+
     // --- layers and post-processing -----------------------------------------------------
     // Appends the layer and counts one usage of it (BeginFrame releases one per entry).
     void AddUsedRenderLayer(RenderLayer* layer);
@@ -279,7 +296,8 @@ public:
     D3D11::TextureArray* m_forwardSpotShadowArray = nullptr;
     // Created on first use by the drawcalls that carry per-object values.
     D3D11::StructuredBuffer* m_objectValueBuffer = nullptr;
-    // The shared clone-culling effect; loaded with the built-in effects.
+    // The shared clone-culling effect (one reference held from construction to
+    // destruction); null without a device or when it cannot be made.
     BaseShader* m_cloneCullingShader = nullptr;
 
 private:

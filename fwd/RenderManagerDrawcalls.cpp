@@ -57,6 +57,7 @@ EffectRenderElement* RenderManager::NewEffectDrawcall(RenderContext& context, Ba
     e->m_world = context.m_world;
     e->m_objectIndex = context.m_objectIndex;
     e->m_drawState = context.m_drawState;
+    e->m_cloneInstanceData = context.m_cloneInstanceData;
     e->m_geometry = geometry;
     if (geometry) {
         e->SetLocalBounds(geometry->m_boundsMin, geometry->m_boundsMax, context.m_world);

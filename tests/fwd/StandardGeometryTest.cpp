@@ -16,6 +16,7 @@
 #include "fwd/StandardGeometry.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Format.h"
+#include "platform/gpu/Resource.h"
 
 #include <gtest/gtest.h>
 
