@@ -1,6 +1,7 @@
 #include "app/PlaybackClock.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace Orvane::FXApplication {
 

@@ -35,12 +35,6 @@ namespace {
 constexpr const char* kModule = "RenderManager";
 constexpr int kLineWriteMask = 865;
 
-Gpu::Device* GetGpuDevice()
-{
-    D3D11::RenderDevice* device = D3D11::RenderDevice::GetD3D11Instance();
-    return device ? device->GetDevice() : nullptr;
-}
-
 // --- state descriptions -----------------------------------------------------------------
 
 struct BlendRow {
@@ -158,7 +152,7 @@ void TimerEnd()
 RenderManager::RenderManager() : m_forwardLights(std::make_unique<ForwardLightingConstantBufferStruct>())
 {
     m_deferredRenderer = new DeferredRenderer();
-    if (GetGpuDevice()) {
+    if (D3D11::RenderDevice::CurrentDevice()) {
         m_materialParametersBuffer = new D3D11::StructuredBuffer();
         if (!m_materialParametersBuffer->Create(kMaterialParameterCount, kMaterialParameterStride, true, false,
                                                 nullptr))
@@ -196,7 +190,7 @@ RenderManager::~RenderManager()
 
 void RenderManager::CreateGPUStates()
 {
-    Gpu::Device* device = GetGpuDevice();
+    Gpu::Device* device = D3D11::RenderDevice::CurrentDevice();
     if (!device)
         return;
     const uint32_t cullModes[3] = {Gpu::CULL_NONE, Gpu::CULL_FRONT, Gpu::CULL_BACK};
@@ -317,7 +311,7 @@ uint32_t RenderManager::GetMultisampleCount() const
     const D3D11::RenderDevice* device = D3D11::RenderDevice::GetD3D11Instance();
     const int32_t deviceSamples = device ? device->GetSettings().multisample : 0;
     uint32_t levels[3] = {0, 0, 0};
-    if (Gpu::Device* gpu = GetGpuDevice()) {
+    if (Gpu::Device* gpu = D3D11::RenderDevice::CurrentDevice()) {
         const uint32_t counts[3] = {4, 8, 16};
         for (uint32_t i = 0; i < 3; ++i)
             if (Gpu::Failed(gpu->CheckMultisampleQualityLevels(Gpu::FORMAT_R16G16B16A16_FLOAT, counts[i], &levels[i])))

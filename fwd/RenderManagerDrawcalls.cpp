@@ -5,6 +5,7 @@
 
 #include "Core/Math/BoundingBox.h"
 #include "Core/System/Log.h"
+#include "d3d11/RenderDevice.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/BaseGeometry.h"
 #include "fwd/EffectRenderElement.h"
@@ -184,7 +185,7 @@ void RenderManager::UploadMaterialParameters()
             m_objectValues[e.m_objectIndex] = e.m_drawState.m_objectValue;
     }
     m_objectValues[0] = 0.0f;
-    if (!GetGpuDevice())
+    if (!D3D11::RenderDevice::CurrentDevice())
         return;
     if (!m_objectValueBuffer) {
         m_objectValueBuffer = new D3D11::StructuredBuffer();

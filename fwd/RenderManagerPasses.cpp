@@ -7,6 +7,7 @@
 #include "d3d11/RenderTarget.h"
 #include "fwd/RenderAbort.h"
 #include "fwd/RenderContext.h"
+#include "fwd/RenderElement.h"
 #include "fwd/RenderLayer.h"
 #include "fwd/RenderPass.h"
 #include "scenegraph/BaseCameraNode.h"

@@ -1,6 +1,7 @@
 // The noise lookup textures: contents read back against the tables and the hash, the shared
 // lifetime over holders, and binding by semantic.
 #include "FwdGpuTest.h"
+#include "platform/gpu/Resource.h"
 
 #include "Core/Math/HashRandom.h"
 #include "d3d11/ShaderParam.h"
