@@ -11,6 +11,8 @@
 
 namespace Orvane::Core {
 
+// The parser's helpers, apart from the other readers' helpers of this library.
+namespace BVHParsing {
 namespace {
 
 // Spaces and tabs both separate: files are indented and split either way.
@@ -72,6 +74,7 @@ int32_t ReadInt(const char* text)
 }
 
 } // namespace
+} // namespace BVHParsing
 
 bool BVHAnimation::Load(const std::string& path)
 {
@@ -123,7 +126,7 @@ void BVHAnimation::ParseLines(char* text, size_t size)
     char* const end = text + size;
     while (cursor < end) {
         // Indentation (spaces or tabs) is not part of the line.
-        while (cursor < end && IsBlank(*cursor))
+        while (cursor < end && BVHParsing::IsBlank(*cursor))
             ++cursor;
         char* start = cursor;
         while (cursor < end && *cursor != '\n' && *cursor != '\r' && *cursor != '\0')
@@ -144,37 +147,37 @@ void BVHAnimation::ParseLines(char* text, size_t size)
         }
 
         if (!rootSeen) {
-            if (StartsWithKeyword(line, "ROOT")) {
+            if (BVHParsing::StartsWithKeyword(line, "ROOT")) {
                 push();
                 rootSeen = true;
-                current.m_name = TextFrom(line, 5);
+                current.m_name = BVHParsing::TextFrom(line, 5);
                 current.m_firstChannel = channelTotal;
             }
             continue;
         }
 
         if (!motionSeen) {
-            if (StartsWithKeyword(line, "MOTION")) {
+            if (BVHParsing::StartsWithKeyword(line, "MOTION")) {
                 motionSeen = true;
-            } else if (StartsWithKeyword(line, "JOINT")) {
+            } else if (BVHParsing::StartsWithKeyword(line, "JOINT")) {
                 push();
-                current.m_name = TextFrom(line, 6);
+                current.m_name = BVHParsing::TextFrom(line, 6);
                 current.m_firstChannel = channelTotal;
-            } else if (StartsWithKeyword(line, "end")) {
+            } else if (BVHParsing::StartsWithKeyword(line, "end")) {
                 push();
-            } else if (StartsWithKeyword(line, "OFFSET")) {
-                TokenReader tokens(TextFrom(line, 7));
+            } else if (BVHParsing::StartsWithKeyword(line, "OFFSET")) {
+                BVHParsing::TokenReader tokens(BVHParsing::TextFrom(line, 7));
                 for (float& axis : current.m_offset) {
                     const char* token = tokens.Next();
                     if (!token)
                         break;
-                    axis = ReadFloat(token);
+                    axis = BVHParsing::ReadFloat(token);
                 }
-            } else if (StartsWithKeyword(line, "CHANNELS")) {
+            } else if (BVHParsing::StartsWithKeyword(line, "CHANNELS")) {
                 // The channel names that follow the count are not needed. A second
                 // skeleton's channels still count, so later joints stay aligned with the
                 // motion lines.
-                current.m_numChannels = ReadInt(TextFrom(line, 9));
+                current.m_numChannels = BVHParsing::ReadInt(BVHParsing::TextFrom(line, 9));
                 channelTotal += static_cast<uint32_t>(current.m_numChannels);
             }
             continue;
@@ -182,19 +185,19 @@ void BVHAnimation::ParseLines(char* text, size_t size)
 
         // The first line after "MOTION" stores the last joint.
         push();
-        if (StartsWithKeyword(line, "Frames:"))
+        if (BVHParsing::StartsWithKeyword(line, "Frames:"))
             continue; // the motion lines themselves give the frame count
-        if (StartsWithKeyword(line, "Frame Time:")) {
-            m_frameTime = ReadFloat(TextFrom(line, 12));
+        if (BVHParsing::StartsWithKeyword(line, "Frame Time:")) {
+            m_frameTime = BVHParsing::ReadFloat(BVHParsing::TextFrom(line, 12));
             continue;
         }
         // A frame. Frame starts index the values with 32 bits; beyond that nothing is added.
         if (m_values.size() > UINT32_MAX)
             continue;
         m_frameStarts.push_back(static_cast<uint32_t>(m_values.size()));
-        TokenReader tokens(line.data());
+        BVHParsing::TokenReader tokens(line.data());
         while (const char* token = tokens.Next())
-            m_values.push_back(ReadFloat(token));
+            m_values.push_back(BVHParsing::ReadFloat(token));
     }
 }
 
