@@ -27,7 +27,8 @@ bool LoadBVHResource::ShowImportDialog(void* ownerWindow, FXBase::Resource* repl
 
 bool LoadBVHResource::CreateResource(FXBase::Resource** resource)
 {
-    ORV_ASSERT(kBVHModule, FXBase::Document::GetCurrent() != 0) << "invalid doc";
+    const FXBase::Document* doc = FXBase::Document::GetCurrent();
+    ORV_ASSERT(kBVHModule, doc != 0) << "invalid doc";
     if (!resource)
         return false;
     auto* motion = new FwdBVHResource(this);

@@ -27,7 +27,8 @@ bool LoadFont::ShowImportDialog(void* ownerWindow, FXBase::Resource* replacing, 
 
 bool LoadFont::CreateResource(FXBase::Resource** resource)
 {
-    ORV_ASSERT(kFontModule, FXBase::Document::GetCurrent() != 0) << "invalid doc";
+    const FXBase::Document* doc = FXBase::Document::GetCurrent();
+    ORV_ASSERT(kFontModule, doc != 0) << "invalid doc";
     if (!resource)
         return false;
     auto* font = new FwdFontResource(this);

@@ -27,7 +27,8 @@ bool LoadIconA::ShowImportDialog(void* ownerWindow, FXBase::Resource* replacing,
 
 bool LoadIconA::CreateResource(FXBase::Resource** resource)
 {
-    ORV_ASSERT(kIconModule, FXBase::Document::GetCurrent() != 0) << "invalid doc";
+    const FXBase::Document* doc = FXBase::Document::GetCurrent();
+    ORV_ASSERT(kIconModule, doc != 0) << "invalid doc";
     if (!resource)
         return false;
     auto* icon = new FwdIconResource(this);

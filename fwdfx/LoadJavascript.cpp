@@ -27,7 +27,8 @@ bool LoadJavascript::ShowImportDialog(void* ownerWindow, FXBase::Resource* repla
 
 bool LoadJavascript::CreateResource(FXBase::Resource** resource)
 {
-    ORV_ASSERT(kScriptModule, FXBase::Document::GetCurrent() != 0) << "invalid doc";
+    const FXBase::Document* doc = FXBase::Document::GetCurrent();
+    ORV_ASSERT(kScriptModule, doc != 0) << "invalid doc";
     if (!resource)
         return false;
     auto* script = new FwdJavascriptResource(this);

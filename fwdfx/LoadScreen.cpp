@@ -6,6 +6,8 @@
 #include "FXBase/Property/PropertyNumber.h"
 #include "fwdfx/FwdScreenResource.h"
 
+#include <cstdint>
+
 namespace Orvane::FwdFX {
 
 namespace {
@@ -14,10 +16,18 @@ constexpr const char* kScreenModule = "LoadScreen";
 // The importer of the open size dialog; null once it ended.
 LoadScreen* g_screenDialogImporter = nullptr;
 
+// The first channel of the number property as an integer. A value that no 32-bit integer
+// holds (or not a number) reads as the most negative one, which the screen, taking sides
+// as unsigned, holds to its largest size like any other negative request.
 int32_t ScreenSizeProperty(const FXBase::ResourceImporter& importer, const char* name)
 {
     const auto* number = dynamic_cast<const FXBase::PropertyNumber*>(importer.FindProperty("", name));
-    return number ? static_cast<int32_t>(number->GetValue(0)) : 0;
+    if (!number)
+        return 0;
+    const double value = number->GetValue(0);
+    if (!(value > -2147483649.0 && value < 2147483648.0))
+        return INT32_MIN;
+    return static_cast<int32_t>(value);
 }
 
 void CopyScreenSizeToControl(ScreenSizeDialog& dialog, const FXBase::ResourceImporter& importer, const char* name,
@@ -50,7 +60,8 @@ bool LoadScreen::ShowImportDialog(void* /*ownerWindow*/, FXBase::Resource* /*rep
 bool LoadScreen::CreateResource(FXBase::Resource** resource)
 {
     EvaluateProperties(0.0f);
-    ORV_ASSERT(kScreenModule, FXBase::Document::GetCurrent() != 0) << "invalid doc";
+    const FXBase::Document* doc = FXBase::Document::GetCurrent();
+    ORV_ASSERT(kScreenModule, doc != 0) << "invalid doc";
     if (!resource)
         return false;
     auto* screen = new FwdScreenResource(this);

@@ -87,6 +87,7 @@ TEST_F(LoadScreenTest, ScreensAreHeldToFourTo8192PixelsASide)
         {nullptr, nullptr, 1024, 1024, "Screen: Width 1024, Height 1024"},
         {"2", "10000", 4, 8192, "Screen: Width 4, Height 8192"},
         {"-1", "64", 8192, 64, "Screen: Width 8192, Height 64"},
+        {"99999999999", "0", 8192, 4, "Screen: Width 8192, Height 4"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
