@@ -34,11 +34,11 @@ void ImageResource::FinishLoading()
         texture->GenerateMipMaps(UINT32_MAX);
 }
 
-void ImageResource::GetActions(std::vector<std::string>& actions)
+void ImageResource::GetActions(std::vector<FXBase::ResourceAction>& actions)
 {
-    actions.push_back("Compress to DXT1 (RGB)");
-    actions.push_back("Compress to DXT5 (RGBA)");
-    actions.push_back("Compress to BC4 (Greyscale)");
+    actions.emplace_back("Compress to DXT1 (RGB)", std::array<uint8_t, 4>{1, 0, 1, 1});
+    actions.emplace_back("Compress to DXT5 (RGBA)", std::array<uint8_t, 4>{1, 0, 1, 1});
+    actions.emplace_back("Compress to BC4 (Greyscale)", std::array<uint8_t, 4>{1, 0, 1, 1});
 }
 
 void ImageResource::AttachExternalTexture(void* texture, void* view)

@@ -21,7 +21,7 @@ public:
     void MakeThumbnail() override;
     // The full mip chain of the texture.
     void FinishLoading() override;
-    void GetActions(std::vector<std::string>& actions) override;
+    void GetActions(std::vector<FXBase::ResourceAction>& actions) override;
     // Wraps an outside GPU texture (a Gpu::Texture2D, one reference taken) and its view
     // (a Gpu::ShaderResourceView or null) in a texture of the image; Detach lets it go.
     void AttachExternalTexture(void* texture, void* view) override;

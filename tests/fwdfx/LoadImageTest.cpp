@@ -144,10 +144,12 @@ TEST_F(LoadImageTest, APngGivesItsTextureAndAThumbnail)
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture->GetDesc().MipLevels, 3u);
 
-    std::vector<std::string> actions;
+    std::vector<FXBase::ResourceAction> actions;
     image->GetActions(actions);
-    EXPECT_EQ(actions, (std::vector<std::string>{"Compress to DXT1 (RGB)", "Compress to DXT5 (RGBA)",
-                                                 "Compress to BC4 (Greyscale)"}));
+    ASSERT_EQ(actions.size(), 3u);
+    EXPECT_EQ(actions[0].m_name, "Compress to DXT1 (RGB)");
+    EXPECT_EQ(actions[1].m_name, "Compress to DXT5 (RGBA)");
+    EXPECT_EQ(actions[2].m_name, "Compress to BC4 (Greyscale)");
     image->Release();
 }
 
