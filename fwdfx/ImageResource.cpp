@@ -243,7 +243,13 @@ void ImageResource::ExecuteAction(const std::string& action, void* /*ownerWindow
         return;
     }
     const std::string newName = drive + directory + fileName;
-    const std::string written = document->GetProjectFolder() + directory + fileName;
+    // A relative directory still goes below the project folder, not beside it.
+    std::string written = document->GetProjectFolder();
+    const bool folderEnds = !written.empty() && (written.back() == '\\' || written.back() == '/');
+    const bool directoryStarts = !directory.empty() && (directory.front() == '\\' || directory.front() == '/');
+    if (!written.empty() && !folderEnds && !directoryStarts)
+        written += '\\';
+    written += directory + fileName;
 
     auto* compressed = new D3D11::Texture();
     if (!compressed->CompressToFile(RoundUpToFour(texture->GetDesc().Width), RoundUpToFour(texture->GetDesc().Height),

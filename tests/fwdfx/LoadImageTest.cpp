@@ -519,6 +519,13 @@ TEST_F(CompressImageTest, CopiesThatCannotBeWrittenInsideTheProjectAreRefused)
         image->Release();
     }
 
+    // A relative name goes below the project folder too.
+    BareImage* relative = MakeImage(8, 8, Gpu::FORMAT_R8G8B8A8_UNORM, "dir\\relative.png");
+    relative->ExecuteAction("Compress to DXT5 (RGBA)", nullptr);
+    EXPECT_TRUE(std::filesystem::is_regular_file(m_project / "dir" / "relative_dxt.dds"));
+    EXPECT_EQ(FileNameOf(relative), "dir\\relative_dxt.dds");
+    relative->Release();
+
     // A directory that steps down and back up stays inside and is written.
     BareImage* inside = MakeImage(8, 8, Gpu::FORMAT_R8G8B8A8_UNORM, "C:\\other\\..\\dir\\back.png");
     std::filesystem::create_directories(m_project / "other");
