@@ -238,7 +238,13 @@ TEST_F(LoadImageTest, AnUndecodableFileGivesNoTexture)
     Orvane::Test::LogCapture capture;
     EXPECT_FALSE(importer->CreateResource(&resource));
     EXPECT_EQ(resource, nullptr);
-    EXPECT_TRUE(capture.Contains("unable to load texture: " + broken));
+    // Once from the loader of the texture, once from the importer.
+    std::vector<std::string> sources;
+    for (const auto& record : capture.Records()) {
+        if (record.text == "unable to load texture: " + broken)
+            sources.push_back(record.file);
+    }
+    EXPECT_EQ(sources, (std::vector<std::string>{"LoadImage", "Resource\\LoadImage"}));
     importer->Release();
 }
 
