@@ -266,6 +266,13 @@ TEST_F(LoadImageTest, WrapsAnOutsideTexture)
     EXPECT_EQ(wrapped->GetTexture2D(), source->GetTexture2D());
     image->DetachExternalTexture();
     EXPECT_EQ(image->GetTexture(), nullptr);
+
+    // Without a view of its own the wrapper makes one, so the picture can be sampled.
+    image->AttachExternalTexture(source->GetTexture2D(), nullptr);
+    wrapped = dynamic_cast<D3D11::Texture*>(image->GetTexture());
+    ASSERT_NE(wrapped, nullptr);
+    EXPECT_NE(wrapped->GetShaderView(), nullptr);
+    EXPECT_NE(wrapped->GetShaderView(), source->GetShaderView());
     image->Release();
     source->Release();
 }
