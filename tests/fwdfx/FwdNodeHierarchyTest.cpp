@@ -114,12 +114,13 @@ TEST(FwdNodeHierarchy, OwnsTheRendererSceneAndStoresTheFrameAfterPostProcessing)
 
     auto* context = static_cast<Fwd::RenderContext*>(root->GetRenderContext());
     ASSERT_NE(context, nullptr);
-    context->m_time = 2.5;
     FXBase::ProcessContext process;
+    process.m_time = 250.0;
     root->Process(process);
     root->PostProcess(process);
-    // Without a document the time base is 100.
+    // Without a document the time base is 100; the previous frame is 1/30 s earlier.
     EXPECT_DOUBLE_EQ(layer->GetCurrentRenderFrame(), 250.0);
+    EXPECT_NEAR(context->m_secondTime, 2.5 - 1.0 / 30.0, 1e-6);
     EXPECT_EQ(process.m_rootData, root->GetFwdScene().GetActiveCamera(2.5, 0));
     EXPECT_NE(process.m_rootData, nullptr);
 
