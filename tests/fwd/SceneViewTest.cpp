@@ -12,6 +12,7 @@
 #include "fwd/RenderPass.h"
 #include "fwd/StandardGeometry.h"
 #include "fwd/VideoProcessingBaseNode.h"
+#include "fwd/VisionProcessingUtils.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Format.h"
 #include "platform/gpu/Resource.h"
@@ -23,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -217,6 +219,46 @@ TEST_F(ViewFixture, PassSetUpFollowsTheRenderSettings)
         EXPECT_EQ(manager.GetRenderPassCount(), 0u);
         EXPECT_EQ(layer.m_usageRefCount, 0);
     }
+}
+
+namespace {
+
+// Stands in for the frame's elements: records which pass reached which layer.
+class PassRecorder : public Fwd::RenderManagerTestHook {
+public:
+    PassRecorder() { Fwd::RenderManager::SetTestHook(this); }
+    ~PassRecorder() override { Fwd::RenderManager::SetTestHook(nullptr); }
+    uint32_t OnBuildBufferedDrawcallList(Fwd::RenderContext& context, Fwd::RenderManager&, int32_t passId) override
+    {
+        m_passes.push_back({passId, context.m_currentRenderLayer});
+        return 0;
+    }
+    void OnRenderBufferedDrawcalls(Fwd::RenderContext&, Fwd::RenderManager&, int32_t) override {}
+    uint32_t OnRenderDrawcallsForRenderPass(Fwd::RenderContext&, Fwd::RenderManager&, int32_t) override { return 0; }
+    std::vector<std::pair<int32_t, Fwd::RenderLayer*>> m_passes;
+};
+
+} // namespace
+
+TEST_F(ViewFixture, DeferredFrameRunsItsPassesOverTheMainLayer)
+{
+    scene.m_deferredRendering = 1;
+    scene.m_zPrePass = 1;
+    scene.m_picking = 1;
+    PassRecorder recorder;
+    Render(1.0);
+    Fwd::RenderLayer* layer = &scene.GetMainRenderLayer();
+    // Depth pre-pass, G-buffer, picking, transparency, each once over the main layer.
+    const std::vector<std::pair<int32_t, Fwd::RenderLayer*>> expected = {{-19, layer}, {-5, layer}, {-25, layer}, {1, layer}};
+    std::vector<std::pair<int32_t, Fwd::RenderLayer*>> sorted = recorder.m_passes;
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<std::pair<int32_t, Fwd::RenderLayer*>> sortedExpected = expected;
+    std::sort(sortedExpected.begin(), sortedExpected.end());
+    EXPECT_EQ(sorted, sortedExpected);
+    ASSERT_FALSE(recorder.m_passes.empty());
+    EXPECT_EQ(recorder.m_passes.front().first, -19);
+    EXPECT_EQ(recorder.m_passes.back().first, 1);
+    scene.ReleaseFrame(context);
 }
 
 TEST_F(ViewFixture, FrameSettingsReachTheManagerTheContextAndTheLayer)
@@ -623,6 +665,146 @@ TEST_F(SceneGpuTest, ForwardViewClearsAndDrawsThroughThePerspectiveCamera)
     target->Release();
     quad->Release();
     effect->Release();
+}
+
+namespace {
+
+// Records the main layer's backdrop copy while the view traverses.
+class BackdropProbe : public Scenegraph::Node {
+public:
+    BackdropProbe() { SetEndTime(1000.0); }
+    void Submit(Scenegraph::RenderContext&, Scenegraph::BaseRenderManager&) override
+    {
+        m_seen = m_scene->GetMainRenderLayer().m_sourceTarget;
+        if (m_seen)
+            m_pixels = Orvane::Test::FwdGpuTest::ReadBack(m_seen->GetTexture()->GetTexture2D());
+    }
+    Fwd::Scene* m_scene = nullptr;
+    D3D11::RenderTarget* m_seen = nullptr;
+    std::vector<uint8_t> m_pixels;
+};
+
+} // namespace
+
+TEST_F(SceneGpuTest, BlendModesReadingTheBackdropGetACopyForTheView)
+{
+    auto* target = new D3D11::RenderTarget();
+    ASSERT_TRUE(target->Create(16, 16, Gpu::FORMAT_R8G8B8A8_UNORM, 1));
+    target->Clear(0xFF336699u);
+    {
+        Fwd::Scene scene;
+        BackdropProbe probe;
+        probe.m_scene = &scene;
+        scene.GetRoot()->SetEndTime(1000.0);
+        scene.GetRoot()->AddChild(&probe);
+        scene.AddRegisteredNode(scene.GetRoot());
+        scene.PrepareNodes();
+        D3D11::RenderTarget* targets[1] = {target};
+        ASSERT_TRUE(m_device->PushRenderTargets(targets, 1, nullptr, false));
+        Orvane::Test::LogCapture capture; // no camera: the passes report it
+        for (int32_t mode : {7, 10, 2}) {
+            SCOPED_TRACE(mode);
+            scene.m_compositeBlendMode = mode;
+            probe.m_seen = nullptr;
+            Fwd::RenderContext context;
+            context.m_outputRect = Fwd::PixelRect{0, 0, 16, 16};
+            scene.RenderView(context, false);
+            scene.ReleaseFrame(context);
+            if (mode == 2) {
+                EXPECT_EQ(probe.m_seen, nullptr);
+                continue;
+            }
+            ASSERT_NE(probe.m_seen, nullptr);
+            EXPECT_NE(probe.m_seen, target);
+            ASSERT_EQ(probe.m_pixels.size(), 16u * 16u * 4u);
+            EXPECT_EQ(probe.m_pixels[0], 0x33);
+            EXPECT_EQ(probe.m_pixels[1], 0x66);
+            EXPECT_EQ(probe.m_pixels[2], 0x99);
+            // Given back after the view.
+            EXPECT_EQ(scene.GetMainRenderLayer().m_sourceTarget, nullptr);
+        }
+        m_device->PopRenderTargets();
+    }
+    target->Release();
+}
+
+TEST_F(SceneGpuTest, OffscreenTargetIsClearedRenderedAndDrawnOverTheFrame)
+{
+    auto* frame = new D3D11::RenderTarget();
+    ASSERT_TRUE(frame->Create(16, 16, Gpu::FORMAT_R8G8B8A8_UNORM, 1));
+    frame->Clear(0xFF000000u);
+    auto* offscreen = new D3D11::RenderTarget();
+    ASSERT_TRUE(offscreen->Create(8, 8, Gpu::FORMAT_R8G8B8A8_UNORM, 1));
+    {
+        Fwd::Scene scene;
+        Scenegraph::CameraNode camera;
+        camera.SetEndTime(1000.0);
+        scene.GetRoot()->SetEndTime(1000.0);
+        scene.GetRoot()->AddChild(&camera);
+        scene.AddRegisteredNode(scene.GetRoot());
+        scene.PrepareNodes();
+        scene.m_offscreenTarget = offscreen;
+        const float green[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+        std::copy(green, green + 4, scene.m_backgroundColour);
+        D3D11::RenderTarget* targets[1] = {frame};
+        ASSERT_TRUE(m_device->PushRenderTargets(targets, 1, nullptr, false));
+        Fwd::RenderContext context;
+        context.m_outputRect = Fwd::PixelRect{0, 0, 16, 16};
+        scene.RenderView(context, false);
+        scene.ReleaseFrame(context);
+        m_device->PopRenderTargets();
+        // The shared quad drawer goes with the scene: nothing of it may stay bound.
+        m_device->GetDeviceContext()->ClearState();
+    }
+    for (D3D11::RenderTarget* target : {offscreen, frame}) {
+        const std::vector<uint8_t> pixels = ReadBack(target->GetTexture()->GetTexture2D());
+        ASSERT_FALSE(pixels.empty());
+        EXPECT_EQ(pixels[0], 0);
+        EXPECT_EQ(pixels[1], 255);
+        EXPECT_EQ(pixels[pixels.size() - 3], 255);
+    }
+    offscreen->Release();
+    frame->Release();
+}
+
+TEST_F(SceneGpuTest, VisionCopiesDrawTheTextureOverTheViewport)
+{
+    auto* source = new D3D11::RenderTarget();
+    ASSERT_TRUE(source->Create(8, 8, Gpu::FORMAT_R8G8B8A8_UNORM, 1));
+    source->Clear(0x80FF0000u); // red, half alpha
+    auto* destination = new D3D11::RenderTarget();
+    ASSERT_TRUE(destination->Create(8, 8, Gpu::FORMAT_R8G8B8A8_UNORM, 1));
+    struct Case {
+        int kind; // 0 copy, 1 blend, 2 alpha
+        uint8_t red, green, blue;
+    };
+    const Case cases[] = {{0, 255, 0, 0}, {1, 128, 0, 127}, {2, 128, 128, 128}};
+    {
+        Fwd::VisionProcessingUtils utils;
+        Fwd::RenderContext context;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.kind);
+            destination->Clear(0xFF0000FFu); // blue
+            D3D11::RenderTarget* targets[1] = {destination};
+            ASSERT_TRUE(m_device->PushRenderTargets(targets, 1, nullptr, false));
+            if (c.kind == 0)
+                utils.CopyToScreen(source->GetTexture(), context);
+            else if (c.kind == 1)
+                utils.CopyToScreenBlend(source->GetTexture(), context);
+            else
+                utils.CopyAlphaToScreen(source->GetTexture(), context);
+            m_device->PopRenderTargets();
+            const std::vector<uint8_t> pixels = ReadBack(destination->GetTexture()->GetTexture2D());
+            ASSERT_EQ(pixels.size(), 8u * 8u * 4u);
+            const uint8_t* centre = &pixels[(4 * 8 + 4) * 4];
+            EXPECT_NEAR(centre[0], c.red, 1);
+            EXPECT_NEAR(centre[1], c.green, 1);
+            EXPECT_NEAR(centre[2], c.blue, 1);
+        }
+        m_device->GetDeviceContext()->ClearState();
+    }
+    destination->Release();
+    source->Release();
 }
 
 } // namespace SceneViewTests
