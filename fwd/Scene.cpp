@@ -191,6 +191,11 @@ Scene::Scene(uint8_t creatorArgument) : m_creatorArgument(creatorArgument)
 
 Scene::~Scene()
 {
+    // A view not yet released leaves this scene's layer and jobs in the shared manager's
+    // lists, which outlive the scene when other scenes hold the manager: release them now.
+    if (m_renderManager && m_renderManager->GetRefCount() > 1 &&
+        (m_mainLayer.m_usageRefCount > 0 || (m_generateJob && m_generateJob->m_usageRefCount > 0)))
+        m_renderManager->BeginFrame();
     if (m_renderManager && m_renderManager->Release() == 0 && SceneView::g_renderManager == m_renderManager)
         SceneView::g_renderManager = nullptr;
     m_renderManager = nullptr;

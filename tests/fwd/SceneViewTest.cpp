@@ -146,6 +146,27 @@ TEST(SceneObjects, ScenesShareOneRenderManagerWhileAnyLives)
     EXPECT_EQ(Fwd::Scene::GetSharedRenderManager(), nullptr);
 }
 
+TEST(SceneObjects, ASceneGoneBeforeItsFrameWasReleasedLeavesNothingInTheSharedManager)
+{
+    Fwd::Scene survivor;
+    Fwd::RenderManager& manager = *survivor.GetRenderManager();
+    {
+        Fwd::Scene gone;
+        gone.GetRoot()->SetEndTime(1000.0);
+        gone.m_raytracing = 1;
+        Fwd::RenderContext context;
+        context.m_outputRect = Fwd::PixelRect{0, 0, 8, 8};
+        Orvane::Test::LogCapture capture; // no camera: the passes report it
+        gone.RenderView(context, false);
+        ASSERT_EQ(manager.m_usedLayers.GetCount(), 1u);
+        ASSERT_EQ(manager.m_preRenderJobs.GetCount(), 1u);
+    }
+    EXPECT_EQ(manager.m_usedLayers.GetCount(), 0u);
+    EXPECT_EQ(manager.m_preRenderJobs.GetCount(), 0u);
+    Fwd::RenderContext context;
+    survivor.ReleaseFrame(context);
+}
+
 // ---------------------------------------------------------------------------------------
 // the view's early steps
 // ---------------------------------------------------------------------------------------
