@@ -1,6 +1,7 @@
 #include "fwd/Scene.h"
 
 #include "Core/Math/HashRandom.h"
+#include "d3d11/GpuTimerProfiler.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/Texture.h"
 #include "fwd/BaseShader.h"
@@ -630,6 +631,33 @@ TEST_F(SceneGpuTest, EmptyRectanglesTakeTheDeviceSizeAndTheOutput)
         EXPECT_EQ(context.m_viewportRect.m_y1, c.expectedViewport.m_y1);
         scene.ReleaseFrame(context);
     }
+}
+
+TEST_F(SceneGpuTest, TimerSectionsOpenOnlyForViewsThatRender)
+{
+    D3D11::GPUTimer timer;
+    timer.SetEnabled(true);
+    timer.BeginFrame();
+    const size_t frameSections = timer.GetSectionCount();
+    {
+        Fwd::Scene scene;
+        Orvane::Test::LogCapture capture; // no camera: the passes report it
+        for (int32_t mode : {9, 0}) {
+            SCOPED_TRACE(mode);
+            scene.m_compositeBlendMode = mode;
+            Fwd::RenderContext context;
+            context.m_outputRect = Fwd::PixelRect{0, 0, 8, 8};
+            scene.RenderView(context, false);
+            scene.ReleaseFrame(context);
+            if (mode == 9)
+                EXPECT_EQ(timer.GetSectionCount(), frameSections);
+            else
+                EXPECT_GT(timer.GetSectionCount(), frameSections);
+            // Every section the view opened was closed.
+            EXPECT_EQ(timer.GetOpenSectionCount(), 1u);
+        }
+    }
+    timer.EndFrame();
 }
 
 TEST_F(SceneGpuTest, ForwardViewClearsAndDrawsThroughThePerspectiveCamera)
