@@ -550,17 +550,47 @@ TEST_F(ViewFixture, TemporalResetClearsTheRefinementOnlyInModeZero)
     scene.GetRoot()->RemoveChild(&refining);
 }
 
-TEST_F(ViewFixture, GizmoDrawcallIsOwnedByTheRoot)
+namespace {
+
+// Uses a render layer of its own during the traversal, as render-layer nodes do.
+class OverlayLayerNode : public Scenegraph::Node {
+public:
+    OverlayLayerNode() { SetEndTime(1000.0); }
+    void Submit(Scenegraph::RenderContext&, Scenegraph::BaseRenderManager& manager) override
+    {
+        static_cast<Fwd::RenderManager&>(manager).AddUsedRenderLayer(&m_layer);
+    }
+    Fwd::RenderLayer m_layer;
+};
+
+} // namespace
+
+TEST_F(ViewFixture, GizmoDrawcallIsOwnedByTheRootAndReachesTheOverlayLayerSideBySide)
 {
+    OverlayLayerNode overlay;
+    overlay.m_layer.m_kind = 1;
+    scene.GetRoot()->AddChild(&overlay);
+    scene.PrepareNodes();
     scene.m_drawTransformGizmo = 1;
-    Render(1.0);
-    ASSERT_EQ(Manager().GetEffectDrawcallCount(), 1u);
-    Fwd::EffectDrawcall* drawcall = Manager().GetEffectDrawcallAt(0);
-    EXPECT_EQ(drawcall->m_callback, &Fwd::Scene::DrawTransformGizmoCallback);
-    EXPECT_EQ(drawcall->m_callbackData, &scene);
-    EXPECT_EQ(drawcall->m_ownerNode, scene.GetRoot());
-    EXPECT_EQ(drawcall->m_boundsTest, 0);
-    scene.ReleaseFrame(context);
+    for (int32_t mode : {0, 1, 2, 3}) {
+        SCOPED_TRACE(mode);
+        scene.m_sideBySideMode = mode;
+        Render(1.0);
+        const bool overlayToo = mode == 1 || mode == 3;
+        ASSERT_EQ(Manager().GetEffectDrawcallCount(), overlayToo ? 2u : 1u);
+        for (uint32_t i = 0; i < Manager().GetEffectDrawcallCount(); ++i) {
+            Fwd::EffectDrawcall* drawcall = Manager().GetEffectDrawcallAt(i);
+            EXPECT_EQ(drawcall->m_callback, &Fwd::Scene::DrawTransformGizmoCallback);
+            EXPECT_EQ(drawcall->m_callbackData, &scene);
+            EXPECT_EQ(drawcall->m_ownerNode, scene.GetRoot());
+            EXPECT_EQ(drawcall->m_boundsTest, 0);
+            ASSERT_EQ(drawcall->m_renderLayerTargets.GetCount(), 1u);
+            EXPECT_EQ(drawcall->m_renderLayerTargets.At(0).m_layer,
+                      i == 0 ? &scene.GetMainRenderLayer() : &overlay.m_layer);
+        }
+        scene.ReleaseFrame(context);
+    }
+    scene.GetRoot()->RemoveChild(&overlay);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -813,6 +843,35 @@ TEST_F(SceneGpuTest, OffscreenTargetIsClearedRenderedAndDrawnOverTheFrame)
         EXPECT_EQ(pixels[pixels.size() - 3], 255);
     }
     offscreen->Release();
+    frame->Release();
+}
+
+TEST_F(SceneGpuTest, ClearAlphaSetsTheViewsAlphaToOne)
+{
+    auto* frame = new D3D11::RenderTarget();
+    ASSERT_TRUE(frame->Create(8, 8, Gpu::FORMAT_R8G8B8A8_UNORM, 1));
+    for (bool clearAlpha : {false, true}) {
+        SCOPED_TRACE(clearAlpha);
+        frame->Clear(0x00204060u);
+        {
+            Fwd::Scene scene;
+            scene.m_clearAlpha = clearAlpha;
+            D3D11::RenderTarget* targets[1] = {frame};
+            ASSERT_TRUE(m_device->PushRenderTargets(targets, 1, nullptr, false));
+            Fwd::RenderContext context;
+            context.m_outputRect = Fwd::PixelRect{0, 0, 8, 8};
+            Orvane::Test::LogCapture capture; // no camera: the passes report it
+            scene.RenderView(context, false);
+            scene.ReleaseFrame(context);
+            m_device->PopRenderTargets();
+            m_device->GetDeviceContext()->ClearState();
+        }
+        const std::vector<uint8_t> pixels = ReadBack(frame->GetTexture()->GetTexture2D());
+        ASSERT_EQ(pixels.size(), 8u * 8u * 4u);
+        EXPECT_EQ(pixels[0], 0x20);
+        EXPECT_EQ(pixels[2], 0x60);
+        EXPECT_EQ(pixels[3], clearAlpha ? 255 : 0);
+    }
     frame->Release();
 }
 
