@@ -83,7 +83,15 @@ void RenderLayer::ReleaseUsage()
         ReleaseTargets();
 }
 
-void RenderLayer::ReleaseTargets() {}
+void RenderLayer::ReleaseTargets()
+{
+    if (!m_compositionBuffer)
+        return;
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetD3D11Instance();
+    if (device && device->GetRenderTargetCache())
+        device->GetRenderTargetCache()->UnlockRenderTarget(m_compositionBuffer);
+    m_compositionBuffer = nullptr;
+}
 
 void RenderLayer::ReleaseGBuffer() {}
 

@@ -82,6 +82,8 @@ public:
     D3D11::RenderTarget* m_worldSpacePositionBuffer = nullptr;
     D3D11::RenderTarget* m_oitCountBuffer = nullptr;
     D3D11::RenderTarget* m_sourceTarget = nullptr; // handed over by the scene view; owned
+    // The output-size target into which the lit layer is composed; its previews show it.
+    D3D11::RenderTarget* m_compositionBuffer = nullptr;
 
     // Transparency targets the shaders write and read.
     D3D11::Texture* m_oitOffsetCountTexture = nullptr;       // "OITOFFSETCOUNTTEXTURE"
