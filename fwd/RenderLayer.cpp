@@ -2,6 +2,7 @@
 
 #include "Core/System/Log.h"
 #include "d3d11/DepthStencil.h"
+#include "d3d11/DrawIndirectArgumentBuffer.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
@@ -17,6 +18,8 @@ RenderLayer::~RenderLayer()
 {
     ReleaseTargets();
     SetSourceTarget(nullptr);
+    if (m_tileDispatchArgs)
+        m_tileDispatchArgs->Release();
 }
 
 D3D11::Texture* RenderLayer::GetDepthTexture(const RenderLayer* layer, const RenderContext& context)

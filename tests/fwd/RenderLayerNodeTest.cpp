@@ -6,6 +6,7 @@
 
 #include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
+#include "d3d11/Texture.h"
 #include "fwd/EditorObjectRenderer.h"
 #include "fwd/EffectRenderElement.h"
 #include "fwd/RenderContext.h"

@@ -2,6 +2,7 @@
 // nodes, their properties reach the engine nodes (values copied, animatable ones bound to
 // the engine envelopes), and the preview buttons of the render layer toggle its preview.
 #include "FXBase/Application/FactoryManager.h"
+#include "FXBase/Application/UpdateContext.h"
 #include "FXBase/Effect/Effect.h"
 #include "FXBase/Property/PropertyGroup.h"
 #include "FXBase/Property/PropertyNumber.h"
@@ -114,6 +115,13 @@ TEST_F(FwdRenderLayerNodeTest, RenderLayerValuesAndEnvelopesReachTheEngineNode)
     EXPECT_FLOAT_EQ(engine->GetAlphaEnvelope().GetDefaultValue(), 0.5f);
     EXPECT_FLOAT_EQ(engine->GetCompositeOrderEnvelope().GetDefaultValue(), 3.0f);
 
+    // Every frame's update copies the values again.
+    engine->m_blendMode = 0;
+    engine->m_compositeOutputPosition = 0;
+    m_node->Update(FXBase::UpdateContext());
+    EXPECT_EQ(engine->m_blendMode, 7);
+    EXPECT_EQ(engine->m_compositeOutputPosition, 1);
+
     // A target of another kind: the node's own engine node is bound instead.
     Orvane::Scenegraph::Node other;
     engine->m_blendMode = 0;
@@ -184,6 +192,10 @@ TEST_F(FwdRenderLayerNodeTest, SelectRowMakesTheNodeAndBindsItsSettings)
     EXPECT_EQ(engine->m_clipPlaneMode, 1);
     EXPECT_FLOAT_EQ(engine->GetClipPlaneDistanceEnvelope().GetDefaultValue(), 25.0f);
     EXPECT_FLOAT_EQ(engine->GetActiveEnvelope().GetDefaultValue(), 0.5f);
+
+    engine->m_clipPlaneMode = 0;
+    m_node->Update(FXBase::UpdateContext());
+    EXPECT_EQ(engine->m_clipPlaneMode, 1);
 
     Fwd::SelectRenderLayerChildrenNode foreign;
     m_node->SyncEngineNode(&foreign);
