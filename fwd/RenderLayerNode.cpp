@@ -107,8 +107,9 @@ void RenderLayerNode::UpdateChildren(Scenegraph::BaseNode* parent, Scenegraph::R
     RenderContext& context = static_cast<RenderContext&>(*sceneContext);
     RenderManager& manager = static_cast<RenderManager&>(*sceneManager);
 
-    // Side-by-side output renders the layers of one half at a time.
-    const int32_t outputIndex = manager.m_sideBySideOutputMode;
+    // The scene's side-by-side mode is the output index: from 2 on, side-by-side output
+    // renders the layers of one half (output index - 2) at a time.
+    const int32_t outputIndex = manager.m_sideBySideMode;
     if (outputIndex >= 2 && outputIndex != 2 + (m_compositeOutputPosition & 1))
         return;
 

@@ -351,7 +351,6 @@ void RenderManager::BeginFrame()
     m_instanceCulling = 0;
     m_textureRefresh = 0;
     m_viewportShadingMode = 0;
-    m_sideBySideOutputMode = 0;
     m_picking = 0;
     m_elementCounter = 0;
     m_objectIdMask[0] = m_objectIdMask[1] = ~0ull;

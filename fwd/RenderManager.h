@@ -287,10 +287,9 @@ public:
     uint8_t m_instanceCulling = 0;
     uint8_t m_textureRefresh = 0;
     uint32_t m_viewportShadingMode = 0;  // "VIEWPORTSHADINGMODE"; "VIEWPORT_SHADING_MODE"
-    // The scene's side-by-side output mode ("Output Render Layers Side By Side"); render
-    // layers read it as the output index: from 2 on only those of output index - 2 render.
-    int32_t m_sideBySideOutputMode = 0;
     uint8_t m_picking = 0;
+    uint8_t m_outputPremultipliedAlpha = 0; // written by the scene every sample
+    int32_t m_sideBySideMode = 0;           // written by the scene every sample
     uint32_t m_elementCounter = 0;       // insertion number of the next drawcall
     uint64_t m_objectIdMask[2] = {~0ull, ~0ull};
     uint32_t m_sceneTriangleCount = 0;   // "SCENETRIANGLECOUNT"

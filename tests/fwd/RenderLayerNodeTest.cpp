@@ -204,7 +204,7 @@ TEST_F(RenderLayerNodeTest, SideBySideOutputRendersOnlyTheLayersOfItsHalf)
                           {2, 0, true}, {2, 1, false}, {3, 0, false}, {3, 1, true}, {3, 3, true}};
     for (const Case& c : cases) {
         m_manager->BeginFrame();
-        m_manager->m_sideBySideOutputMode = c.outputIndex;
+        m_manager->m_sideBySideMode = c.outputIndex;
         auto node = NewNode();
         node->m_compositeOutputPosition = c.position;
         RecordingNode child{Core::Vector3(), Core::Vector3()};
