@@ -33,17 +33,22 @@ inline constexpr NodeTypePrimeRow kNodeTypePrimes[] = {
     {"Fwd::RenderLayerNode", 433, "Scenegraph::BaseNode", false, true},
     {"Fwd::VideoProcessingBaseNode", 577, "Scenegraph::BaseNode", false, true},
     {"Scenegraph::BaseColourModifierNode", 619, "Scenegraph::BaseNode", false, true},
+    {"Fwd::FieldNode", 1489, "Scenegraph::Node", false, true},
     {"Scenegraph::UVCameraNode", 1543, "Scenegraph::BaseCameraNode", false, true},
     {"Scenegraph::SplineNode", 1553, "Scenegraph::Node", false, true},
     {"Fwd::BaseMoEffectorNode", 1753, "Scenegraph::Node", false, true},
     {"Fwd::FractureMoNode", 1783, "Scenegraph::Node", false, true},
     {"Scenegraph::PanoramaCameraNode", 1789, "Scenegraph::BaseCameraNode", false, true},
+    {"Fwd::BaseGeneratorNode", 1823, "Scenegraph::Node", false, true},
     {"Fwd::ExportVideoPostProcessNode", 2081, "Fwd::BasePostProcessNode", false, true},
     {"Scenegraph::FishEyeCameraNode", 2099, "Scenegraph::BaseCameraNode", false, true},
     {"Scenegraph::PointArrayNode", 2129, "Scenegraph::Node", false, true},
     {"Scenegraph::SelectInputNode", 2671, "Scenegraph::BaseNode", false, true},
     {"Scenegraph::OverlayLayerNode", 2789, "Scenegraph::BaseNode", false, true},
+    {"Fwd::RenderToTextureNode", 2963, "Scenegraph::BaseNode", false, true},
     {"Fwd::ObjectBakeLightingNode", 3319, "Scenegraph::BaseNode", false, false},
+    {"Fwd::SkyLightNode", 3329, "Scenegraph::Node", false, false},
+    {"Fwd::Render2DLayerNode", 3413, "Scenegraph::BaseNode", false, false},
 };
 
 constexpr bool IsPrime(uint64_t value)
