@@ -21,7 +21,8 @@ ImageBlitPostProcess::~ImageBlitPostProcess()
 void ImageBlitPostProcess::Traverse(Scenegraph::BaseNode*, Scenegraph::RenderContext* sceneContext,
                                     Scenegraph::BaseRenderManager* sceneManager)
 {
-    if (!m_enabled || !m_sourceImage || !sceneContext || !sceneManager)
+    // The source image may be made later in the frame, by a job that runs before the replay.
+    if (!m_enabled || !sceneContext || !sceneManager)
         return;
     RenderContext& context = static_cast<RenderContext&>(*sceneContext);
     RenderManager& manager = static_cast<RenderManager&>(*sceneManager);

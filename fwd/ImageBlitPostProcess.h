@@ -25,8 +25,8 @@ public:
     ImageBlitPostProcess();
     ~ImageBlitPostProcess() override;
 
-    // Queues the effect (phase 1) on the context's current render layer when it has a
-    // source image; the scene-graph traversal's other work does not apply to it.
+    // Queues the effect (phase 1) on the context's current render layer; the scene-graph
+    // traversal's other work does not apply to it.
     void Traverse(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,
                   Scenegraph::BaseRenderManager* renderManager) override;
     // Draws the source image over the bound target.
