@@ -69,6 +69,42 @@ TEST(BenchmarkMath, SampleIsTicksOverFrequencyPerFrame)
     EXPECT_TRUE(log.Contains("frequency is 0"));
 }
 
+// The values the placeholders start with, and the envelopes they list after the transform.
+TEST(BenchmarkNodes, PlaceholderDefaultsAndEnvelopeNames)
+{
+    Fwd::Primitive3DNode primitive;
+    EXPECT_EQ(primitive.FindEnvelope("Subdivisions X"), &primitive.m_subdivisionsX);
+    EXPECT_EQ(primitive.FindEnvelope("Subdivisions Y"), &primitive.m_subdivisionsY);
+    EXPECT_EQ(primitive.m_subdivisionsX.GetDefaultValue(), 20.0f);
+    EXPECT_EQ(primitive.m_subdivisionsY.GetDefaultValue(), 20.0f);
+
+    Fwd::LightNode light;
+    EXPECT_EQ(light.FindEnvelope("Brightness"), &light.m_brightness);
+    EXPECT_EQ(light.FindEnvelope("Shadow Softness"), &light.m_shadowSoftness);
+    EXPECT_NE(light.FindEnvelope("Position X"), nullptr);
+    EXPECT_EQ(light.m_brightness.GetDefaultValue(), 1.0f);
+    EXPECT_EQ(light.m_shadowSoftness.GetDefaultValue(), 0.0f);
+    EXPECT_EQ(light.m_lightType, 2);
+    EXPECT_FALSE(light.m_castsShadows);
+
+    Fwd::ParticleGPUCurlNoiseAffectorNode curl;
+    EXPECT_EQ(curl.FindEnvelope("Curl Noise Amount"), &curl.m_curlNoiseAmount);
+    EXPECT_EQ(curl.m_curlNoiseAmount.GetDefaultValue(), 10.0f);
+
+    Fwd::FieldNode field;
+    EXPECT_EQ(field.m_resolution[0], 128);
+    EXPECT_EQ(field.m_resolution[1], 128);
+    EXPECT_EQ(field.m_resolution[2], 1);
+    EXPECT_EQ(field.m_mode, 0);
+    Fwd::FieldPrimitiveEmitterNode emitter;
+    EXPECT_EQ(emitter.FindEnvelope("Radius Inner"), &emitter.m_radiusInner);
+
+    Fwd::ParticleGPUNode particles;
+    EXPECT_EQ(particles.GetParticleCount(), 0u);
+    particles.Reset(64);
+    EXPECT_EQ(particles.GetParticleCount(), 64u);
+}
+
 class BenchmarkTest : public Test::FwdGpuTest {
 public:
     std::unique_ptr<D3D11::RenderDevice> NewDevice() const override { return std::make_unique<Fwd::RenderDevice>(); }
