@@ -1,6 +1,7 @@
 // The web control page: its files, the values and transport actions it queues, the control
 // list it answers with, and how queued values reach the document. HTTP requests go to a
 // page listening on the loopback address only, on a free port, for the test's duration.
+#include "Core/Renderer/PNGFile.h"
 #include "FXBase/Application/Document.h"
 #include "FXBase/Application/ExposedProperties.h"
 #include "FXBase/Application/Layer.h"
@@ -307,6 +308,40 @@ TEST_F(WebGuiTest, ServesThePageFilesByExactPath)
     // The style sheet brings no outside font.
     EXPECT_EQ(Get(port, "/gui.css").body.find("@import"), std::string::npos);
     EXPECT_TRUE(page.Stop());
+}
+
+TEST(WebGuiFiles, ColourWheelDecodes)
+{
+    WebGui page;
+    const Core::WebResponse wheel = page.HandleRequest({"/colorwheel.png"});
+    ASSERT_EQ(wheel.contentType, "image/png");
+    Core::PNGFile png;
+    ASSERT_TRUE(png.Decode(wheel.body.data(), wheel.body.size()));
+    ASSERT_EQ(png.GetWidth(), 2048u);
+    ASSERT_EQ(png.GetHeight(), 2048u);
+    ASSERT_EQ(png.GetChannels(), 4u);
+    const auto pixel = [&png](uint32_t x, uint32_t y) {
+        const uint8_t* p = png.GetPixels() + (static_cast<size_t>(y) * 2048 + x) * 4;
+        return std::vector<int>{p[0], p[1], p[2], p[3]};
+    };
+    // White in the centre, full hues at the rim (red right, green and blue a third of a turn
+    // apart counter-clockwise), transparent outside the disc.
+    EXPECT_EQ(pixel(1024, 1024), (std::vector<int>{255, 255, 255, 255}));
+    const std::vector<int> red = pixel(2040, 1023);
+    EXPECT_EQ(red[0], 255);
+    EXPECT_LT(red[1], 8);
+    EXPECT_LT(red[2], 8);
+    EXPECT_EQ(red[3], 255);
+    const std::vector<int> green = pixel(1024 - 508, 1024 - 880);
+    EXPECT_LT(green[0], 8);
+    EXPECT_GT(green[1], 247);
+    EXPECT_LT(green[2], 8);
+    const std::vector<int> blue = pixel(1024 - 508, 1024 + 880);
+    EXPECT_LT(blue[0], 8);
+    EXPECT_LT(blue[1], 8);
+    EXPECT_GT(blue[2], 247);
+    EXPECT_EQ(pixel(0, 0), (std::vector<int>{0, 0, 0, 0}));
+    EXPECT_EQ(pixel(2047, 2047)[3], 0);
 }
 
 // ---- queued values and actions --------------------------------------------------------------------------
