@@ -22,6 +22,7 @@
 #include "fwd/VideoProcessingBaseNode.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Format.h"
+#include "platform/gpu/Resource.h"
 #include "scenegraph/BaseCameraNode.h"
 #include "scenegraph/BaseRenderManager.h"
 #include "scenegraph/RenderContext.h"

@@ -4,6 +4,7 @@
 #include "d3d11/GpuTimerProfiler.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/Texture.h"
+#include "fwd/BaseGeometry.h"
 #include "fwd/BaseShader.h"
 #include "fwd/DeferredRenderer.h"
 #include "fwd/EffectRenderElement.h"
@@ -28,6 +29,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
+#include <memory>
+#include <utility>
 #include <vector>
 
 // The file's helpers and aliases stay in a namespace of their own, apart from the other
