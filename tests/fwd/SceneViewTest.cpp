@@ -9,6 +9,7 @@
 #include "fwd/DeferredRenderer.h"
 #include "fwd/EffectRenderElement.h"
 #include "fwd/ImagePlaneNode.h"
+#include "fwd/RenderAbort.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderManager.h"
 #include "fwd/RenderPass.h"
@@ -358,6 +359,31 @@ TEST_F(ViewFixture, TimeStepsSpreadOverTheShutter)
         EXPECT_EQ(context.AccumulatedSamples(), c.steps * c.samples);
         scene.ReleaseFrame(context);
     }
+}
+
+TEST_F(ViewFixture, AnAbortEndsTheViewAfterTheCurrentSample)
+{
+    static int calls = 0;
+    calls = 0;
+    Fwd::SetRenderAbortCallback([] { return ++calls < 2; });
+    context.SubSampling() = 1;
+    context.TimeSteps() = 2;
+    context.SamplesPerStep() = 2;
+    Render(1.0);
+    Fwd::SetRenderAbortCallback(nullptr);
+    // The second sample asked and was told to stop: it still rendered.
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(recorder.m_times.size(), 2u);
+    EXPECT_EQ(context.AccumulatedSamples(), 2u);
+    scene.ReleaseFrame(context);
+
+    // A single-sample view never asks.
+    context.SubSampling() = 0;
+    Fwd::SetRenderAbortCallback([] { return ++calls < 0; });
+    Render(1.0);
+    Fwd::SetRenderAbortCallback(nullptr);
+    EXPECT_EQ(calls, 2);
+    scene.ReleaseFrame(context);
 }
 
 TEST_F(ViewFixture, SamplesAreJitteredByTheirNumber)
