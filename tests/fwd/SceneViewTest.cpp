@@ -595,6 +595,24 @@ public:
 
 } // namespace
 
+TEST_F(ViewFixture, TheResetBroadcastReachesEveryNodeBelowTheRoot)
+{
+    struct Visited : Scenegraph::Node {
+        void UpdateAnimationTree(Scenegraph::RenderContext& context) override
+        {
+            m_contexts.push_back(&context);
+            Scenegraph::Node::UpdateAnimationTree(context);
+        }
+        std::vector<Scenegraph::RenderContext*> m_contexts;
+    } parent, child;
+    scene.GetRoot()->AddChild(&parent);
+    parent.AddChild(&child);
+    scene.VisitNodesWithContext(context);
+    EXPECT_EQ(parent.m_contexts, (std::vector<Scenegraph::RenderContext*>{&context}));
+    EXPECT_EQ(child.m_contexts, (std::vector<Scenegraph::RenderContext*>{&context}));
+    scene.GetRoot()->RemoveChild(&parent);
+}
+
 TEST_F(ViewFixture, GizmoDrawcallIsOwnedByTheRootAndReachesTheOverlayLayerSideBySide)
 {
     OverlayLayerNode overlay;
