@@ -1,7 +1,8 @@
 #pragma once
 // Engine geometry: vertex streams over shared vertex buffers, an optional index buffer and
 // the counts and topology of one draw. The standard mesh factories fill it; Draw binds the
-// streams in slot order and draws with the effect's selected technique.
+// streams in slot order and draws with the effect's selected technique, once or, when the
+// render context carries instance buffers, once per instance.
 //
 // The stream list, bounds and counts are read and written directly by the code that builds
 // a geometry. Render thread only.
@@ -13,6 +14,7 @@
 
 namespace Orvane::D3D11 {
 class IndexBuffer;
+class StructuredBuffer;
 class VertexBuffer;
 } // namespace Orvane::D3D11
 
@@ -51,12 +53,36 @@ public:
     // Indices (or vertices) per primitive of the topology: 1, 2 or 3.
     uint32_t GetIndicesPerPrimitive() const;
 
+    // The triangles one draw of a triangle list makes (the primitive count, else a third
+    // of the vertex count); 0 for points and lines.
+    uint32_t GetTriangleCount() const;
+
     // Draws with the effect's selected technique: the technique's standard semantics from
     // the context, the streams through the input layout of each pass, then an indexed draw
     // of indices per primitive x primitives, or without an index buffer a draw of the
     // vertex count from the first vertex. Nothing without a selected technique or device.
+    // When the context's clone instance data holds instance transforms and a count buffer,
+    // the draw is repeated for the instance count that the count buffer holds on the GPU
+    // (arguments written by the context's render manager, starting at vertex 0).
     void Draw(RenderContext& context, BaseShader& effect);
+    // Draws the triangles of the context's deform-context index buffer (the shader reads
+    // the indices by vertex id): its element count of vertices, three per triangle of a
+    // triangle-count override, or the count the GPU holds in the index-count buffer when
+    // the deform context asks for it. Instanced as Draw. A deform context without an index
+    // buffer draws as Draw.
+    void DrawWithDeformIndices(RenderContext& context, BaseShader& effect);
+    // Copies the triangles into the scene's triangle octree: the selected compute technique
+    // with "NUMTRIANGLES" set to the triangle count, dispatched in groups of 64 triangles.
+    // Answers the triangle count.
+    uint32_t CopyToTriangleOctree(RenderContext& context, BaseShader& effect);
 
+private:
+    // One draw of the streams: indexed through the index buffer or not, elementCount
+    // indices or vertices (or, with a count buffer, as many as its element 0 holds).
+    void DrawStreams(RenderContext& context, BaseShader& effect, bool indexed, uint32_t elementCount,
+                     uint32_t firstVertex, D3D11::StructuredBuffer* elementCountBuffer);
+
+public:
     float m_boundsMin[3];
     float m_boundsMax[3];
     std::vector<GeometryStream> m_streams;
