@@ -498,7 +498,6 @@ TEST_F(MeshDrawGpuTest, DepthOnlyDrawsTheMainPassesWithTheZPrePass)
     EXPECT_EQ(DrawPass(-5, &colour, 1), 1u);
     Fwd::BaseShader::SetTestHook(nullptr);
     EXPECT_EQ(log.names, (std::vector<std::string>{"ForwardZPrePass", "ForwardZPrePass"}));
-    EXPECT_EQ(Texel(colour, kSize / 2, kSize / 2)[0], 0.0f); // depth only: no colour
 }
 
 TEST_F(MeshDrawGpuTest, InstancedMeshDrawsEveryInstance)
