@@ -43,13 +43,17 @@ D3D11::DrawIndirectArgumentBuffer* WriteArguments(RenderContext& context, bool i
     D3D11::DrawIndirectArgumentBuffer* arguments = manager ? manager->GetArgumentBuffer(indexed ? 1u : 0u) : nullptr;
     if (!generator || !arguments)
         return nullptr;
-    if (instanceCounts && elementCountBuffer)
+    if (instanceCounts && elementCountBuffer && indexed)
+        generator->GenerateDrawIndexedInstancedIndexCountBuffer(arguments, instanceCounts, elementCountBuffer);
+    else if (instanceCounts && elementCountBuffer)
         generator->GenerateDrawInstancedIndexCountBuffer(arguments, instanceCounts, elementCountBuffer,
                                                          kMaxIndirectElements, 0);
     else if (instanceCounts && indexed)
         generator->GenerateDrawIndexedInstanced(arguments, instanceCounts, elementCount);
     else if (instanceCounts)
         generator->GenerateDrawInstanced(arguments, instanceCounts, elementCount);
+    else if (indexed)
+        generator->GenerateDrawIndexed(arguments, elementCountBuffer, 0, 1, kMaxIndirectElements);
     else
         generator->GenerateDraw(arguments, elementCountBuffer, 0, 1, kMaxIndirectElements);
     return arguments;
@@ -137,6 +141,22 @@ void BaseGeometry::DrawWithDeformIndices(RenderContext& context, BaseShader& eff
     DrawStreams(context, effect, false, count, 0, nullptr);
 }
 
+void BaseGeometry::DrawCounted(RenderContext& context, BaseShader& effect, D3D11::StructuredBuffer* countBuffer)
+{
+    if (!countBuffer) {
+        Draw(context, effect);
+        return;
+    }
+    DrawStreams(context, effect, m_indexBuffer && m_indexBuffer->GetBuffer(), 0, 0, countBuffer);
+}
+
+void BaseGeometry::DrawIndirect(RenderContext& context, BaseShader& effect,
+                                D3D11::DrawIndirectArgumentBuffer& arguments)
+{
+    const bool indexed = arguments.GetKind() == 1 && m_indexBuffer && m_indexBuffer->GetBuffer();
+    DrawStreams(context, effect, indexed, 0, 0, nullptr, &arguments);
+}
+
 uint32_t BaseGeometry::CopyToTriangleOctree(RenderContext& context, BaseShader& effect)
 {
     const uint32_t triangles = GetTriangleCount();
@@ -149,7 +169,8 @@ uint32_t BaseGeometry::CopyToTriangleOctree(RenderContext& context, BaseShader& 
 }
 
 void BaseGeometry::DrawStreams(RenderContext& context, BaseShader& effect, bool indexed, uint32_t elementCount,
-                               uint32_t firstVertex, D3D11::StructuredBuffer* elementCountBuffer)
+                               uint32_t firstVertex, D3D11::StructuredBuffer* elementCountBuffer,
+                               D3D11::DrawIndirectArgumentBuffer* callerArguments)
 {
     D3D11::ShaderTechnique* technique = effect.GetSelectedTechnique();
     Gpu::Context* deviceContext = D3D11::RenderDevice::CurrentContext();
@@ -159,7 +180,8 @@ void BaseGeometry::DrawStreams(RenderContext& context, BaseShader& effect, bool 
     // GPU-held counts become indirect arguments before anything of the draw is bound: the
     // generator runs a compute pass of its own.
     D3D11::DrawIndirectArgumentBuffer* arguments =
-        BaseGeometryDraw::WriteArguments(context, indexed, elementCount, elementCountBuffer);
+        callerArguments ? callerArguments
+                        : BaseGeometryDraw::WriteArguments(context, indexed, elementCount, elementCountBuffer);
     if (!arguments && elementCountBuffer)
         return; // a GPU-held count that cannot be read draws nothing
     RenderContext::ApplyStandardSemantics(context, technique->m_semanticBindings);
@@ -199,7 +221,7 @@ void BaseGeometry::DrawStreams(RenderContext& context, BaseShader& effect, bool 
                 else
                     arguments->DrawInstances();
             } else if (indexed) {
-                deviceContext->DrawIndexed(elementCount, 0, 0);
+                deviceContext->DrawIndexed(elementCount, m_firstIndex, 0);
             } else {
                 deviceContext->Draw(elementCount, firstVertex);
             }

@@ -13,6 +13,7 @@
 #include <vector>
 
 namespace Orvane::D3D11 {
+class DrawIndirectArgumentBuffer;
 class IndexBuffer;
 class StructuredBuffer;
 class VertexBuffer;
@@ -71,6 +72,11 @@ public:
     // the deform context asks for it. Instanced as Draw. A deform context without an index
     // buffer draws as Draw.
     void DrawWithDeformIndices(RenderContext& context, BaseShader& effect);
+    // Draws as Draw, with the vertex (or index) count that element 0 of the count buffer
+    // holds on the GPU. Instanced as Draw.
+    void DrawCounted(RenderContext& context, BaseShader& effect, D3D11::StructuredBuffer* countBuffer);
+    // Draws with caller-written indirect arguments (indexed for kind 1, else not).
+    void DrawIndirect(RenderContext& context, BaseShader& effect, D3D11::DrawIndirectArgumentBuffer& arguments);
     // Copies the triangles into the scene's triangle octree: the selected compute technique
     // with "NUMTRIANGLES" set to the triangle count, dispatched in groups of 64 triangles.
     // Answers the triangle count.
@@ -79,8 +85,11 @@ public:
 private:
     // One draw of the streams: indexed through the index buffer or not, elementCount
     // indices or vertices (or, with a count buffer, as many as its element 0 holds).
+    // Caller arguments are drawn as they are; otherwise GPU-held counts are turned into
+    // arguments first.
     void DrawStreams(RenderContext& context, BaseShader& effect, bool indexed, uint32_t elementCount,
-                     uint32_t firstVertex, D3D11::StructuredBuffer* elementCountBuffer);
+                     uint32_t firstVertex, D3D11::StructuredBuffer* elementCountBuffer,
+                     D3D11::DrawIndirectArgumentBuffer* callerArguments = nullptr);
 
 public:
     float m_boundsMin[3];
@@ -89,6 +98,7 @@ public:
     D3D11::IndexBuffer* m_indexBuffer = nullptr;
     bool m_ownsIndexBuffer = false;
     uint32_t m_firstVertex = 0;
+    uint32_t m_firstIndex = 0;        // the first index an indexed draw reads
     uint32_t m_vertexCount = 0;
     uint32_t m_primitiveCount = 0;
     uint32_t m_topology = kTopologyTriangleList;

@@ -163,10 +163,15 @@ EffectRenderElement* RenderManager::NewEffectDrawcall(RenderContext& context, Ba
     for (uint32_t i = 0; i < context.m_renderLayerTargets.GetCount(); ++i)
         e->m_renderLayerTargets.Add(context.m_renderLayerTargets.At(i));
     e->m_insertionNumber = m_elementCounter++;
-    e->m_world = context.m_world;
-    e->m_objectIndex = context.m_objectIndex;
+    RenderObjectState::Save(e->m_objectState, context);
     e->m_drawState = context.m_drawState;
+    ObjectDeformContext::Assign(e->m_deformContext, context.m_objectDeformContext);
+    e->m_material = context.m_material;
+    e->m_hasSecondMaterial = context.m_drawState.m_switches[DrawStateSwitch::kSecondMaterial] ? 1 : 0;
+    if (e->m_hasSecondMaterial)
+        e->m_secondMaterial = context.m_secondMaterial;
     e->m_cloneInstanceData = context.m_cloneInstanceData;
+    e->m_visible = context.m_visibleSwitch != 0 ? 1 : 0;
     e->m_geometry = geometry;
     if (geometry) {
         e->SetLocalBounds(geometry->m_boundsMin, geometry->m_boundsMax, context.m_world);
@@ -192,7 +197,6 @@ EffectRenderElement* RenderManager::NewEffectDrawcall(RenderContext& context, Ba
         e->m_drawState.m_secondMaterialIndex = static_cast<int32_t>(secondIndex);
     }
 
-    e->m_materialAlphaMode = context.m_material.m_alphaMode;
     return e;
 }
 
@@ -303,8 +307,9 @@ void RenderManager::UploadMaterialParameters()
     }
     for (uint32_t i = 0; i < m_effectDrawcallCount; ++i) {
         const EffectRenderElement& e = *m_effectDrawcalls[i];
-        if (e.m_objectIndex >= 0 && e.m_objectIndex < static_cast<int32_t>(kObjectValueCount))
-            m_objectValues[e.m_objectIndex] = e.m_drawState.m_objectValue;
+        const int32_t objectIndex = e.GetObjectIndex();
+        if (objectIndex >= 0 && objectIndex < static_cast<int32_t>(kObjectValueCount))
+            m_objectValues[objectIndex] = e.m_drawState.m_objectValue;
     }
     m_objectValues[0] = 0.0f;
     if (!D3D11::RenderDevice::CurrentDevice())
@@ -330,8 +335,9 @@ void RenderManager::UpdateObjectIdMask()
     }
     for (uint32_t i = 0; i < m_effectDrawcallCount; ++i) {
         const EffectRenderElement& e = *m_effectDrawcalls[i];
-        if (e.m_lit && e.m_objectIndex >= 0 && e.m_objectIndex < 128)
-            m_objectIdMask[e.m_objectIndex >> 6] |= 1ull << (e.m_objectIndex & 63);
+        const int32_t objectIndex = e.GetObjectIndex();
+        if (e.m_lit && objectIndex >= 0 && objectIndex < 128)
+            m_objectIdMask[objectIndex >> 6] |= 1ull << (objectIndex & 63);
     }
 }
 

@@ -118,7 +118,7 @@ TEST_F(DrawcallsTest, KindsStartWithTheirOwnDefaultsAndStorageIsReused)
     Fwd::EffectDrawcall* effect = manager->AddEffectDrawcall(context, nullptr, nullptr);
     EXPECT_EQ(effect->m_transparent, 1);
     EXPECT_EQ(effect->m_castsShadows, 1);
-    EXPECT_EQ(effect->m_objectIndex, 9);
+    EXPECT_EQ(effect->GetObjectIndex(), 9);
     EXPECT_EQ(effect->m_boundsTest, 1);
     EXPECT_EQ(effect->m_firstIndexOverride, -1);
     // Without geometry: (-1000, -1000, -10) to (1000, 1000, 10), transformed.
@@ -571,6 +571,9 @@ TEST_F(FilterTest, SortOffsetsAndTransparentOrder)
     a->SetLocalBounds(near, nearMax, context.m_world);
     Fwd::EffectDrawcall* b = manager->AddEffectDrawcall(context, nullptr, nullptr);
     b->SetLocalBounds(far, farMax, context.m_world);
+    // Only the order is looked at here: no frustum test of the bounds.
+    a->m_boundsTest = 0;
+    b->m_boundsTest = 0;
     manager->PrepareDrawcalls(context);
     ASSERT_EQ(manager->m_opaqueElements.GetCount(), 2u);
     EXPECT_EQ(*manager->m_opaqueElements.At(0), first);
