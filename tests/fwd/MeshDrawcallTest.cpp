@@ -4,16 +4,24 @@
 #include "FwdGpuTest.h"
 
 #include "Core/Math/Half.h"
+#include "d3d11/DrawIndirectArgumentBuffer.h"
 #include "Core/Math/Matrix.h"
+#include "Core/Renderer/BaseTexture.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
 #include "fwd/BaseGeometry.h"
 #include "fwd/BaseShader.h"
 #include "fwd/DefaultShaderInstance.h"
+#include "fwd/EffectRenderElement.h"
+#include "fwd/ImageSource.h"
+#include "fwd/MaterialParameters.h"
+#include "fwd/NodeInput.h"
 #include "fwd/MeshRenderElement.h"
 #include "fwd/ObjectRenderData.h"
+#include "fwd/RayShadeBuffers.h"
 #include "fwd/RenderContext.h"
+#include "fwd/RenderLayer.h"
 #include "fwd/RenderManager.h"
 #include "fwd/Shader.h"
 #include "fwd/ShaderSharedStructures.h"
@@ -317,6 +325,131 @@ TEST_F(MeshDrawcallTest, PassRulesOfTheMeshKind)
     EXPECT_TRUE(later->UsesPass(0, context));
 }
 
+
+TEST_F(MeshDrawcallTest, EffectBoundsTestTheViewsAndTheLayerWithTheirOwnSwitches)
+{
+    Object outside(2.0f, -0.5f, 0.2f, 3.0f, 0.5f, 0.8f);
+    std::memcpy(outside.mesh->m_boundsMin, outside.data.m_boundsMin, sizeof(outside.data.m_boundsMin));
+    std::memcpy(outside.mesh->m_boundsMax, outside.data.m_boundsMax, sizeof(outside.data.m_boundsMax));
+    const auto add = [&]() {
+        Fwd::EffectDrawcall* e = manager->AddEffectDrawcall(context, outside.mesh, nullptr);
+        return e;
+    };
+    Fwd::EffectDrawcall* tested = add();
+    Fwd::EffectDrawcall* untested = add();
+    untested->m_boundsTest = 0;
+    context.m_objectDeformContext.m_hasDeformers = 1;
+    Fwd::EffectDrawcall* deformed = add();
+    context.m_objectDeformContext.m_hasDeformers = 0;
+    outside.mesh->m_boundsMin[0] = -0.5f;
+    outside.mesh->m_boundsMax[0] = 0.5f;
+    Fwd::EffectDrawcall* inside = add();
+    EXPECT_EQ(tested->GetVisibleViews(context, 0), 0u);
+    EXPECT_EQ(untested->GetVisibleViews(context, 0), 1u);
+    EXPECT_EQ(deformed->GetVisibleViews(context, 0), 1u);
+    EXPECT_EQ(inside->GetVisibleViews(context, 0), 1u);
+    // The shadow passes skip the camera test, not the frustum.
+    EXPECT_EQ(tested->GetVisibleViews(context, 3), 0u);
+
+    // A target entry of the current layer whose cull box misses the bounds keeps the
+    // element out; without the frustum-cull switch the box is not tested.
+    Fwd::RenderLayer layer;
+    Fwd::RenderLayerTarget entry;
+    entry.m_layer = &layer;
+    entry.m_flags = Fwd::RenderLayerTarget::kBoundsSet;
+    entry.m_boundsMin[0] = 10.0f;
+    entry.m_boundsMax[0] = 11.0f;
+    context.m_renderLayerTargets.Add(entry);
+    Fwd::EffectDrawcall* boxed = add();
+    context.m_drawState.m_switches[Fwd::DrawStateSwitch::kFrustumCull] = 0;
+    Fwd::EffectDrawcall* unboxed = add();
+    context.m_currentRenderLayer = &layer;
+    EXPECT_EQ(boxed->GetVisibleViews(context, 0), 0u);
+    EXPECT_EQ(unboxed->GetVisibleViews(context, 0), 1u);
+}
+
+TEST(ObjectDeformContextAssign, CopiesEverySlotCountAndMaterial)
+{
+    Fwd::ObjectDeformContext source;
+    Fwd::ObjectDeformContext destination;
+    auto* buffer = reinterpret_cast<Fwd::ObjectDeformContext::Buffer*>(uintptr_t{0x100});
+    source.m_objectPositionBuffer = buffer;
+    source.m_indexedUVBuffers[3] = buffer;
+    source.m_polygonCountBuffer = buffer;
+    source.m_tessellation = 2;
+    source.m_lineWeights[3] = 0.5f;
+    source.m_useIndexCountBuffer = 1;
+    for (uintptr_t i = 1; i <= 70; ++i)
+        source.AddMaterial(reinterpret_cast<Orvane::OrvaneResource::Material*>(i * 8));
+    destination.AddMaterial(nullptr);
+    Fwd::ObjectDeformContext::Assign(destination, source);
+    EXPECT_EQ(destination.m_objectPositionBuffer, buffer);
+    EXPECT_EQ(destination.m_indexedUVBuffers[3], buffer);
+    EXPECT_EQ(destination.m_polygonCountBuffer, buffer);
+    EXPECT_EQ(destination.m_tessellation, 2);
+    EXPECT_EQ(destination.m_lineWeights[3], 0.5f);
+    EXPECT_EQ(destination.m_useIndexCountBuffer, 1);
+    ASSERT_EQ(destination.m_materials.GetCount(), 70u);
+    EXPECT_EQ(destination.m_materials.At(69), reinterpret_cast<Orvane::OrvaneResource::Material*>(uintptr_t{560}));
+    Fwd::ObjectDeformContext::Assign(destination, destination);
+    EXPECT_EQ(destination.m_materials.GetCount(), 70u);
+}
+
+class StubTexture : public Core::BaseTexture {
+public:
+    int32_t GetTextureType() const override { return kTexture2D; }
+    bool OnLostDevice() override { return true; }
+    bool OnResetDevice() override { return true; }
+};
+
+// An image-producing node whose texture the test chooses; it counts output refreshes.
+class ImageNode : public Scenegraph::BaseNode, public Fwd::ImageSource {
+public:
+    ImageNode() { SetEndTime(100.0); }
+    Core::BaseTexture* GetImageTexture(Fwd::RenderContext&) override { return m_texture; }
+    void RefreshImageOutput() override { ++m_refreshes; }
+    Core::BaseTexture* m_texture = nullptr;
+    int m_refreshes = 0;
+};
+
+TEST(RefreshMaterialTextures, EachSlotTakesTheLastTextureOfItsInputs)
+{
+    Fwd::RenderContext context;
+    MaterialDescription material;
+    StubTexture* first = new StubTexture();
+    StubTexture* second = new StubTexture();
+    ImageNode a, b, empty;
+    a.m_texture = first;
+    b.m_texture = second;
+    Fwd::ImageNodeInput colourInput("Colour", 0);
+    colourInput.Connect(&a);
+    colourInput.Connect(&b);
+    colourInput.Connect(&empty);
+    Fwd::ImageNodeInput remapInput("Remap", 0);
+    remapInput.Connect(&a);
+    Fwd::ImageNodeInput nothingInput("Normal", 0);
+    nothingInput.Connect(&empty);
+    material.m_textures[MaterialDescription::kColourTexture].m_input = &colourInput;
+    material.m_textures[MaterialDescription::kUVRemapTexture].m_input = &remapInput;
+    material.m_textures[MaterialDescription::kNormalMap].m_input = &nothingInput;
+    material.m_textures[MaterialDescription::kNormalMap].m_texture = first;
+
+    Fwd::RefreshMaterialTextures(material, false, context);
+    EXPECT_EQ(material.m_textures[MaterialDescription::kColourTexture].m_texture, second);
+    EXPECT_EQ(material.m_textures[MaterialDescription::kUVRemapTexture].m_texture, first);
+    EXPECT_EQ(material.m_textures[MaterialDescription::kNormalMap].m_texture, first); // kept
+    EXPECT_EQ(a.m_refreshes, 0);
+
+    // With the update flag the nodes refresh first, except through the UV-remap slot.
+    b.m_flags &= ~Core::BaseNode::kFlagActive;
+    Fwd::RefreshMaterialTextures(material, true, context);
+    EXPECT_EQ(material.m_textures[MaterialDescription::kColourTexture].m_texture, first);
+    EXPECT_EQ(a.m_refreshes, 1);
+    EXPECT_EQ(b.m_refreshes, 0);
+    first->Release();
+    second->Release();
+}
+
 } // namespace MeshDrawcallTests
 
 namespace MeshDrawcallGpuTests {
@@ -565,6 +698,106 @@ TEST_F(MeshDrawGpuTest, EachVisibleViewDrawsIntoItsViewport)
     EXPECT_NEAR(Texel(colour, kSize / 4, kSize / 2)[2], 0.75f, 1e-5f);
     EXPECT_EQ(Texel(colour, 3 * kSize / 4, kSize / 2)[2], 0.0f);
     EXPECT_EQ(m_context.m_currentMultiViewIndex, 0);
+}
+
+
+TEST_F(MeshDrawGpuTest, UberShaderEffectDrawcallDrawsWithTheVariantOfThePass)
+{
+    Fwd::EffectDrawcall* e = m_manager->AddUberShaderDrawcall(m_context, m_mesh, m_shader);
+    ASSERT_NE(e, nullptr);
+    // The geometry's bounds are the quad's, in the view.
+    for (int i = 0; i < 3; ++i) {
+        m_mesh->m_boundsMin[i] = m_object.m_boundsMin[i];
+        m_mesh->m_boundsMax[i] = m_object.m_boundsMax[i];
+    }
+    e->SetLocalBounds(m_mesh->m_boundsMin, m_mesh->m_boundsMax, m_context.m_world);
+    m_context.m_objectDeformContext.Init();
+    m_manager->PrepareDrawcalls(m_context);
+
+    D3D11::RenderTarget* colour = Target(kFormatRGBA32F);
+    EXPECT_EQ(DrawPass(0, &colour, 1), 1u);
+    const std::vector<float> texel = Texel(colour, kSize / 2, kSize / 2);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(texel[c], e->m_material.m_colour[c], 1e-5f) << "channel " << c;
+
+    // A technique name picks that technique of the variant.
+    TechniqueLog log;
+    Fwd::BaseShader::SetTestHook(&log);
+    e->m_techniqueName = "PickingMain";
+    EXPECT_EQ(DrawPass(0, &colour, 1), 1u);
+    Fwd::BaseShader::SetTestHook(nullptr);
+    EXPECT_EQ(log.names, (std::vector<std::string>{"PickingMain"}));
+}
+
+TEST_F(MeshDrawGpuTest, TheDeformContextsIndexBufferDrawsItsTriangles)
+{
+    // Four corners and the six indices of two triangles; a third triangle's indices lie
+    // beyond the override of two triangles.
+    const float corners[4][4] = {{-1, 1, 0.5f, 1}, {1, 1, 0.5f, 1}, {1, -1, 0.5f, 1}, {-1, -1, 0.5f, 1}};
+    const uint32_t indices[9] = {0, 1, 3, 1, 2, 3, 0, 0, 0};
+    std::vector<float> normals(4 * 4, 0.0f), uvs(4 * 2, 0.0f);
+    for (int i = 0; i < 4; ++i)
+        normals[i * 4 + 2] = -1.0f;
+    Fwd::ObjectDeformContext& deform = m_context.m_objectDeformContext;
+    deform.m_objectPositionBuffer = Buffer(4, 16, corners);
+    deform.m_indexedNormalBuffer = Buffer(4, 16, normals.data());
+    deform.m_indexedUVBuffers[0] = Buffer(4, 8, uvs.data());
+    deform.m_indexBuffer = Buffer(9, 4, indices);
+    deform.m_triangleCountOverride = 2;
+    m_mesh->m_vertexCount = 0; // the mesh itself would draw nothing
+    m_manager->AddMeshDrawcall(m_context, m_object);
+    m_manager->PrepareDrawcalls(m_context);
+
+    D3D11::RenderTarget* colour = Target(kFormatRGBA32F);
+    EXPECT_EQ(DrawPass(0, &colour, 1), 1u);
+    for (uint32_t y : {2u, kSize / 2, kSize - 3})
+        for (uint32_t x : {2u, kSize / 2, kSize - 3})
+            EXPECT_NEAR(Texel(colour, x, y)[1], 0.5f, 1e-5f) << x << ", " << y;
+}
+
+const char* const kShadeEffect = R"(
+RWStructuredBuffer<uint> Output : RWRAYSHADEBUFFER;
+StructuredBuffer<uint> Counts : SHADECOUNTBUFFER;
+uint ElementIndex : SHADEELEMENTINDEX;
+[numthreads(1, 1, 1)] void ShadeCS(uint3 id : SV_DispatchThreadID) { Output[id.x] = ElementIndex * 100 + Counts[id.x]; }
+technique11 Shade { pass P0 { SetComputeShader(CompileShader(cs_5_0, ShadeCS())); } }
+)";
+
+TEST_F(MeshDrawGpuTest, ShadeRayResultsBindsTheRayBuffersAndDispatchesIndirectly)
+{
+    auto* effect = new Fwd::BaseShader();
+    ASSERT_TRUE(effect->CreateFromSource("shade.fx", kShadeEffect, std::strlen(kShadeEffect), nullptr, nullptr, 0))
+        << effect->GetErrorText();
+    Fwd::EffectDrawcall* e = m_manager->AddEffectDrawcall(m_context, nullptr, effect);
+    e->m_passTechniques[0].m_passId = -30;
+    e->m_passTechniques[0].m_technique = effect->GetTechniqueByName("Shade");
+    e->m_passTechniqueCount = 1;
+
+    const uint32_t zeros[3] = {0, 0, 0};
+    const uint32_t counts[3] = {7, 8, 9};
+    auto* output = new D3D11::StructuredBuffer();
+    ASSERT_TRUE(output->Create(3, 4, false, true, zeros));
+    m_buffers.push_back(output);
+    Fwd::RayShadeBuffers buffers;
+    buffers.m_shadeOutput = output;
+    buffers.m_shadeCounts = Buffer(3, 4, counts);
+    const uint32_t groups[4] = {2, 1, 1, 0};
+    auto* arguments = new D3D11::DrawIndirectArgumentBuffer();
+    ASSERT_TRUE(arguments->Create(D3D11::DrawIndirectArgumentBuffer::kDispatch, groups));
+
+    e->ShadeRayResults(m_context, *m_manager, buffers, arguments, 4, false);
+    // Without arguments nothing runs; alpha asks for pass -32, which the element lacks.
+    e->ShadeRayResults(m_context, *m_manager, buffers, nullptr, 5, false);
+    e->ShadeRayResults(m_context, *m_manager, buffers, arguments, 6, true);
+    const std::vector<uint8_t> bytes = ReadBuffer(*output);
+    uint32_t words[3];
+    std::memcpy(words, bytes.data(), sizeof words);
+    EXPECT_EQ(words[0], 407u);
+    EXPECT_EQ(words[1], 408u);
+    EXPECT_EQ(words[2], 0u); // two groups only
+    arguments->Release();
+    m_device->GetDeviceContext()->ClearState();
+    effect->Release();
 }
 
 } // namespace MeshDrawcallGpuTests
