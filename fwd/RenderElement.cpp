@@ -13,6 +13,7 @@
 #include "scenegraph/UVCameraNode.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Orvane::Fwd {
 
@@ -129,10 +130,18 @@ uint32_t RenderElement::GetVisibleViewsForBounds(RenderContext& context, int32_t
 {
     if (!PassesLayerTest(context, boundsMin, boundsMax, layerBounds))
         return 0;
-    const Core::BoundingBox bounds(Core::Vector3(boundsMin[0], boundsMin[1], boundsMin[2]),
-                                   Core::Vector3(boundsMax[0], boundsMax[1], boundsMax[2]));
     const bool testFrustum = frustumTest && !RenderElementRules::IsUVCamera(context.m_cameraNode);
     const bool shadowPass = passId == 3 || passId == -28 || passId == -29;
+    // The bounds against a frustum, grown first by the view camera's culling inflation.
+    const auto inFrustum = [&](const Scenegraph::BaseCameraNode* camera, const Core::Matrix4& viewProjection) {
+        if (!testFrustum)
+            return true;
+        const float inflate = camera ? std::fabs(camera->m_cullingInflation) : 0.0f;
+        const Core::Vector3 grow(inflate, inflate, inflate);
+        const Core::BoundingBox bounds(Core::Vector3(boundsMin[0], boundsMin[1], boundsMin[2]) - grow,
+                                       Core::Vector3(boundsMax[0], boundsMax[1], boundsMax[2]) + grow);
+        return bounds.IsVisible(viewProjection);
+    };
     Scenegraph::BaseCameraNode* contextCamera = RenderElementRules::AsCamera(context.m_cameraNode);
     const MultiViewSet& views = context.m_activeMultiViewSet;
     if (views.m_count > 0) {
@@ -142,14 +151,14 @@ uint32_t RenderElement::GetVisibleViewsForBounds(RenderContext& context, int32_t
             Scenegraph::BaseCameraNode* camera = views.m_cameras[i] ? views.m_cameras[i] : contextCamera;
             if (!shadowPass && !RenderElementRules::CameraLetsThrough(camera, m_ownerNode, static_cast<uint32_t>(i)))
                 continue;
-            if (!testFrustum || bounds.IsVisible(context.m_view * views.m_viewProjections[i]))
+            if (inFrustum(camera, context.m_view * views.m_viewProjections[i]))
                 mask |= 1u << i;
         }
         return mask;
     }
     if (!shadowPass && passId != -6 && !RenderElementRules::CameraLetsThrough(contextCamera, m_ownerNode, 0))
         return 0;
-    return !testFrustum || bounds.IsVisible(context.m_viewProjection) ? 1u : 0u;
+    return inFrustum(contextCamera, context.m_viewProjection) ? 1u : 0u;
 }
 
 void RenderElement::BindDrawStates(RenderContext& context, RenderManager& manager, BaseShader& effect,

@@ -92,7 +92,7 @@ protected:
     // only when layerBounds), then per view of the active multi-view set (bit 0 without
     // one) the camera test, which the shadow passes 3, -28, -29 (and -6 without multi-view)
     // skip, and, when frustumTest is set and the camera is not a UV camera, the world
-    // bounds against the view's frustum.
+    // bounds, grown by the view camera's culling inflation, against the view's frustum.
     uint32_t GetVisibleViewsForBounds(RenderContext& context, int32_t passId, const float boundsMin[3],
                                       const float boundsMax[3], bool layerBounds, bool frustumTest) const;
 

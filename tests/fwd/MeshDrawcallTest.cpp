@@ -25,6 +25,8 @@
 #include "fwd/RenderManager.h"
 #include "fwd/Shader.h"
 #include "fwd/ShaderSharedStructures.h"
+#include "resource/ShadingNode.h"
+#include "scenegraph/BaseCameraNode.h"
 #include "scenegraph/Node.h"
 
 #include <gtest/gtest.h>
@@ -278,6 +280,14 @@ TEST_F(MeshDrawcallTest, VisibleViewsTestTheWorldBoundsAgainstEachFrustum)
     EXPECT_EQ(deformed->GetVisibleViews(context, 0), 1u);
     // Pass 0 leaves the outsider out of its list.
     EXPECT_EQ(manager->BuildBufferedDrawcallList(context, 0), 3u);
+    // A camera's culling inflation grows the bounds first.
+    Scenegraph::CameraNode camera;
+    camera.m_cullingInflation = -1.5f;
+    context.m_cameraNode = &camera;
+    EXPECT_EQ(out->GetVisibleViews(context, 0), 1u);
+    camera.m_cullingInflation = 0.5f;
+    EXPECT_EQ(out->GetVisibleViews(context, 0), 0u);
+    context.m_cameraNode = nullptr;
 
     // Two views; the second one looks two units to the right.
     Fwd::MultiViewSet& views = context.m_activeMultiViewSet;
@@ -798,6 +808,49 @@ TEST_F(MeshDrawGpuTest, ShadeRayResultsBindsTheRayBuffersAndDispatchesIndirectly
     arguments->Release();
     m_device->GetDeviceContext()->ClearState();
     effect->Release();
+}
+
+
+// A shading-node graph that counts its bindings.
+struct CountingShading : Orvane::OrvaneResource::ShadingNode {
+    void BindParameters(Orvane::Scenegraph::RenderContext&, D3D11::Shader&) override { ++m_binds; }
+    int m_binds = 0;
+};
+
+TEST_F(MeshDrawGpuTest, DrawStatesFollowTheMaterialAndTheMirrorSwitches)
+{
+    // The quad's triangles are clockwise: the front faces. Cull mode 1 culls them; an odd
+    // number of the mirror switch, the material's flip and the context's flip culling
+    // culls the back faces instead.
+    struct Case {
+        int32_t cullMode;
+        int32_t flipPolygons;
+        uint8_t mirror;
+        int32_t flipCulling;
+        bool drawn;
+    };
+    const Case cases[] = {{0, 0, 0, 0, true}, {1, 0, 0, 0, false}, {1, 1, 0, 0, true},
+                          {1, 1, 1, 0, false}, {1, 1, 1, 1, true}, {2, 0, 0, 0, true}};
+    CountingShading shading;
+    D3D11::RenderTarget* colour = Target(kFormatRGBA32F);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "cull " << c.cullMode << " flip " << c.flipPolygons << " mirror "
+                                        << int(c.mirror) << " flip culling " << c.flipCulling);
+        m_manager->BeginFrame();
+        Quad(1.0f);
+        m_context.m_material.m_backfaceCullMode = c.cullMode;
+        m_context.m_material.m_flipPolygons = c.flipPolygons;
+        m_context.m_material.m_shadingNode = &shading;
+        m_context.m_drawState.m_switches[Fwd::DrawStateSwitch::kMirror] = c.mirror;
+        m_context.m_flipCulling = c.flipCulling;
+        m_manager->AddMeshDrawcall(m_context, m_object);
+        m_manager->PrepareDrawcalls(m_context);
+        colour->Clear(0);
+        EXPECT_EQ(DrawPass(0, &colour, 1), 1u);
+        EXPECT_EQ(Texel(colour, kSize / 2, kSize / 2)[1] != 0.0f, c.drawn);
+    }
+    EXPECT_EQ(shading.m_binds, 6);
+    m_context.m_material.m_shadingNode = nullptr;
 }
 
 } // namespace MeshDrawcallGpuTests
