@@ -213,6 +213,14 @@ void RenderElement::BindRayShadeBuffers(BaseShader& effect, const RayShadeBuffer
     effect.SetBySemantic("RAYRESULTOFFSETCOUNTBUFFER", buffers.m_rayResultOffsetCounts);
 }
 
+bool RenderElement::IsRecordedBy(const Core::BaseNode* node) const
+{
+    if (m_ownerNode == node)
+        return true;
+    const auto* owner = dynamic_cast<const Scenegraph::BaseNode*>(m_ownerNode);
+    return owner && node && owner->m_sourceNodeLink == node;
+}
+
 bool RenderElement::IsInTargetLayers(const RenderLayer* layer) const
 {
     const uint32_t count = m_renderLayerTargets.GetCount();

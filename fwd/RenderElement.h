@@ -71,6 +71,9 @@ public:
     // the owner node through.
     virtual uint32_t GetVisibleViews(RenderContext& context, int32_t passId);
 
+    // Whether the element was recorded by the node, or by a node rendering on its behalf
+    // (whose source-node link names it).
+    bool IsRecordedBy(const Core::BaseNode* node) const;
     // True when the target list is empty or one of its entries names the layer.
     bool IsInTargetLayers(const RenderLayer* layer) const;
     // Whether the target entries let the element into the context's current layer, with

@@ -144,7 +144,7 @@ MeshRenderElement* RenderManager::AddMeshDrawcall(RenderContext& context, const 
 void RenderManager::CollectMeshElements(Core::DynamicArray<RenderElement*>& output, const Core::BaseNode* node) const
 {
     for (uint32_t i = 0; i < m_meshDrawcallCount; ++i)
-        if (m_meshDrawcalls[i]->m_ownerNode == node)
+        if (m_meshDrawcalls[i]->IsRecordedBy(node))
             output.PushBack(m_meshDrawcalls[i].get());
 }
 

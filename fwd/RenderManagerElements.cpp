@@ -216,7 +216,7 @@ void RenderManager::RenderElementsForNode(RenderContext& context, Core::BaseNode
     auto draw = [&](Core::DynamicArray<RenderElement*>& list) {
         for (uint32_t i = 0; i < list.GetCount(); ++i) {
             RenderElement& e = **list.At(i);
-            if (e.m_ownerNode != node)
+            if (!e.IsRecordedBy(node))
                 continue;
             if (!m_includeAll && !e.UsesPass(passId, context))
                 continue;

@@ -27,6 +27,7 @@
 #include "fwd/ShaderSharedStructures.h"
 #include "resource/ShadingNode.h"
 #include "scenegraph/BaseCameraNode.h"
+#include "scenegraph/LightNode.h"
 #include "scenegraph/Node.h"
 
 #include <gtest/gtest.h>
@@ -239,6 +240,33 @@ TEST_F(MeshDrawcallTest, OpaqueMeshesTakeTriangleOffsetsInRecordingOrder)
     ASSERT_EQ(found.GetCount(), 2u);
     EXPECT_EQ(*found.At(0), second);
     EXPECT_EQ(*found.At(1), third);
+}
+
+TEST_F(MeshDrawcallTest, ANodeRenderingOnBehalfOfAnotherCountsAsThatNode)
+{
+    Object object(0, 0, 0, 1, 1, 1);
+    Scenegraph::Node owner;
+    Scenegraph::Node helper;
+    helper.m_sourceNodeLink = &owner;
+    context.m_currentNode = &helper;
+    context.m_objectIndex = 5;
+    Fwd::MeshRenderElement* e = manager->AddMeshDrawcall(context, object.data);
+    context.m_currentNode = &owner;
+    context.m_objectIndex = 6;
+    manager->AddMeshDrawcall(context, object.data);
+    manager->PrepareDrawcalls(context);
+    EXPECT_TRUE(e->IsRecordedBy(&owner));
+    EXPECT_TRUE(e->IsRecordedBy(&helper));
+    EXPECT_FALSE(e->IsRecordedBy(nullptr));
+
+    Core::DynamicArray<Fwd::RenderElement*> found;
+    manager->CollectMeshElements(found, &owner);
+    EXPECT_EQ(found.GetCount(), 2u);
+    Scenegraph::LightNode light;
+    light.m_affectedNodesInput.Connect(&owner);
+    uint32_t mask[4];
+    manager->GetLightObjectMask(&light, mask);
+    EXPECT_EQ(mask[0], (1u << 5) | (1u << 6));
 }
 
 TEST_F(MeshDrawcallTest, SortDepths)
@@ -708,6 +736,20 @@ TEST_F(MeshDrawGpuTest, EachVisibleViewDrawsIntoItsViewport)
     EXPECT_NEAR(Texel(colour, kSize / 4, kSize / 2)[2], 0.75f, 1e-5f);
     EXPECT_EQ(Texel(colour, 3 * kSize / 4, kSize / 2)[2], 0.0f);
     EXPECT_EQ(m_context.m_currentMultiViewIndex, 0);
+
+    // An uber-shader effect drawcall of the same geometry draws per view the same way.
+    m_manager->BeginFrame();
+    Quad(0.5f);
+    for (int i = 0; i < 3; ++i) {
+        m_mesh->m_boundsMin[i] = m_object.m_boundsMin[i];
+        m_mesh->m_boundsMax[i] = m_object.m_boundsMax[i];
+    }
+    m_manager->AddUberShaderDrawcall(m_context, m_mesh, m_shader);
+    m_manager->PrepareDrawcalls(m_context);
+    colour->Clear(0);
+    EXPECT_EQ(DrawPass(0, &colour, 1), 1u);
+    EXPECT_NEAR(Texel(colour, kSize / 4, kSize / 2)[2], 0.75f, 1e-5f);
+    EXPECT_EQ(Texel(colour, 3 * kSize / 4, kSize / 2)[2], 0.0f);
 }
 
 
@@ -729,6 +771,22 @@ TEST_F(MeshDrawGpuTest, UberShaderEffectDrawcallDrawsWithTheVariantOfThePass)
     const std::vector<float> texel = Texel(colour, kSize / 2, kSize / 2);
     for (int c = 0; c < 3; ++c)
         EXPECT_NEAR(texel[c], e->m_material.m_colour[c], 1e-5f) << "channel " << c;
+
+    // An index-count override draws the first triangle only (the upper left half), and
+    // so does a GPU-held count of three; the geometry is left as it was.
+    const uint32_t three[4] = {3, 0, 0, 0};
+    for (int counted = 0; counted < 2; ++counted) {
+        SCOPED_TRACE(counted ? "count buffer" : "override");
+        e->m_indexCountOverride = counted ? -1 : 3;
+        e->m_elementCountBuffer = counted ? Buffer(4, 4, three) : nullptr;
+        colour->Clear(0);
+        EXPECT_EQ(DrawPass(0, &colour, 1), 1u);
+        EXPECT_NE(Texel(colour, 2, 2)[1], 0.0f);
+        EXPECT_EQ(Texel(colour, kSize - 3, kSize - 3)[1], 0.0f);
+        EXPECT_EQ(m_mesh->m_vertexCount, 6u);
+    }
+    e->m_elementCountBuffer = nullptr;
+    e->m_indexCountOverride = -1;
 
     // A technique name picks that technique of the variant.
     TechniqueLog log;
