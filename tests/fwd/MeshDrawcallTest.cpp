@@ -911,4 +911,32 @@ TEST_F(MeshDrawGpuTest, DrawStatesFollowTheMaterialAndTheMirrorSwitches)
     m_context.m_material.m_shadingNode = nullptr;
 }
 
+TEST_F(MeshDrawGpuTest, TheMaterialsBlendModeBlendsTheColourPass)
+{
+    // Blend mode 2 adds the colour times its alpha to what the target holds; mode 0
+    // replaces it.
+    m_context.m_material.m_blendMode = 2;
+    m_context.m_material.m_colour[3] = 0.5f;
+    m_manager->AddMeshDrawcall(m_context, m_object);
+    m_manager->PrepareDrawcalls(m_context);
+    D3D11::RenderTarget* colour = Target(kFormatRGBA32F);
+    const float grey[4] = {0.25f, 0.25f, 0.25f, 1.0f};
+    m_device->GetDeviceContext()->ClearRenderTargetView(colour->GetView(), grey);
+    EXPECT_EQ(DrawPass(0, &colour, 1), 1u);
+    std::vector<float> texel = Texel(colour, kSize / 2, kSize / 2);
+    EXPECT_NEAR(texel[0], 0.25f + 0.25f * 0.5f, 1e-5f);
+    EXPECT_NEAR(texel[2], 0.25f + 0.75f * 0.5f, 1e-5f);
+
+    m_manager->BeginFrame();
+    Quad(1.0f);
+    m_context.m_material.m_blendMode = 0;
+    m_manager->AddMeshDrawcall(m_context, m_object);
+    m_manager->PrepareDrawcalls(m_context);
+    m_device->GetDeviceContext()->ClearRenderTargetView(colour->GetView(), grey);
+    EXPECT_EQ(DrawPass(0, &colour, 1), 1u);
+    texel = Texel(colour, kSize / 2, kSize / 2);
+    EXPECT_NEAR(texel[0], 0.25f, 1e-5f);
+    EXPECT_NEAR(texel[2], 0.75f, 1e-5f);
+}
+
 } // namespace MeshDrawcallGpuTests
