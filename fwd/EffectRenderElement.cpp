@@ -341,7 +341,8 @@ void EffectRenderElement::RestoreState(RenderContext& context, RenderManager& ma
 ShaderVariant* EffectRenderElement::SelectVariant(RenderContext& context, RenderManager& manager,
                                                   int32_t passId) const
 {
-    if (!m_uberShader)
+    // An explicit technique or a pass-technique table needs no variant.
+    if (!m_uberShader || m_technique || m_passTechniqueCount > 0)
         return nullptr;
     using Material = OrvaneResource::MaterialDescription;
     const Material& material = context.m_material;
@@ -459,57 +460,58 @@ void EffectRenderElement::Render(RenderContext& context, RenderManager& manager,
         ApplyParameters(*effect);
         BindDrawStates(context, manager, *effect, passId);
     }
-    const bool drawsGeometry = !m_callback && effect && technique && m_geometry;
-    if (drawsGeometry && passId == -15) {
+    const bool cullInstances = IsInstanced() && passId != -29 && passId != -27 && passId != -15 && passId != 4 &&
+                               !IsDeformed() && manager.m_instanceCulling;
+    const auto instancesFor = [&](CloneInstanceData& culled) {
+        context.m_cloneInstanceData = m_cloneInstanceData;
+        if (cullInstances &&
+            manager.FrustumCullInstances(culled, context, m_cloneInstanceData, m_localBoundsMin, m_localBoundsMax,
+                                         context.m_world, m_cloneInstanceData.m_cloneTransform,
+                                         context.m_viewProjection, context.m_viewProjection, m_renderLayerTargets))
+            EffectRenderRules::UseCulled(context.m_cloneInstanceData, culled);
+    };
+    const bool drawsGeometry = effect && technique && m_geometry;
+    if (m_callback) {
+        // A callback draws once in place of the geometry, with the state the element set.
+        CloneInstanceData culled;
+        instancesFor(culled);
+        m_callback(context, m_callbackData);
+        culled.ReleaseBuffers();
+    } else if (drawsGeometry && passId == -15) {
         context.m_sceneTriangleIndexOffset += m_geometry->CopyToTriangleOctree(context, *effect);
-    } else if (m_callback || drawsGeometry) {
+    } else if (drawsGeometry) {
+        effect->SetBySemantic("VERTEXBASEINDEX", 0u);
+        effect->SetBySemantic("VERTEXINDEX0", m_firstVertex);
+        effect->SetBySemantic("VERTEXINDEX0BUFFERINDEX", m_firstVertexBufferIndex);
         EffectRenderRules::GeometryOverrides overrides;
+        overrides.Apply(*m_geometry, context.m_objectDeformContext.m_tessellation != 0, m_firstIndexOverride,
+                        m_indexCountOverride);
         EffectRenderRules::SavedTargets saved;
-        if (drawsGeometry) {
-            effect->SetBySemantic("VERTEXBASEINDEX", 0u);
-            effect->SetBySemantic("VERTEXINDEX0", m_firstVertex);
-            effect->SetBySemantic("VERTEXINDEX0BUFFERINDEX", m_firstVertexBufferIndex);
-            overrides.Apply(*m_geometry, context.m_objectDeformContext.m_tessellation != 0, m_firstIndexOverride,
-                            m_indexCountOverride);
-            if (m_keepTargets)
-                saved.Save();
-        }
+        if (m_keepTargets)
+            saved.Save();
         Gpu::Context* device = D3D11::RenderDevice::CurrentContext();
         D3D11::RenderDevice* renderDevice = D3D11::RenderDevice::GetD3D11Instance();
         const Gpu::Viewport savedViewport = renderDevice ? renderDevice->GetViewport() : Gpu::Viewport();
-        const bool cullInstances = IsInstanced() && passId != -29 && passId != -27 && passId != -15 && passId != 4 &&
-                                   !IsDeformed() && manager.m_instanceCulling;
         for (int32_t i = 0; i < viewCount; ++i) {
             if (!(viewMask & (1u << i)))
                 continue;
-            context.m_cloneInstanceData = m_cloneInstanceData;
             if (multiView) {
                 context.m_viewProjection = camera.m_view * views.m_viewProjections[i];
                 context.m_currentMultiViewIndex = i;
             }
             CloneInstanceData culled;
-            if (cullInstances &&
-                manager.FrustumCullInstances(culled, context, m_cloneInstanceData, m_localBoundsMin, m_localBoundsMax,
-                                             context.m_world, m_cloneInstanceData.m_cloneTransform,
-                                             context.m_viewProjection, context.m_viewProjection, m_renderLayerTargets))
-                EffectRenderRules::UseCulled(context.m_cloneInstanceData, culled);
+            instancesFor(culled);
             if (multiView && device)
                 EffectRenderRules::SetViewport(*device, views.m_viewports[i]);
             context.UpdateWorldMatrices();
-            // A callback draws in place of the geometry, with the state the element set.
-            if (m_callback)
-                m_callback(context, m_callbackData);
-            else
-                DrawGeometry(context, *effect);
+            DrawGeometry(context, *effect);
             culled.ReleaseBuffers();
         }
         if (multiView && device)
             device->RSSetViewports(1, &savedViewport);
-        if (drawsGeometry) {
-            overrides.Restore(*m_geometry);
-            if (m_keepTargets)
-                saved.Restore();
-        }
+        overrides.Restore(*m_geometry);
+        if (m_keepTargets)
+            saved.Restore();
     }
     context.m_cloneInstanceData.Reset();
     context.m_currentMultiViewIndex = 0;
