@@ -939,4 +939,43 @@ TEST_F(MeshDrawGpuTest, TheMaterialsBlendModeBlendsTheColourPass)
     EXPECT_NEAR(texel[2], 0.75f, 1e-5f);
 }
 
+const char* const kOctreeEffect = R"(
+RWStructuredBuffer<uint> Counts : RWCOUNTS;
+uint NumTriangles : NUMTRIANGLES;
+[numthreads(64, 1, 1)] void CopyCS(uint3 id : SV_DispatchThreadID)
+{
+    if (id.x < NumTriangles)
+        InterlockedAdd(Counts[0], 1);
+    InterlockedAdd(Counts[1], 1);
+}
+technique11 Copy { pass P0 { SetComputeShader(CompileShader(cs_5_0, CopyCS())); } }
+)";
+
+TEST_F(MeshDrawGpuTest, TheTriangleOctreePassDispatchesOneThreadPerTriangle)
+{
+    auto* effect = new Fwd::BaseShader();
+    ASSERT_TRUE(effect->CreateFromSource("copy.fx", kOctreeEffect, std::strlen(kOctreeEffect), nullptr, nullptr, 0))
+        << effect->GetErrorText();
+    const uint32_t zeros[2] = {0, 0};
+    auto* counts = new D3D11::StructuredBuffer();
+    ASSERT_TRUE(counts->Create(2, 4, false, true, zeros));
+    m_buffers.push_back(counts);
+    effect->SetBySemantic("RWCOUNTS", counts->GetUAV());
+    m_mesh->m_vertexCount = 390; // 130 triangles
+    Fwd::EffectDrawcall* e = m_manager->AddEffectDrawcall(m_context, m_mesh, effect);
+    e->m_passTechniques[0].m_passId = -15;
+    e->m_passTechniques[0].m_technique = effect->GetTechniqueByName("Copy");
+    e->m_passTechniqueCount = 1;
+    m_context.m_sceneTriangleIndexOffset = 10;
+    e->Render(m_context, *m_manager, -15);
+    EXPECT_EQ(m_context.m_sceneTriangleIndexOffset, 140u);
+    const std::vector<uint8_t> bytes = ReadBuffer(*counts);
+    uint32_t words[2];
+    std::memcpy(words, bytes.data(), sizeof words);
+    EXPECT_EQ(words[0], 130u);
+    EXPECT_EQ(words[1], 192u); // three groups of 64
+    m_device->GetDeviceContext()->ClearState();
+    effect->Release();
+}
+
 } // namespace MeshDrawcallGpuTests
