@@ -665,7 +665,7 @@ public:
         Fwd::EffectDrawcall* drawcall =
             static_cast<Fwd::RenderManager&>(manager).AddEffectDrawcall(fwdContext, m_geometry, m_effect);
         drawcall->m_techniqueName = "Fill";
-        drawcall->m_world.SetTranslation(0.0f, 0.0f, 5.0f);
+        drawcall->m_objectState.m_transform.m_world.SetTranslation(0.0f, 0.0f, 5.0f);
     }
     Fwd::BaseGeometry* m_geometry = nullptr;
     Fwd::BaseShader* m_effect = nullptr;
