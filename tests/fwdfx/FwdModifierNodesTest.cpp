@@ -3,6 +3,9 @@
 #include "FwdNodeTestUtil.h"
 
 #include "Core/System/OscHandler.h"
+#include "FXBase/Application/DocXmlInterface.h"
+#include "FXBase/Application/LoadContext.h"
+#include "FXBase/Application/Scene.h"
 #include "FXBase/Application/UpdateContext.h"
 #include "FXBase/Property/PropertyGroup.h"
 #include "fwdfx/FwdOSCOutputNode.h"
@@ -125,6 +128,35 @@ TEST_F(OscOutput, EmptyAddressOrNoHandlerSendsAndRegistersNothing)
     EXPECT_EQ(Engine()->GetAddress(), "/later");
     EXPECT_FLOAT_EQ(Engine()->GetValueEnvelope().GetValue(), 3.0f);
     EXPECT_FLOAT_EQ(Engine()->GetLastValueSent(), 0.0f);
+}
+
+TEST(FwdOSCOutputNode, AddressStoredUnderTheOldNameLoadsIntoOSCAddress)
+{
+    PlayerDocument factories;
+    Orvane::Core::OscHandler handler;
+    FX::Document document;
+    ASSERT_TRUE(document.Initialise());
+    std::string text = std::string("<Orvane version=\"1\" timeBase=\"100\">\n\t<Scene name=\"S\">\n") +
+                       "\t\t<Layer name=\"L\" guid=\"layer\">\n<Effect classId=\"" + kOscOutputId +
+                       "\" name=\"Out\" guid=\"out\">\n\t<Time>\n\t<Segment start=\"0\" end=\"500\" />\n"
+                       "\t</Time>\n\t<PropertyManager>\n\t\t<GRP name=\"Attributes\">\n"
+                       "\t\t\t<PRP name=\"OSC Channel Name\" propertyType=\"0\" value=\"/stage/level\">\n"
+                       "\t\t\t</PRP>\n\t\t</GRP>\n\t</PropertyManager>\n</Effect>\n\t\t</Layer>\n\t</Scene>\n"
+                       "</Orvane>\n";
+    std::string crlf;
+    for (char c : text) {
+        if (c == '\n')
+            crlf += '\r';
+        crlf += c;
+    }
+    FX::LoadContext context;
+    ASSERT_TRUE(FX::LoadDocumentXml(&context, &document, crlf.data(), crlf.size(), FX::DocXmlInterface::kModeFull));
+    ASSERT_EQ(document.GetScene(0)->GetLayer(0)->GetNumNodes(), 1u);
+    auto* node = dynamic_cast<FwdFX::FwdOSCOutputNode*>(document.GetScene(0)->GetLayer(0)->GetNode(0));
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->FindProperty("Attributes", "OSC Address")->GetValueString(), "/stage/level");
+    EXPECT_EQ(static_cast<SG::OSCOutputNode*>(node->GetEngineNode())->GetAddress(), "/stage/level");
+    EXPECT_TRUE(handler.IsAddressRegistered("/stage/level"));
 }
 
 // A time stretch node driving a "Current Time" envelope of another node.
