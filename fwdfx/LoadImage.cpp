@@ -7,7 +7,7 @@
 namespace Orvane::FwdFX {
 
 namespace {
-constexpr const char* kModule = "Resource\\LoadImage";
+constexpr const char* kModule = "LoadImage";
 }
 
 FXBase::Image* LoadImageA::CreateImageResource()

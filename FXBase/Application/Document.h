@@ -134,6 +134,10 @@ public:
     void SetHost(ResourceCallback* host) { m_host = host; }
     const std::string& GetFileName() const { return m_fileName; }
     void SetFileName(const std::string& name) { m_fileName = name; }
+    // The folder project-local copies of resource files are written into (the compressed
+    // copies of pictures); empty until set.
+    const std::string& GetProjectFolder() const { return m_projectFolder; }
+    void SetProjectFolder(const std::string& folder) { m_projectFolder = folder; }
 
     // --- scenes and referenced documents --------------------------------------------------------------
     // Appends the scene, becomes its document and takes a reference. Null is refused.
@@ -293,6 +297,7 @@ private:
     std::unique_ptr<OutputFeedManager> m_outputFeedManager;
     std::unique_ptr<Settings> m_settings;
     std::string m_fileName;
+    std::string m_projectFolder;
     ResourceCallback* m_host = nullptr;
     int32_t m_documentTime = 0;
     RenderQueue* m_renderQueue = nullptr;

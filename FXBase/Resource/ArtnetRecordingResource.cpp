@@ -1,8 +1,6 @@
 #include "FXBase/Resource/ArtnetRecordingResource.h"
 
 #include "Core/System/StringUtils.h"
-#include "FXBase/Effect/Effect.h"
-#include "FXBase/Property/Property.h"
 
 #include <cstdio>
 
@@ -51,18 +49,8 @@ std::string ArtnetRecordingResource::GetName() const
 
 void ArtnetRecordingResource::ApplyToNode(Node* node)
 {
-    if (!node || node->GetNodeKind() != Node::kNodeKindEffect)
-        return;
-    auto* effect = dynamic_cast<Effect*>(node);
-    if (!effect || effect->GetClassId() != kPlaybackNodeClassId)
-        return;
-    Property* property = node->FindProperty("Attributes", "Artnet Recording File");
-    if (!property)
-        return;
-    char text[16];
-    std::snprintf(text, sizeof(text), "%d", static_cast<int32_t>(GetId()));
-    property->SetValueText(text);
-    node->OnPropertyChanged(property);
+    if (IsNodeOfClass(node, kPlaybackNodeClassId))
+        SetupNodeProperty(node, "Artnet Recording File", static_cast<int32_t>(GetId()));
 }
 
 bool ArtnetRecordingResource::Load(const std::string& path)

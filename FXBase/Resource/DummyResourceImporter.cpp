@@ -39,16 +39,14 @@ bool DummyResourceImporter::CreateResource(Resource** resource)
         placeholder->SetFileName(fileName);
         placeholder->SetDisplayName(Core::GetPathWithoutDrive(fileName));
     }
-    m_lastResource = placeholder;
+    SetLastResource(placeholder);
     *resource = placeholder;
     return true;
 }
 
 void DummyResourceImporter::GetFiles(std::vector<std::string>& files)
 {
-    std::string fileName = FileNameOf(*this);
-    if (!fileName.empty())
-        files.push_back(std::move(fileName));
+    ListFileName(files);
 }
 
 void DummyResourceImporter::GetDocumentFileList(std::vector<std::string>& files)

@@ -32,14 +32,10 @@ public:
     std::string GetClassId() const override { return kClassId; }
     bool KeepsUnknownProperties() const override { return true; }
 
-    // The last placeholder made (no reference held).
-    DummyResource* GetLastResource() const { return m_lastResource; }
 
 protected:
     ~DummyResourceImporter() override;
 
-private:
-    DummyResource* m_lastResource = nullptr;
 };
 
 } // namespace Orvane::FXBase

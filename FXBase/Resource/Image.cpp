@@ -4,27 +4,15 @@
 #include "Core/System/Log.h"
 #include "Core/System/StringUtils.h"
 #include "FXBase/Application/Document.h"
+#include "FXBase/Application/Node.h"
 #include "FXBase/Application/ResourceManager.h"
-#include "FXBase/Effect/Effect.h"
 #include "FXBase/Property/Property.h"
 #include "FXBase/Resource/LoadImage.h"
-
-#include <cstdio>
 
 namespace Orvane::FXBase {
 
 namespace {
 constexpr const char* kModule = "Resource\\Image";
-
-// Sets the property of the "Attributes" group, when the node has it, and tells the node.
-void SetNodeProperty(Node* node, const char* name, const char* value)
-{
-    Property* property = node->FindProperty("Attributes", name);
-    if (!property)
-        return;
-    property->SetValueText(value);
-    node->OnPropertyChanged(property);
-}
 } // namespace
 
 Image::Image(ResourceImporter* importer) : Resource(importer)
@@ -48,20 +36,12 @@ void Image::ApplyToNode(Node* node)
 {
     if (!node || node->GetNodeKind() != Node::kNodeKindEffect)
         return;
-    const auto* effect = dynamic_cast<const Effect*>(node);
-    if (!effect)
-        return;
-    uint32_t reference = GetId();
-    if (GetParent())
-        reference = (GetParent()->GetId() & 0xFFFFu) | (GetId() << 16);
-    char text[16];
-    std::snprintf(text, sizeof(text), "%d", static_cast<int32_t>(reference));
-
-    if (effect->GetClassId() == kImagePlaneClassId) {
-        SetNodeProperty(node, "Image", text);
-    } else if (effect->GetClassId() == kVideoLoaderClassId) {
-        SetNodeProperty(node, "Video", text);
-        SetNodeProperty(node, "Static Image (Process Only Once)", "1");
+    const auto reference = static_cast<int32_t>(GetReferenceNumber());
+    if (IsNodeOfClass(node, kImagePlaneClassId)) {
+        SetupNodeProperty(node, "Image", reference);
+    } else if (IsNodeOfClass(node, kVideoLoaderClassId)) {
+        SetupNodeProperty(node, "Video", reference);
+        SetupNodeProperty(node, "Static Image (Process Only Once)", 1);
     }
 }
 

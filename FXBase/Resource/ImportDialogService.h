@@ -10,7 +10,10 @@ class ResourceImporter;
 
 class ImportDialogService {
 public:
-    // Dialog kinds.
+    // Dialog kinds, with the options record each passes: an object or scene options
+    // record, the address of a 32-bit float frame rate, a table options record.
+    static constexpr int32_t kObjectOptions = 0;
+    static constexpr int32_t kFrameRateOptions = 1;
     static constexpr int32_t kTableOptions = 2;
 
     virtual ~ImportDialogService() = default;

@@ -1,5 +1,7 @@
 #include "FXBase/Resource/ImportFileDialog.h"
 
+#include "Core/System/StringUtils.h"
+#include "FXBase/Application/Document.h"
 #include "FXBase/Property/Property.h"
 #include "FXBase/Resource/ResourceImporter.h"
 #include "platform/window/OpenFileDialog.h"
@@ -33,6 +35,16 @@ bool ShowImportFileDialog(ResourceImporter* importer, void* ownerWindow, Resourc
         return false;
 
     chosen = file;
+    // The chosen folder is where the next dialog of this importer class opens.
+    std::string drive;
+    std::string directory;
+    std::string name;
+    std::string extension;
+    Core::SplitPath(chosen, drive, directory, name, extension);
+    if (!(drive + directory).empty()) {
+        if (Document* document = Document::GetCurrent())
+            document->SetLastImportDirectory(importer->GetClassId(), drive + directory);
+    }
     if (Property* fileName = importer->FindProperty("", "Filename"))
         fileName->SetValueText(chosen.c_str());
     return true;

@@ -2,7 +2,8 @@
 // The open-file dialog that the file importers (tables, Art-Net recordings, images) show
 // to choose the file to import. The steps are the same for all of them: open in the folder
 // of the resource being replaced or in the last folder used for the importer's class, and
-// on a choice set the importer's "Filename" property (unnamed group) to the chosen path.
+// on a choice remember the chosen folder as the current document's last folder for the
+// importer's class and set the importer's "Filename" property (unnamed group) to the path.
 
 #include <string>
 

@@ -34,7 +34,7 @@ bool LoadArtnetRecording::CreateResource(Resource** resource)
         return false;
     auto* recording = new ArtnetRecordingResource(this);
     *resource = recording;
-    m_lastResource = recording;
+    SetLastResource(recording);
 
     const Property* fileName = FindProperty("", "Filename");
     const std::string path = fileName ? fileName->GetValueString() : std::string();
@@ -45,11 +45,7 @@ bool LoadArtnetRecording::CreateResource(Resource** resource)
 
 void LoadArtnetRecording::GetFiles(std::vector<std::string>& files)
 {
-    if (const Property* fileName = FindProperty("", "Filename")) {
-        const std::string path = fileName->GetValueString();
-        if (!path.empty())
-            files.push_back(path);
-    }
+    ListFileName(files);
 }
 
 bool LoadArtnetRecording::AcceptsExtension(const std::string& extension)

@@ -22,14 +22,10 @@ public:
     // ".artnet", any letter case.
     bool AcceptsExtension(const std::string& extension) override;
 
-    // The last resource made (no reference held).
-    ArtnetRecordingResource* GetLastResource() const { return m_lastResource; }
 
 protected:
     ~LoadArtnetRecording() override;
 
-private:
-    ArtnetRecordingResource* m_lastResource = nullptr;
 };
 
 } // namespace Orvane::FXBase

@@ -88,7 +88,7 @@ bool LoadCSV::CreateResource(Resource** resource)
 
     auto* table = new CSVResource(this);
     *resource = table;
-    m_lastResource = table;
+    SetLastResource(table);
 
     const Property* fileName = FindProperty("", "Filename");
     const std::string path = fileName ? fileName->GetValueString() : std::string();
@@ -99,11 +99,7 @@ bool LoadCSV::CreateResource(Resource** resource)
 
 void LoadCSV::GetFiles(std::vector<std::string>& files)
 {
-    if (const Property* fileName = FindProperty("", "Filename")) {
-        const std::string path = fileName->GetValueString();
-        if (!path.empty())
-            files.push_back(path);
-    }
+    ListFileName(files);
 }
 
 bool LoadCSV::AcceptsExtension(const std::string& extension)

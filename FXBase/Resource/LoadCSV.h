@@ -36,15 +36,12 @@ public:
     // ".csv" and ".txt", any letter case.
     bool AcceptsExtension(const std::string& extension) override;
 
-    // The last resource made (no reference held).
-    CSVResource* GetLastResource() const { return m_lastResource; }
     const TableOptions& GetOptions() const { return m_options; }
 
 protected:
     ~LoadCSV() override;
 
 private:
-    CSVResource* m_lastResource = nullptr;
     TableOptions m_options;
 };
 

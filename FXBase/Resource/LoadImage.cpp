@@ -29,14 +29,7 @@ bool LoadImageA::ShowImportDialog(void* ownerWindow, Resource* replacing, void* 
         "*.jpg;*.png;*.tga;*.tif;*.bmp;*.dds;*.gif;*.hdr;*.pfm;*.ppm;*.exr;*.jpeg\0"
         "All Files (*.*)\0*.*\0";
     std::string chosen;
-    if (!ShowImportFileDialog(this, ownerWindow, replacing, kFilter, "Load Image", chosen))
-        return false;
-    const std::string folder = Core::GetDrive(chosen) + Core::GetDirectory(chosen);
-    if (!folder.empty()) {
-        if (Document* document = Document::GetCurrent())
-            document->SetLastImportDirectory(GetClassId(), folder);
-    }
-    return true;
+    return ShowImportFileDialog(this, ownerWindow, replacing, kFilter, "Load Image", chosen);
 }
 
 bool LoadImageA::CreateResource(Resource** resource)
@@ -77,11 +70,7 @@ bool LoadImageA::CreateResource(Resource** resource)
 
 void LoadImageA::GetFiles(std::vector<std::string>& files)
 {
-    if (const Property* fileName = FindProperty("", "Filename")) {
-        const std::string path = fileName->GetValueString();
-        if (!path.empty())
-            files.push_back(path);
-    }
+    ListFileName(files);
 }
 
 bool LoadImageA::AcceptsExtension(const std::string& extension)

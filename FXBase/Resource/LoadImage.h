@@ -21,8 +21,7 @@ public:
     // "Filename" (empty) in the unnamed group.
     LoadImageA();
 
-    // The file dialog; a chosen file's folder becomes the document's last import folder
-    // for this importer class.
+    // The file dialog.
     bool ShowImportDialog(void* ownerWindow, Resource* replacing, void* dialogService) override;
     // An image with the file's texture. An empty "Filename" gives an image without
     // texture; a file that cannot be opened or loaded gives false (reported), nothing

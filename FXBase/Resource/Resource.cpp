@@ -5,6 +5,8 @@
 #include "Core/System/Timer.h"
 #include "FXBase/Application/Document.h"
 #include "FXBase/Application/FactoryManager.h"
+#include "FXBase/Application/Node.h"
+#include "FXBase/Effect/Effect.h"
 #include "FXBase/Property/Property.h"
 #include "FXBase/Property/PropertyGroup.h"
 #include "FXBase/Property/PropertyNumber.h"
@@ -65,6 +67,10 @@ Resource::Resource(uint32_t id)
 
 Resource::~Resource()
 {
+    // The importer keeps a plain pointer to the last resource it made; it must not outlive
+    // that resource.
+    if (m_importer && m_importer->GetLastResource() == this)
+        m_importer->SetLastResource(nullptr);
     for (Resource* resource : m_subResources)
         resource->Release();
     m_subResources.clear();
@@ -81,7 +87,7 @@ std::string Resource::GetInfo() const
 
 void Resource::ApplyToNode(Node* /*node*/) {}
 
-void Resource::GetActions(std::vector<std::string>& /*actions*/) {}
+void Resource::GetActions(std::vector<ResourceAction>& /*actions*/) {}
 
 void Resource::ExecuteAction(const std::string& /*action*/, void* /*ownerWindow*/) {}
 
@@ -141,6 +147,36 @@ Resource* Resource::FindSubResource(uint32_t id) const
             return resource;
     }
     return nullptr;
+}
+
+uint32_t Resource::GetReferenceNumber() const
+{
+    if (!m_parent)
+        return m_id;
+    return (m_parent->GetId() & 0xFFFFu) | (m_id << 16);
+}
+
+bool Resource::SetupNodeProperty(Node* node, const char* name, int32_t value)
+{
+    return SetupNodeProperty(node, name, Core::FormatString("%d", value));
+}
+
+bool Resource::SetupNodeProperty(Node* node, const char* name, const std::string& text)
+{
+    if (!node || node->GetNodeKind() != Node::kNodeKindEffect)
+        return false;
+    Property* property = node->FindProperty("Attributes", name);
+    if (!property)
+        return false;
+    property->SetValueString(text);
+    node->OnPropertyChanged(property);
+    return true;
+}
+
+bool Resource::IsNodeOfClass(const Node* node, const char* classId)
+{
+    const auto* effect = dynamic_cast<const Effect*>(node);
+    return effect && classId && effect->GetClassId() == classId;
 }
 
 bool Resource::Reload(Resource** resource)

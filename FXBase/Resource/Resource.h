@@ -12,6 +12,7 @@
 // the resource id, the high 16 bits the sub-resource id (0 for the resource itself).
 
 #include "Core/System/RefCounter.h"
+#include "FXBase/Resource/ResourceAction.h"
 #include "FXBase/TreeNode/TreeNode.h"
 
 #include <cstdint>
@@ -69,8 +70,8 @@ public:
     virtual bool IsSourceCodeResource() const { return false; }
     // Draws the resource as a full-view preview where the type can; false here.
     virtual bool DrawPreview() { return false; }
-    // Adds the names of the actions the type offers; none here.
-    virtual void GetActions(std::vector<std::string>& actions);
+    // Adds the actions the type offers; none here.
+    virtual void GetActions(std::vector<ResourceAction>& actions);
     // Runs a named action; nothing here.
     virtual void ExecuteAction(const std::string& action, void* ownerWindow);
     // Copies run-time state that must be saved into the importer's properties, just
@@ -126,6 +127,19 @@ public:
     // The first sub-resource whose id equals the given one, or null.
     Resource* FindSubResource(uint32_t id) const;
 
+    // --- setting up nodes ----------------------------------------------------------------------
+    // The number a node's resource property holds for this resource: the id of a top-level
+    // resource; for a sub-resource the parent's id in the low 16 bits and its own id above.
+    uint32_t GetReferenceNumber() const;
+    // The steps every ApplyToNode takes for one property: only on a node that owns its data
+    // (kind 0, not an instance), find the property `name` of the group "Attributes", set it
+    // from the text (the number as "%d") and tell the node. False, nothing changed, for a
+    // null node, an instance or a node without the property.
+    static bool SetupNodeProperty(Node* node, const char* name, int32_t value);
+    static bool SetupNodeProperty(Node* node, const char* name, const std::string& text);
+    // Whether the node is an effect node of that class id (compared character for character).
+    static bool IsNodeOfClass(const Node* node, const char* classId);
+
     // --- reload --------------------------------------------------------------------------------
     // Makes a fresh resource from a fresh importer of this resource's importer class (the
     // class id of its class information), made by the current document's factories, with
@@ -136,7 +150,8 @@ public:
     bool Reload(Resource** resource);
 
 protected:
-    // Releases the sub-resources and the importer.
+    // Releases the sub-resources and the importer; an importer whose last-made resource is
+    // this one forgets it first.
     ~Resource() override;
 
 private:

@@ -6,6 +6,8 @@
 #include "Core/System/XmlDocument.h"
 #include "FXBase/Application/Document.h"
 #include "FXBase/Application/LoadContext.h"
+#include "FXBase/Property/Property.h"
+#include "FXBase/Property/PropertyNumber.h"
 #include "FXBase/Resource/Resource.h"
 
 namespace Orvane::FXBase {
@@ -88,6 +90,32 @@ std::string ResourceImporter::GetImportDialogFolder(Resource* replacing) const
             folder = document->GetLastImportDirectory(GetClassId());
     }
     return folder;
+}
+
+void ResourceImporter::ListFileName(std::vector<std::string>& files) const
+{
+    if (const Property* fileName = FindProperty("", "Filename")) {
+        std::string path = fileName->GetValueString();
+        if (!path.empty())
+            files.push_back(std::move(path));
+    }
+}
+
+void ResourceImporter::ListFileNameUnlessOffline(std::vector<std::string>& files) const
+{
+    const Property* offline = FindProperty("", "Resource Offline");
+    if (offline && offline->GetPropertyType() == kPropertyNumber) {
+        const auto* number = static_cast<const PropertyNumber*>(offline);
+        if (number->GetNumChannels() > 0 && number->GetValue(0) > 0.0f)
+            return;
+    }
+    ListFileName(files);
+}
+
+void ResourceImporter::ListResourcePath(std::vector<std::string>& files, const std::string& path, bool evenWhenEmpty)
+{
+    if (evenWhenEmpty || !path.empty())
+        files.push_back(path);
 }
 
 bool ResourceImporter::LoadProperties(LoadContext* context)

@@ -46,6 +46,9 @@ public:
     virtual std::string GetClassId() const { return m_classInfo.m_classId; }
     // The drive and directory of the first file GetFiles lists; empty when none.
     virtual std::string GetFolder();
+    // Whether the importer has load errors to report through GetLoadErrors; false in the
+    // base.
+    virtual bool ReportsLoadErrors() const { return false; }
     // Messages about a failed import; none in the base.
     virtual void GetLoadErrors(std::vector<std::string>& errors);
     virtual void GetLoadMessages(std::vector<std::string>& messages);
@@ -65,6 +68,21 @@ public:
     // else the folder last used for this importer class in the current document; empty
     // leaves the dialog's choice.
     std::string GetImportDialogFolder(Resource* replacing) const;
+    // The last resource CreateResource made, a plain pointer (the resource holds the
+    // reference, on the importer): null until one was made, and again once it is destroyed.
+    Resource* GetLastResource() const { return m_lastResource; }
+    void SetLastResource(Resource* resource) { m_lastResource = resource; }
+
+    // The file lists importers share. Single-file form: the "Filename" value (unnamed
+    // group) when it is not empty.
+    void ListFileName(std::vector<std::string>& files) const;
+    // Offline-aware form: nothing when the number property "Resource Offline" is above 0,
+    // else the single-file form.
+    void ListFileNameUnlessOffline(std::vector<std::string>& files) const;
+    // Resource-path form: the path the last made resource holds, when not empty or when
+    // the importer lists it even empty.
+    static void ListResourcePath(std::vector<std::string>& files, const std::string& path, bool evenWhenEmpty);
+
     // Reads the property elements ("PropertyManager" or "PMAN") among the children of the
     // context's current element into the importer's properties. False (reported) without
     // a context or element, or when a property element fails.
@@ -76,6 +94,7 @@ protected:
 private:
     ImporterClassInfo m_classInfo;
     std::string m_errorText = "Unknown error.";
+    Resource* m_lastResource = nullptr;
 };
 
 } // namespace Orvane::FXBase

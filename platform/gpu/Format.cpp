@@ -196,6 +196,22 @@ const char* UnheldName(uint32_t code)
     case 68: return "R8G8_B8G8_UNORM";
     case 69: return "G8R8_G8B8_UNORM";
     case 89: return "R10G10B10_XR_BIAS_A2_UNORM";
+    // Video and palette formats.
+    case 100: return "AYUV";
+    case 101: return "Y410";
+    case 102: return "Y416";
+    case 103: return "NV12";
+    case 104: return "P010";
+    case 105: return "P016";
+    case 106: return "420_OPAQUE";
+    case 107: return "YUY2";
+    case 108: return "Y210";
+    case 109: return "Y216";
+    case 110: return "NV11";
+    case 111: return "AI44";
+    case 112: return "IA44";
+    case 113: return "P8";
+    case 114: return "A8P8";
     default: return "unknown format";
     }
 }

@@ -1,4 +1,5 @@
 #include "Core/Renderer/BaseTexture.h"
+#include "FXBase/Application/Instance.h"
 #include "FXBase/Property/Property.h"
 #include "FXBase/Resource/Image.h"
 #include "FXBase/Resource/LoadImage.h"
@@ -173,6 +174,14 @@ TEST(ImageResourceTest, AppliesItsReferenceToImageNodes)
     auto* bareLoader = makeNode(Image::kVideoLoaderClassId, false);
     image->ApplyToNode(bareLoader);
     EXPECT_EQ(value(bareLoader, "Video"), "7");
+
+    // An instance of an image plane refers to another node's data: left alone.
+    auto* instance = new Instance();
+    instance->SetClassInfo({Image::kImagePlaneClassId, "Node", "Test", "Test"});
+    instance->AddPropertyResource("Attributes", "Image", "0", nullptr);
+    image->ApplyToNode(instance);
+    EXPECT_EQ(value(instance, "Image"), "0");
+    instance->Release();
 
     auto* other = makeNode("240b6939-d204-40ef-83ef-dac9aafe79c5", true);
     image->ApplyToNode(other);

@@ -3,6 +3,7 @@
 #include "LogCapture.h"
 #include "NodeFileTestUtil.h"
 
+#include "FXBase/Application/Instance.h"
 #include "FXBase/Application/LoadContext.h"
 #include "FXBase/Resource/DummyResource.h"
 #include "FXBase/Resource/DummyResourceImporter.h"
@@ -14,6 +15,7 @@
 namespace Orvane::FXBase {
 namespace {
 
+using Testing::RecordingNode;
 using Testing::Ref;
 using Testing::ResourceDocument;
 using Testing::TestImporter;
@@ -52,6 +54,35 @@ TEST(ResourceBase, SubResourcesAreHeldAndFoundFirstFirst)
     EXPECT_EQ(parent->FindSubResource(4), nullptr);
     EXPECT_EQ(a->GetParent(), parent.get());
     EXPECT_EQ(a->GetRefCount(), 2u);
+}
+
+TEST(ResourceBase, ReferenceNumberAndNodeSetUp)
+{
+    Ref<Resource> parent(new Resource(3u));
+    Ref<Resource> sub(new Resource(2u));
+    EXPECT_EQ(parent->GetReferenceNumber(), 3u);
+    ASSERT_TRUE(parent->AddSubResource(sub.get()));
+    EXPECT_EQ(sub->GetReferenceNumber(), 131075u);
+
+    Ref<RecordingNode> node(new RecordingNode());
+    node->AddPropertyResource("Attributes", "Image", "0", nullptr);
+    node->AddPropertyInt("Attributes", "Static", "5", nullptr);
+    auto value = [](Node* n, const char* name) { return n->FindProperty("Attributes", name)->GetValueString(); };
+    EXPECT_TRUE(Resource::SetupNodeProperty(node.get(), "Image", static_cast<int32_t>(sub->GetReferenceNumber())));
+    EXPECT_EQ(value(node.get(), "Image"), "131075");
+    EXPECT_TRUE(Resource::SetupNodeProperty(node.get(), "Static", std::string("0")));
+    EXPECT_EQ(value(node.get(), "Static"), "0");
+    ASSERT_EQ(node->m_changed.size(), 2u);
+    EXPECT_EQ(node->m_changed[0], node->FindProperty("Attributes", "Image"));
+    EXPECT_FALSE(Resource::SetupNodeProperty(node.get(), "Missing", 1));
+    EXPECT_FALSE(Resource::SetupNodeProperty(nullptr, "Image", 1));
+    EXPECT_EQ(node->m_changed.size(), 2u);
+
+    // An instance refers to another node's data: it is left as it is.
+    Ref<Instance> instance(new Instance());
+    instance->AddPropertyResource("Attributes", "Image", "0", nullptr);
+    EXPECT_FALSE(Resource::SetupNodeProperty(instance.get(), "Image", 9));
+    EXPECT_EQ(value(instance.get(), "Image"), "0");
 }
 
 TEST(ResourceBase, ResourceAndImporterHoldEachOther)
@@ -116,6 +147,50 @@ TEST(ResourceImporterBase, FoldersForTheFileDialog)
     EXPECT_EQ(fresh->GetImportDialogFolder(made), std::string(folder) + "/");
     rmdir(folder);
     EXPECT_EQ(fresh->GetImportDialogFolder(made), "C:\\last\\");
+}
+
+TEST(ResourceImporterBase, ForgetsItsLastResourceWhenThatResourceGoes)
+{
+    Ref<DummyResourceImporter> importer(new DummyResourceImporter());
+    EXPECT_EQ(importer->GetLastResource(), nullptr);
+    Resource* first = nullptr;
+    Resource* second = nullptr;
+    ASSERT_TRUE(importer->CreateResource(&first));
+    ASSERT_TRUE(importer->CreateResource(&second));
+    EXPECT_EQ(importer->GetLastResource(), second);
+    // An older resource going leaves the pointer to the newer one.
+    first->Release();
+    EXPECT_EQ(importer->GetLastResource(), second);
+    // The importer lives on (the test holds it) after its last resource went.
+    second->Release();
+    EXPECT_EQ(importer->GetLastResource(), nullptr);
+}
+
+TEST(ResourceImporterBase, SharedFileListForms)
+{
+    Ref<TestImporter> importer(new TestImporter());
+    EXPECT_FALSE(importer->ReportsLoadErrors());
+    std::vector<std::string> files;
+    importer->ListFileName(files);
+    importer->ListFileNameUnlessOffline(files);
+    ResourceImporter::ListResourcePath(files, "", false);
+    EXPECT_TRUE(files.empty());
+    ResourceImporter::ListResourcePath(files, "", true);
+    EXPECT_EQ(files, std::vector<std::string>{""});
+
+    files.clear();
+    importer->FindProperty("", "Filename")->SetValueString("C:\\media\\a.wav");
+    importer->ListFileName(files);
+    importer->ListFileNameUnlessOffline(files);
+    ResourceImporter::ListResourcePath(files, "C:\\media\\b.wav", false);
+    EXPECT_EQ(files, (std::vector<std::string>{"C:\\media\\a.wav", "C:\\media\\a.wav", "C:\\media\\b.wav"}));
+
+    files.clear();
+    importer->FindProperty("", "Resource Offline")->SetValueString("1");
+    importer->ListFileNameUnlessOffline(files);
+    EXPECT_TRUE(files.empty());
+    importer->ListFileName(files);
+    EXPECT_EQ(files, std::vector<std::string>{"C:\\media\\a.wav"});
 }
 
 TEST(ResourceImporterBase, LoadPropertiesReadsEveryPropertyElement)

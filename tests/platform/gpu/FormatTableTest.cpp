@@ -23,7 +23,12 @@ TEST(FormatTable, HoldsEveryCodeGLCanHoldAndNothingElse)
     }
     EXPECT_STREQ(GetFormatName(87), "B8G8R8A8_UNORM");
     EXPECT_STREQ(GetFormatName(66), "R1_UNORM");
+    EXPECT_STREQ(GetFormatName(106), "420_OPAQUE");
+    EXPECT_STREQ(GetFormatName(114), "A8P8");
     EXPECT_STREQ(GetFormatName(500), "unknown format");
+    // Every code up to the last one has its name, held by GL or not.
+    for (uint32_t code = 1; code <= 115; ++code)
+        EXPECT_STRNE(GetFormatName(code), "unknown format") << code;
 }
 
 TEST(FormatTable, StorageAndTransfersKeepThePlatformByteLayout)

@@ -1,0 +1,7 @@
+#include "fwd/FontResource.h"
+
+namespace Orvane::Fwd {
+
+FontResource::~FontResource() = default;
+
+} // namespace Orvane::Fwd
