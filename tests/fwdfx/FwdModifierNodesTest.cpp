@@ -3,9 +3,6 @@
 #include "FwdNodeTestUtil.h"
 
 #include "Core/System/OscHandler.h"
-#include "FXBase/Application/DocXmlInterface.h"
-#include "FXBase/Application/LoadContext.h"
-#include "FXBase/Application/Scene.h"
 #include "FXBase/Application/UpdateContext.h"
 #include "FXBase/Property/PropertyGroup.h"
 #include "fwdfx/FwdOSCOutputNode.h"
@@ -136,23 +133,11 @@ TEST(FwdOSCOutputNode, AddressStoredUnderTheOldNameLoadsIntoOSCAddress)
     Orvane::Core::OscHandler handler;
     FX::Document document;
     ASSERT_TRUE(document.Initialise());
-    std::string text = std::string("<Orvane version=\"1\" timeBase=\"100\">\n\t<Scene name=\"S\">\n") +
-                       "\t\t<Layer name=\"L\" guid=\"layer\">\n<Effect classId=\"" + kOscOutputId +
-                       "\" name=\"Out\" guid=\"out\">\n\t<Time>\n\t<Segment start=\"0\" end=\"500\" />\n"
-                       "\t</Time>\n\t<PropertyManager>\n\t\t<GRP name=\"Attributes\">\n"
-                       "\t\t\t<PRP name=\"OSC Channel Name\" propertyType=\"0\" value=\"/stage/level\">\n"
-                       "\t\t\t</PRP>\n\t\t</GRP>\n\t</PropertyManager>\n</Effect>\n\t\t</Layer>\n\t</Scene>\n"
-                       "</Orvane>\n";
-    std::string crlf;
-    for (char c : text) {
-        if (c == '\n')
-            crlf += '\r';
-        crlf += c;
-    }
-    FX::LoadContext context;
-    ASSERT_TRUE(FX::LoadDocumentXml(&context, &document, crlf.data(), crlf.size(), FX::DocXmlInterface::kModeFull));
-    ASSERT_EQ(document.GetScene(0)->GetLayer(0)->GetNumNodes(), 1u);
-    auto* node = dynamic_cast<FwdFX::FwdOSCOutputNode*>(document.GetScene(0)->GetLayer(0)->GetNode(0));
+    auto* node = dynamic_cast<FwdFX::FwdOSCOutputNode*>(FwdFX::Testing::LoadSingleNode(
+        document, kOscOutputId,
+        "\t\t<GRP name=\"Attributes\">\n"
+        "\t\t\t<PRP name=\"OSC Channel Name\" propertyType=\"0\" value=\"/stage/level\">\n"
+        "\t\t\t</PRP>\n\t\t</GRP>\n"));
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(node->FindProperty("Attributes", "OSC Address")->GetValueString(), "/stage/level");
     EXPECT_EQ(static_cast<SG::OSCOutputNode*>(node->GetEngineNode())->GetAddress(), "/stage/level");

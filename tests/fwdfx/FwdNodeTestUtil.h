@@ -3,10 +3,15 @@
 // id with a time segment, a layer with the renderer's root node, and property edits as
 // the editor makes them.
 
+#include "Core/System/MemStream.h"
+#include "FXBase/Application/DocXmlInterface.h"
 #include "FXBase/Application/Document.h"
 #include "FXBase/Application/FactoryManager.h"
 #include "FXBase/Application/FxBaseFactory.h"
 #include "FXBase/Application/Layer.h"
+#include "FXBase/Application/LoadContext.h"
+#include "FXBase/Application/SaveContext.h"
+#include "FXBase/Application/Scene.h"
 #include "FXBase/Application/Time.h"
 #include "FXBase/Effect/Effect.h"
 #include "FXBase/Property/Property.h"
@@ -133,6 +138,40 @@ inline void Ask(FXBase::Node* node, int32_t kind, const char* group, const char*
     answer.request.m_property = node->FindProperty(group, name);
     ASSERT_NE(answer.request.m_property, nullptr) << group << " / " << name;
     answer.answered = node->GetPropertyInfo(answer.request);
+}
+
+// Loads a project of one layer holding one node of the class (segment 0 to 500) whose
+// PropertyManager element holds `groups` into the document; answers that node or null.
+inline FXBase::Node* LoadSingleNode(FXBase::Document& document, const std::string& classId,
+                                    const std::string& groups)
+{
+    const std::string text = "<Orvane version=\"1\" timeBase=\"100\">\n\t<Scene name=\"S\">\n"
+                             "\t\t<Layer name=\"L\" guid=\"layer\">\n<Effect classId=\"" +
+                             classId +
+                             "\" name=\"N\" guid=\"node\">\n\t<Time>\n\t<Segment start=\"0\" end=\"500\" />\n"
+                             "\t</Time>\n\t<PropertyManager>\n" +
+                             groups + "\t</PropertyManager>\n</Effect>\n\t\t</Layer>\n\t</Scene>\n</Orvane>\n";
+    std::string crlf;
+    for (char c : text) {
+        if (c == '\n')
+            crlf += '\r';
+        crlf += c;
+    }
+    FXBase::LoadContext context;
+    if (!FXBase::LoadDocumentXml(&context, &document, crlf.data(), crlf.size(), FXBase::DocXmlInterface::kModeFull))
+        return nullptr;
+    if (document.GetNumScenes() < 1 || document.GetScene(0)->GetNumLayers() < 1)
+        return nullptr;
+    FXBase::Layer* layer = document.GetScene(0)->GetLayer(0);
+    return layer->GetNumNodes() == 1 ? layer->GetNode(0) : nullptr;
+}
+
+inline std::string SaveText(const FXBase::Document& document)
+{
+    Core::MemStream stream;
+    FXBase::SaveContext context(&stream);
+    EXPECT_TRUE(document.Save(&context));
+    return std::string(reinterpret_cast<const char*>(stream.GetData()), stream.GetSize());
 }
 
 inline std::string OptionsText(const FXBase::PropertyOptionList& options)

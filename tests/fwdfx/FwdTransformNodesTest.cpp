@@ -178,6 +178,27 @@ TEST(FwdClipBoxAndLines, DeclareOnlyTheirOwnFewGroups)
     EXPECT_EQ(Orvane::Fwd::LineGeometryNode::kTypeId, 3u * 3449u);
 }
 
+TEST(FwdClipBoxAndLines, LineValuesSurviveASave)
+{
+    PlayerDocument factories;
+    FX::Document document;
+    ASSERT_TRUE(document.Initialise());
+    FX::Node* lines = FwdFX::Testing::LoadSingleNode(
+        document, kLinesId,
+        "\t\t<GRP name=\"Lines\">\n"
+        "\t\t\t<PRP name=\"Line Width\" propertyType=\"1\" numChannels=\"1\" value=\"0.250000\">\n"
+        "\t\t\t</PRP>\n\t\t</GRP>\n"
+        "\t\t<GRP name=\"Attributes\">\n"
+        "\t\t\t<PRP name=\"Subdivisions\" propertyType=\"1\" numChannels=\"1\" value=\"4\">\n"
+        "\t\t\t</PRP>\n\t\t</GRP>\n");
+    ASSERT_NE(dynamic_cast<FwdFX::FwdLineGeometryNode*>(lines), nullptr);
+    ASSERT_NE(lines->FindProperty("Lines", "Line Width"), nullptr);
+    EXPECT_EQ(lines->FindProperty("Attributes", "Subdivisions")->GetValueString(), "4");
+    const std::string saved = FwdFX::Testing::SaveText(document);
+    EXPECT_NE(saved.find("<PRP name=\"Line Width\""), std::string::npos);
+    EXPECT_NE(saved.find("value=\"0.250000\""), std::string::npos);
+}
+
 // ---- spline ------------------------------------------------------------------------------------------
 
 TEST(FwdSplineNode, SettingsReachTheEngineSplineAndSmoothnessStaysBound)
