@@ -288,6 +288,7 @@ TEST(FwdVertexNodes, TransformFromVertexOffersNumberedLayersWithoutAnObject)
     EXPECT_EQ(engine->m_layerIndex, 3);
     EXPECT_EQ(engine->GetObject(), nullptr);
     EXPECT_EQ(engine->GetName(), "Transform From Vertex");
+    EXPECT_EQ(engine->GetTypeId(), 3u * 229u);
 }
 
 TEST(FwdVertexNodes, ParentToVertexIndexIsAKeyableSliderOfWholeSteps)
@@ -312,6 +313,7 @@ TEST(FwdVertexNodes, ParentToVertexIndexIsAKeyableSliderOfWholeSteps)
     EXPECT_EQ(toggle.request.m_widget, FX::kWidgetCheckBox);
 
     auto* engine = static_cast<Orvane::Fwd::ParentToVertexNode*>(node->GetEngineNode());
+    EXPECT_EQ(engine->GetTypeId(), 3u * 1709u);
     const float first = 0.0f;
     const float later = 100.0f;
     index->SetValuesAtTime(0, &first, true, 3, true);
