@@ -2,6 +2,7 @@
 
 #include "FXBase/Property/PropertyInfoRequest.h"
 #include "fwd/BasePostProcessNode.h"
+#include "fwd/VideoProcessingBaseNode.h"
 #include "fwdfx/FwdBaseNode.h"
 #include "scenegraph/Node.h"
 
@@ -14,6 +15,16 @@ void MarkSettingsChanged(Scenegraph::BaseNode* engineNode)
 {
     if (engineNode && engineNode->IsKindOf(Fwd::BasePostProcessNode::kTypeId))
         static_cast<Fwd::BasePostProcessNode*>(engineNode)->m_settingsChanged = 1;
+}
+
+// The same for a time range or active state that changed: a post-process node, else a
+// video-processing node.
+void MarkRangeChanged(Scenegraph::BaseNode* engineNode)
+{
+    if (engineNode->IsKindOf(Fwd::BasePostProcessNode::kTypeId))
+        MarkSettingsChanged(engineNode);
+    else if (engineNode->IsKindOf(Fwd::VideoProcessingBaseNode::kTypeId))
+        static_cast<Fwd::VideoProcessingBaseNode*>(engineNode)->m_settingsChanged = 1;
 }
 
 } // namespace
@@ -49,7 +60,7 @@ void FwdBaseModifier::Update(const FXBase::UpdateContext& context)
         else
             engineNode->m_flags &= ~Core::BaseNode::kFlagActive;
         if (changed)
-            MarkSettingsChanged(engineNode);
+            MarkRangeChanged(engineNode);
     }
     Effect::Update(context);
 }

@@ -3,8 +3,8 @@
 // modifiers, generators...). It declares no properties; like the transform-node base it
 // hands the time range and active bit to the engine node on every update, forwards time,
 // out-of-range and reset-state events to it, and redoes the binding after every property
-// change once initialised. A change of the time range or of the active state marks a
-// post-process engine node's settings as changed.
+// change once initialised. A change of the time range or of the active state marks the
+// settings of a post-process (else a video-processing) engine node as changed.
 
 #include "FXBase/Effect/Effect.h"
 

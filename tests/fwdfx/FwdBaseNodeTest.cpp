@@ -8,6 +8,7 @@
 #include "Core/Math/Keyframe.h"
 #include "FXBase/Property/PropertyGroup.h"
 #include "fwd/BasePostProcessNode.h"
+#include "fwd/VideoProcessingBaseNode.h"
 #include "fwdfx/FwdBaseModifier.h"
 #include "fwdfx/FwdBaseNode.h"
 #include "scenegraph/BaseCameraNode.h"
@@ -323,6 +324,22 @@ TEST(FwdBases, ModifierMarksPostProcessSettingsChangedOnRangeOrActiveChanges)
     node->m_engine.SetStartTime(std::numeric_limits<double>::quiet_NaN());
     EXPECT_EQ(update(), 1);
     EXPECT_EQ(update(), 0);
+}
+
+TEST(FwdBases, ModifierMarksAVideoProcessingNodeOnRangeChangesOnly)
+{
+    Ref node(WithSegment(new ModifierNode<Orvane::Fwd::VideoProcessingBaseNode>()));
+    ASSERT_TRUE(node->Initialise());
+    uint8_t& changed = node->m_engine.m_settingsChanged;
+    EXPECT_EQ(changed, 0); // the sync leaves it alone
+    node->Update(FX::UpdateContext());
+    EXPECT_EQ(changed, 1);
+    changed = 0;
+    node->Update(FX::UpdateContext());
+    EXPECT_EQ(changed, 0);
+    node->GetTime().GetSegment(0)->SetEnd(400);
+    node->Update(FX::UpdateContext());
+    EXPECT_EQ(changed, 1);
 }
 
 TEST(FwdBases, ModifierSyncNamesTransformNodesOnly)
