@@ -316,7 +316,7 @@ void RenderManager::UploadMaterialParameters()
         return;
     if (!m_objectValueBuffer) {
         m_objectValueBuffer = new D3D11::StructuredBuffer();
-        if (!m_objectValueBuffer->Create(kObjectValueCount, sizeof(float), true, false, m_objectValues)) {
+        if (!m_objectValueBuffer->Create(kObjectValueCount, sizeof(float), false, false, m_objectValues)) {
             Gpu::SafeRelease(m_objectValueBuffer);
             return;
         }
