@@ -12,6 +12,14 @@ uint32_t LightNode::GetInputs(Scenegraph::InputList& out)
     return Scenegraph::LightNode::GetInputs(out);
 }
 
+uint32_t LightNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
+{
+    Scenegraph::LightNode::GetEnvelopes(out);
+    out.Add(&m_brightness);
+    out.Add(&m_shadowSoftness);
+    return out.GetCount();
+}
+
 Core::BaseTexture* LightNode::GetProjectionTexture(RenderContext& context)
 {
     NodeInput::RefreshConnectedImageOutputs(m_projectionImage);

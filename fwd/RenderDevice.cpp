@@ -2,6 +2,7 @@
 
 #include "d3d11/RenderTarget.h"
 #include "d3d11/Texture.h"
+#include "fwd/Benchmark.h"
 #include "fwd/DXTCompressionPostProcess.h"
 #include "fwd/DefaultShaderInstance.h"
 #include "fwd/RenderContext.h"
@@ -138,5 +139,7 @@ void RenderDevice::ReleaseShaderVariants()
 }
 
 Core::BaseRenderReadbackHandler* RenderDevice::CreateReadbackHandler() { return new RenderReadbackHandler(); }
+
+Core::Benchmark* RenderDevice::CreateBenchmark() { return new Benchmark(); }
 
 } // namespace Orvane::Fwd

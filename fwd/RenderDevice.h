@@ -30,6 +30,8 @@ public:
     void DisableReadback() override;
     Core::BaseVRUserInterface* GetVRUserInterface() override;
     void ReleaseResources() override;
+    // A new GPU benchmark (Fwd::Benchmark), owned by the caller.
+    Core::Benchmark* CreateBenchmark() override;
     std::string GetShaderVariantList() override;
     void PrecompileShaderVariants(const char* text) override;
     void ReleaseShaderVariants() override;

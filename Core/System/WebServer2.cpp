@@ -54,7 +54,7 @@ void WebServerThread::Run()
         std::lock_guard<std::mutex> guard(m_server->mutex);
         if (m_server->stopRequested || m_stop.load())
             return;
-        if (!m_server->http.bind_to_port("0.0.0.0", m_port)) {
+        if (!m_server->http.bind_to_port(m_owner->GetBindAddress(), m_port)) {
             ORV_WARNING("System\\WebServer2") << "unable to listen on port " << m_port;
             return;
         }

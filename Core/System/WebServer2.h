@@ -51,6 +51,10 @@ public:
 
     bool Start(int port);
     bool Stop();
+    // The local address the server listens on, all interfaces by default; set before Start
+    // (tests listen on the loopback address only).
+    void SetBindAddress(const std::string& address) { m_bindAddress = address; }
+    const std::string& GetBindAddress() const { return m_bindAddress; }
     Thread* GetThread() { return m_thread; }
     int GetPort() const { return m_port; }
     static std::string GetLocalAddress();
@@ -66,6 +70,7 @@ protected:
 private:
     WebServerThread* m_thread = nullptr;
     int m_port = 0;
+    std::string m_bindAddress = "0.0.0.0";
 };
 
 } // namespace Orvane::Core

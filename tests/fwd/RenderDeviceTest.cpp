@@ -5,6 +5,7 @@
 
 #include "d3d11/RenderTarget.h"
 #include "d3d11/Texture.h"
+#include "fwd/Benchmark.h"
 #include "fwd/DXTCompressionPostProcess.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderDevice.h"
@@ -18,6 +19,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 using namespace Orvane;
@@ -121,7 +123,9 @@ TEST_F(FwdRenderDeviceTest, VRUserInterfaceIsCreatedOnceAndTheReadbackHandlerIsT
     Core::BaseRenderReadbackHandler* handler = device.CreateReadbackHandler();
     EXPECT_NE(dynamic_cast<Fwd::RenderReadbackHandler*>(handler), nullptr);
     delete handler;
-    EXPECT_EQ(device.CreateBenchmark(), nullptr);
+    // The benchmark is the renderer's, owned by the caller.
+    std::unique_ptr<Core::Benchmark> benchmark(device.CreateBenchmark());
+    EXPECT_NE(dynamic_cast<Fwd::Benchmark*>(benchmark.get()), nullptr);
 }
 
 TEST_F(FwdRenderDeviceTest, VariantListOfTheObjectUberShader)

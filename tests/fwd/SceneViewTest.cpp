@@ -4,10 +4,12 @@
 #include "d3d11/GpuTimerProfiler.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/Texture.h"
+#include "fwd/BaseGeometry.h"
 #include "fwd/BaseShader.h"
 #include "fwd/DeferredRenderer.h"
 #include "fwd/EffectRenderElement.h"
 #include "fwd/ImagePlaneNode.h"
+#include "fwd/RenderAbort.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderManager.h"
 #include "fwd/RenderPass.h"
@@ -28,6 +30,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
+#include <memory>
+#include <utility>
 #include <vector>
 
 // The file's helpers and aliases stay in a namespace of their own, apart from the other
@@ -356,6 +361,31 @@ TEST_F(ViewFixture, TimeStepsSpreadOverTheShutter)
     }
 }
 
+TEST_F(ViewFixture, AnAbortEndsTheViewAfterTheCurrentSample)
+{
+    static int calls = 0;
+    calls = 0;
+    Fwd::SetRenderAbortCallback([] { return ++calls < 2; });
+    context.SubSampling() = 1;
+    context.TimeSteps() = 2;
+    context.SamplesPerStep() = 2;
+    Render(1.0);
+    Fwd::SetRenderAbortCallback(nullptr);
+    // The second sample asked and was told to stop: it still rendered.
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(recorder.m_times.size(), 2u);
+    EXPECT_EQ(context.AccumulatedSamples(), 2u);
+    scene.ReleaseFrame(context);
+
+    // A single-sample view never asks.
+    context.SubSampling() = 0;
+    Fwd::SetRenderAbortCallback([] { return ++calls < 0; });
+    Render(1.0);
+    Fwd::SetRenderAbortCallback(nullptr);
+    EXPECT_EQ(calls, 2);
+    scene.ReleaseFrame(context);
+}
+
 TEST_F(ViewFixture, SamplesAreJitteredByTheirNumber)
 {
     const auto offset = [](uint32_t n) {
@@ -565,6 +595,24 @@ public:
 
 } // namespace
 
+TEST_F(ViewFixture, TheResetBroadcastReachesEveryNodeBelowTheRoot)
+{
+    struct Visited : Scenegraph::Node {
+        void UpdateAnimationTree(Scenegraph::RenderContext& context) override
+        {
+            m_contexts.push_back(&context);
+            Scenegraph::Node::UpdateAnimationTree(context);
+        }
+        std::vector<Scenegraph::RenderContext*> m_contexts;
+    } parent, child;
+    scene.GetRoot()->AddChild(&parent);
+    parent.AddChild(&child);
+    scene.VisitNodesWithContext(context);
+    EXPECT_EQ(parent.m_contexts, (std::vector<Scenegraph::RenderContext*>{&context}));
+    EXPECT_EQ(child.m_contexts, (std::vector<Scenegraph::RenderContext*>{&context}));
+    scene.GetRoot()->RemoveChild(&parent);
+}
+
 TEST_F(ViewFixture, GizmoDrawcallIsOwnedByTheRootAndReachesTheOverlayLayerSideBySide)
 {
     OverlayLayerNode overlay;
@@ -617,7 +665,7 @@ public:
         Fwd::EffectDrawcall* drawcall =
             static_cast<Fwd::RenderManager&>(manager).AddEffectDrawcall(fwdContext, m_geometry, m_effect);
         drawcall->m_techniqueName = "Fill";
-        drawcall->m_world.SetTranslation(0.0f, 0.0f, 5.0f);
+        drawcall->m_objectState.m_transform.m_world.SetTranslation(0.0f, 0.0f, 5.0f);
     }
     Fwd::BaseGeometry* m_geometry = nullptr;
     Fwd::BaseShader* m_effect = nullptr;

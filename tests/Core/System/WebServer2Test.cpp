@@ -81,6 +81,9 @@ std::string Body(const std::string& response)
 TEST(WebServer2Test, ServesBodiesAndJson)
 {
     PageServer server;
+    // All interfaces unless told otherwise; the tests listen on the loopback address only.
+    EXPECT_EQ(server.GetBindAddress(), "0.0.0.0");
+    server.SetBindAddress("127.0.0.1");
     const int port = FreePort();
     ASSERT_TRUE(server.Start(port));
 
@@ -102,6 +105,7 @@ TEST(WebServer2Test, ServesBodiesAndJson)
 TEST(WebServer2Test, BaseAnswersEmptyJsonAndNope)
 {
     Core::WebServer2 server;
+    server.SetBindAddress("127.0.0.1");
     const int port = FreePort();
     ASSERT_TRUE(server.Start(port));
     const std::string response = Get(port, "/anything");
@@ -120,6 +124,7 @@ TEST(WebServer2Test, StopWithoutStartOrRightAfter)
     EXPECT_TRUE(idle.Stop());
     for (int i = 0; i < 3; ++i) {
         Core::WebServer2 quick;
+        quick.SetBindAddress("127.0.0.1");
         quick.Start(FreePort());
         EXPECT_TRUE(quick.Stop());
     }
