@@ -3,6 +3,7 @@
 // its mode value; the field simulation comes with the fields and fluids family.
 
 #include "scenegraph/Node.h"
+#include "scenegraph/NodeTypePrimes.h"
 
 #include <cstdint>
 
@@ -10,8 +11,13 @@ namespace Orvane::Fwd {
 
 class FieldNode : public Scenegraph::Node {
 public:
+    static constexpr uint64_t kPrime = Scenegraph::NodeTypePrime("Fwd::FieldNode");
+    static constexpr uint64_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+
     FieldNode();
     ~FieldNode() override;
+
+    uint64_t GetTypeId() const override;
 
     // Cells along x, y and z.
     int32_t m_resolution[3] = {128, 128, 1};
