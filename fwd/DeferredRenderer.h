@@ -48,6 +48,10 @@ public:
     // Effects of the lighting and shadow steps; null until they are loaded. Not owned.
     BaseShader* m_lightingShader = nullptr;
     BaseShader* m_shadowShader = nullptr;
+    // The renderer's own effects, used when a scene sets no override. Not owned.
+    BaseShader* m_defaultLightingShader = nullptr;
+    BaseShader* m_defaultShadowShader = nullptr;
+    uint8_t m_reservedSwitch = 0; // carried from the scene
     uint8_t m_dither = 1;
     DualLevelBrickmap* m_brickMap = nullptr; // the scene's while ray tracing is on
 };

@@ -124,6 +124,17 @@ public:
     float m_backdropEmissiveness = 0.0f;
     float m_sceneBrightnessMax = 0.0f;
 
+    // --- sub-sampling, set by the view owner before each view ---------------------------
+    // The base part's sampling values by name: the temporal sub-sampling switch (the
+    // passes also read it to apply the sample jitter), the accumulated-sample counter,
+    // samples per time step and time steps.
+    uint8_t& SubSampling() { return m_rendererFlag; }
+    uint32_t& AccumulatedSamples() { return m_rendererWords[0]; }
+    uint32_t& SamplesPerStep() { return m_rendererWords[1]; }
+    uint32_t& TimeSteps() { return m_rendererWords[2]; }
+    // Seconds of the shutter over which the time steps spread; kept by the reset.
+    float m_shutterLength = 0.0f;
+
     // --- multi-view sets ---------------------------------------------------------------
     MultiViewSet m_viewMultiViewSet;   // the views as the camera defines them this frame
     MultiViewSet m_activeMultiViewSet; // the set shaders read

@@ -122,6 +122,14 @@ public:
     uint32_t m_sizeOverride[2] = {0, 0}; // width, height; 0: none
     Core::DynamicArray<Scenegraph::BaseNode*> m_includedLights;
     Core::DynamicArray<Scenegraph::BaseNode*> m_excludedLights;
+
+    // --- set by the scene that owns the layer ----------------------------------------------
+    int32_t m_kind = 0;                 // 1: an overlay layer of a side-by-side output
+    uint8_t m_perFrameFlag = 0;         // the owner's per-frame layer flag
+    uint8_t m_applicationSwitch = 0;    // the inverse of the application-wide switch
+    void* m_viewObject = nullptr;       // per-view object of the lighting pass; cleared per view
+    // The picking buffers of the last pass that picked; whoever takes them clears the slots.
+    D3D11::RenderTarget* m_pickingBuffers[2] = {nullptr, nullptr};
 };
 
 } // namespace Orvane::Fwd

@@ -288,6 +288,8 @@ public:
     uint8_t m_textureRefresh = 0;
     uint32_t m_viewportShadingMode = 0;  // "VIEWPORTSHADINGMODE"; "VIEWPORT_SHADING_MODE"
     uint8_t m_picking = 0;
+    uint8_t m_outputPremultipliedAlpha = 0; // written by the scene every sample
+    int32_t m_sideBySideMode = 0;           // written by the scene every sample
     uint32_t m_elementCounter = 0;       // insertion number of the next drawcall
     uint64_t m_objectIdMask[2] = {~0ull, ~0ull};
     uint32_t m_sceneTriangleCount = 0;   // "SCENETRIANGLECOUNT"

@@ -1,7 +1,8 @@
 #pragma once
 // The "Root" node type: the layer's root node in the renderer. On top of the root node
-// base (views, "Current Camera", layer graph evaluation) it declares the layer's render
-// settings. Drawing the layer's view comes with the renderer's view loop.
+// base (views, "Current Camera", layer graph evaluation) it owns the layer's renderer
+// scene and render context, declares the layer's render settings, copies them into the
+// scene every frame and renders the layer's view in its post-process pass.
 
 #include "FXBase/Effect/BaseRootNode.h"
 #include "fwd/RenderContext.h"
@@ -9,6 +10,7 @@
 #include <cstdint>
 
 namespace Orvane::FXBase {
+class Property;
 class Resource;
 } // namespace Orvane::FXBase
 
@@ -26,8 +28,14 @@ public:
     // The layer's renderer scene (the engine scene the base holds).
     Fwd::Scene& GetFwdScene() { return *m_fwdScene; }
 
-    // Runs the base processing (rebuilds and camera choice) first.
+    // Runs the base processing (rebuilds and camera choice) first, then copies the
+    // envelope defaults and overrides into the scene.
     void Process(FXBase::ProcessContext& context) override;
+    // Renders the layer's view: the render context is reset and given the frame's times
+    // (frames over the document's time base) and the target's size, the render settings
+    // go into the scene, the scene renders the view, the base post-processing runs, the
+    // render manager's frame is released and the refinement levels are written back.
+    void PostProcess(FXBase::ProcessContext& context) override;
 
 protected:
     ~FwdNodeHierarchy() override;
@@ -37,7 +45,19 @@ protected:
     void SetRenderContextPickPosition(float x, float y) override;
 
 private:
+    // The scene switches of the frame from the properties.
+    void CopySettingsToScene();
+    // The viewport: the current render target's size, else the back buffer's.
+    void SetViewportFromTarget();
+    void WriteRefinementLevels();
+
     Fwd::Scene* m_fwdScene = nullptr;
+    // The base's properties the scene reads every frame (bound members of the base).
+    FXBase::Property* m_backgroundProperty = nullptr;
+    FXBase::Property* m_backdropGlowProperty = nullptr;
+    FXBase::Property* m_clearScreenProperty = nullptr;
+    FXBase::Property* m_currentRefinementProperty = nullptr;
+    FXBase::Property* m_maxRefinementProperty = nullptr;
     Fwd::RenderContext m_renderContext;
     int32_t m_deferredRendering = 0;
     int32_t m_highDynamicRange = 0;

@@ -114,18 +114,76 @@ TEST(FwdNodeHierarchy, OwnsTheRendererSceneAndStoresTheFrameAfterPostProcessing)
 
     auto* context = static_cast<Fwd::RenderContext*>(root->GetRenderContext());
     ASSERT_NE(context, nullptr);
-    context->m_time = 2.5;
     FXBase::ProcessContext process;
+    process.m_time = 250.0;
     root->Process(process);
     root->PostProcess(process);
-    // Without a document the time base is 100.
+    // Without a document the time base is 100; the previous frame is 1/30 s earlier.
     EXPECT_DOUBLE_EQ(layer->GetCurrentRenderFrame(), 250.0);
+    EXPECT_NEAR(context->m_secondTime, 2.5 - 1.0 / 30.0, 1e-6);
     EXPECT_EQ(process.m_rootData, root->GetFwdScene().GetActiveCamera(2.5, 0));
     EXPECT_NE(process.m_rootData, nullptr);
 
     // A hover reaches the renderer's context as its pick position.
     root->PickAt(37.0f, 12.0f);
     EXPECT_EQ(context->m_pickPosition, Core::Vector2(37.0f, 12.0f));
+    layer->Release();
+}
+
+} // namespace
+} // namespace Orvane::FwdFX
+
+namespace Orvane::FwdFX {
+namespace {
+
+TEST(FwdNodeHierarchy, TheFramesRenderSettingsReachTheScene)
+{
+    auto* layer = new FXBase::Layer();
+    auto* root = static_cast<FwdNodeHierarchy*>(FwdNodeCatalogue(5, 45));
+    root->GenerateGuid();
+    layer->AddNode(root);
+    root->Release();
+    const std::pair<const char*, const char*> values[] = {
+        {"Deferred Rendering", "1"},    {"Antialiasing", "1"},          {"Linear-Space Lighting", "1"},
+        {"High Dynamic Range", "1"},    {"Dither High Dynamic Range", "1"}, {"Composite Blend Mode", "3"},
+        {"Clear Screen Enabled", "0"},  {"Background Colour", "0.5,0.25,0.125,1"}, {"Layer Alpha", "0.5"},
+        {"Backdrop Glow", "0.75"},      {"View Layer Alpha", "1"},      {"Antialiasing - Blend-Aware", "1"},
+        {"Flip All Polygon Culling", "1"}, {"Output Premultiplied Alpha", "0"},
+    };
+    for (const auto& [name, text] : values) {
+        FXBase::Property* property = root->FindProperty("Attributes", name);
+        ASSERT_NE(property, nullptr) << name;
+        property->SetValueString(text);
+        property->Evaluate(0.0f, true);
+    }
+    FXBase::Property* raytracing = root->FindProperty("Raytracing", "Enabled");
+    raytracing->SetValueString("1");
+    raytracing->Evaluate(0.0f, true);
+
+    FXBase::ProcessContext process;
+    root->Process(process);
+    root->PostProcess(process);
+    const Fwd::Scene& scene = root->GetFwdScene();
+    EXPECT_EQ(scene.m_deferredRendering, 1);
+    EXPECT_EQ(scene.m_antialiasing, 1);
+    EXPECT_EQ(scene.m_linearSpaceLighting, 1);
+    EXPECT_EQ(scene.m_highDynamicRange, 1);
+    EXPECT_EQ(scene.m_ditherHighDynamicRange, 1);
+    EXPECT_EQ(scene.m_compositeBlendMode, 3);
+    EXPECT_EQ(scene.m_clearColour, 0);
+    EXPECT_EQ(scene.m_backgroundColour[1], 0.25f);
+    EXPECT_EQ(scene.m_layerAlpha.GetDefaultValue(), 0.5f);
+    EXPECT_EQ(scene.m_backdropGlow.GetDefaultValue(), 0.75f);
+    EXPECT_EQ(scene.m_viewLayerAlpha, 1);
+    EXPECT_EQ(scene.m_blendAwareAntialiasing, 1);
+    EXPECT_EQ(scene.m_flipPolygonCulling, 1);
+    EXPECT_EQ(scene.m_outputPremultipliedAlpha, 0);
+    EXPECT_EQ(scene.m_raytracing, 1);
+    EXPECT_EQ(scene.m_dynamicRaytracing, 1);
+    EXPECT_EQ(scene.m_clearAlpha, 0);
+    // The refinement levels are written back as text.
+    EXPECT_EQ(root->FindProperty("Raytracing", "Current Refinement Level")->GetValueString(), "0");
+    EXPECT_EQ(root->FindProperty("Raytracing", "Max Refinement Level")->GetValueString(), "1000");
     layer->Release();
 }
 

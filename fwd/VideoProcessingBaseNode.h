@@ -1,0 +1,30 @@
+#pragma once
+// The engine base of the video-processing nodes: nodes that take images from other nodes
+// (their sources) and process them frame by frame. The renderer's scene orders the
+// top-level ones after their sources when it prepares its nodes.
+
+#include "scenegraph/BaseNode.h"
+#include "scenegraph/NodeTypePrimes.h"
+
+#include <cstdint>
+
+namespace Orvane::Fwd {
+
+class VideoProcessingBaseNode : public Scenegraph::BaseNode {
+public:
+    static constexpr uint64_t kPrime = Scenegraph::NodeTypePrime("Fwd::VideoProcessingBaseNode");
+    static constexpr uint64_t kTypeId = kPrime; // the base node answers 1
+
+    VideoProcessingBaseNode();
+    ~VideoProcessingBaseNode() override;
+
+    uint64_t GetTypeId() const override;
+    // The nodes connected as image sources, in connection order; the list stores what
+    // fits its capacity and counts the rest.
+    uint32_t GetSourceNodes(Scenegraph::NodeList& out) override;
+
+    // The image sources; the families that take images fill it from their inputs.
+    Core::DynamicArray<Scenegraph::BaseNode*> m_sourceNodes;
+};
+
+} // namespace Orvane::Fwd
