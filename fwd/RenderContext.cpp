@@ -84,6 +84,7 @@ void RenderContext::Reset()
     m_renderLayerTargets.Clear();
     m_currentRenderLayer = nullptr;
     m_lightLayer = nullptr;
+    m_previewedTexture = nullptr;
     std::fill(std::begin(m_backgroundColour), std::end(m_backgroundColour), 0.0f);
     m_trailingFlag = 0;
     m_rayShadowTriangleBuffer = nullptr;

@@ -148,6 +148,8 @@ public:
     RenderLayer* m_currentRenderLayer = nullptr;
     RenderLayer* m_lightLayer = nullptr;       // the layer lights added now belong to
     RenderLayerTargetList m_renderLayerTargets;
+    // The texture a render-layer preview last drew into the viewport; null after a reset.
+    D3D11::Texture* m_previewedTexture = nullptr;
 
     CloneInstanceData m_cloneInstanceData;
 

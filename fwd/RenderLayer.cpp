@@ -2,6 +2,7 @@
 
 #include "Core/System/Log.h"
 #include "d3d11/DepthStencil.h"
+#include "d3d11/DrawIndirectArgumentBuffer.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
@@ -17,6 +18,8 @@ RenderLayer::~RenderLayer()
 {
     ReleaseTargets();
     SetSourceTarget(nullptr);
+    if (m_tileDispatchArgs)
+        m_tileDispatchArgs->Release();
 }
 
 D3D11::Texture* RenderLayer::GetDepthTexture(const RenderLayer* layer, const RenderContext& context)
@@ -83,7 +86,15 @@ void RenderLayer::ReleaseUsage()
         ReleaseTargets();
 }
 
-void RenderLayer::ReleaseTargets() {}
+void RenderLayer::ReleaseTargets()
+{
+    if (!m_compositionBuffer)
+        return;
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetD3D11Instance();
+    if (device && device->GetRenderTargetCache())
+        device->GetRenderTargetCache()->UnlockRenderTarget(m_compositionBuffer);
+    m_compositionBuffer = nullptr;
+}
 
 void RenderLayer::ReleaseGBuffer() {}
 

@@ -12,6 +12,7 @@
 
 namespace Orvane::D3D11 {
 class DepthStencil;
+class DrawIndirectArgumentBuffer;
 class RenderTarget;
 class StructuredBuffer;
 class Texture;
@@ -69,6 +70,9 @@ public:
     void ResetDenoisers();
     // A target handed over by the scene view; the layer owns it. Null clears.
     void SetSourceTarget(D3D11::RenderTarget* target);
+    // The indirect dispatch arguments over the layer's screen tiles, with which the per-tile
+    // compute passes dispatch; owned by the layer, null until its tiles were classified.
+    D3D11::DrawIndirectArgumentBuffer* GetTileDispatchArgs() const { return m_tileDispatchArgs; }
 
     MultiViewSet m_multiViewSet;
 
@@ -82,6 +86,9 @@ public:
     D3D11::RenderTarget* m_worldSpacePositionBuffer = nullptr;
     D3D11::RenderTarget* m_oitCountBuffer = nullptr;
     D3D11::RenderTarget* m_sourceTarget = nullptr; // handed over by the scene view; owned
+    // The output-size target into which the lit layer is composed; its previews show it.
+    D3D11::RenderTarget* m_compositionBuffer = nullptr;
+    D3D11::DrawIndirectArgumentBuffer* m_tileDispatchArgs = nullptr; // owned
 
     // Transparency targets the shaders write and read.
     D3D11::Texture* m_oitOffsetCountTexture = nullptr;       // "OITOFFSETCOUNTTEXTURE"

@@ -30,6 +30,7 @@ inline constexpr NodeTypePrimeRow kNodeTypePrimes[] = {
     {"Scenegraph::BaseModifierNode", 13, "Scenegraph::BaseNode", false, true},
     {"Scenegraph::LightNode", 29, "Scenegraph::Node", false, true},
     {"Fwd::BasePostProcessNode", 431, "Scenegraph::BaseNode", false, true},
+    {"Fwd::RenderLayerNode", 433, "Scenegraph::BaseNode", false, true},
     {"Fwd::VideoProcessingBaseNode", 577, "Scenegraph::BaseNode", false, true},
     {"Scenegraph::BaseColourModifierNode", 619, "Scenegraph::BaseNode", false, true},
     {"Scenegraph::UVCameraNode", 1543, "Scenegraph::BaseCameraNode", false, true},

@@ -41,6 +41,11 @@ void EditorObjectRenderer::DrawFalloffOutline(RenderContext* /*context*/, const 
 {
 }
 
+void EditorObjectRenderer::DrawGrid(RenderContext* /*context*/, int32_t /*axis*/, int32_t /*halfExtent*/,
+                                    int32_t /*subdivisions*/, int32_t /*step*/)
+{
+}
+
 void EditorObjectRenderer::DrawFalloffShape(RenderContext* context, const Core::Colour& colour,
                                             const Core::Matrix4& world, float inner, float outer,
                                             const Core::Vector3& size, int32_t shape)

@@ -39,6 +39,10 @@ public:
     // A spherical falloff as circles around the matrix's position.
     virtual void DrawFalloffOutline(RenderContext* context, const Core::Colour& colour, const Core::Matrix4& world,
                                     float inner, float outer);
+    // The view grid in the plane across the axis (0, 1 or 2), reaching the half extent on
+    // the other two axes, with its subdivisions between the lines a step apart.
+    virtual void DrawGrid(RenderContext* context, int32_t axis, int32_t halfExtent, int32_t subdivisions,
+                          int32_t step);
 
     // Nothing for shape 0, the boxes for shape 1, a plane for shape 5 and the sphere outline
     // for every other shape.
