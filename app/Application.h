@@ -26,7 +26,6 @@ namespace Orvane::Core {
 class BaseRenderDevice;
 class BaseTexture;
 class MemStream;
-class WebServer2;
 namespace ZipUtils {
 class ZipFile;
 }
@@ -35,7 +34,12 @@ class ZipFile;
 namespace Orvane::FXBase {
 class FactoryManager;
 class SoundDevice;
+class WebGui;
 } // namespace Orvane::FXBase
+
+namespace Orvane::Platform {
+struct Message;
+}
 
 namespace Orvane::FXApplication {
 
@@ -70,8 +74,18 @@ public:
     // Tells the user that the machine cannot run the player; answers the box's result.
     virtual int32_t ShowError() = 0;
     virtual bool IsCursorVisible() const { return false; }
-    // The main loop; answers the process exit code.
+    // The main loop: registers Alt+Enter, starts the runner with id 1, then takes messages
+    // (keyboard and mouse ones become events for the scene first) and runs an idle pass
+    // whenever none waits; a minimised window waits for messages instead. Ends with
+    // Shutdown. Answers the quit message's code when the loop ends on it; when the runner
+    // ends it, 0, or 1 when the frame it was to capture could not be written.
     virtual int32_t Run();
+    // One idle pass: the requested full-screen toggle, the cursor, the network-edit poll
+    // (NetworkEnabled), the web page's values, the loop runner's time and frame, then the
+    // present of the output feeds and the frame timing. True when the runner asks to quit.
+    bool RunIdlePass();
+    // Keyboard and mouse messages become events for the scene; other messages are ignored.
+    void HandleInputMessage(const Platform::Message& message);
 
     // --- start-up ------------------------------------------------------------------------
     // Takes the archive password (the build's default), parses the options (args[0] is
@@ -152,6 +166,20 @@ public:
                                 const std::string& text);
 
     // --- state -----------------------------------------------------------------------------
+    // The first output window, or null.
+    Core::Window* GetFirstWindow() const;
+    // The runner the main loop plays (null outside Run).
+    DocumentRunner* GetLoopRunner() const { return m_loopRunner; }
+    void SetLoopRunner(DocumentRunner* runner) { m_loopRunner = runner; }
+    bool IsFullscreenToggleRequested() const { return m_toggleFullscreen; }
+    // The mouse: the position normalised to the viewport (y up), buttons, last pixel position.
+    float GetMouseX() const { return m_mouseX; }
+    float GetMouseY() const { return m_mouseY; }
+    bool IsLeftButtonDown() const { return m_leftButtonDown; }
+    bool IsRightButtonDown() const { return m_rightButtonDown; }
+    int32_t GetMousePixelX() const { return m_mousePixelX; }
+    int32_t GetMousePixelY() const { return m_mousePixelY; }
+    FXBase::WebGui* GetWebGui() const { return m_webGui; }
     LaunchSettings& GetLaunchSettings() { return m_launchSettings; }
     const LaunchSettings& GetLaunchSettings() const { return m_launchSettings; }
     FXBase::Settings& GetSettings() { return m_settings; }
@@ -178,6 +206,11 @@ protected:
     void ReleaseAll();
     // Deletes the runner with its document, forgetting the loader resources it held.
     void DestroyRunner(DocumentRunner* runner);
+    // WM_TOUCH: folds the points into the touch state and sends the scene a touch event;
+    // false when the touch state did not take the message.
+    bool HandleTouchMessage(uint64_t wParam, int64_t lParam);
+    void SendKeyboardEvent(uint64_t wParam);
+    void SendMouseEvent(uint32_t message, uint64_t wParam, int64_t lParam);
 
     LaunchSettings m_launchSettings;
     FXBase::Settings m_settings;
@@ -188,7 +221,10 @@ protected:
     FXBase::FactoryManager* m_factoryManager = nullptr;
     Core::MemStream* m_scriptStream = nullptr;
     // The web control page; the player never creates one.
-    Core::WebServer2* m_webGui = nullptr;
+    FXBase::WebGui* m_webGui = nullptr;
+    DocumentRunner* m_loopRunner = nullptr;
+    // Set when the loop runner could not write its capture.
+    bool m_captureFailed = false;
     TouchInput m_touchInput;
     bool m_toggleFullscreen = false;
     uint8_t m_runnerFlag = 0;
