@@ -32,6 +32,7 @@ class ZipFile;
 } // namespace Orvane::Core
 
 namespace Orvane::FXBase {
+class Document;
 class FactoryManager;
 class SoundDevice;
 class WebGui;
@@ -40,6 +41,13 @@ class WebGui;
 namespace Orvane::Platform {
 struct Message;
 }
+
+namespace Orvane::Gpu {
+class Context;
+class Device;
+class Texture2D;
+class View;
+} // namespace Orvane::Gpu
 
 namespace Orvane::FXApplication {
 
@@ -130,6 +138,43 @@ public:
     // connection manager.
     void Shutdown();
 
+    // --- operations for a hosting program ---------------------------------------------------
+    // CreateRenderDevice for a head-mounted display (-1 none, 0 Oculus LibOVR, 1 OpenVR,
+    // other: another VR SDK): the dialog only when show-setup is set, the mirror window at
+    // 0, 0 without touch input, the display opened after the device, then the loader, the
+    // sound device and the loader pump.
+    bool CreateRenderDeviceVR(int32_t displayType);
+    // The render device on the host's GPU device and context; "Renderdevice already
+    // allocated." when one exists.
+    bool InitHostedDevice(Gpu::Device* hostDevice, Gpu::Context* hostContext);
+    // The host's render target for the frames; true without a device.
+    bool SetHostRenderTarget(Gpu::Texture2D* texture, Gpu::View* view);
+    // Releases the unlocked entries of the device's render-target cache.
+    bool ClearRenderTargetCache();
+    // The network-edit poll, the web page's values, then one frame of the runner with the
+    // id; false without a device or such a runner.
+    bool RenderHostedFrame(int32_t runnerId);
+    // RenderHostedFrame into the host's target, the host's own bound targets saved around it.
+    bool RenderIntoHostTarget(Gpu::Texture2D* target, int32_t runnerId);
+    bool RenderIntoHostTarget(Gpu::Texture2D* target, Gpu::View* view, int32_t runnerId);
+    // A further runner whose document shares the first runner's (the project is loaded
+    // first when no runner exists). Answers its id, 0 on failure.
+    int32_t LoadDocumentShared();
+    // Resets the runner's nodes and destroys it; the other runners keep their order.
+    bool UnloadDocument(int32_t runnerId);
+    // Writes the current document as "savedDocument.script" into the executable's folder,
+    // where the next start finds it.
+    void SaveProject();
+    // Whether a remote edit changed the documents since the last call; clears the flag.
+    bool TakeRemoteChangeFlag();
+    // The device viewport becomes the output rectangle, unless the render size is fixed.
+    void UpdateViewport();
+    // Binds the calling thread to the lowest processor the process may run on; false
+    // when the process's processors cannot be read.
+    static bool PinThreadToFirstCpu();
+    // An error box with the text and the application's caption.
+    static void ShowErrorBox(const char* text);
+
     // --- loading screen ------------------------------------------------------------------
     // Draws the loading screen at progress 0..1, at most ten times a second.
     void DrawLoader(float progress);
@@ -206,6 +251,14 @@ protected:
     void ReleaseAll();
     // Deletes the runner with its document, forgetting the loader resources it held.
     void DestroyRunner(DocumentRunner* runner);
+    // The device, its window, the dialog, the sound device and the loader, for the player
+    // (vr false) or a head-mounted display of the type.
+    bool CreateOutput(bool vr, int32_t displayType);
+    // Creates the head-mounted display of the type (nothing for -1); false, with the
+    // display's message, when it cannot be opened.
+    bool OpenHeadMountedDisplay(int32_t displayType);
+    // Sizes the device's output targets and viewport for the document, as LoadDocument does.
+    void SizeOutputForDocument(const FXBase::Document* document);
     // WM_TOUCH: folds the points into the touch state and sends the scene a touch event;
     // false when the touch state did not take the message.
     bool HandleTouchMessage(uint64_t wParam, int64_t lParam);
