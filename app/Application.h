@@ -184,6 +184,8 @@ public:
 
     // The first runner with the id, or null.
     DocumentRunner* FindRunner(int32_t id) const;
+    // The runner at the position in load order, or null.
+    DocumentRunner* GetRunner(uint32_t index) const { return index < m_runners.GetCount() ? *m_runners.At(index) : nullptr; }
     // Counts one idle frame on every runner (DocumentRunner::CountIdleFrame); a runner
     // that renders this frame clears its own count first.
     void CountIdleFrames();

@@ -106,16 +106,15 @@ FXBase::Image* DocumentRunner::ExposeTexture(void* hostTexture, uint32_t /*flags
     if (!resources)
         return nullptr;
 
-    // The last free record, when it still has its image; a record that lost its image is
-    // dropped rather than bound to nothing.
+    // The last free record is reused; one that lost its image is dropped and a new image
+    // made, rather than the texture being bound to nothing.
     FXBase::Image* image = nullptr;
-    while (!image && !m_freeExposedTextures.empty()) {
-        ExposedTextureRecord record = m_freeExposedTextures.back();
+    if (!m_freeExposedTextures.empty()) {
+        image = m_freeExposedTextures.back().m_image;
         m_freeExposedTextures.pop_back();
-        if (!record.m_image)
+        if (!image)
             ORV_LOG_AT(2, kHostedModule, 1864, "exposedTexture->m_imageResource")
                 << "exposed texture record without image resource";
-        image = record.m_image;
     }
     if (!image) {
         FXBase::FactoryManager* factories = m_document->GetFactoryManager();

@@ -38,6 +38,12 @@ void RecordInput(const FXBase::Event* event)
         text << "touch " << touch->m_viewportWidth << " " << touch->m_viewportHeight << " " << touch->m_modifiers;
         break;
     }
+    case FXBase::kEventTime:
+        text << "time " << event->GetTime();
+        break;
+    case FXBase::kEventState:
+        text << "state " << static_cast<const FXBase::StateEvent*>(event)->m_state;
+        break;
     default:
         return;
     }

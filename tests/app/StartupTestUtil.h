@@ -221,7 +221,8 @@ public:
     // "node:layer" of every layer-change event the recording nodes received, in order.
     static std::vector<std::string> s_layerEvents;
     // The input events the first layer's recording node received, in order: "key <code>",
-    // "mouse <x> <y> <left> <right> <wheel> <px> <py> <dx> <dy>", "touch <w> <h> <mods>".
+    // "mouse <x> <y> <left> <right> <wheel> <px> <py> <dx> <dy>", "touch <w> <h> <mods>",
+    // "time <frame>", "state <state>".
     static std::vector<std::string> s_inputEvents;
 
 protected:
