@@ -25,6 +25,10 @@ public:
 
     // The replay of the node's post-process entry; nothing here.
     virtual void Process(RenderContext& context, RenderManager& renderManager);
+
+    // Set to 1 by the framework node when the node's settings, time range or active state
+    // changed; the effect clears it once it has taken the change into account.
+    uint8_t m_settingsChanged = 0;
 };
 
 } // namespace Orvane::Fwd

@@ -275,18 +275,22 @@ void Benchmark::ClearScene()
 
 Scene* Benchmark::CreateRendererScene()
 {
-    // The benchmark's scenes render deferred, with linear-space lighting and high dynamic
-    // range: those render settings are switched on here once the scene carries them.
-    return new Scene();
+    // The benchmark's scenes render deferred, with linear-space lighting, high dynamic range
+    // and the switch the scene carries to the deferred renderer.
+    Scene* scene = new Scene(1);
+    scene->m_deferredRendering = 1;
+    scene->m_linearSpaceLighting = 1;
+    scene->m_highDynamicRange = 1;
+    scene->m_reservedSwitch = 1;
+    return scene;
 }
 
 void Benchmark::PrepareSceneNodes()
 {
-    // The root stands for the scene's registered nodes, as the layer graph registers them,
-    // and the instance records are built from it.
+    // The root stands for the scene's registered nodes, as the layer graph registers them.
     m_scene->ClearRegisteredNodes();
     m_scene->AddRegisteredNode(m_scene->GetRoot());
-    m_scene->Reset();
+    m_scene->PrepareNodes();
 }
 
 void Benchmark::RenderSceneView(RenderContext& context, RenderManager& renderManager, double time)

@@ -8,8 +8,15 @@
 #include "d3d11/VolumeTexture.h"
 #include "fwd/BaseGeometry.h"
 #include "fwd/BaseShader.h"
+#include "d3d11/RenderDevice.h"
+#include "fwd/MaterialParameters.h"
 #include "fwd/RenderContext.h"
+#include "fwd/RenderLayer.h"
 #include "fwd/RenderManager.h"
+#include "fwd/Shader.h"
+#include "platform/gpu/Context.h"
+#include "platform/gpu/PipelineTypes.h"
+#include "platform/gpu/View.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -19,15 +26,105 @@
 
 namespace Orvane::Fwd {
 
+namespace EffectRenderRules {
+
+// The geometry's topology (patches of three control points while tessellating), first
+// index and index count replaced for one draw and put back after it.
+struct GeometryOverrides {
+    void Apply(BaseGeometry& geometry, bool tessellation, int32_t firstIndex, int32_t indexCount)
+    {
+        m_topology = geometry.m_topology;
+        m_firstIndex = geometry.m_firstIndex;
+        m_primitiveCount = geometry.m_primitiveCount;
+        m_vertexCount = geometry.m_vertexCount;
+        if (tessellation)
+            geometry.m_topology = Gpu::PRIMITIVE_TOPOLOGY_1_CONTROL_POINT_PATCHLIST + 2;
+        if (firstIndex != -1)
+            geometry.m_firstIndex = static_cast<uint32_t>(firstIndex);
+        if (indexCount != -1) {
+            geometry.m_primitiveCount = static_cast<uint32_t>(indexCount) / geometry.GetIndicesPerPrimitive();
+            geometry.m_vertexCount = static_cast<uint32_t>(indexCount);
+        }
+    }
+    void Restore(BaseGeometry& geometry) const
+    {
+        geometry.m_topology = m_topology;
+        geometry.m_firstIndex = m_firstIndex;
+        geometry.m_primitiveCount = m_primitiveCount;
+        geometry.m_vertexCount = m_vertexCount;
+    }
+    uint32_t m_topology = 0;
+    uint32_t m_firstIndex = 0;
+    uint32_t m_primitiveCount = 0;
+    uint32_t m_vertexCount = 0;
+};
+
+// The culled instances in place of the recorded ones; the per-instance words are not
+// carried through culling.
+void UseCulled(CloneInstanceData& instances, const CloneInstanceData& culled)
+{
+    for (uint32_t slot = 0; slot < CloneInstanceData::kSlotCount; ++slot) {
+        const bool words = slot == CloneInstanceData::kInstanceWords0 || slot == CloneInstanceData::kInstanceWords1;
+        instances.m_buffers[slot] = words ? nullptr : culled.m_buffers[slot];
+    }
+}
+
+void SetViewport(Gpu::Context& device, const MultiViewSet::Viewport& v)
+{
+    Gpu::Viewport viewport;
+    viewport.TopLeftX = v.m_x;
+    viewport.TopLeftY = v.m_y;
+    viewport.Width = v.m_width;
+    viewport.Height = v.m_height;
+    viewport.MinDepth = v.m_minDepth;
+    viewport.MaxDepth = v.m_maxDepth;
+    device.RSSetViewports(1, &viewport);
+}
+
+// The bound render targets (up to 8), depth target and viewport, kept around a draw that
+// may change them.
+struct SavedTargets {
+    static constexpr uint32_t kCount = 8;
+    void Save()
+    {
+        m_device = D3D11::RenderDevice::CurrentContext();
+        if (!m_device)
+            return;
+        m_device->OMGetRenderTargets(kCount, m_views, &m_depth);
+        m_viewportCount = 1;
+        m_device->RSGetViewports(&m_viewportCount, &m_viewport);
+    }
+    void Restore()
+    {
+        if (!m_device)
+            return;
+        m_device->OMSetRenderTargets(kCount, m_views, m_depth);
+        if (m_viewportCount)
+            m_device->RSSetViewports(1, &m_viewport);
+        for (Gpu::RenderTargetView*& view : m_views)
+            Gpu::SafeRelease(view);
+        Gpu::SafeRelease(m_depth);
+        m_device = nullptr;
+    }
+    Gpu::Context* m_device = nullptr;
+    Gpu::RenderTargetView* m_views[kCount] = {};
+    Gpu::DepthStencilView* m_depth = nullptr;
+    Gpu::Viewport m_viewport;
+    uint32_t m_viewportCount = 0;
+};
+
+} // namespace EffectRenderRules
+
 void EffectRenderElement::Reset()
 {
     m_ownerNode = nullptr;
     m_renderLayerTargets.Clear();
     m_sortDepth = 0.0f;
     m_insertionNumber = 0;
-    m_world = Core::Matrix4();
-    m_objectIndex = 0;
+    m_objectState = RenderObjectState();
     m_drawState = Scenegraph::DrawState();
+    m_deformContext.Init();
+    m_hasSecondMaterial = 0;
     m_cloneInstanceData.Reset();
     m_geometry = nullptr;
     m_effect = nullptr;
@@ -61,7 +158,6 @@ void EffectRenderElement::Reset()
     m_sortOffset = 0.0f;
     m_normalMapKind = 0;
     m_alphaMode = 0;
-    m_materialAlphaMode = 0;
     m_firstIndexOverride = -1;
     m_indexCountOverride = -1;
     m_extraDefineMask = 0;
@@ -143,7 +239,7 @@ bool EffectRenderElement::UsesPass(int32_t passId, RenderContext& context)
 {
     if (context.m_captureFlag)
         return true;
-    if (passId == -7 && m_materialAlphaMode != 2)
+    if (passId == -7 && m_material.m_alphaMode != 2)
         return false;
     if (passId == -15)
         return true;
@@ -153,6 +249,8 @@ bool EffectRenderElement::UsesPass(int32_t passId, RenderContext& context)
         return false;
     if (m_shadowOnly)
         return IsShadowPass(passId);
+    if (IsDepthOnly() && (passId == -27 || passId == -11 || passId == -10 || passId == -9 || passId == 1))
+        return false;
     if (m_passTechniqueCount > 0) {
         for (uint32_t i = 0; i < m_passTechniqueCount; ++i)
             if (m_passTechniques[i].m_passId == passId)
@@ -182,13 +280,16 @@ void EffectRenderElement::UpdateSortDepth(const Core::Matrix4& view)
         }
     }
     m_sortDepth = m_sortOffset * 1000.0f - static_cast<float>(m_insertionNumber) * 10.0f + distance;
+    if (IsDepthOnly())
+        m_sortDepth = -FLT_MAX;
 }
 
 uint32_t EffectRenderElement::GetVisibleViews(RenderContext& context, int32_t passId)
 {
-    if (!PassesLayerTest(context, m_worldBoundsMin, m_worldBoundsMax, m_boundsTest != 0))
-        return 0;
-    return RenderElement::GetVisibleViews(context, passId);
+    const bool whole = IsInstanced() || IsDeformed();
+    const bool layerBounds = m_drawState.m_switches[DrawStateSwitch::kFrustumCull] != 0 && !whole;
+    const bool frustum = m_boundsTest != 0 && !whole;
+    return GetVisibleViewsForBounds(context, passId, m_worldBoundsMin, m_worldBoundsMax, layerBounds, frustum);
 }
 
 D3D11::ShaderTechnique* EffectRenderElement::GetTechniqueForPass(int32_t passId) const
@@ -207,96 +308,235 @@ D3D11::ShaderTechnique* EffectRenderElement::GetTechniqueForPass(int32_t passId)
     return nullptr;
 }
 
-void EffectRenderElement::Render(RenderContext& context, RenderManager& manager, int32_t passId)
+D3D11::ShaderTechnique* EffectRenderElement::GetTechniqueForPass(int32_t passId, ShaderVariant* variant,
+                                                                 BaseShader*& effect) const
 {
-    const Core::Matrix4 savedWorld = context.m_world;
-    context.m_world = m_world;
-    context.m_objectIndex = m_objectIndex;
+    effect = m_effect;
+    if (m_technique || m_passTechniqueCount > 0 || !m_uberShader)
+        return GetTechniqueForPass(passId);
+    effect = variant ? variant->m_effect : nullptr;
+    if (!effect)
+        return nullptr;
+    if (m_techniqueName)
+        return effect->GetTechniqueByName(m_techniqueName);
+    return ShaderVariant::GetTechniqueForPass(variant, passId);
+}
+
+void EffectRenderElement::RestoreState(RenderContext& context, RenderManager& manager) const
+{
+    const bool update = manager.m_textureRefresh != 0;
+    RenderObjectState::Restore(context, m_objectState);
     context.m_drawState = m_drawState;
+    ObjectDeformContext::Assign(context.m_objectDeformContext, m_deformContext);
+    context.m_material = m_material;
+    RefreshMaterialTextures(context.m_material, update, context);
+    if (m_hasSecondMaterial) {
+        context.m_secondMaterial = m_secondMaterial;
+        RefreshMaterialTextures(context.m_secondMaterial, update, context);
+    }
     context.m_currentNode = m_ownerNode;
     context.UpdateWorldMatrices();
+}
 
-    D3D11::ShaderTechnique* technique = m_uberShader ? nullptr : GetTechniqueForPass(passId);
-    if (m_effect && technique) {
-        for (uint32_t i = 0; i < m_parameters.GetCount(); ++i) {
-            const EffectDrawcallParameter& p = *m_parameters.At(i);
-            D3D11::ShaderParam* param = m_effect->GetParameterBySemantic(p.m_name.c_str());
-            if (!param)
-                continue; // the effect has no such parameter
-            switch (p.m_kind) {
-            case EffectDrawcallParameter::kFloat:
-                param->SetFloat(p.m_values[0]);
-                break;
-            case EffectDrawcallParameter::kFloat2:
-                param->SetFloatArray(p.m_values, 2);
-                break;
-            case EffectDrawcallParameter::kFloat3:
-                param->SetFloatArray(p.m_values, 3);
-                break;
-            case EffectDrawcallParameter::kFloat4:
-                param->SetFloat4(p.m_values[0], p.m_values[1], p.m_values[2], p.m_values[3]);
-                break;
-            case EffectDrawcallParameter::kMatrix: {
-                Core::Matrix4 m;
-                std::memcpy(m.m, p.m_values, sizeof(m.m));
-                param->SetMatrix(m);
-                break;
-            }
-            case EffectDrawcallParameter::kTexture:
-                param->SetTexture(static_cast<D3D11::Texture*>(static_cast<Core::BaseTexture*>(p.m_object)));
-                break;
-            case EffectDrawcallParameter::kTextureObject:
-                param->SetTextureArray(static_cast<D3D11::TextureArray*>(p.m_object));
-                break;
-            case EffectDrawcallParameter::kVolumeTexture:
-                param->SetVolumeTexture(static_cast<D3D11::VolumeTexture*>(static_cast<Core::BaseTexture*>(p.m_object)));
-                break;
-            case EffectDrawcallParameter::kStructuredBuffer:
-                param->SetStructuredBuffer(static_cast<D3D11::StructuredBuffer*>(p.m_object));
-                break;
-            case EffectDrawcallParameter::kMatrixArray:
-                if (p.m_array)
-                    param->SetMatrixArray(reinterpret_cast<const Core::Matrix4*>(p.m_array),
-                                          static_cast<uint32_t>(p.m_count));
-                break;
-            case EffectDrawcallParameter::kFloat4Array:
-                if (p.m_array)
-                    param->SetFloatArray(p.m_array, static_cast<uint32_t>(p.m_count) * 4u);
-                break;
-            case EffectDrawcallParameter::kInt:
-                param->SetInt(p.m_int);
-                break;
-            default:
-                break;
-            }
+ShaderVariant* EffectRenderElement::SelectVariant(RenderContext& context, RenderManager& manager,
+                                                  int32_t passId) const
+{
+    // An explicit technique or a pass-technique table needs no variant.
+    if (!m_uberShader || m_technique || m_passTechniqueCount > 0)
+        return nullptr;
+    using Material = OrvaneResource::MaterialDescription;
+    const Material& material = context.m_material;
+    const auto has = [&](Material::TextureSlot slot) { return material.m_textures[slot].m_texture != nullptr; };
+    const bool lightSources = manager.m_lightingJobs.GetCount() > 0 || context.m_lights.GetCount() > 0 ||
+                              context.m_envmaps.GetCount() > 0;
+    const bool layerLighting = !context.m_currentRenderLayer || context.m_currentRenderLayer->m_useLighting != 0;
+    const bool lighting = m_lit && lightSources && manager.m_lightingEnabled && layerLighting;
+    const int32_t instancing =
+        !IsInstanced() ? 0 : (m_cloneInstanceData.GetBuffer(CloneInstanceData::kColours) ? -1 : 1);
+    const bool voxels = passId == -26 || passId == -24 || passId == -21 || passId == -20;
+    return m_uberShader->SelectVariant(context, &manager, nullptr, m_grow != 0, lighting, m_normalMapKind, m_alphaMode,
+                                       instancing, m_extraDefineMask, context.m_objectDeformContext.m_tessellation != 0,
+                                       has(Material::kSpecularMap), has(Material::kDiffuseMap),
+                                       has(Material::kDisplacementMap), has(Material::kRoughnessMap), voxels);
+}
+
+void EffectRenderElement::ApplyParameters(BaseShader& effect) const
+{
+    for (uint32_t i = 0; i < m_parameters.GetCount(); ++i) {
+        const EffectDrawcallParameter& p = *m_parameters.At(i);
+        D3D11::ShaderParam* param = effect.GetParameterBySemantic(p.m_name.c_str());
+        if (!param)
+            continue; // the effect has no such parameter
+        switch (p.m_kind) {
+        case EffectDrawcallParameter::kFloat:
+            param->SetFloat(p.m_values[0]);
+            break;
+        case EffectDrawcallParameter::kFloat2:
+            param->SetFloatArray(p.m_values, 2);
+            break;
+        case EffectDrawcallParameter::kFloat3:
+            param->SetFloatArray(p.m_values, 3);
+            break;
+        case EffectDrawcallParameter::kFloat4:
+            param->SetFloat4(p.m_values[0], p.m_values[1], p.m_values[2], p.m_values[3]);
+            break;
+        case EffectDrawcallParameter::kMatrix: {
+            Core::Matrix4 m;
+            std::memcpy(m.m, p.m_values, sizeof(m.m));
+            param->SetMatrix(m);
+            break;
+        }
+        case EffectDrawcallParameter::kTexture:
+            param->SetTexture(static_cast<D3D11::Texture*>(static_cast<Core::BaseTexture*>(p.m_object)));
+            break;
+        case EffectDrawcallParameter::kTextureObject:
+            param->SetTextureArray(static_cast<D3D11::TextureArray*>(p.m_object));
+            break;
+        case EffectDrawcallParameter::kVolumeTexture:
+            param->SetVolumeTexture(static_cast<D3D11::VolumeTexture*>(static_cast<Core::BaseTexture*>(p.m_object)));
+            break;
+        case EffectDrawcallParameter::kStructuredBuffer:
+            param->SetStructuredBuffer(static_cast<D3D11::StructuredBuffer*>(p.m_object));
+            break;
+        case EffectDrawcallParameter::kMatrixArray:
+            if (p.m_array)
+                param->SetMatrixArray(reinterpret_cast<const Core::Matrix4*>(p.m_array),
+                                      static_cast<uint32_t>(p.m_count));
+            break;
+        case EffectDrawcallParameter::kFloat4Array:
+            if (p.m_array)
+                param->SetFloatArray(p.m_array, static_cast<uint32_t>(p.m_count) * 4u);
+            break;
+        case EffectDrawcallParameter::kInt:
+            param->SetInt(p.m_int);
+            break;
+        default:
+            break;
         }
     }
-    // The recorded instances, culled against the view on the GPU when the frame allows it
-    // and the pass draws what the camera sees.
-    context.m_cloneInstanceData = m_cloneInstanceData;
-    CloneInstanceData culled;
-    const bool instanced = m_cloneInstanceData.GetBuffer(CloneInstanceData::kTransforms) != nullptr;
-    const bool cullingPass = passId != -29 && passId != -27 && passId != -15 && passId != 4;
-    if (instanced && cullingPass && manager.m_instanceCulling &&
-        manager.FrustumCullInstances(culled, context, m_cloneInstanceData, m_localBoundsMin, m_localBoundsMax,
-                                     m_world, m_cloneInstanceData.m_cloneTransform, context.m_viewProjection,
-                                     context.m_viewProjection, m_renderLayerTargets)) {
-        // The per-instance words are not carried through culling: the culled set has none.
-        for (uint32_t slot = 0; slot < CloneInstanceData::kSlotCount; ++slot) {
-            const bool words = slot == CloneInstanceData::kInstanceWords0 || slot == CloneInstanceData::kInstanceWords1;
-            context.m_cloneInstanceData.m_buffers[slot] = words ? nullptr : culled.m_buffers[slot];
-        }
+}
+
+void EffectRenderElement::DrawGeometry(RenderContext& context, BaseShader& effect) const
+{
+    if (m_indirectArguments && !context.m_cloneInstanceData.GetBuffer(CloneInstanceData::kTransforms))
+        m_geometry->DrawIndirect(context, effect, *m_indirectArguments);
+    else if (m_elementCountBuffer)
+        m_geometry->DrawCounted(context, effect, m_elementCountBuffer);
+    else
+        m_geometry->Draw(context, effect);
+}
+
+void EffectRenderElement::Render(RenderContext& context, RenderManager& manager, int32_t passId)
+{
+    Scenegraph::CameraState camera;
+    context.SaveCamera(camera);
+    RestoreState(context, manager);
+    if (passId == -21 || passId == -20 || passId == -26) {
+        context.m_objectDeformContext.m_tessellation = 0;
+        context.m_material.m_rimLightingEnabled = 0;
     }
+    if (passId == -5) {
+        // The G-buffer pass takes the material entry again, grown by the world bounds.
+        MaterialParameters material;
+        material.Init();
+        material.SetFromMaterial(context.m_material);
+        const uint32_t index = manager.AddMaterialParameters(material);
+        manager.ExtendMaterialBounds(index, m_worldBoundsMin, m_worldBoundsMax);
+        context.m_drawState.m_materialIndex = static_cast<int32_t>(index);
+    }
+    if (IsDepthOnly() && (passId == -5 || passId == 0))
+        passId = -18;
+
+    const MultiViewSet& views = context.m_activeMultiViewSet;
+    const bool multiView = views.m_count > 0 && passId != -15;
+    const int32_t viewCount = multiView ? std::min<int32_t>(views.m_count, MultiViewSet::kMaxViews) : 1;
+    const bool allViews = passId == -29 || passId == -27 || passId == -17 || passId == 4;
+    const uint32_t viewMask = allViews ? ~0u : GetVisibleViews(context, passId);
+
+    BaseShader* effect = nullptr;
+    D3D11::ShaderTechnique* technique = GetTechniqueForPass(passId, SelectVariant(context, manager, passId), effect);
+    if (effect && technique) {
+        effect->SelectTechnique(technique);
+        ApplyParameters(*effect);
+        BindDrawStates(context, manager, *effect, passId);
+    }
+    const bool cullInstances = IsInstanced() && passId != -29 && passId != -27 && passId != -15 && passId != 4 &&
+                               !IsDeformed() && manager.m_instanceCulling;
+    const auto instancesFor = [&](CloneInstanceData& culled) {
+        context.m_cloneInstanceData = m_cloneInstanceData;
+        if (cullInstances &&
+            manager.FrustumCullInstances(culled, context, m_cloneInstanceData, m_localBoundsMin, m_localBoundsMax,
+                                         context.m_world, m_cloneInstanceData.m_cloneTransform,
+                                         context.m_viewProjection, context.m_viewProjection, m_renderLayerTargets))
+            EffectRenderRules::UseCulled(context.m_cloneInstanceData, culled);
+    };
+    const bool drawsGeometry = effect && technique && m_geometry;
     if (m_callback) {
+        // A callback draws once in place of the geometry, with the state the element set.
+        CloneInstanceData culled;
+        instancesFor(culled);
         m_callback(context, m_callbackData);
-    } else if (m_effect && technique && m_geometry) {
-        m_effect->SelectTechnique(technique);
-        m_geometry->Draw(context, *m_effect);
+        culled.ReleaseBuffers();
+    } else if (drawsGeometry && passId == -15) {
+        context.m_sceneTriangleIndexOffset += m_geometry->CopyToTriangleOctree(context, *effect);
+    } else if (drawsGeometry) {
+        effect->SetBySemantic("VERTEXBASEINDEX", 0u);
+        effect->SetBySemantic("VERTEXINDEX0", m_firstVertex);
+        effect->SetBySemantic("VERTEXINDEX0BUFFERINDEX", m_firstVertexBufferIndex);
+        EffectRenderRules::GeometryOverrides overrides;
+        overrides.Apply(*m_geometry, context.m_objectDeformContext.m_tessellation != 0, m_firstIndexOverride,
+                        m_indexCountOverride);
+        EffectRenderRules::SavedTargets saved;
+        if (m_keepTargets)
+            saved.Save();
+        Gpu::Context* device = D3D11::RenderDevice::CurrentContext();
+        D3D11::RenderDevice* renderDevice = D3D11::RenderDevice::GetD3D11Instance();
+        const Gpu::Viewport savedViewport = renderDevice ? renderDevice->GetViewport() : Gpu::Viewport();
+        for (int32_t i = 0; i < viewCount; ++i) {
+            if (!(viewMask & (1u << i)))
+                continue;
+            if (multiView) {
+                context.m_viewProjection = camera.m_view * views.m_viewProjections[i];
+                context.m_currentMultiViewIndex = i;
+            }
+            CloneInstanceData culled;
+            instancesFor(culled);
+            if (multiView && device)
+                EffectRenderRules::SetViewport(*device, views.m_viewports[i]);
+            context.UpdateWorldMatrices();
+            DrawGeometry(context, *effect);
+            culled.ReleaseBuffers();
+        }
+        if (multiView && device)
+            device->RSSetViewports(1, &savedViewport);
+        overrides.Restore(*m_geometry);
+        if (m_keepTargets)
+            saved.Restore();
     }
-    culled.ReleaseBuffers();
     context.m_cloneInstanceData.Reset();
-    context.m_world = savedWorld;
-    context.UpdateWorldMatrices();
+    context.m_currentMultiViewIndex = 0;
+    context.m_objectDeformContext.Init();
+    context.RestoreCamera(camera);
+}
+
+void EffectRenderElement::ShadeRayResults(RenderContext& context, RenderManager& manager,
+                                          const RayShadeBuffers& buffers, D3D11::DrawIndirectArgumentBuffer* arguments,
+                                          uint32_t elementIndex, bool alpha)
+{
+    RestoreState(context, manager);
+    const int32_t passId = alpha ? -32 : -30;
+    BaseShader* effect = nullptr;
+    D3D11::ShaderTechnique* technique = GetTechniqueForPass(passId, SelectVariant(context, manager, passId), effect);
+    if (effect && technique && arguments) {
+        effect->SelectTechnique(technique);
+        ApplyParameters(*effect);
+        BindDrawStates(context, manager, *effect, passId);
+        BindRayShadeBuffers(*effect, buffers, elementIndex, alpha);
+        context.m_cloneInstanceData = m_cloneInstanceData;
+        effect->DispatchComputeIndirect(context, *arguments);
+    }
+    context.m_objectDeformContext.Init();
+    context.m_cloneInstanceData.Reset();
 }
 
 } // namespace Orvane::Fwd

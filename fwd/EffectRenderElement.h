@@ -7,7 +7,10 @@
 #include "Core/Math/Matrix.h"
 #include "Core/System/DynamicArray.h"
 #include "fwd/CloneInstanceData.h"
+#include "fwd/ObjectDeformContext.h"
 #include "fwd/RenderElement.h"
+#include "fwd/RenderObjectState.h"
+#include "resource/MaterialDescription.h"
 #include "scenegraph/RenderContext.h"
 
 #include <cstdint>
@@ -29,6 +32,7 @@ class BaseGeometry;
 class BaseShader;
 class RenderContext;
 class Shader;
+class ShaderVariant;
 
 // One named parameter of an effect drawcall; the name is the effect semantic it sets.
 struct EffectDrawcallParameter {
@@ -69,7 +73,7 @@ public:
 
     // Every field back to its starting value; the adders call it on reused storage.
     void Reset();
-    int32_t GetObjectIndex() const override { return m_objectIndex; }
+    int32_t GetObjectIndex() const override { return m_objectState.m_objectIndex; }
     bool IsTransparent() const override { return m_transparent != 0; }
     bool UsesOrderIndependentTransparency() const override { return m_orderIndependent != 0; }
     // Capture renders take everything; -7 only alpha-blended materials; shadow passes
@@ -79,14 +83,28 @@ public:
     // Sort offset x 1000 - insertion number x 10 + the distance of the bounds (distance
     // sort) or the world bounds' minimum z - 10.
     void UpdateSortDepth(const Core::Matrix4& view) override;
+    // The layer test tests the world bounds with the draw state's frustum-cull switch, the
+    // view frustums with the bounds-test switch; neither for instanced or deformed draws.
     uint32_t GetVisibleViews(RenderContext& context, int32_t passId) override;
     // Restores the recorded state, applies the parameters in order and draws the geometry
-    // with the technique of the pass, or calls the callback.
+    // once per visible view with the technique of the pass (instanced, counted on the GPU
+    // or from caller arguments as recorded), or calls the callback.
     void Render(RenderContext& context, RenderManager& manager, int32_t passId) override;
+    // Shades the ray tracer's hits with the element's uber-shader variant of pass -32
+    // (alpha) or -30, or the effect's technique for it, dispatched from the arguments.
+    void ShadeRayResults(RenderContext& context, RenderManager& manager, const RayShadeBuffers& buffers,
+                         D3D11::DrawIndirectArgumentBuffer* arguments, uint32_t elementIndex, bool alpha) override;
     // The technique the element draws the pass with: the explicit one; else the last
     // entry of the pass-technique table (none when the pass is absent); else the
     // effect's technique of the technique name.
     D3D11::ShaderTechnique* GetTechniqueForPass(int32_t passId) const;
+    // The same for a draw with the uber-shader variant (its technique of the name, else
+    // its technique for the pass) and the effect that draws: the variant's or the node's.
+    D3D11::ShaderTechnique* GetTechniqueForPass(int32_t passId, ShaderVariant* variant, BaseShader*& effect) const;
+
+    bool IsInstanced() const { return m_cloneInstanceData.GetBuffer(CloneInstanceData::kTransforms) != nullptr; }
+    bool IsDeformed() const { return m_deformContext.m_hasDeformers != 0; }
+    bool IsDepthOnly() const { return m_drawState.m_switches[DrawStateSwitch::kDepthOnly] != 0; }
 
     void SetFloat(const char* name, float value);
     void SetFloat3(const char* name, float x, float y, float z);
@@ -103,9 +121,12 @@ public:
     void SetLocalBounds(const float minimum[3], const float maximum[3], const Core::Matrix4& world);
 
     // --- copied from the context at recording ------------------------------------------
-    Core::Matrix4 m_world;
-    int32_t m_objectIndex = 0;
+    RenderObjectState m_objectState;
     Scenegraph::DrawState m_drawState;
+    ObjectDeformContext m_deformContext;
+    OrvaneResource::MaterialDescription m_material;       // the context's current material
+    OrvaneResource::MaterialDescription m_secondMaterial; // with the second-material switch
+    uint8_t m_hasSecondMaterial = 0;
     // The context's instance buffers at recording; with instance transforms the element is
     // drawn instanced and its instances may be culled per view.
     CloneInstanceData m_cloneInstanceData;
@@ -141,10 +162,17 @@ public:
     float m_sortOffset = 0.0f;
     int32_t m_normalMapKind = 0;
     int32_t m_alphaMode = 0;
-    int32_t m_materialAlphaMode = 0;  // the current material's alpha mode at recording
     int32_t m_firstIndexOverride = -1;
     int32_t m_indexCountOverride = -1;
     uint32_t m_extraDefineMask = 0;
+
+private:
+    void RestoreState(RenderContext& context, RenderManager& manager) const;
+    ShaderVariant* SelectVariant(RenderContext& context, RenderManager& manager, int32_t passId) const;
+    // Sets the parameter records, in order, on the effect.
+    void ApplyParameters(BaseShader& effect) const;
+    // One view's draw of the geometry: instanced, counted, from caller arguments or plain.
+    void DrawGeometry(RenderContext& context, BaseShader& effect) const;
 };
 
 using EffectDrawcall = EffectRenderElement;

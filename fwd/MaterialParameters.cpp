@@ -1,5 +1,7 @@
 #include "fwd/MaterialParameters.h"
 
+#include "Core/Renderer/NodeInput.h"
+#include "fwd/NodeInput.h"
 #include "resource/MaterialDescription.h"
 
 #include <cfloat>
@@ -186,6 +188,24 @@ bool MaterialParameters::Equals(const MaterialParameters& other) const
         if (ints[i] != otherInts[i])
             return false;
     return true;
+}
+
+void RefreshMaterialTextures(OrvaneResource::MaterialDescription& material, bool update, RenderContext& context)
+{
+    using Material = OrvaneResource::MaterialDescription;
+    for (uint32_t slot = 0; slot < Material::kTextureSlotCount; ++slot) {
+        Material::TextureInput& entry = material.m_textures[slot];
+        if (!entry.m_input)
+            continue;
+        if (update && slot != Material::kUVRemapTexture)
+            NodeInput::RefreshConnectedImageOutputs(*entry.m_input);
+        Core::BaseTexture* found = nullptr;
+        for (uint32_t i = 0; i < entry.m_input->GetConnectionCount(); ++i)
+            if (Core::BaseTexture* texture = NodeInput::EvaluateTexture(*entry.m_input, i, context))
+                found = texture;
+        if (found)
+            entry.m_texture = found;
+    }
 }
 
 } // namespace Orvane::Fwd

@@ -14,6 +14,8 @@ class MaterialDescription;
 
 namespace Orvane::Fwd {
 
+class RenderContext;
+
 struct MaterialParameters {
     // Every field except `m_reflections`, `m_reservedWord`, `m_albedoAsSpecularColour` and
     // `m_lastSwitch`, which keep what they hold.
@@ -78,5 +80,11 @@ struct MaterialParameters {
     Core::BaseTexture* m_colourTexture = nullptr;
     int32_t m_textureIndex = -1;      // the frame's texture slot, assigned by the render manager
 };
+
+// Refreshes the eleven texture slots of a material from the nodes connected to their
+// inputs: each slot takes the texture of the last active connected node that has one at the
+// context's time, and keeps what it had when none has. With `update` the connected image
+// nodes first make their outputs ready (all slots but the UV-remap texture).
+void RefreshMaterialTextures(OrvaneResource::MaterialDescription& material, bool update, RenderContext& context);
 
 } // namespace Orvane::Fwd

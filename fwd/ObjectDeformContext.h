@@ -59,6 +59,10 @@ struct ObjectDeformContext {
     // mode, vertex-colour use and the four weights as they are.
     void SetLineParameters(const LineParameterSource& node);
 
+    // Copies every slot, count, switch, line parameter and the material list (drawcalls
+    // record the context's record and put it back when they draw).
+    static void Assign(ObjectDeformContext& destination, const ObjectDeformContext& source);
+
     void AddMaterial(OrvaneResource::Material* material) { m_materials.PushBack(material); }
 
     // --- buffer slots ----------------------------------------------------------------

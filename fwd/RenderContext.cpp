@@ -51,6 +51,7 @@ void RenderContext::Reset()
     m_timeSourceTime = 0.0;
 
     m_cloneInstanceData.Reset();
+    m_visibleSwitch = 1;
 
     m_lights.Clear();
     m_envmaps.Clear();

@@ -228,6 +228,9 @@ public:
     int32_t m_currentMultiViewIndex = 0; // "CURRENTMULTIVIEWINDEX"
     int32_t m_captureFlag = 0;           // set while probe-lighting capture renders its views
     int32_t m_flipCulling = 0;           // the scene's "Flip All Polygon Culling"
+    // Recorded by every drawcall; nodes clear it around drawing a fully transparent object,
+    // which keeps the drawcall out of every pass but the triangle-octree copy.
+    int32_t m_visibleSwitch = 1;
     int32_t m_forceWriteGBufferAlpha = 0; // "FORCEWRITEGBUFFERALPHA"
     int32_t m_suppressGizmo = 0;          // set per frame by the view owner
     int32_t m_renderingValue = 1;         // set per frame by the view owner

@@ -1,10 +1,19 @@
 #include "fwd/RenderElement.h"
 
 #include "Core/Math/BoundingBox.h"
+#include "d3d11/ShaderParam.h"
+#include "d3d11/StructuredBuffer.h"
+#include "fwd/BaseShader.h"
+#include "fwd/RayShadeBuffers.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderLayer.h"
+#include "fwd/RenderManager.h"
+#include "resource/ShadingNode.h"
 #include "scenegraph/BaseCameraNode.h"
 #include "scenegraph/UVCameraNode.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace Orvane::Fwd {
 
@@ -26,6 +35,19 @@ bool CameraLetsThrough(Scenegraph::BaseCameraNode* camera, Core::BaseNode* owner
 bool CornerInFront(const float plane[4], const Core::Vector3& c)
 {
     return plane[0] * c.x + plane[1] * c.y + plane[2] * c.z - plane[3] > 0.0f;
+}
+
+bool IsUVCamera(const Core::BaseNode* node)
+{
+    return node && node->IsKindOf(Scenegraph::UVCameraNode::kTypeId);
+}
+
+// A material's sampler of the table: addressing of V and U (0-3) and filter (0-2); values
+// outside the table take its last entry.
+uint32_t SamplerIndexOf(int32_t addressV, int32_t addressU, int32_t filter)
+{
+    const auto clamp = [](int32_t v, int32_t hi) { return static_cast<uint32_t>(std::clamp(v, 0, hi)); };
+    return RenderManager::SamplerIndex(clamp(addressV, 3), clamp(addressU, 3), clamp(filter, 2));
 }
 
 } // namespace RenderElementRules
@@ -101,6 +123,102 @@ uint32_t RenderElement::GetVisibleViews(RenderContext& context, int32_t)
         return mask;
     }
     return RenderElementRules::CameraLetsThrough(contextCamera, m_ownerNode, 0) ? 1u : 0u;
+}
+
+uint32_t RenderElement::GetVisibleViewsForBounds(RenderContext& context, int32_t passId, const float boundsMin[3],
+                                                 const float boundsMax[3], bool layerBounds, bool frustumTest) const
+{
+    if (!PassesLayerTest(context, boundsMin, boundsMax, layerBounds))
+        return 0;
+    const bool testFrustum = frustumTest && !RenderElementRules::IsUVCamera(context.m_cameraNode);
+    const bool shadowPass = passId == 3 || passId == -28 || passId == -29;
+    // The bounds against a frustum, grown first by the view camera's culling inflation.
+    const auto inFrustum = [&](const Scenegraph::BaseCameraNode* camera, const Core::Matrix4& viewProjection) {
+        if (!testFrustum)
+            return true;
+        const float inflate = camera ? std::fabs(camera->m_cullingInflation) : 0.0f;
+        const Core::Vector3 grow(inflate, inflate, inflate);
+        const Core::BoundingBox bounds(Core::Vector3(boundsMin[0], boundsMin[1], boundsMin[2]) - grow,
+                                       Core::Vector3(boundsMax[0], boundsMax[1], boundsMax[2]) + grow);
+        return bounds.IsVisible(viewProjection);
+    };
+    Scenegraph::BaseCameraNode* contextCamera = RenderElementRules::AsCamera(context.m_cameraNode);
+    const MultiViewSet& views = context.m_activeMultiViewSet;
+    if (views.m_count > 0) {
+        uint32_t mask = 0;
+        const int32_t count = std::min<int32_t>(views.m_count, MultiViewSet::kMaxViews);
+        for (int32_t i = 0; i < count; ++i) {
+            Scenegraph::BaseCameraNode* camera = views.m_cameras[i] ? views.m_cameras[i] : contextCamera;
+            if (!shadowPass && !RenderElementRules::CameraLetsThrough(camera, m_ownerNode, static_cast<uint32_t>(i)))
+                continue;
+            if (inFrustum(camera, context.m_view * views.m_viewProjections[i]))
+                mask |= 1u << i;
+        }
+        return mask;
+    }
+    if (!shadowPass && passId != -6 && !RenderElementRules::CameraLetsThrough(contextCamera, m_ownerNode, 0))
+        return 0;
+    return inFrustum(contextCamera, context.m_viewProjection) ? 1u : 0u;
+}
+
+void RenderElement::BindDrawStates(RenderContext& context, RenderManager& manager, BaseShader& effect,
+                                   int32_t passId)
+{
+    using RenderElementRules::SamplerIndexOf;
+    const OrvaneResource::MaterialDescription& material = context.m_material;
+    if (D3D11::ShaderParam* p = effect.GetParameterByName("ForwardRenderLightBuffer"))
+        p->SetConstantBuffer(manager.GetForwardLightBuffer());
+    if (D3D11::ShaderParam* p = effect.GetParameterByName("CurrentBlendState"))
+        p->SetBlendState(passId == -5 ? nullptr
+                                      : manager.GetBlendStateB(static_cast<uint32_t>(std::clamp(material.m_blendMode, 0, 11))));
+    if (D3D11::ShaderParam* p = effect.GetParameterByName("CurrentColourTextureSampler"))
+        p->SetSampler(manager.GetSamplerState(SamplerIndexOf(material.m_textureWrapModeV, material.m_textureWrapModeU,
+                                                             material.m_textureFilterMode)));
+    if (D3D11::ShaderParam* p = effect.GetParameterByName("CurrentDiffuseTextureSampler"))
+        p->SetSampler(manager.GetSamplerState(SamplerIndexOf(material.m_diffuseTextureWrapModeV,
+                                                             material.m_diffuseTextureWrapModeU,
+                                                             material.m_diffuseTextureFilterMode)));
+    if (D3D11::ShaderParam* p = effect.GetParameterByName("CurrentUVRemapTextureSampler"))
+        p->SetSampler(manager.GetSamplerState(SamplerIndexOf(material.m_textureWrapModeV, material.m_textureWrapModeU,
+                                                             material.m_uvRemapFiltering)));
+    if (D3D11::ShaderParam* p = effect.GetParameterByName("CurrentRasterState")) {
+        const int flips = (context.m_drawState.m_switches[DrawStateSwitch::kMirror] != 0) +
+                          (material.m_flipPolygons != 0) + (context.m_flipCulling != 0);
+        Gpu::RasterizerState* state =
+            manager.GetRasterState(static_cast<uint32_t>(std::clamp(material.m_backfaceCullMode, 0, 2)), flips % 2 == 1);
+        if (RenderElementRules::IsUVCamera(context.m_cameraNode))
+            state = manager.GetRasterState(RenderManager::kCullNone, false);
+        if (manager.m_wireframe || material.m_wireframe)
+            state = manager.GetWireframeRasterState();
+        p->SetRasterizerState(state);
+    }
+    if (material.m_shadingNode)
+        material.m_shadingNode->BindParameters(context, effect);
+}
+
+void RenderElement::BindRayShadeBuffers(BaseShader& effect, const RayShadeBuffers& buffers, uint32_t elementIndex,
+                                        bool alpha)
+{
+    D3D11::StructuredBuffer* output = alpha ? buffers.m_shadeAlphaOutput : buffers.m_shadeOutput;
+    effect.SetBySemantic(alpha ? "RWRAYSHADEALPHABUFFER" : "RWRAYSHADEBUFFER", output ? output->GetUAV() : nullptr);
+    effect.SetBySemantic("SHADECOUNTBUFFER", buffers.m_shadeCounts);
+    effect.SetBySemantic("SHADEOFFSETBUFFER", buffers.m_shadeOffsets);
+    effect.SetBySemantic("SHADEELEMENTBUFFER", buffers.m_shadeElements);
+    effect.SetBySemantic("SHADEELEMENTINDEX", elementIndex);
+    effect.SetBySemantic("TRIANGLEBUFFER", buffers.m_triangles);
+    effect.SetBySemantic("OBJECTDATABUFFER", buffers.m_objectData);
+    effect.SetBySemantic("OBJECTINSTANCEBUFFER", buffers.m_objectInstances);
+    effect.SetBySemantic("RAYBUFFER", buffers.m_rays);
+    effect.SetBySemantic("RAYRESULTBUFFER", buffers.m_rayResults);
+    effect.SetBySemantic("RAYRESULTOFFSETCOUNTBUFFER", buffers.m_rayResultOffsetCounts);
+}
+
+bool RenderElement::IsRecordedBy(const Core::BaseNode* node) const
+{
+    if (m_ownerNode == node)
+        return true;
+    const auto* owner = dynamic_cast<const Scenegraph::BaseNode*>(m_ownerNode);
+    return owner && node && owner->m_sourceNodeLink == node;
 }
 
 bool RenderElement::IsInTargetLayers(const RenderLayer* layer) const

@@ -3,15 +3,14 @@
 #include "Core/Math/BoundingBox.h"
 #include "Core/Math/Colour.h"
 #include "Core/Math/Vector.h"
-#include "d3d11/DrawTexturedQuad.h"
-#include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
 #include "fwd/EditorObjectRenderer.h"
 #include "fwd/EffectRenderElement.h"
+#include "fwd/MeshRenderElement.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderLayerTargetList.h"
 #include "fwd/RenderManager.h"
-#include "platform/gpu/Context.h"
+#include "fwd/VisionProcessingUtils.h"
 #include "scenegraph/LightNode.h"
 
 #include <cfloat>
@@ -59,13 +58,6 @@ RenderLayerNode::~RenderLayerNode()
     m_previewJob->Release();
     if (m_editorRenderer)
         m_editorRenderer->Release();
-    if (m_previewQuad) {
-        // The device context lets go of the quad's input layout before the quad goes.
-        D3D11::RenderDevice* device = D3D11::RenderDevice::GetD3D11Instance();
-        if (device && device->GetDeviceContext())
-            device->GetDeviceContext()->IASetInputLayout(nullptr);
-        m_previewQuad->Release();
-    }
 }
 
 uint64_t RenderLayerNode::GetTypeId() const { return kTypeId; }
@@ -131,6 +123,7 @@ void RenderLayerNode::UpdateChildren(Scenegraph::BaseNode* parent, Scenegraph::R
     m_layer.m_cameraPosition[0] = context.m_eyePosition.x;
     m_layer.m_cameraPosition[1] = context.m_eyePosition.y;
     m_layer.m_cameraPosition[2] = context.m_eyePosition.z;
+    m_layer.m_viewObject = nullptr;
     m_layer.m_alphaMode = m_blendMode;
     m_layer.m_alphaBlend = 1;
     m_layer.m_compositeOrder = m_compositeOrderEnvelope.GetValue() * 1000.0f + static_cast<float>(k);
@@ -194,14 +187,20 @@ void RenderLayerNode::RebuildLightLists(const RenderContext& context)
 void RenderLayerNode::ComputeBounds(const RenderManager& manager)
 {
     Core::BoundingBox box;
-    for (uint32_t i = 0; i < manager.GetEffectDrawcallCount(); ++i) {
-        const EffectRenderElement* element = manager.GetEffectDrawcallAt(i);
-        if (!element || !element->IsInTargetLayers(&m_layer))
-            continue;
-        const Core::BoundingBox elementBox(
-            Core::Vector3(element->m_worldBoundsMin[0], element->m_worldBoundsMin[1], element->m_worldBoundsMin[2]),
-            Core::Vector3(element->m_worldBoundsMax[0], element->m_worldBoundsMax[1], element->m_worldBoundsMax[2]));
+    auto grow = [&](const RenderElement* element, const float* minimum, const float* maximum) {
+        if (!element->IsInTargetLayers(&m_layer))
+            return;
+        const Core::BoundingBox elementBox(Core::Vector3(minimum[0], minimum[1], minimum[2]),
+                                           Core::Vector3(maximum[0], maximum[1], maximum[2]));
         box = Core::BoundingBox::Union(box, elementBox);
+    };
+    for (uint32_t i = 0; i < manager.GetMeshDrawcallCount(); ++i) {
+        if (const MeshRenderElement* element = manager.GetMeshDrawcallAt(i))
+            grow(element, element->m_worldBoundsMin, element->m_worldBoundsMax);
+    }
+    for (uint32_t i = 0; i < manager.GetEffectDrawcallCount(); ++i) {
+        if (const EffectRenderElement* element = manager.GetEffectDrawcallAt(i))
+            grow(element, element->m_worldBoundsMin, element->m_worldBoundsMax);
     }
     for (int i = 0; i < 3; ++i) {
         m_bounds[i] = box.min[i];
@@ -220,34 +219,19 @@ void RenderLayerNode::RunPreview(RenderContext& context)
     if (m_previewMode != kPreviewComposite && m_previewMode != kPreviewColour && m_previewMode != kPreviewAlpha)
         return;
 
-    D3D11::RenderDevice* device = D3D11::RenderDevice::GetD3D11Instance();
-    if (!device)
-        return;
-    D3D11::DrawTexturedQuad* quad = device->GetQuad();
-    if (!quad) {
-        if (!m_previewQuad) {
-            m_previewQuad = new D3D11::DrawTexturedQuad();
-            m_previewQuad->Create();
-        }
-        quad = m_previewQuad;
-    }
-
-    const Core::Vector2 fill(1.0f, 1.0f);
-    const Core::Vector2 centre(0.0f, 0.0f);
-    const Core::Colour none(0.0f, 0.0f, 0.0f, 0.0f);
     switch (m_previewMode) {
     case kPreviewAlpha:
-        quad->RenderQuad(texture, fill, centre, true, none, true, false, false);
+        m_imageUtils.CopyAlphaToScreen(texture, context);
         break;
     case kPreviewColour:
-        quad->RenderQuad(texture, fill, centre, true, none, false, false, false);
+        m_imageUtils.CopyToScreen(texture, context);
         break;
     default:
         if (!m_editorRenderer)
             m_editorRenderer = new EditorObjectRenderer();
         m_editorRenderer->Draw2DCheckerboard(context, kCheckerSize, Core::Colour(0.2f, 0.2f, 0.2f, 1.0f),
                                              Core::Colour(0.35f, 0.35f, 0.35f, 1.0f));
-        quad->RenderQuadTransformed(texture, Core::Matrix4(), Core::Colour(1.0f, 1.0f, 1.0f, 1.0f), none);
+        m_imageUtils.CopyToScreenBlend(texture, context);
         break;
     }
     context.m_previewedTexture = texture;

@@ -11,16 +11,13 @@
 
 #include "fwd/RenderJob.h"
 #include "fwd/RenderLayer.h"
+#include "fwd/VisionProcessingUtils.h"
 #include "scenegraph/BaseNode.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/NodeInput.h"
 #include "scenegraph/NodeTypePrimes.h"
 
 #include <cstdint>
-
-namespace Orvane::D3D11 {
-class DrawTexturedQuad;
-}
 
 namespace Orvane::Fwd {
 
@@ -59,7 +56,7 @@ public:
     static constexpr float kCheckerSize = 32.0f;
 
     RenderLayerNode();
-    // Releases the preview job, the editor renderer and the preview's quad.
+    // Releases the preview job and the editor renderer.
     ~RenderLayerNode() override;
 
     uint64_t GetTypeId() const override;
@@ -116,8 +113,8 @@ private:
     float m_bounds[6];
     RenderLayerPreviewJob* m_previewJob = nullptr;
     EditorObjectRenderer* m_editorRenderer = nullptr;
-    // The quad the previews draw with when the render device has none of its own.
-    D3D11::DrawTexturedQuad* m_previewQuad = nullptr;
+    // The copies of the previews.
+    VisionProcessingUtils m_imageUtils;
 };
 
 } // namespace Orvane::Fwd

@@ -15,6 +15,7 @@
 #include "fwd/EffectRenderElement.h"
 #include "fwd/GPUParticleRenderElement.h"
 #include "fwd/LightingRenderJob.h"
+#include "fwd/MeshRenderElement.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderLayer.h"
 #include "fwd/RenderPass.h"
@@ -355,6 +356,7 @@ void RenderManager::BeginFrame()
     m_elementCounter = 0;
     m_objectIdMask[0] = m_objectIdMask[1] = ~0ull;
     m_passLimitReported = false;
+    m_meshDrawcallCount = 0;
     m_effectDrawcallCount = 0;
     m_particleDrawcallCount = 0;
     m_materialOverflowReported = false;

@@ -55,6 +55,8 @@ struct CloneInstanceData;
 class DeferredRenderer;
 class EffectRenderElement;
 class GPUParticleRenderElement;
+class MeshRenderElement;
+struct ObjectRenderData;
 class ParticleRenderNode;
 using EffectDrawcall = EffectRenderElement;
 class LightingRenderJob;
@@ -161,6 +163,17 @@ public:
 
     // --- drawcalls and materials (RenderManagerDrawcalls.cpp) ---------------------------
     static constexpr uint32_t kObjectValueCount = 1024;
+
+    // A mesh drawcall of the object's geometry (the first slot, else the second); null,
+    // and nothing recorded, when the object has neither. The context's state is copied;
+    // the geometry's material (and second material) takes its entry, whose bounds grow
+    // by the drawcall's world bounds, at an index clamped to 255. Valid until the next
+    // mesh drawcall is added; storage is reused from frame to frame.
+    MeshRenderElement* AddMeshDrawcall(RenderContext& context, const ObjectRenderData& object);
+    uint32_t GetMeshDrawcallCount() const { return m_meshDrawcallCount; }
+    MeshRenderElement* GetMeshDrawcallAt(uint32_t index) const;
+    // Appends every mesh element recorded by the node.
+    void CollectMeshElements(Core::DynamicArray<RenderElement*>& output, const Core::BaseNode* node) const;
 
     // An effect drawcall drawn with the node's effect, or with the uber-shader: the
     // context's state copied, the current material's index assigned (its entry's bounds
@@ -326,6 +339,8 @@ private:
     // never move, so pointers handed out stay valid while more are added.
     std::vector<std::unique_ptr<EffectRenderElement>> m_effectDrawcalls;
     uint32_t m_effectDrawcallCount = 0;
+    std::vector<std::unique_ptr<MeshRenderElement>> m_meshDrawcalls;
+    uint32_t m_meshDrawcallCount = 0;
     std::vector<std::unique_ptr<GPUParticleRenderElement>> m_particleDrawcalls;
     uint32_t m_particleDrawcallCount = 0;
     EffectRenderElement* NewEffectDrawcall(RenderContext& context, BaseGeometry* geometry);

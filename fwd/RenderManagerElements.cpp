@@ -5,6 +5,7 @@
 #include "Core/Renderer/NodeInput.h"
 #include "fwd/EffectRenderElement.h"
 #include "fwd/GPUParticleRenderElement.h"
+#include "fwd/MeshRenderElement.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderElement.h"
 #include "scenegraph/LightNode.h"
@@ -42,6 +43,8 @@ void RenderManager::CollectElements(RenderContext& context)
     m_allElements.Clear();
     m_opaqueElements.Clear();
     m_transparentElements.Clear();
+    for (uint32_t i = 0; i < m_meshDrawcallCount; ++i)
+        m_allElements.PushBack(m_meshDrawcalls[i].get());
     for (uint32_t i = 0; i < m_effectDrawcallCount; ++i)
         m_allElements.PushBack(m_effectDrawcalls[i].get());
     for (uint32_t i = 0; i < m_particleDrawcallCount; ++i)
@@ -53,6 +56,8 @@ void RenderManager::CollectElements(RenderContext& context)
     m_lightsPresent = context.m_lights.GetCount() > 0 ? 1 : 0;
     UpdateObjectIdMask();
     m_sceneTriangleCount = 0;
+    for (uint32_t i = 0; i < m_opaqueElements.GetCount(); ++i)
+        (*m_opaqueElements.At(i))->AssignTriangleOffset(context, *this);
     RenderManagerElements::SortByDepth(m_allElements, context.m_view, false);
     RenderManagerElements::SortByDepth(m_transparentElements, context.m_view, true);
     RenderManagerElements::SortByDepth(m_opaqueElements, context.m_view, false);
@@ -211,7 +216,7 @@ void RenderManager::RenderElementsForNode(RenderContext& context, Core::BaseNode
     auto draw = [&](Core::DynamicArray<RenderElement*>& list) {
         for (uint32_t i = 0; i < list.GetCount(); ++i) {
             RenderElement& e = **list.At(i);
-            if (e.m_ownerNode != node)
+            if (!e.IsRecordedBy(node))
                 continue;
             if (!m_includeAll && !e.UsesPass(passId, context))
                 continue;

@@ -35,7 +35,7 @@ void MarkElements(const Core::DynamicArray<RenderElement*>& elements, const Core
         for (uint32_t i = 0; i < elements.GetCount(); ++i) {
             const RenderElement* element = *elements.At(i);
             const int32_t index = element ? element->GetObjectIndex() : -1;
-            if (index < 0 || index >= 128 || element->m_ownerNode != node)
+            if (index < 0 || index >= 128 || !element->IsRecordedBy(node))
                 continue;
             const uint32_t bit = 1u << (index & 31);
             if (set)

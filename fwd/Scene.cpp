@@ -12,6 +12,7 @@
 #include "d3d11/Texture.h"
 #include "fwd/BaseGeometry.h"
 #include "fwd/DeferredRenderer.h"
+#include "fwd/EditorObjectRenderer.h"
 #include "fwd/EffectRenderElement.h"
 #include "fwd/ImagePlaneNode.h"
 #include "fwd/RenderAbort.h"
@@ -185,7 +186,7 @@ Scene::Scene(uint8_t creatorArgument) : m_creatorArgument(creatorArgument)
     m_renderManager = SceneView::g_renderManager;
     m_generateJob = new DualLevelBrickmapGenerateJob(&m_brickmap);
     m_texturedQuad = AcquireTexturedQuad();
-    m_editorRenderer = new Scenegraph::EditorObjectRenderer();
+    m_editorRenderer = new EditorObjectRenderer();
     m_imagePlane = new ImagePlaneNode();
     m_fullScreenTriangle = CreateFullScreenTriangle();
 }

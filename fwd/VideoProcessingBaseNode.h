@@ -25,6 +25,10 @@ public:
 
     // The image sources; the families that take images fill it from their inputs.
     Core::DynamicArray<Scenegraph::BaseNode*> m_sourceNodes;
+
+    // Set to 1 by the framework node when the node's time range or active state changed;
+    // the node clears it once it has taken the change into account.
+    uint8_t m_settingsChanged = 0;
 };
 
 } // namespace Orvane::Fwd

@@ -16,8 +16,9 @@ class ShadingNode {
 public:
     virtual ~ShadingNode() = default;
 
-    // Sets the graph's parameters on the effect for the draw the context describes.
-    virtual void BindParameters(Scenegraph::RenderContext& context, D3D11::Shader& effect) = 0;
+    // Sets the graph's parameters on the effect for the draw the context describes; a graph
+    // without nodes binds nothing.
+    virtual void BindParameters(Scenegraph::RenderContext&, D3D11::Shader&) {}
 };
 
 } // namespace Orvane::OrvaneResource

@@ -317,6 +317,9 @@ public:
     uint32_t m_inheritanceMask = kInheritAll;
     // While set, the node counts as active and takes the context's time-source time.
     BaseNode* m_timeSourceNode = nullptr;
+    // The node this one renders on behalf of: the drawcalls it records count as that
+    // node's where the renderer matches drawcalls to a node (lights, per-node drawing).
+    BaseNode* m_sourceNodeLink = nullptr;
 
 protected:
     ChildList m_children;

@@ -28,13 +28,17 @@ inline constexpr NodeTypePrimeRow kNodeTypePrimes[] = {
     {"Scenegraph::Node", 3, "Scenegraph::BaseNode", false, true},
     {"Scenegraph::BaseCameraNode", 5, "Scenegraph::Node", false, true},
     {"Scenegraph::BaseModifierNode", 13, "Scenegraph::BaseNode", false, true},
+    {"Scenegraph::Bone", 19, "Scenegraph::Node", false, true},
     {"Scenegraph::LightNode", 29, "Scenegraph::Node", false, true},
+    {"OrvaneResource::TransformFromVertexNode", 229, "Scenegraph::Node", false, true},
     {"Fwd::BasePostProcessNode", 431, "Scenegraph::BaseNode", false, true},
     {"Fwd::RenderLayerNode", 433, "Scenegraph::BaseNode", false, true},
     {"Fwd::VideoProcessingBaseNode", 577, "Scenegraph::BaseNode", false, true},
     {"Scenegraph::BaseColourModifierNode", 619, "Scenegraph::BaseNode", false, true},
     {"Scenegraph::UVCameraNode", 1543, "Scenegraph::BaseCameraNode", false, true},
     {"Scenegraph::SplineNode", 1553, "Scenegraph::Node", false, true},
+    {"Scenegraph::MappingNode", 1669, "Scenegraph::Node", false, true},
+    {"Fwd::ParentToVertexNode", 1709, "Scenegraph::Node", false, true},
     {"Fwd::BaseMoEffectorNode", 1753, "Scenegraph::Node", false, true},
     {"Fwd::FractureMoNode", 1783, "Scenegraph::Node", false, true},
     {"Scenegraph::PanoramaCameraNode", 1789, "Scenegraph::BaseCameraNode", false, true},
@@ -44,6 +48,7 @@ inline constexpr NodeTypePrimeRow kNodeTypePrimes[] = {
     {"Scenegraph::SelectInputNode", 2671, "Scenegraph::BaseNode", false, true},
     {"Scenegraph::OverlayLayerNode", 2789, "Scenegraph::BaseNode", false, true},
     {"Fwd::ObjectBakeLightingNode", 3319, "Scenegraph::BaseNode", false, false},
+    {"Fwd::LineGeometryNode", 3449, "Scenegraph::Node", false, false},
 };
 
 constexpr bool IsPrime(uint64_t value)

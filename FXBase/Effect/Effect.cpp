@@ -2,6 +2,8 @@
 
 #include "FXBase/Application/ChildNode.h"
 #include "FXBase/Application/Instance.h"
+#include "FXBase/Application/Layer.h"
+#include "FXBase/Effect/BaseRootNode.h"
 
 namespace Orvane::FXBase {
 
@@ -57,6 +59,13 @@ Node* Effect::CreateInstance()
     auto* instance = new Instance();
     instance->SetSource(this);
     return instance;
+}
+
+Scenegraph::RenderContext* Effect::GetRootRenderContext()
+{
+    const Layer* layer = GetLayer();
+    auto* root = dynamic_cast<BaseRootNode*>(layer ? layer->GetRootNode() : nullptr);
+    return root ? root->GetRenderContext() : nullptr;
 }
 
 // The view-manipulation operations are in EffectView.cpp.

@@ -27,7 +27,8 @@ class SimpleCurve;
 
 namespace Orvane::Scenegraph {
 class BaseCameraNode;
-}
+class RenderContext;
+} // namespace Orvane::Scenegraph
 
 namespace Orvane::FXBase {
 
@@ -67,6 +68,9 @@ public:
     virtual void AddRootDragObjects(DragObjectManager* objects, const Core::Matrix4& view,
                                     const Core::Matrix4& projection);
     virtual Scenegraph::BaseCameraNode* GetActiveCamera();
+    // The render context the node's layer is drawn with: its root node's
+    // (BaseRootNode::GetRenderContext); null outside a layer or without a root node.
+    virtual Scenegraph::RenderContext* GetRootRenderContext();
     // Clears the ten outs.
     virtual void GetCameraProperties(Scenegraph::BaseNode* camera, Property* (&out)[kNumCameraProperties]);
     virtual float GetManipulatorScale();

@@ -33,7 +33,8 @@ namespace {
 
 constexpr int kNodes = 1500;
 constexpr int kKeys = 10;
-const char* const kNull = "7EA4164D-A7A7-4724-9179-75CDB318A845";
+// A node type still made by the stand-in node, which keeps every stored property.
+const char* const kNull = "960B2100-3FF2-417F-B0C4-F2AE197D9AE2";
 
 void Append(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void Append(std::string& out, const char* format, ...)

@@ -900,9 +900,10 @@ TEST(ExposedValue, Conversions)
 
 // ---- from a project text ------------------------------------------------------------------------------------
 
+// A node of a type still made by the stand-in node, which keeps the stored properties.
 std::string NullEffect(const std::string& guid, const std::string& uniqueId, const std::string& value)
 {
-    return "\t\t\t<Effect classId=\"7EA4164D-A7A7-4724-9179-75CDB318A845\" name=\"N\" guid=\"" + guid +
+    return "\t\t\t<Effect classId=\"960B2100-3FF2-417F-B0C4-F2AE197D9AE2\" name=\"N\" guid=\"" + guid +
            "\">\n\t<PropertyManager>\n\t\t<GRP name=\"Transform\">\n"
            "\t\t\t<PRP name=\"Scale\" propertyType=\"1\" value=\"" +
            value +

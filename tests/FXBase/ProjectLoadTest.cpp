@@ -23,7 +23,9 @@ namespace {
 using Testing::CrLf;
 using Testing::PlayerFactories;
 
-constexpr const char* kNull = "7EA4164D-A7A7-4724-9179-75CDB318A845";
+// A node type still made by the stand-in node, which keeps the groups and properties the
+// file names.
+constexpr const char* kNull = "960B2100-3FF2-417F-B0C4-F2AE197D9AE2";
 
 // A project of one scene and one layer holding the given elements.
 std::string InLayer(const std::string& elements, const std::string& rootAttributes = "timeBase=\"100\"")

@@ -149,8 +149,8 @@ TEST(ProjectSave, FailingNodeStopsTheSaveWithEachLevelReported)
 }
 
 // load -> save A -> load A -> save B: A equals B byte for byte. Without the sample's folder
-// the CSV file is missing and its resource stays a placeholder; the Null and Image Plane
-// rows are stand-ins.
+// the CSV file is missing and its resource stays a placeholder; the Image Plane row is a
+// stand-in.
 TEST(ProjectSave, SampleWithMissingFileSavesTheSameTextTwice)
 {
     PlayerFactories factories;
@@ -173,9 +173,9 @@ TEST(ProjectSave, SampleWithMissingFileSavesTheSameTextTwice)
     EXPECT_NE(first.find("<CuePoint name=\"Drop\" time=\"1500\""), std::string::npos);
     EXPECT_NE(first.find("<DisplayGroup name=\"Geometry\""), std::string::npos);
     EXPECT_NE(first.find("<SelectionSetProperties name=\"Bright\">"), std::string::npos);
-    // The stand-in rows keep what the file gave them.
-    EXPECT_NE(first.find("<PRP name=\"Position\" propertyType=\"1\" numChannels=\"3\""), std::string::npos);
-    EXPECT_NE(first.find("value=\"1.000000,2.000000,3.000000\""), std::string::npos);
+    // The Null keeps its position; the stand-in row keeps what the file gave it.
+    EXPECT_NE(first.find("<PRP name=\"Position Z\" propertyType=\"1\" numChannels=\"1\""), std::string::npos);
+    EXPECT_NE(first.find("value=\"3.000000\""), std::string::npos);
     EXPECT_NE(first.find("<PRP name=\"Image\" propertyType=\"2\" numChannels=\"1\""), std::string::npos);
 }
 

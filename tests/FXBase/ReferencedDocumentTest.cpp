@@ -65,7 +65,7 @@ std::string Project(const std::vector<int>& ids, int reference, const std::strin
         text += "\t\t<Resource id=\"" + std::to_string(id) + "\" classId=\"" + kPlaceholderImporter +
                 "\" reflectChanges=\"0\" >\n\t\t</Resource>\n";
     text += "\t</ResourceManager>\n\t<Scene name=\"S\">\n\t\t<Layer name=\"L\">\n"
-            "<Effect classId=\"7EA4164D-A7A7-4724-9179-75CDB318A845\" name=\"N\">\n"
+            "<Effect classId=\"960B2100-3FF2-417F-B0C4-F2AE197D9AE2\" name=\"N\">\n"
             "\t<PropertyManager>\n\t\t<GRP name=\"A\">\n"
             "\t\t\t<PRP name=\"Image\" propertyType=\"2\" value=\"" +
             std::to_string(reference) +

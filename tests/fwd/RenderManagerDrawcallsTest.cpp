@@ -11,11 +11,14 @@
 #include "fwd/EnvmapEntry.h"
 #include "fwd/LightList.h"
 #include "fwd/MaterialGPUData.h"
+#include "fwd/MeshRenderElement.h"
+#include "fwd/ObjectRenderData.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderLayer.h"
 #include "fwd/RenderManager.h"
 #include "fwd/ShaderSharedStructures.h"
 #include "scenegraph/LightNode.h"
+#include "scenegraph/UVCameraNode.h"
 
 #include <gtest/gtest.h>
 
@@ -115,7 +118,7 @@ TEST_F(DrawcallsTest, KindsStartWithTheirOwnDefaultsAndStorageIsReused)
     Fwd::EffectDrawcall* effect = manager->AddEffectDrawcall(context, nullptr, nullptr);
     EXPECT_EQ(effect->m_transparent, 1);
     EXPECT_EQ(effect->m_castsShadows, 1);
-    EXPECT_EQ(effect->m_objectIndex, 9);
+    EXPECT_EQ(effect->GetObjectIndex(), 9);
     EXPECT_EQ(effect->m_boundsTest, 1);
     EXPECT_EQ(effect->m_firstIndexOverride, -1);
     // Without geometry: (-1000, -1000, -10) to (1000, 1000, 10), transformed.
@@ -424,6 +427,7 @@ namespace RenderElementFilterTests {
 
 namespace Fwd = Orvane::Fwd;
 namespace Core = Orvane::Core;
+namespace Scenegraph = Orvane::Scenegraph;
 
 struct FilterTest : testing::Test {
     FilterTest()
@@ -467,6 +471,37 @@ TEST_F(FilterTest, PassTable)
     context.m_renderLayerTargets.Add(target);
     Fwd::EffectDrawcall* elsewhere = manager->AddUberShaderDrawcall(context, nullptr, nullptr);
     context.m_renderLayerTargets.Clear();
+
+    // The mesh kind: an object inside the view, recorded by `owner`.
+    Scenegraph::Node owner;
+    context.m_currentNode = &owner;
+    Fwd::BaseGeometry* mesh = new Fwd::BaseGeometry();
+    mesh->m_vertexCount = 3;
+    Fwd::ObjectGeometryDescription geometry;
+    geometry.m_mesh = mesh;
+    Fwd::ObjectRenderData object;
+    object.m_geometry[0] = &geometry;
+    const float objectMin[3] = {-1, -1, 0.25f};
+    const float objectMax[3] = {1, 1, 0.75f};
+    std::memcpy(object.m_boundsMin, objectMin, sizeof(objectMin));
+    std::memcpy(object.m_boundsMax, objectMax, sizeof(objectMax));
+    geometry.m_castsShadows = 0;
+    Fwd::MeshRenderElement* meshNoShadows = manager->AddMeshDrawcall(context, object);
+    geometry.m_castsShadows = 1;
+    geometry.m_alphaMode = 2;
+    manager->m_orderIndependentTransparency = 1;
+    Fwd::MeshRenderElement* meshOit = manager->AddMeshDrawcall(context, object);
+    manager->m_orderIndependentTransparency = 0;
+    Fwd::MeshRenderElement* meshBlended = manager->AddMeshDrawcall(context, object);
+    geometry.m_alphaMode = 0;
+    context.m_visibleSwitch = 0;
+    Fwd::MeshRenderElement* meshHidden = manager->AddMeshDrawcall(context, object);
+    context.m_visibleSwitch = 1;
+    context.m_renderLayerTargets.Add(target);
+    Fwd::MeshRenderElement* meshElsewhere = manager->AddMeshDrawcall(context, object);
+    context.m_renderLayerTargets.Clear();
+    context.m_currentNode = nullptr;
+
     manager->PrepareDrawcalls(context);
     context.m_currentRenderLayer = &current;
 
@@ -484,6 +519,12 @@ TEST_F(FilterTest, PassTable)
         {hidden, -5, true, true},      {hidden, 3, false, true},          {hidden, -22, false, true},
         {hidden, -7, false, true},     {hiddenTransparent, 1, true, true}, {hiddenTransparent, 3, false, true},
         {noShadows, -9, false, false}, {noShadows, 99, false, false},
+        {meshNoShadows, 0, true, false},  {meshNoShadows, 3, false, false}, {meshOit, -23, true, false},
+        {meshOit, 1, false, false},       {meshBlended, 1, true, false},    {meshBlended, -23, false, false},
+        {meshBlended, 3, true, false},    {meshElsewhere, 0, false, false}, {meshHidden, 0, false, false},
+        {meshHidden, 0, true, true},      {meshHidden, -5, true, true},     {meshHidden, 3, false, true},
+        {meshHidden, -22, false, true},   {meshHidden, -7, false, true},    {meshBlended, 1, true, true},
+        {meshBlended, 3, true, true},
     };
     for (const Case& c : cases) {
         manager->m_includeAll = c.includeAll ? 1 : 0;
@@ -495,6 +536,25 @@ TEST_F(FilterTest, PassTable)
     context.m_captureFlag = 1;
     EXPECT_TRUE(In(0, hidden));
     EXPECT_TRUE(In(0, limited));
+    EXPECT_TRUE(In(0, meshHidden));
+    context.m_captureFlag = 0;
+
+    // A UV camera that renders other objects keeps the elements out of its colour and
+    // G-buffer passes, not out of the shadow passes; once it names the owner they are in.
+    Scenegraph::UVCameraNode uvCamera;
+    Scenegraph::Node someoneElse;
+    uvCamera.m_objectNodes.Connect(&someoneElse);
+    context.m_cameraNode = &uvCamera;
+    EXPECT_FALSE(In(0, meshNoShadows));
+    EXPECT_FALSE(In(-5, meshNoShadows));
+    EXPECT_FALSE(In(1, meshBlended));
+    EXPECT_TRUE(In(3, meshBlended));
+    EXPECT_FALSE(In(0, noShadows));
+    uvCamera.m_objectNodes.Connect(&owner);
+    EXPECT_TRUE(In(0, meshNoShadows));
+    EXPECT_TRUE(In(-5, meshNoShadows));
+    context.m_cameraNode = nullptr;
+    mesh->Release();
 }
 
 TEST_F(FilterTest, SortOffsetsAndTransparentOrder)
@@ -511,6 +571,9 @@ TEST_F(FilterTest, SortOffsetsAndTransparentOrder)
     a->SetLocalBounds(near, nearMax, context.m_world);
     Fwd::EffectDrawcall* b = manager->AddEffectDrawcall(context, nullptr, nullptr);
     b->SetLocalBounds(far, farMax, context.m_world);
+    // Only the order is looked at here: no frustum test of the bounds.
+    a->m_boundsTest = 0;
+    b->m_boundsTest = 0;
     manager->PrepareDrawcalls(context);
     ASSERT_EQ(manager->m_opaqueElements.GetCount(), 2u);
     EXPECT_EQ(*manager->m_opaqueElements.At(0), first);

@@ -595,6 +595,24 @@ public:
 
 } // namespace
 
+TEST_F(ViewFixture, TheResetBroadcastReachesEveryNodeBelowTheRoot)
+{
+    struct Visited : Scenegraph::Node {
+        void UpdateAnimationTree(Scenegraph::RenderContext& context) override
+        {
+            m_contexts.push_back(&context);
+            Scenegraph::Node::UpdateAnimationTree(context);
+        }
+        std::vector<Scenegraph::RenderContext*> m_contexts;
+    } parent, child;
+    scene.GetRoot()->AddChild(&parent);
+    parent.AddChild(&child);
+    scene.VisitNodesWithContext(context);
+    EXPECT_EQ(parent.m_contexts, (std::vector<Scenegraph::RenderContext*>{&context}));
+    EXPECT_EQ(child.m_contexts, (std::vector<Scenegraph::RenderContext*>{&context}));
+    scene.GetRoot()->RemoveChild(&parent);
+}
+
 TEST_F(ViewFixture, GizmoDrawcallIsOwnedByTheRootAndReachesTheOverlayLayerSideBySide)
 {
     OverlayLayerNode overlay;
@@ -647,7 +665,7 @@ public:
         Fwd::EffectDrawcall* drawcall =
             static_cast<Fwd::RenderManager&>(manager).AddEffectDrawcall(fwdContext, m_geometry, m_effect);
         drawcall->m_techniqueName = "Fill";
-        drawcall->m_world.SetTranslation(0.0f, 0.0f, 5.0f);
+        drawcall->m_objectState.m_transform.m_world.SetTranslation(0.0f, 0.0f, 5.0f);
     }
     Fwd::BaseGeometry* m_geometry = nullptr;
     Fwd::BaseShader* m_effect = nullptr;

@@ -1,0 +1,42 @@
+#pragma once
+// The engine bone: a transform node that carries, for the skeleton deformation of
+// deformed objects, the name of the weight map it moves, its strength, its rest pose and
+// rest length, and the limits within which inverse-kinematics chains may turn it. The
+// framework bone node writes these fields; the skinning that reads them grows here.
+
+#include "scenegraph/Node.h"
+#include "scenegraph/NodeTypePrimes.h"
+
+#include <cstdint>
+#include <string>
+
+namespace Orvane::Scenegraph {
+
+class Bone : public Node {
+public:
+    static constexpr uint64_t kPrime = NodeTypePrime("Scenegraph::Bone");
+    static constexpr uint64_t kTypeId = Node::kTypeId * kPrime;
+
+    Bone();
+    ~Bone() override;
+
+    uint64_t GetTypeId() const override { return kTypeId; }
+
+    std::string m_weightMapName;
+    int32_t m_weightMapOnly = 0;
+    int32_t m_active = 1;
+    // Rest position x, y, z and rest heading, pitch, bank, as the framework stores them.
+    float m_restPosition[3] = {0.0f, 0.0f, 0.0f};
+    float m_restRotation[3] = {0.0f, 0.0f, 0.0f};
+    float m_boneStrength = 1.0f;
+    float m_restLength = 1.0f;
+    // Radians.
+    float m_headingMinimum = -6.2831855f;
+    float m_headingMaximum = 6.2831855f;
+    float m_pitchMinimum = -6.2831855f;
+    float m_pitchMaximum = 6.2831855f;
+    float m_bankMinimum = -6.2831855f;
+    float m_bankMaximum = 6.2831855f;
+};
+
+} // namespace Orvane::Scenegraph

@@ -1,0 +1,52 @@
+#pragma once
+// A transform node that describes a texture-coordinate mapping: the mapping type
+// (original UVs or a projection), the channel the mapping reads, the number of output
+// dimensions, per-pixel evaluation, guide display, and a UV scale and offset. The
+// evaluation of the mapping grows here.
+
+#include "scenegraph/Envelope.h"
+#include "scenegraph/Node.h"
+#include "scenegraph/NodeTypePrimes.h"
+
+#include <cstdint>
+
+namespace Orvane::Scenegraph {
+
+class MappingNode : public Node {
+public:
+    static constexpr uint64_t kPrime = NodeTypePrime("Scenegraph::MappingNode");
+    static constexpr uint64_t kTypeId = Node::kTypeId * kPrime;
+
+    MappingNode();
+    ~MappingNode() override;
+
+    uint64_t GetTypeId() const override { return kTypeId; }
+    // The transform node's envelopes, then "UV Scale X", "UV Scale Y", "UV Offset X",
+    // "UV Offset Y" and "Active".
+    uint32_t GetEnvelopes(EnvelopeList& out) override;
+
+    Envelope& GetUVScaleXEnvelope() { return m_uvScaleX; }
+    Envelope& GetUVScaleYEnvelope() { return m_uvScaleY; }
+    Envelope& GetUVOffsetXEnvelope() { return m_uvOffsetX; }
+    Envelope& GetUVOffsetYEnvelope() { return m_uvOffsetY; }
+    Envelope& GetActiveEnvelope() { return m_active; }
+
+    // 0 original UVs, 1 planar, 2 cubic, 3 spherical, 4 normal face-map, 5 perspective,
+    // 6 equirectangular.
+    int32_t m_mappingType = 0;
+    // 0 local coordinates, 1 world coordinates, 2 UV, 4 local normal, 5 world normal,
+    // 6 index.
+    int32_t m_sourceChannel = 0;
+    int32_t m_dimension = 3;
+    int32_t m_generatePerPixel = 0;
+    int32_t m_showGuides = 0;
+
+protected:
+    Envelope m_uvScaleX{"UV Scale X", 1.0f};
+    Envelope m_uvScaleY{"UV Scale Y", 1.0f};
+    Envelope m_uvOffsetX{"UV Offset X", 0.0f};
+    Envelope m_uvOffsetY{"UV Offset Y", 0.0f};
+    Envelope m_active{"Active", 1.0f};
+};
+
+} // namespace Orvane::Scenegraph
