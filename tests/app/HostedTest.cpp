@@ -175,6 +175,12 @@ TEST_F(HostedTest, PausingStepsAndRates)
     EXPECT_DOUBLE_EQ(runner->GetPlaybackRate(), 2.0);
     runner->ResetRate();
     EXPECT_DOUBLE_EQ(runner->GetPlaybackRate(), 1.0);
+
+    runner->SetPaused(true);
+    runner->RestartClock();
+    EXPECT_TRUE(runner->GetClock().IsRunning());
+    EXPECT_GE(runner->GetClock().GetTickCount(), 200u);
+    EXPECT_FALSE(client.TakeRemoteChangeFlag());
     client.Shutdown();
 }
 

@@ -175,6 +175,12 @@ TEST_F(PlayerSamplesTest, APlayerCopyWithTheArchiveAppendedPlaysWithoutDocument)
     const Result bundled = Run(ORVANE_BUNDLE_PATH,
                                {"--player", ORVANE_PLAYER_PATH, std::string(ORVANE_EXAMPLES_SOURCE) + "/clear-colour", show});
     ASSERT_EQ(bundled.status, 0) << bundled.errors;
+    // A folder without a project script is refused, and nothing is written.
+    fs::create_directory(m_folder / "empty");
+    const Result refused = Run(ORVANE_BUNDLE_PATH, {(m_folder / "empty").string(), (m_folder / "empty.zip").string()});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.errors.find("holds no Orvane.script"), std::string::npos) << refused.errors;
+    EXPECT_FALSE(fs::exists(m_folder / "empty.zip"));
     // The first frame is the one captured.
     const Result result = Run(show, {"+nosetup", "1", "+automatedtesting", "0", m_out.string()});
     EXPECT_EQ(result.status, 0) << result.errors;
