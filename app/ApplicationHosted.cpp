@@ -15,6 +15,7 @@
 #include "app/DocumentRunner.h"
 #include "app/OwnPath.h"
 #include "app/WebGui.h"
+#include "d3d11/RenderDeviceServices.h"
 #include "platform/window/MessageBox.h"
 
 #include <pthread.h>
@@ -68,10 +69,15 @@ bool Application::OpenHeadMountedDisplay(int32_t displayType)
     int32_t answer = TryHmd(m_renderDevice, displayType == 1 ? 1 : 0);
     if (answer != 0 && displayType != 1 && displayType != 0)
         answer = TryHmd(m_renderDevice, 1);
-    if (answer == 0)
-        // A display that brings its own audio device would be chosen here; the displays of
-        // this platform report none, so the sound choice stays the user's.
+    if (answer == 0) {
+        // A display that brings its own audio device plays the sound there.
+        const Core::BaseHMD* display = m_renderDevice->GetHMD();
+        if (display && display->m_audioOverride == 0) {
+            m_launchSettings.m_autodetectSound = false;
+            m_launchSettings.m_soundDevice = display->m_audioDeviceIndex + 1;
+        }
         return true;
+    }
     if (answer == 1 || answer == 3) {
         ShowErrorBox(displayType == 0   ? "Failed to initialise Oculus LibOVR."
                      : displayType == 1 ? "Failed to initialise OpenVR."
