@@ -324,6 +324,14 @@ TEST_F(HostedTest, ASharedRunnerPlaysTheFirstDocumentAndUnloadingKeepsTheOrder)
     EXPECT_EQ(client.GetRunner(1)->GetId(), 3);
     // The owner's scenes outlive the shared runner.
     EXPECT_EQ(owner->GetScene()->GetDocument(), owner->GetDocument());
+    // A shared runner that outlives the owner keeps its scenes until it goes.
+    EXPECT_EQ(client.LoadDocumentShared(), 4);
+    EXPECT_TRUE(client.UnloadDocument(1));
+    DocumentRunner* orphan = client.FindRunner(4);
+    ASSERT_NE(orphan, nullptr);
+    EXPECT_EQ(orphan->GetDocument()->GetSharedDocument(), nullptr);
+    ASSERT_NE(orphan->GetScene(), nullptr);
+    EXPECT_EQ(orphan->GetScene()->GetNumLayers(), 2u);
     client.Shutdown();
 }
 
