@@ -124,37 +124,52 @@ public:
     }
 
     // --- data --------------------------------------------------------------------------
+    // Declared in the order of the frame's reads: the switches and links every update
+    // tests, the inputs whose connection counts it reads, the matrices it composes and
+    // the envelopes it evaluates; what only loading, copying and the importers use comes
+    // last.
+public:
+    uint32_t m_useBakedTrack = 0;
+    uint32_t m_selectedBakedTrack = 0;
+    // Drives this node's transform envelopes through the channel map.
+    Node* m_motionSourceNode = nullptr;
+    BaseNode* m_targetNode = nullptr;
+    // When set, the heading follows its accumulated world heading and the pitch the
+    // alignment envelope.
+    BaseNode* m_headingSourceNode = nullptr;
+    // When set, the bank follows its accumulated world bank.
+    BaseNode* m_bankSourceNode = nullptr;
+    // Pitch, heading, bank; scale; position used for the last local matrix.
+    Core::Vector3 m_evaluatedRotation;
+    Core::Vector3 m_evaluatedScale;
+    Core::Vector3 m_evaluatedPosition;
+
 protected:
+    Core::InlineList<BakedTransformTrack*, 1> m_bakedTracks;
     NodeInput m_transformModifiersInput{"Transform Modifiers", 1000};
     NodeInput m_localTransformOverrideInput{"Local Transform Override", 1000};
     NodeInput m_targetNodeInput{"Target Node", 1000};
 
 public:
-    std::string m_name;
-    std::string m_idText;
-    std::string m_extraText;
     Core::Matrix4 m_localMatrix;
-    Core::Matrix4 m_auxMatrix;
     // The part of the parent's transform the node inherits.
     Core::Matrix4 m_inheritedMatrix;
-    // Pitch, heading, bank; scale; position used for the last local matrix.
-    Core::Vector3 m_evaluatedRotation;
-    Core::Vector3 m_evaluatedScale;
-    Core::Vector3 m_evaluatedPosition;
     Core::Matrix4 m_pivotInverse;
     Core::Matrix4 m_pivotMatrix;
-    Core::Vector3 m_pivotPosition;
-    // Heading, pitch, bank in radians.
-    Core::Vector3 m_pivotRotation;
 
 protected:
     Envelope m_transform[kNumTransformChannels];
     // Their defaults follow the world position at every transform computation.
     Envelope m_worldPosition[3];
-    Core::InlineList<BakedTransformTrack*, 1> m_bakedTracks;
 
 public:
-    uint32_t m_useBakedTrack = 0;
+    Core::Matrix4 m_auxMatrix;
+    Core::Vector3 m_pivotPosition;
+    // Heading, pitch, bank in radians.
+    Core::Vector3 m_pivotRotation;
+    std::string m_name;
+    std::string m_idText;
+    std::string m_extraText;
     // Scene-file identification, stored and copied for the importers.
     std::string m_fileTexts[2];
     int32_t m_itemId = -1;
@@ -163,24 +178,15 @@ public:
     int32_t m_referenceItemId = 0;
     // 1 multiply after, 2 multiply before, anything else replace.
     int32_t m_transformModifierApplyMode = 0;
-    uint32_t m_selectedBakedTrack = 0;
     BaseNode* m_fileParentNode = nullptr;
-    // Drives this node's transform envelopes through the channel map.
-    Node* m_motionSourceNode = nullptr;
     int32_t m_extraItemId = -1;
     int32_t m_channelMap[kNumTransformChannels];
     float m_channelScale[kNumTransformChannels];
     // Degrees for the rotation channels.
     float m_channelOffset[kNumTransformChannels];
     float m_channelTimeOffset = 0.0f;
-    BaseNode* m_targetNode = nullptr;
     int32_t m_springSettings[3] = {0, 0, 0};
-    // When set, the heading follows its accumulated world heading and the pitch the
-    // alignment envelope.
-    BaseNode* m_headingSourceNode = nullptr;
     BaseNode* m_springSecondNode = nullptr;
-    // When set, the bank follows its accumulated world bank.
-    BaseNode* m_bankSourceNode = nullptr;
 
 protected:
     Envelope m_alignmentEnvelope;
