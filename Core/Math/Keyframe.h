@@ -187,6 +187,11 @@ public:
     // --- evaluation ----------------------------------------------------------------
     // Evaluates and answers the output values (channel count of them, at least 8 readable).
     const float* Evaluate(float time);
+    // Starts fetching into the cache what the next evaluation will read: the track's
+    // fields, key times and index, and the two keys of the segment the last evaluation
+    // used. A hint for callers about to evaluate several tracks in a row; it changes
+    // nothing.
+    void Prefetch() const;
     // Copies the static values into the output values and answers them.
     const float* GetStaticValues();
     // The output values as they stand.
@@ -277,6 +282,9 @@ private:
     int32_t m_searchMode;
     int32_t m_preBehaviour;
     int32_t m_postBehaviour;
+    // Index position of the segment the last evaluation interpolated in, for Prefetch
+    // only (checked against the key count there).
+    uint32_t m_lastSegment = 0;
     float* m_values;
     float* m_offsets;
     DynamicArray<KeyframeKey*> m_keyIndex;

@@ -235,6 +235,33 @@ TEST(KeyframeRandomTest, SpecialValuesMatchTheReferenceBitForBit)
     }
 }
 
+// Prefetch remembers the last segment only as a hint: after keys are removed it must
+// neither read past the index nor change what evaluation gives.
+TEST(KeyframeRandomTest, PrefetchAfterKeysGoChangesNothing)
+{
+    TrackPtr track(new Keyframe());
+    track->Create(2, false);
+    std::vector<KeyframeKey*> keys;
+    for (int32_t k = 0; k < 10; ++k) {
+        KeyframeKey* key = track->NewKey();
+        key->SetFrame(k * 10, 10.0);
+        key->m_values[0] = static_cast<float>(k * k);
+        key->m_values[1] = static_cast<float>(-k);
+        track->AddKey(key, true);
+        keys.push_back(key);
+    }
+    Core::Reference::KeyframeEvaluator reference;
+    track->Prefetch();
+    EXPECT_TRUE(SameBits(track->Evaluate(8.5f), reference.Evaluate(*track, 8.5f), 2)); // the last segment
+    for (int32_t k = 9; k >= 2; --k)
+        track->RemoveKey(keys[k]);
+    track->Prefetch();
+    EXPECT_TRUE(SameBits(track->Evaluate(0.5f), reference.Evaluate(*track, 0.5f), 2));
+    track->Clear();
+    track->Prefetch();
+    EXPECT_EQ(track->Evaluate(0.5f)[0], 0.0f);
+}
+
 TEST(KeyframeRandomTest, EditsBetweenEvaluationsAtOneTimeAreSeen)
 {
     TrackPtr track(new Keyframe());
