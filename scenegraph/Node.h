@@ -16,6 +16,7 @@
 #include "scenegraph/NodeTypePrimes.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace Orvane::Scenegraph {
@@ -96,7 +97,8 @@ public:
     // i from 0 to 8 in the order of TransformChannel; null beyond.
     Envelope* GetTransformEnvelope(uint32_t i) { return i < kNumTransformChannels ? &m_transform[i] : nullptr; }
     Envelope* GetWorldPositionEnvelope(uint32_t i) { return i < 3 ? &m_worldPosition[i] : nullptr; }
-    Envelope& GetAlignmentEnvelope() { return m_alignmentEnvelope; }
+    // Made on first use: only nodes aligned to a heading source have one.
+    Envelope& GetAlignmentEnvelope();
     const std::string& GetName() const { return m_name; }
     void SetName(const char* name) { m_name = name ? name : ""; }
     void SetIdText(const char* text) { m_idText = text ? text : ""; }
@@ -189,7 +191,7 @@ public:
     BaseNode* m_springSecondNode = nullptr;
 
 protected:
-    Envelope m_alignmentEnvelope;
+    std::unique_ptr<Envelope> m_alignmentEnvelope;
 
 private:
     // Builds the alignment track from the distance the node travels (heading source).
