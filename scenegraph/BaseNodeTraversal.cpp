@@ -275,9 +275,14 @@ void BaseNode::EvaluateEnvelopes(RenderContext& context, double time, int32_t ex
             nextRecent = (nextRecent + 1) % kRecentTracks;
         }
     }
-    for (uint32_t i = 0; i < count; ++i)
-        if (Envelope* envelope = envelopes[i])
+    for (uint32_t i = 0; i < count; ++i) {
+        Envelope* envelope = envelopes[i];
+        if (!envelope)
+            continue;
+        // Most envelopes have nothing connected: their value stays as it is.
+        if (!envelope->PassesValueThrough())
             envelope->ApplyInputs(context, this, localTime, static_cast<float>(time), extra);
+    }
 }
 
 void BaseNode::DrawInstances(RenderContext& context, int32_t pass)
