@@ -153,7 +153,8 @@ protected:
     NodeInput m_targetNodeInput{"Target Node", 1000};
 
 public:
-    Core::Matrix4 m_localMatrix;
+    // The four matrices of the local transform fill four whole cache lines.
+    alignas(64) Core::Matrix4 m_localMatrix;
     // The part of the parent's transform the node inherits.
     Core::Matrix4 m_inheritedMatrix;
     Core::Matrix4 m_pivotInverse;
