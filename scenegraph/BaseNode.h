@@ -299,13 +299,10 @@ public:
     // ---------------------------------------------------------------------------------
     // Data
     // ---------------------------------------------------------------------------------
-    // The frame in which the node's local transform is applied.
-    Core::Matrix4 m_parentFrame;
+    // Declared in the order of the frame's walks: the fields every walk reads share a
+    // cache line with the child count, and this frame's instance indices and records
+    // follow.
     uint8_t m_enabled = 1;
-    // Pitch, heading, bank summed along the chain of transform nodes.
-    Core::Vector3 m_worldRotation;
-    Core::Vector3 m_worldScale{1.0f, 1.0f, 1.0f};
-    Core::BoundingBox m_cachedBounds{Core::Vector3(), Core::Vector3()};
     double m_localTime = 0.0;
     int32_t m_resetInstanceCount = 0;
     // Children are updated in the time this node leaves in the context.
@@ -323,9 +320,17 @@ public:
 
 protected:
     ChildList m_children;
-    ParentList m_parents;
     IndexList m_drawInstanceIndices;
     InstanceList m_instances;
+    ParentList m_parents;
+
+public:
+    // The frame in which the node's local transform is applied.
+    Core::Matrix4 m_parentFrame;
+    // Pitch, heading, bank summed along the chain of transform nodes.
+    Core::Vector3 m_worldRotation;
+    Core::Vector3 m_worldScale{1.0f, 1.0f, 1.0f};
+    Core::BoundingBox m_cachedBounds{Core::Vector3(), Core::Vector3()};
 
 private:
     // The buffer shared by FindInput, DisconnectInputs, ConnectInputByName and the reset.

@@ -249,9 +249,14 @@ void BaseNode::EvaluateEnvelopes(RenderContext& context, double time, int32_t ex
     // evaluation of it: nothing between them changes a track, so the output values of
     // the last few tracks evaluated here are still those of this time.
     // The tracks are fetched from memory together rather than one after another.
-    for (uint32_t i = 0; i < count; ++i)
-        if (const Envelope* envelope = envelopes[i])
-            __builtin_prefetch(envelope->GetKeyframe());
+    const Core::Keyframe* fetched = nullptr;
+    for (uint32_t i = 0; i < count; ++i) {
+        const Envelope* envelope = envelopes[i];
+        const Core::Keyframe* track = envelope ? envelope->GetKeyframe() : nullptr;
+        if (track && track != fetched)
+            track->Prefetch();
+        fetched = track;
+    }
     constexpr uint32_t kRecentTracks = 4;
     const Core::Keyframe* recent[kRecentTracks] = {};
     uint32_t nextRecent = 0;
@@ -270,9 +275,14 @@ void BaseNode::EvaluateEnvelopes(RenderContext& context, double time, int32_t ex
             nextRecent = (nextRecent + 1) % kRecentTracks;
         }
     }
-    for (uint32_t i = 0; i < count; ++i)
-        if (Envelope* envelope = envelopes[i])
+    for (uint32_t i = 0; i < count; ++i) {
+        Envelope* envelope = envelopes[i];
+        if (!envelope)
+            continue;
+        // Most envelopes have nothing connected: their value stays as it is.
+        if (!envelope->PassesValueThrough())
             envelope->ApplyInputs(context, this, localTime, static_cast<float>(time), extra);
+    }
 }
 
 void BaseNode::DrawInstances(RenderContext& context, int32_t pass)

@@ -13,6 +13,7 @@
 #include "Core/Renderer/Envelope.h"
 
 #include <cstdint>
+#include <typeinfo>
 
 namespace Orvane::Scenegraph {
 
@@ -42,6 +43,16 @@ public:
     // `extra` is handed on to the modifiers. Activity is tested at the context's global
     // time.
     virtual void ApplyInputs(RenderContext& context, BaseNode* owner, float time, float secondTime, int32_t extra);
+
+    // Whether ApplyInputs would leave the value exactly as it is: an envelope of this
+    // kind itself (not a derived one) with nothing connected, no unit conversion and a
+    // value that is not a NaN (the call passes the value through double precision and
+    // back, which keeps every other value's bits). The node's frame then skips the call.
+    bool PassesValueThrough() const
+    {
+        return m_input.GetConnectionCount() == 0 && !(m_flags & (kFlagAngle | kFlagPixelPosition | kFlagPixelSize)) &&
+               m_value == m_value && typeid(*this) == typeid(Envelope);
+    }
 };
 
 class ColourEnvelope : public Envelope {

@@ -145,6 +145,13 @@ Core::BaseNode* Node::CreateClone()
     return new Node();
 }
 
+Envelope& Node::GetAlignmentEnvelope()
+{
+    if (!m_alignmentEnvelope)
+        m_alignmentEnvelope = std::make_unique<Envelope>();
+    return *m_alignmentEnvelope;
+}
+
 void Node::SetIdText(int32_t id)
 {
     char text[16];
@@ -227,7 +234,7 @@ void Node::EvaluateEnvelopes(RenderContext& context, double time, int32_t extra)
         }
     }
     if (m_headingSourceNode)
-        m_alignmentEnvelope.Evaluate(static_cast<float>(time));
+        GetAlignmentEnvelope().Evaluate(static_cast<float>(time));
     if (m_useBakedTrack && m_selectedBakedTrack < m_bakedTracks.GetCount())
         m_bakedTracks.At(m_selectedBakedTrack)->Evaluate(time);
 }
@@ -252,7 +259,7 @@ void Node::ComputeLocalTransform(BaseNode* parent)
         const float sz = m_transform[kScaleZ].GetValue();
         if (m_headingSourceNode) {
             heading = m_headingSourceNode->m_worldRotation.y;
-            pitch = m_alignmentEnvelope.GetValue();
+            pitch = GetAlignmentEnvelope().GetValue();
         }
         if (m_bankSourceNode)
             bank = m_bankSourceNode->m_worldRotation.z;
@@ -440,7 +447,7 @@ void Node::ResetTransforms(BaseNode* parent)
         UpdateOffsetMatrix();
         ComputeTransform(fresh, parent);
     }
-    if (m_headingSourceNode && parent && !m_alignmentEnvelope.GetKeyframe())
+    if (m_headingSourceNode && parent && !GetAlignmentEnvelope().GetKeyframe())
         BuildAlignmentKeyframe(parent);
     BaseNode::ResetTransforms(parent);
 }
@@ -481,7 +488,7 @@ void Node::BuildAlignmentKeyframe(BaseNode* parent)
         keyframe->AddKey(key, false);
     }
     keyframe->RebuildIndex();
-    m_alignmentEnvelope.SetOwnedKeyframe(keyframe, 0);
+    GetAlignmentEnvelope().SetOwnedKeyframe(keyframe, 0);
     keyframe->Release();
 }
 
@@ -503,8 +510,9 @@ void Node::CopyTo(BaseNode* destination)
     for (uint32_t i = 0; i < m_bakedTracks.GetCount(); ++i)
         m_bakedTracks.At(i)->CopyInto(*d->GetOrAddBakedTrack(static_cast<int32_t>(i)));
     d->m_useBakedTrack = m_useBakedTrack;
-    if (m_headingSourceNode && m_alignmentEnvelope.GetKeyframe() && !d->m_alignmentEnvelope.GetKeyframe())
-        d->m_alignmentEnvelope.SetKeyframe(m_alignmentEnvelope.GetKeyframe(), 0.0f, 0);
+    if (m_headingSourceNode && m_alignmentEnvelope && m_alignmentEnvelope->GetKeyframe() &&
+        !d->GetAlignmentEnvelope().GetKeyframe())
+        d->GetAlignmentEnvelope().SetKeyframe(m_alignmentEnvelope->GetKeyframe(), 0.0f, 0);
 }
 
 } // namespace Orvane::Scenegraph

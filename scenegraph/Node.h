@@ -16,6 +16,7 @@
 #include "scenegraph/NodeTypePrimes.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace Orvane::Scenegraph {
@@ -96,7 +97,8 @@ public:
     // i from 0 to 8 in the order of TransformChannel; null beyond.
     Envelope* GetTransformEnvelope(uint32_t i) { return i < kNumTransformChannels ? &m_transform[i] : nullptr; }
     Envelope* GetWorldPositionEnvelope(uint32_t i) { return i < 3 ? &m_worldPosition[i] : nullptr; }
-    Envelope& GetAlignmentEnvelope() { return m_alignmentEnvelope; }
+    // Made on first use: only nodes aligned to a heading source have one.
+    Envelope& GetAlignmentEnvelope();
     const std::string& GetName() const { return m_name; }
     void SetName(const char* name) { m_name = name ? name : ""; }
     void SetIdText(const char* text) { m_idText = text ? text : ""; }
@@ -124,37 +126,53 @@ public:
     }
 
     // --- data --------------------------------------------------------------------------
+    // Declared in the order of the frame's reads: the switches and links every update
+    // tests, the inputs whose connection counts it reads, the matrices it composes and
+    // the envelopes it evaluates; what only loading, copying and the importers use comes
+    // last.
+public:
+    uint32_t m_useBakedTrack = 0;
+    uint32_t m_selectedBakedTrack = 0;
+    // Drives this node's transform envelopes through the channel map.
+    Node* m_motionSourceNode = nullptr;
+    BaseNode* m_targetNode = nullptr;
+    // When set, the heading follows its accumulated world heading and the pitch the
+    // alignment envelope.
+    BaseNode* m_headingSourceNode = nullptr;
+    // When set, the bank follows its accumulated world bank.
+    BaseNode* m_bankSourceNode = nullptr;
+    // Pitch, heading, bank; scale; position used for the last local matrix.
+    Core::Vector3 m_evaluatedRotation;
+    Core::Vector3 m_evaluatedScale;
+    Core::Vector3 m_evaluatedPosition;
+
 protected:
+    Core::InlineList<BakedTransformTrack*, 1> m_bakedTracks;
     NodeInput m_transformModifiersInput{"Transform Modifiers", 1000};
     NodeInput m_localTransformOverrideInput{"Local Transform Override", 1000};
     NodeInput m_targetNodeInput{"Target Node", 1000};
 
 public:
-    std::string m_name;
-    std::string m_idText;
-    std::string m_extraText;
-    Core::Matrix4 m_localMatrix;
-    Core::Matrix4 m_auxMatrix;
+    // The four matrices of the local transform fill four whole cache lines.
+    alignas(64) Core::Matrix4 m_localMatrix;
     // The part of the parent's transform the node inherits.
     Core::Matrix4 m_inheritedMatrix;
-    // Pitch, heading, bank; scale; position used for the last local matrix.
-    Core::Vector3 m_evaluatedRotation;
-    Core::Vector3 m_evaluatedScale;
-    Core::Vector3 m_evaluatedPosition;
     Core::Matrix4 m_pivotInverse;
     Core::Matrix4 m_pivotMatrix;
-    Core::Vector3 m_pivotPosition;
-    // Heading, pitch, bank in radians.
-    Core::Vector3 m_pivotRotation;
 
 protected:
     Envelope m_transform[kNumTransformChannels];
     // Their defaults follow the world position at every transform computation.
     Envelope m_worldPosition[3];
-    Core::InlineList<BakedTransformTrack*, 1> m_bakedTracks;
 
 public:
-    uint32_t m_useBakedTrack = 0;
+    Core::Matrix4 m_auxMatrix;
+    Core::Vector3 m_pivotPosition;
+    // Heading, pitch, bank in radians.
+    Core::Vector3 m_pivotRotation;
+    std::string m_name;
+    std::string m_idText;
+    std::string m_extraText;
     // Scene-file identification, stored and copied for the importers.
     std::string m_fileTexts[2];
     int32_t m_itemId = -1;
@@ -163,27 +181,18 @@ public:
     int32_t m_referenceItemId = 0;
     // 1 multiply after, 2 multiply before, anything else replace.
     int32_t m_transformModifierApplyMode = 0;
-    uint32_t m_selectedBakedTrack = 0;
     BaseNode* m_fileParentNode = nullptr;
-    // Drives this node's transform envelopes through the channel map.
-    Node* m_motionSourceNode = nullptr;
     int32_t m_extraItemId = -1;
     int32_t m_channelMap[kNumTransformChannels];
     float m_channelScale[kNumTransformChannels];
     // Degrees for the rotation channels.
     float m_channelOffset[kNumTransformChannels];
     float m_channelTimeOffset = 0.0f;
-    BaseNode* m_targetNode = nullptr;
     int32_t m_springSettings[3] = {0, 0, 0};
-    // When set, the heading follows its accumulated world heading and the pitch the
-    // alignment envelope.
-    BaseNode* m_headingSourceNode = nullptr;
     BaseNode* m_springSecondNode = nullptr;
-    // When set, the bank follows its accumulated world bank.
-    BaseNode* m_bankSourceNode = nullptr;
 
 protected:
-    Envelope m_alignmentEnvelope;
+    std::unique_ptr<Envelope> m_alignmentEnvelope;
 
 private:
     // Builds the alignment track from the distance the node travels (heading source).

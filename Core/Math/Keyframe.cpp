@@ -796,6 +796,23 @@ void Keyframe::SetFromKey(const KeyframeKey* key, uint32_t count, bool addOffset
         m_values[i] = key->m_values[i] + (addOffsets ? m_offsets[i] : 0.0f);
 }
 
+void Keyframe::Prefetch() const
+{
+    // The fields up to the end of the index, in 64-byte steps from this object's start.
+    const char* self = reinterpret_cast<const char*>(this);
+    const char* end = reinterpret_cast<const char*>(m_inlineIndex + kInlineKeys);
+    for (const char* line = self; line < end; line += 64)
+        __builtin_prefetch(line);
+    const uint32_t count = m_keyIndex.GetCount();
+    if (m_lastSegment + 1 < count) {
+        KeyframeKey* const* keys = m_keyIndex.GetBuffer();
+        __builtin_prefetch(keys[m_lastSegment]);
+        __builtin_prefetch(reinterpret_cast<const char*>(keys[m_lastSegment]) + 63);
+        __builtin_prefetch(keys[m_lastSegment + 1]);
+        __builtin_prefetch(reinterpret_cast<const char*>(keys[m_lastSegment + 1]) + 63);
+    }
+}
+
 const float* Keyframe::Evaluate(float time)
 {
     if (m_rotation)
@@ -906,6 +923,8 @@ void Keyframe::EvaluateScalar(float time)
         const uint32_t k = FindSegment(t);
         if (k + 1 >= count)
             return;
+        if (m_lastSegment != k) // the line stays clean while frames stay in a segment
+            m_lastSegment = k;
         a = keys[k];
         b = keys[k + 1];
         tA = times[k];

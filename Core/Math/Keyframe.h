@@ -98,27 +98,34 @@ public:
     float GetFTime() const { return m_time; }
 
     // --- data ----------------------------------------------------------------------
+    // What scalar evaluation reads of a key comes first, in its first 64 bytes; the
+    // rotation fields, links and stored frame follow.
     // Channel values; in rotation mode axis x, y, z and the angle in radians.
     float m_values[kMaxNumKeyValues];
-    uint32_t m_numChannels;
-    float m_tension;
-    float m_continuity;
-    float m_bias;
     int32_t m_interp;
-    // Scalar mode: element 0 is the tangent; rotation mode: the control quaternion.
-    float m_inControl[4];
-    float m_outControl[4];
+    float m_easeIn;
+    float m_easeOut;
     // 2D Bezier handles: value offsets and time offsets in seconds.
     float m_inHandleValue;
     float m_outHandleValue;
     float m_inHandleTime;
     float m_outHandleTime;
+    float m_tension;
+    float m_continuity;
+    float m_bias;
+
+private:
+    float m_time;
+
+public:
+    uint32_t m_numChannels;
+    // Scalar mode: element 0 is the tangent; rotation mode: the control quaternion.
+    float m_inControl[4];
+    float m_outControl[4];
     // Rotation mode: whole turns contained in this key's rotation, and the accumulated
     // orientation.
     int32_t m_revolutions;
     Quaternion m_orientation;
-    float m_easeIn;
-    float m_easeOut;
     // Carried by copies; nothing here reads it.
     float m_reserved;
 
@@ -131,7 +138,6 @@ private:
     KeyframeKey* m_next;
     KeyframeKey* m_prev;
     int32_t m_frame;
-    float m_time;
     // Carried by Clone; nothing here reads it.
     uint32_t m_reservedWord;
 };
@@ -181,6 +187,11 @@ public:
     // --- evaluation ----------------------------------------------------------------
     // Evaluates and answers the output values (channel count of them, at least 8 readable).
     const float* Evaluate(float time);
+    // Starts fetching into the cache what the next evaluation will read: the track's
+    // fields, key times and index, and the two keys of the segment the last evaluation
+    // used. A hint for callers about to evaluate several tracks in a row; it changes
+    // nothing.
+    void Prefetch() const;
     // Copies the static values into the output values and answers them.
     const float* GetStaticValues();
     // The output values as they stand.
@@ -271,6 +282,9 @@ private:
     int32_t m_searchMode;
     int32_t m_preBehaviour;
     int32_t m_postBehaviour;
+    // Index position of the segment the last evaluation interpolated in, for Prefetch
+    // only (checked against the key count there).
+    uint32_t m_lastSegment = 0;
     float* m_values;
     float* m_offsets;
     DynamicArray<KeyframeKey*> m_keyIndex;

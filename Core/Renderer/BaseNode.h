@@ -77,8 +77,8 @@ public:
     static MemoryPoolAllocator* GetMediumPool() { return s_mediumPool; }
 
     // --- data ------------------------------------------------------------------------
-    Matrix4 m_world;
-    Matrix4 m_previousWorld;
+    // What the walks over every node read (time range, flags, time bar count) comes
+    // first, in one cache line with the virtual table pointer; the matrices follow.
     double m_startTime = 0.0;
     double m_endTime = 0.0;
     // Bit 0 active (copied from the framework), bit 1 per-frame flag of the scene graph.
@@ -96,6 +96,11 @@ public:
 private:
     TimeBarList m_timeBars;
 
+public:
+    Matrix4 m_world;
+    Matrix4 m_previousWorld;
+
+private:
     static MemoryPoolAllocator* s_nodePool;
     static MemoryPoolAllocator* s_smallPool;
     static MemoryPoolAllocator* s_mediumPool;

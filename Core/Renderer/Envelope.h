@@ -21,7 +21,10 @@ namespace Orvane::Core {
 class BaseNode;
 class Keyframe;
 
-class Envelope {
+// Aligned to a cache line: what a frame reads of an envelope (its track, values, flags,
+// DMX channel and the input's connection count) lies in its first 64 bytes, so each
+// envelope of a node costs one line.
+class alignas(64) Envelope {
 public:
     // Flag bits.
     static constexpr uint32_t kFlagAngle = 1u << 0;        // radians inside, degrees for the user
@@ -82,25 +85,31 @@ public:
     // Empties the input's connection list.
     void DisconnectAll() { m_input.DisconnectAll(); }
 
-    // --- data ------------------------------------------------------------------------
-    // Display and link name; not owned (owners point it at a literal).
-    const char* m_name = "";
-    float m_defaultValue = 0.0f;
-    float m_value = 0.0f;
-    uint32_t m_flags = kDefaultFlags;
-    // -1: none; otherwise bits 0..30 index the DMX buffer and bit 31 selects 16-bit.
-    int32_t m_dmxChannel = -1;
-    float m_dmxMinimum = 0.0f;
-    float m_dmxMaximum = 1.0f;
-
 protected:
     // Holds a reference to the new track first, so handing the current track back in
     // never frees it.
     void ReplaceKeyframe(Keyframe* keyframe);
 
+    // --- data ------------------------------------------------------------------------
+    // Declared in the order of the frame's reads (see the alignment above).
     Keyframe* m_keyframe = nullptr;
+
+public:
+    float m_defaultValue = 0.0f;
+    float m_value = 0.0f;
+    uint32_t m_flags = kDefaultFlags;
+    // -1: none; otherwise bits 0..30 index the DMX buffer and bit 31 selects 16-bit.
+    int32_t m_dmxChannel = -1;
+
+protected:
     int32_t m_channel = 0;
     NodeInput m_input;
+
+public:
+    // Display and link name; not owned (owners point it at a literal).
+    const char* m_name = "";
+    float m_dmxMinimum = 0.0f;
+    float m_dmxMaximum = 1.0f;
 };
 
 } // namespace Orvane::Core

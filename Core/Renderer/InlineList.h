@@ -72,10 +72,12 @@ public:
     bool IsOnHeap(uint32_t index) const { return index >= N; }
 
 private:
-    T m_inline[N] = {};
-    T* m_heap = nullptr;
+    // The count comes first: walks over many owners read it far more often than the
+    // entries, and it then shares a cache line with the fields before the list.
     uint32_t m_count = 0;
     uint32_t m_heapCapacity = 0;
+    T* m_heap = nullptr;
+    T m_inline[N] = {};
 };
 
 // Four entries inline (accepted type ids, time bars).

@@ -73,15 +73,17 @@ public:
 private:
     bool IsConnected(const BaseNode* node) const;
 
+    // The connections come first: every frame reads their count, and it then sits next
+    // to the fields an envelope reads before its input.
+    ConnectionList m_connections;
     const char* m_name;
     Envelope* m_nameSource;
-    ConnectionList m_connections;
     // 1000 for almost every input; read by the framework, not here.
     int32_t m_value;
-    InlineList4<uint64_t> m_acceptedTypes;
     // Copied by the framework into its list of linkable inputs.
     uint32_t m_flags;
     uint8_t m_reservedByte = 0;
+    InlineList4<uint64_t> m_acceptedTypes;
 };
 
 } // namespace Orvane::Core

@@ -453,27 +453,28 @@ private:
     bool m_thumbExpanded = false;
     bool m_barMinimised = false;
     Time m_time;
+    // What the frame's walks over every node read sits beside the time range.
     Layer* m_layer = nullptr;
     Node* m_parent = nullptr;
     bool m_visible = true;
     bool m_processedThisFrame = false;
     bool m_processedLastFrame = false;
+    bool m_inRangeThisFrame = true;
+    uint32_t m_colour = 0x808080;
+    int32_t m_updateStamp = -1;
+    Scenegraph::BaseNode* m_transformEngineNode = nullptr;
     std::string m_exdesc;
     std::vector<ChildLink> m_childLinks;
     std::vector<InputLink> m_inputLinks;
     std::vector<std::unique_ptr<ChildNode>> m_childNodes;
     std::map<std::string, ChildNode*> m_childNodesByUid;
     std::map<const ChildNode*, std::string> m_childNodeUids;
-    uint32_t m_colour = 0x808080;
     int32_t m_shape = 0;
     GraphRect m_rect{0, 0, 130, 22};
-    bool m_inRangeThisFrame = true;
     int32_t m_displayGroupKey = 0;
     uint32_t m_keyframeColour = 0;
     NodeInputRecords m_inputs;
     InputTree m_inputTree;
-    Scenegraph::BaseNode* m_transformEngineNode = nullptr;
-    int32_t m_updateStamp = -1;
 };
 
 // Whether the property's name is exactly "Rotation Heading", "Rotation Pitch",

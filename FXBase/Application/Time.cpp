@@ -50,14 +50,20 @@ TimeSegment* TimeSegment::Clone() const
 
 void TimeSegment::SetStart(int32_t start)
 {
-    if (static_cast<int64_t>(m_end) - start > 1)
+    if (static_cast<int64_t>(m_end) - start > 1) {
         m_start = start;
+        if (m_owner)
+            m_owner->UpdateRange();
+    }
 }
 
 int32_t TimeSegment::SetEnd(int32_t end)
 {
-    if (static_cast<int64_t>(end) - m_start > 1)
+    if (static_cast<int64_t>(end) - m_start > 1) {
         m_end = end;
+        if (m_owner)
+            m_owner->UpdateRange();
+    }
     return SaturateToInt32(static_cast<int64_t>(m_end) - m_start);
 }
 
@@ -110,6 +116,7 @@ bool Time::AddSegment(TimeSegment* segment)
     }
     std::stable_sort(m_segments.begin(), m_segments.end(),
                      [](const TimeSegment* a, const TimeSegment* b) { return a->GetStart() < b->GetStart(); });
+    UpdateRange();
     return true;
 }
 
@@ -124,6 +131,7 @@ bool Time::RemoveSegment(TimeSegment* segment)
         m_ownerNode->RemoveGroup(segment->GetPropertyGroup());
     m_segments.erase(it);
     delete segment;
+    UpdateRange();
     return true;
 }
 
@@ -146,20 +154,16 @@ void Time::RemoveDuplicateSegments()
     }
 }
 
-int32_t Time::GetStartTime() const
+void Time::UpdateRange()
 {
     int32_t start = kNoStart;
-    for (const TimeSegment* segment : m_segments)
-        start = std::min(start, segment->GetStart());
-    return start;
-}
-
-int32_t Time::GetEndTime() const
-{
     int32_t end = kNoEnd;
-    for (const TimeSegment* segment : m_segments)
+    for (const TimeSegment* segment : m_segments) {
+        start = std::min(start, segment->GetStart());
         end = std::max(end, segment->GetEnd());
-    return end;
+    }
+    m_startTime = start;
+    m_endTime = end;
 }
 
 int32_t Time::GetDuration() const

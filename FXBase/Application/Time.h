@@ -109,9 +109,11 @@ public:
     // of equal segments stays.
     void RemoveDuplicateSegments();
 
-    // The smallest start (kNoStart without segments) and the largest end (kNoEnd).
-    int32_t GetStartTime() const;
-    int32_t GetEndTime() const;
+    // The smallest start (kNoStart without segments) and the largest end (kNoEnd). Kept
+    // up to date as segments are added, removed or moved, so reading them touches no
+    // segment: the frame reads every node's range.
+    int32_t GetStartTime() const { return m_startTime; }
+    int32_t GetEndTime() const { return m_endTime; }
     // GetEndTime - GetStartTime in 32 bits (wraps for an empty time, as stored ranges do).
     int32_t GetDuration() const;
     // Whether some segment holds the time: start <= time < end.
@@ -138,6 +140,13 @@ public:
     bool Load(LoadContext* context);
 
 private:
+    friend class TimeSegment;
+
+    // Takes the smallest start and the largest end from the segments again.
+    void UpdateRange();
+
+    int32_t m_startTime = kNoStart;
+    int32_t m_endTime = kNoEnd;
     Node* m_ownerNode = nullptr;
     Layer* m_ownerLayer = nullptr;
     std::vector<TimeSegment*> m_segments;

@@ -193,14 +193,15 @@ protected:
     // Releases the track; the chain deletes its modifiers.
     ~Property() override;
 
+    // The track and the modifier chain, which every frame's evaluation reads, come first.
+    Core::Keyframe* m_keyframe = nullptr;
+    PropertyModifierManager m_modifiers;
     std::string m_name;
     std::vector<std::string> m_aliases;
     bool m_expanded = false;
     PropertyGroup* m_parentGroup = nullptr;
-    Core::Keyframe* m_keyframe = nullptr;
     std::string m_defaultValue;
     int32_t m_editHeight = 100;
-    PropertyModifierManager m_modifiers;
     uint32_t m_curveColour = 0xAAAAAAAAu;
     int32_t m_artnetLocation = -1; // first DMX channel in bits 0..30, bit 31 for 16-bit values
     bool m_locked = false;

@@ -247,7 +247,8 @@ void PropertyGroup::EvaluateProperties(float time)
 {
     // The group's tracks are fetched from memory together rather than one after another.
     for (const Property* property : m_properties)
-        __builtin_prefetch(property->GetKeyframe());
+        if (const Core::Keyframe* track = property->GetKeyframe())
+            track->Prefetch();
     for (Property* property : m_properties)
         property->Evaluate(time, true);
     for (PropertyGroup* group : m_groups)

@@ -74,6 +74,41 @@ TEST(TimeRange, EmptyTimeUsesTheSentinels)
     EXPECT_EQ(time.GlobalToLocalTime(42.5), 42.5);
 }
 
+// The range is kept, not computed per call: it must follow every change of the segments,
+// including a segment moved through its own setters.
+TEST(TimeRange, RangeFollowsSegmentChanges)
+{
+    Time time;
+    auto* early = new TimeSegment(100, 200);
+    auto* late = new TimeSegment(300, 400);
+    time.AddSegment(early);
+    time.AddSegment(late);
+    EXPECT_EQ(time.GetStartTime(), 100);
+    EXPECT_EQ(time.GetEndTime(), 400);
+
+    early->SetStart(50);
+    late->SetEnd(450);
+    EXPECT_EQ(time.GetStartTime(), 50);
+    EXPECT_EQ(time.GetEndTime(), 450);
+    early->SetEnd(51); // refused: one tick long
+    late->SetStart(449); // refused: one tick long
+    late->SetStart(448); // allowed: two ticks long
+    EXPECT_EQ(time.GetEndTime(), 450);
+    EXPECT_EQ(time.GetDuration(), 400);
+    EXPECT_EQ(time.GetSegment(1)->GetStart(), 448);
+    late->SetEnd(120); // refused
+    EXPECT_EQ(time.GetEndTime(), 450);
+    early->SetEnd(600);
+    EXPECT_EQ(time.GetEndTime(), 600);
+
+    EXPECT_TRUE(time.RemoveSegment(early));
+    EXPECT_EQ(time.GetStartTime(), 448);
+    EXPECT_EQ(time.GetEndTime(), 450);
+    time.Clear();
+    EXPECT_EQ(time.GetStartTime(), Time::kNoStart);
+    EXPECT_EQ(time.GetEndTime(), Time::kNoEnd);
+}
+
 TEST(TimeRange, GapsAndTheIncludedEndOfGlobalToLocal)
 {
     Time time;

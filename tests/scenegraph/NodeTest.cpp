@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 using namespace Orvane;
@@ -447,4 +448,51 @@ TEST(ScenegraphNodeTest, EnvelopesReadingOneTrackShareItsEvaluationAndSeeEdits)
     EXPECT_EQ(after, position->Evaluate(0.6f)[1]);
     separate.GetTransformEnvelope(Node::kPositionY)->GetKeyframe()->GetKey(1)->m_values[1] = 77.0f;
     expectSame(0.6);
+}
+
+// A node's frame skips ApplyInputs for plain envelopes with nothing connected and no unit
+// conversion; every envelope must still end with the bits the call gives, whatever the
+// value (signed zeros, infinities, quiet and signalling NaNs, denormals), while angle
+// envelopes and connected ones keep going through the call.
+TEST(ScenegraphNodeTest, UnconnectedEnvelopesEndWithTheBitsApplyInputsGives)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float values[] = {0.0f, -0.0f, 1.5f, -2.25e-3f, inf, -inf, std::numeric_limits<float>::quiet_NaN(),
+                            std::numeric_limits<float>::signaling_NaN(), -std::numeric_limits<float>::quiet_NaN(),
+                            std::numeric_limits<float>::denorm_min(), -1e-40f, 3.4e38f, 123456.789f};
+    class Driver : public Scenegraph::BaseModifierNode {
+    public:
+        void ApplyModifier(RenderContext&, Scenegraph::BaseNode*, Scenegraph::Envelope* envelope, float, int32_t) override
+        {
+            envelope->m_value += 1.0f;
+        }
+    };
+    Driver driver;
+    driver.SetStartTime(0.0);
+    driver.SetEndTime(100.0);
+    for (float value : values) {
+        for (bool connected : {false, true}) {
+            Node node;
+            RenderContext context;
+            for (uint32_t i = 0; i < Node::kNumTransformChannels; ++i) {
+                node.GetTransformEnvelope(i)->SetDefaultValue(value);
+                if (connected)
+                    node.GetTransformEnvelope(i)->Connect(&driver);
+            }
+            node.EvaluateEnvelopes(context, 0.5, 0);
+            for (uint32_t i = 0; i < Node::kNumTransformChannels; ++i) {
+                // The same envelope outside a node, through the call.
+                Scenegraph::Envelope expected(value);
+                expected.m_flags = node.GetTransformEnvelope(i)->m_flags;
+                if (connected)
+                    expected.Connect(&driver);
+                expected.Evaluate(0.5f);
+                expected.ApplyInputs(context, &node, 0.5f, 0.5f, 0);
+                const float got = node.GetTransformEnvelope(i)->GetValue();
+                const float want = expected.GetValue();
+                EXPECT_EQ(std::memcmp(&got, &want, sizeof(float)), 0)
+                    << "envelope " << i << " value " << value << (connected ? " connected" : "") << ": " << got << " against " << want;
+            }
+        }
+    }
 }

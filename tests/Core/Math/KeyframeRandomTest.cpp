@@ -13,6 +13,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <limits>
 #include <memory>
 #include <random>
 #include <vector>
@@ -144,6 +146,21 @@ private:
     return ::testing::AssertionSuccess();
 }
 
+// The same, except that two NaNs are equal whatever their sign and payload: which
+// operand's NaN an operation passes on is the compiler's choice of operand order, in the
+// reference as well as in the track.
+::testing::AssertionResult SameBitsOrBothNaN(const float* got, const float* expected, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; ++i) {
+        if (std::isnan(got[i]) && std::isnan(expected[i]))
+            continue;
+        if (!SameBits(&got[i], &expected[i], 1))
+            return ::testing::AssertionFailure() << "channel " << i << ": " << got[i] << " against the reference's "
+                                                 << expected[i];
+    }
+    return ::testing::AssertionSuccess();
+}
+
 } // namespace
 
 TEST(KeyframeRandomTest, EveryKindMatchesTheReferenceBitForBit)
@@ -169,6 +186,80 @@ TEST(KeyframeRandomTest, EveryKindMatchesTheReferenceBitForBit)
         }
     }
     EXPECT_GT(evaluations, 40000u);
+}
+
+// Signed zeros, infinities, NaNs and denormals in values, handles and evaluation times:
+// the faster evaluation (the Bezier time solved two halvings per round) must still give
+// the reference's bits, and NaN wherever the reference gives NaN.
+TEST(KeyframeRandomTest, SpecialValuesMatchTheReferenceBitForBit)
+{
+    Orvane::Test::LogCapture log;
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float tiny = std::numeric_limits<float>::denorm_min();
+    const float specials[] = {0.0f, -0.0f, inf, -inf, nan, tiny, -tiny, 1e-38f, 3e38f, -3e38f};
+    const float times[] = {0.0f, -0.0f, inf, -inf, nan, tiny, -tiny, 0.4f, 0.5f, 1.0f, 1.2f, 1.99f, 2.0f};
+    std::mt19937 random(104);
+    std::uniform_int_distribution<int> pick(0, 2 * static_cast<int>(std::size(specials)) - 1);
+    std::uniform_real_distribution<float> ordinary(-2.0f, 2.0f);
+    const auto value = [&]() {
+        const int k = pick(random);
+        return k < static_cast<int>(std::size(specials)) ? specials[k] : ordinary(random);
+    };
+    for (int32_t interp = Core::kInterpTCB; interp <= Core::kInterpAutoSmooth; ++interp) {
+        for (int n = 0; n < 60; ++n) {
+            TrackPtr track(new Keyframe());
+            track->Create(3, false);
+            for (int32_t k = 0; k < 3; ++k) {
+                KeyframeKey* key = track->NewKey();
+                key->SetFrame(k * 100, 100.0);
+                key->m_interp = interp;
+                for (uint32_t c = 0; c < 3; ++c)
+                    key->m_values[c] = value();
+                key->m_inHandleValue = value();
+                key->m_outHandleValue = value();
+                key->m_inHandleTime = value();
+                key->m_outHandleTime = value();
+                key->m_inControl[0] = value();
+                key->m_outControl[0] = value();
+                track->AddKey(key, false);
+            }
+            track->SortKeys();
+            Core::Reference::KeyframeEvaluator reference;
+            for (float t : times) {
+                const float* got = track->Evaluate(t);
+                ASSERT_TRUE(SameBitsOrBothNaN(got, reference.Evaluate(*track, t), 3))
+                    << "interp " << interp << " track " << n << " time " << t;
+            }
+        }
+    }
+}
+
+// Prefetch remembers the last segment only as a hint: after keys are removed it must
+// neither read past the index nor change what evaluation gives.
+TEST(KeyframeRandomTest, PrefetchAfterKeysGoChangesNothing)
+{
+    TrackPtr track(new Keyframe());
+    track->Create(2, false);
+    std::vector<KeyframeKey*> keys;
+    for (int32_t k = 0; k < 10; ++k) {
+        KeyframeKey* key = track->NewKey();
+        key->SetFrame(k * 10, 10.0);
+        key->m_values[0] = static_cast<float>(k * k);
+        key->m_values[1] = static_cast<float>(-k);
+        track->AddKey(key, true);
+        keys.push_back(key);
+    }
+    Core::Reference::KeyframeEvaluator reference;
+    track->Prefetch();
+    EXPECT_TRUE(SameBits(track->Evaluate(8.5f), reference.Evaluate(*track, 8.5f), 2)); // the last segment
+    for (int32_t k = 9; k >= 2; --k)
+        track->RemoveKey(keys[k]);
+    track->Prefetch();
+    EXPECT_TRUE(SameBits(track->Evaluate(0.5f), reference.Evaluate(*track, 0.5f), 2));
+    track->Clear();
+    track->Prefetch();
+    EXPECT_EQ(track->Evaluate(0.5f)[0], 0.0f);
 }
 
 TEST(KeyframeRandomTest, EditsBetweenEvaluationsAtOneTimeAreSeen)
