@@ -15,4 +15,13 @@ uint32_t VideoProcessingBaseNode::GetSourceNodes(Scenegraph::NodeList& out)
     return out.GetCount();
 }
 
+void VideoProcessingBaseNode::ProcessFrame(RenderContext&, D3D11::RenderTarget** result,
+                                           D3D11::RenderTarget** auxiliary, D3D11::RenderTarget*, int32_t)
+{
+    if (result)
+        *result = nullptr;
+    if (auxiliary)
+        *auxiliary = nullptr;
+}
+
 } // namespace Orvane::Fwd

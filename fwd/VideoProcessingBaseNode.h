@@ -8,7 +8,13 @@
 
 #include <cstdint>
 
+namespace Orvane::D3D11 {
+class RenderTarget;
+}
+
 namespace Orvane::Fwd {
+
+class RenderContext;
 
 class VideoProcessingBaseNode : public Scenegraph::BaseNode {
 public:
@@ -22,6 +28,13 @@ public:
     // The nodes connected as image sources, in connection order; the list stores what
     // fits its capacity and counts the rest.
     uint32_t GetSourceNodes(Scenegraph::NodeList& out) override;
+
+    // Processes one frame of `input`: the result goes to `*result` and a second image to
+    // `*auxiliary` (either may stay null); the caller gives back to the render-target cache a
+    // result other than its input, and the auxiliary target. `flags` is 0 for now. The base
+    // produces nothing.
+    virtual void ProcessFrame(RenderContext& context, D3D11::RenderTarget** result,
+                              D3D11::RenderTarget** auxiliary, D3D11::RenderTarget* input, int32_t flags);
 
     // The image sources; the families that take images fill it from their inputs.
     Core::DynamicArray<Scenegraph::BaseNode*> m_sourceNodes;

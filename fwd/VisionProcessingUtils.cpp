@@ -4,6 +4,8 @@
 #include "Core/Math/Matrix.h"
 #include "Core/Math/Vector.h"
 #include "d3d11/DrawTexturedQuad.h"
+#include "d3d11/RenderDevice.h"
+#include "d3d11/RenderTarget.h"
 #include "fwd/Scene.h"
 
 namespace Orvane::Fwd {
@@ -30,6 +32,21 @@ void VisionProcessingUtils::CopyAlphaToScreen(D3D11::Texture* texture, RenderCon
     if (m_quad && texture)
         m_quad->RenderQuad(texture, Core::Vector2(1.0f, 1.0f), Core::Vector2(0.0f, 0.0f), false, Core::Colour(),
                            true, false, false);
+}
+
+bool VisionProcessingUtils::CopyTarget(D3D11::RenderTarget* target, D3D11::Texture* source, RenderContext&, bool flipX,
+                                       bool flipY)
+{
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetD3D11Instance();
+    if (!m_quad || !device || !target || !source)
+        return false;
+    D3D11::RenderTarget* targets[1] = {target};
+    if (!device->PushRenderTargets(targets, 1, nullptr, false))
+        return false;
+    m_quad->RenderQuad(source, Core::Vector2(1.0f, 1.0f), Core::Vector2(0.0f, 0.0f), false, Core::Colour(), false,
+                       flipX, flipY);
+    device->PopRenderTargets();
+    return true;
 }
 
 } // namespace Orvane::Fwd

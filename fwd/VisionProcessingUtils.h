@@ -6,6 +6,7 @@
 
 namespace Orvane::D3D11 {
 class DrawTexturedQuad;
+class RenderTarget;
 class Texture;
 } // namespace Orvane::D3D11
 
@@ -27,6 +28,10 @@ public:
     void CopyToScreenBlend(D3D11::Texture* texture, RenderContext& context);
     // The texture's alpha as grey over the whole viewport.
     void CopyAlphaToScreen(D3D11::Texture* texture, RenderContext& context);
+    // The source drawn over the whole target, replacing its content, mirrored in x and/or
+    // y as asked. False when nothing could be drawn.
+    bool CopyTarget(D3D11::RenderTarget* target, D3D11::Texture* source, RenderContext& context, bool flipX,
+                    bool flipY);
 
 private:
     D3D11::DrawTexturedQuad* m_quad = nullptr;

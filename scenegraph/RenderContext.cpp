@@ -74,6 +74,7 @@ void RenderContext::Reset()
     m_currentNode = nullptr;
     for (void*& pointer : m_rendererPointers)
         pointer = nullptr;
+    m_projectedLightmap = nullptr;
 
     m_cameraNear = 0.1f;
     m_cameraFar = 1000.0f;

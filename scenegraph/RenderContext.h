@@ -155,6 +155,9 @@ public:
     Core::DynamicArray<Core::BaseNode*> m_nodePaths;   // paths of the recorded instances
     Core::DynamicArray<InstanceEntry> m_instances;     // instance entries of this view
     void* m_rendererPointers[3] = {nullptr, nullptr, nullptr};
+    // The lightmap texture object nodes give their meshes as baked lightmap; set for a
+    // subtree by the baked-lightmap node (null: none).
+    Core::BaseTexture* m_projectedLightmap = nullptr;
     float m_fogNear = 0.0f;                 // "fognear"
     float m_fogFar = 1000.0f;               // "fogfar"
     // Set by the renderer; neutral until then ("tonemapvalue", reciprocal taken).

@@ -1,0 +1,13 @@
+#include "fwd/BaseGeneratorNode.h"
+
+namespace Orvane::Fwd {
+
+BaseGeneratorNode::BaseGeneratorNode() = default;
+
+BaseGeneratorNode::~BaseGeneratorNode() = default;
+
+uint64_t BaseGeneratorNode::GetTypeId() const { return kTypeId; }
+
+void BaseGeneratorNode::DrawOverTarget(RenderContext&, D3D11::RenderTarget**) {}
+
+} // namespace Orvane::Fwd
