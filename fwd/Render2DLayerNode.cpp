@@ -1,6 +1,7 @@
 #include "fwd/Render2DLayerNode.h"
 
 #include "Core/Math/Matrix.h"
+#include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
 #include "fwd/BaseGeometry.h"
 #include "fwd/BaseShader.h"
@@ -68,8 +69,7 @@ Render2DLayerNode::Render2DLayerNode()
     m_camera.m_orthographic = true;
     m_job = new Render2DLayerJob(*this);
     m_previewJob = new Render2DLayerPreviewJob(*this);
-    m_effect = Render2DLayerShared::g_effect.Acquire();
-    m_quad = Render2DLayerShared::g_quad.Acquire();
+    AcquireSharedObjects();
 }
 
 Render2DLayerNode::~Render2DLayerNode()
@@ -84,6 +84,17 @@ Render2DLayerNode::~Render2DLayerNode()
 }
 
 uint64_t Render2DLayerNode::GetTypeId() const { return kTypeId; }
+
+void Render2DLayerNode::AcquireSharedObjects()
+{
+    // Made with the render device; a node made before it tries again when its job runs.
+    if (!D3D11::RenderDevice::GetD3D11Instance())
+        return;
+    if (!m_effect)
+        m_effect = Render2DLayerShared::g_effect.Acquire();
+    if (!m_quad)
+        m_quad = Render2DLayerShared::g_quad.Acquire();
+}
 
 void Render2DLayerNode::FindActiveCamera(float time, Scenegraph::BaseCameraNode*& best, int32_t viewIndex)
 {
@@ -229,6 +240,7 @@ void Render2DLayerNode::RunJob(RenderContext& context, RenderManager& renderMana
     // The texture is made once per frame, on its first temporal sub-sample.
     if (context.AccumulatedSamples() != 0)
         return;
+    AcquireSharedObjects();
     RenderLayer* previous = context.m_currentRenderLayer;
     OffscreenLayers::RenderLayerPasses(m_layer, context, renderManager, true);
     if (m_layer.m_compositionBuffer) {

@@ -114,6 +114,8 @@ public:
     int32_t m_earlyEvaluation = 1;
 
 private:
+    // The shared effect and quad, once a render device exists.
+    void AcquireSharedObjects();
     void SetUpLayer(const RenderContext& context);
     // The internal camera's view and orthographic projection for the aspect ratio.
     void BuildCameraMatrices(float aspect);

@@ -66,8 +66,7 @@ RenderToTextureNode::RenderToTextureNode()
     m_layer.m_owner = this;
     m_job = new RenderToTextureJob(*this);
     m_previewJob = new RenderToTexturePreviewJob(*this);
-    m_effect = RenderToTextureShared::g_effect.Acquire();
-    m_quad = RenderToTextureShared::g_quad.Acquire();
+    AcquireSharedObjects();
 }
 
 RenderToTextureNode::~RenderToTextureNode()
@@ -81,6 +80,17 @@ RenderToTextureNode::~RenderToTextureNode()
 }
 
 uint64_t RenderToTextureNode::GetTypeId() const { return kTypeId; }
+
+void RenderToTextureNode::AcquireSharedObjects()
+{
+    // Made with the render device; a node made before it tries again when its job runs.
+    if (!D3D11::RenderDevice::GetD3D11Instance())
+        return;
+    if (!m_effect)
+        m_effect = RenderToTextureShared::g_effect.Acquire();
+    if (!m_quad)
+        m_quad = RenderToTextureShared::g_quad.Acquire();
+}
 
 uint32_t RenderToTextureNode::ClampSize(uint32_t size) { return std::clamp(size, kMinSize, kMaxSize); }
 
@@ -302,6 +312,7 @@ void RenderToTextureNode::RunJob(RenderContext& context, RenderManager& renderMa
     // The texture is made once per frame, on its first temporal sub-sample.
     if (context.AccumulatedSamples() != 0)
         return;
+    AcquireSharedObjects();
     RenderLayer* previous = context.m_currentRenderLayer;
     // Otherwise the frame's main passes have rendered the layer already.
     if (m_earlyEvaluation && !m_deferredLighting)

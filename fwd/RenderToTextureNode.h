@@ -136,6 +136,8 @@ public:
     int32_t m_flipY = 0;
 
 private:
+    // The shared effect and quad, once a render device exists.
+    void AcquireSharedObjects();
     void SetUpLayer(const RenderContext& context);
     void QueueJob(RenderContext& context, RenderManager& manager);
     void RebuildLightLists(const RenderContext& context);

@@ -15,12 +15,14 @@
 #include "fwd/RenderManager.h"
 #include "fwd/RenderPass.h"
 #include "fwd/Scene.h"
+#include "fwd/SkyLightNode.h"
 #include "fwd/StandardGeometry.h"
 #include "fwd/VideoProcessingBaseNode.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Format.h"
 #include "platform/gpu/Resource.h"
 #include "scenegraph/BaseCameraNode.h"
+#include "scenegraph/LightNode.h"
 #include "scenegraph/Node.h"
 #include "scenegraph/NodeTypePrimes.h"
 
@@ -183,6 +185,8 @@ void MakeCamera(Scenegraph::CameraNode& camera, float fieldOfView)
 
 TEST_F(OffscreenLayerTest, RenderToTextureSeesItsSubtreeThroughItsOwnCameraAndTheFrameDoesNot)
 {
+    for (int32_t passThrough : {0, 1}) {
+    SCOPED_TRACE(passThrough);
     auto* target = new D3D11::RenderTarget();
     ASSERT_TRUE(target->Create(kSize, kSize, Gpu::FORMAT_R8G8B8A8_UNORM, 1));
     std::vector<uint8_t> texture;
@@ -195,10 +199,12 @@ TEST_F(OffscreenLayerTest, RenderToTextureSeesItsSubtreeThroughItsOwnCameraAndTh
         Fwd::RenderToTextureNode node;
         node.SetEndTime(1000.0);
         node.m_width = node.m_height = kSize;
+        node.m_passThrough = passThrough;
         const float green[4] = {0.0f, 1.0f, 0.0f, 1.0f};
         std::copy(green, green + 4, node.m_backgroundColour);
         Scenegraph::CameraNode inner;
         MakeCamera(inner, 1.5707964f);
+        inner.m_priority = 1; // chosen over the main camera where it is offered
         QuadNode quad;
         Prepare(quad, m_red, Placement(1.0f, 0.0f, 0.0f, 5.0f));
         node.AddChild(&inner);
@@ -221,9 +227,13 @@ TEST_F(OffscreenLayerTest, RenderToTextureSeesItsSubtreeThroughItsOwnCameraAndTh
         scene.ReleaseFrame(context);
         m_device->PopRenderTargets();
 
-        ASSERT_NE(node.GetOutputTarget(), nullptr);
-        EXPECT_EQ(node.GetRenderLayer().m_alpha, 0.0f);
-        texture = Pixels(node.GetOutputTarget());
+        if (!passThrough) {
+            ASSERT_NE(node.GetOutputTarget(), nullptr);
+            EXPECT_EQ(node.GetRenderLayer().m_alpha, 0.0f);
+            texture = Pixels(node.GetOutputTarget());
+        } else {
+            EXPECT_EQ(node.GetOutputTarget(), nullptr);
+        }
         m_device->GetDeviceContext()->ClearState();
         m_manager->BeginFrame();
         node.RemoveAllChildren();
@@ -231,6 +241,13 @@ TEST_F(OffscreenLayerTest, RenderToTextureSeesItsSubtreeThroughItsOwnCameraAndTh
     }
     const std::vector<uint8_t> frame = Pixels(target);
     target->Release();
+    if (passThrough) {
+        // The quad is drawn into the frame through the camera inside the node, which became
+        // the scene's camera: small, in the middle.
+        EXPECT_TRUE(IsColour(frame, kSize, 32, 32, 255, 0, 0, 255));
+        EXPECT_TRUE(IsColour(frame, kSize, 20, 32, 0, 0, 255, 255));
+        continue;
+    }
     ASSERT_EQ(texture.size(), kSize * kSize * 4u);
     // The quad spans -0.2..0.2 of the inner camera's view: red in the middle, the node's
     // background around it.
@@ -240,6 +257,7 @@ TEST_F(OffscreenLayerTest, RenderToTextureSeesItsSubtreeThroughItsOwnCameraAndTh
     for (int y : {2, 32, 60})
         for (int x : {2, 32, 60})
             EXPECT_TRUE(IsColour(frame, kSize, x, y, 0, 0, 255, 255)) << x << "," << y;
+    }
 }
 
 TEST_F(OffscreenLayerTest, WithoutACameraTheContextCameraIsUsed)
@@ -539,6 +557,56 @@ TEST_F(OffscreenLayerTest, StoredViewProjectionIsViewTimesProjectionAndThePrevio
     EXPECT_EQ(node.GetPreviousViewProjection(), second);
     m_manager->BeginFrame();
     node.RemoveAllChildren();
+}
+
+TEST_F(OffscreenLayerTest, LightListsTakeConnectedAndChildLightsAndSkyLights)
+{
+    Fwd::RenderToTextureNode node;
+    node.SetEndTime(1000.0);
+    node.m_width = node.m_height = 8;
+    Scenegraph::LightNode connected;
+    Fwd::SkyLightNode sky;
+    Scenegraph::Node notALight;
+    Scenegraph::LightNode child;
+    child.SetEndTime(1000.0);
+    Scenegraph::LightNode disabledChild;
+    disabledChild.SetEndTime(1000.0);
+    disabledChild.m_enabled = 0;
+    Scenegraph::LightNode excluded;
+    node.GetAffectingLightsInput().Connect(&connected);
+    node.GetAffectingLightsInput().Connect(&sky);
+    node.GetAffectingLightsInput().Connect(&notALight);
+    node.GetExcludedLightsInput().Connect(&excluded);
+    node.GetExcludedLightsInput().Connect(&notALight);
+    node.AddChild(&child);
+    node.AddChild(&disabledChild);
+    m_manager->BeginFrame();
+    m_context.Reset();
+    m_context.m_renderManager = m_manager;
+    m_context.m_globalTime = kTime;
+    node.UpdateChildren(nullptr, &m_context, m_manager);
+    const Fwd::RenderLayer& layer = node.GetRenderLayer();
+    ASSERT_EQ(layer.m_includedLights.GetCount(), 3u);
+    EXPECT_EQ(*layer.m_includedLights.At(0), &connected);
+    EXPECT_EQ(*layer.m_includedLights.At(1), &sky);
+    EXPECT_EQ(*layer.m_includedLights.At(2), &child);
+    ASSERT_EQ(layer.m_excludedLights.GetCount(), 1u);
+    EXPECT_EQ(*layer.m_excludedLights.At(0), &excluded);
+    m_manager->BeginFrame();
+    node.RemoveAllChildren();
+}
+
+TEST_F(OffscreenLayerTest, EachNodeFamilyKeepsItsOwnSharedEffect)
+{
+    Fwd::RenderToTextureNode a;
+    Fwd::RenderToTextureNode b;
+    Fwd::Render2DLayerNode c;
+    Fwd::Render2DLayerNode d;
+    ASSERT_NE(a.GetEffect(), nullptr);
+    ASSERT_NE(c.GetEffect(), nullptr);
+    EXPECT_EQ(a.GetEffect(), b.GetEffect());
+    EXPECT_EQ(c.GetEffect(), d.GetEffect());
+    EXPECT_NE(a.GetEffect(), c.GetEffect());
 }
 
 // ---- 2D layer -----------------------------------------------------------------------------------
