@@ -6,4 +6,6 @@ FieldNode::FieldNode() = default;
 
 FieldNode::~FieldNode() = default;
 
+uint64_t FieldNode::GetTypeId() const { return kTypeId; }
+
 } // namespace Orvane::Fwd

@@ -78,7 +78,7 @@ public:
         Fwd::EffectDrawcall* drawcall =
             static_cast<Fwd::RenderManager&>(manager).AddEffectDrawcall(fwdContext, m_geometry, m_effect);
         drawcall->m_techniqueName = "Fill";
-        drawcall->m_world = m_placement;
+        drawcall->m_objectState.m_transform.m_world = m_placement;
     }
     Fwd::BaseGeometry* m_geometry = nullptr;
     Fwd::BaseShader* m_effect = nullptr;
