@@ -16,6 +16,8 @@
 #include "fwd/EffectRenderElement.h"
 #include "d3d11/Texture.h"
 #include "fwd/VideoProcessingBaseNode.h"
+#include "platform/gpu/Context.h"
+#include "platform/gpu/Resource.h"
 #include "fwd/MaterialParameters.h"
 #include "fwd/NodeInput.h"
 #include "fwd/MeshRenderElement.h"
