@@ -5,11 +5,11 @@
 #include "Core/System/Log.h"
 #include "Core/System/MemStream.h"
 #include "Core/System/NativePath.h"
-#include "Core/System/WebServer2.h"
 #include "FXBase/Resource/ArtnetRecordingResource.h"
 #include "FXBase/Sound/SoundDevice.h"
 #include "app/DocumentRunner.h"
 #include "app/OwnPath.h"
+#include "app/WebGui.h"
 #include "devices/ArtnetRecording.h"
 #include "devices/DeviceServices.h"
 #include "video/VideoServices.h"
@@ -91,17 +91,7 @@ bool Application::Init(const std::vector<std::string>& args)
     return true;
 }
 
-// ---- loop and messages ---------------------------------------------------------------------
-
-bool Application::FilterMessage(Core::Window*, uint32_t, uint64_t, int64_t)
-{
-    return false;
-}
-
-int32_t Application::Run()
-{
-    return 0;
-}
+// ---- messages ------------------------------------------------------------------------------
 
 int64_t Application::OnWindowEvent(Core::Window* window, uint32_t message, uint64_t wParam, int64_t lParam)
 {

@@ -26,16 +26,28 @@ namespace Orvane::Core {
 class BaseRenderDevice;
 class BaseTexture;
 class MemStream;
-class WebServer2;
 namespace ZipUtils {
 class ZipFile;
 }
 } // namespace Orvane::Core
 
 namespace Orvane::FXBase {
+class Document;
 class FactoryManager;
 class SoundDevice;
+class WebGui;
 } // namespace Orvane::FXBase
+
+namespace Orvane::Platform {
+struct Message;
+}
+
+namespace Orvane::Gpu {
+class Context;
+class Device;
+class Texture2D;
+class View;
+} // namespace Orvane::Gpu
 
 namespace Orvane::FXApplication {
 
@@ -70,8 +82,18 @@ public:
     // Tells the user that the machine cannot run the player; answers the box's result.
     virtual int32_t ShowError() = 0;
     virtual bool IsCursorVisible() const { return false; }
-    // The main loop; answers the process exit code.
+    // The main loop: registers Alt+Enter, starts the runner with id 1, then takes messages
+    // (keyboard and mouse ones become events for the scene first) and runs an idle pass
+    // whenever none waits; a minimised window waits for messages instead. Ends with
+    // Shutdown. Answers the quit message's code when the loop ends on it; when the runner
+    // ends it, 0, or 1 when the frame it was to capture could not be written.
     virtual int32_t Run();
+    // One idle pass: the requested full-screen toggle, the cursor, the network-edit poll
+    // (NetworkEnabled), the web page's values, the loop runner's time and frame, then the
+    // present of the output feeds and the frame timing. True when the runner asks to quit.
+    bool RunIdlePass();
+    // Keyboard and mouse messages become events for the scene; other messages are ignored.
+    void HandleInputMessage(const Platform::Message& message);
 
     // --- start-up ------------------------------------------------------------------------
     // Takes the archive password (the build's default), parses the options (args[0] is
@@ -116,6 +138,43 @@ public:
     // connection manager.
     void Shutdown();
 
+    // --- operations for a hosting program ---------------------------------------------------
+    // CreateRenderDevice for a head-mounted display (-1 none, 0 Oculus LibOVR, 1 OpenVR,
+    // other: another VR SDK): the dialog only when show-setup is set, the mirror window at
+    // 0, 0 without touch input, the display opened after the device, then the loader, the
+    // sound device and the loader pump.
+    bool CreateRenderDeviceVR(int32_t displayType);
+    // The render device on the host's GPU device and context; "Renderdevice already
+    // allocated." when one exists.
+    bool InitHostedDevice(Gpu::Device* hostDevice, Gpu::Context* hostContext);
+    // The host's render target for the frames; true without a device.
+    bool SetHostRenderTarget(Gpu::Texture2D* texture, Gpu::View* view);
+    // Releases the unlocked entries of the device's render-target cache.
+    bool ClearRenderTargetCache();
+    // The network-edit poll, the web page's values, then one frame of the runner with the
+    // id; false without a device or such a runner.
+    bool RenderHostedFrame(int32_t runnerId);
+    // RenderHostedFrame into the host's target, the host's own bound targets saved around it.
+    bool RenderIntoHostTarget(Gpu::Texture2D* target, int32_t runnerId);
+    bool RenderIntoHostTarget(Gpu::Texture2D* target, Gpu::View* view, int32_t runnerId);
+    // A further runner whose document shares the first runner's (the project is loaded
+    // first when no runner exists). Answers its id, 0 on failure.
+    int32_t LoadDocumentShared();
+    // Resets the runner's nodes and destroys it; the other runners keep their order.
+    bool UnloadDocument(int32_t runnerId);
+    // Writes the current document as "savedDocument.script" into the executable's folder,
+    // where the next start finds it.
+    void SaveProject();
+    // Whether a remote edit changed the documents since the last call; clears the flag.
+    bool TakeRemoteChangeFlag();
+    // The device viewport becomes the output rectangle, unless the render size is fixed.
+    void UpdateViewport();
+    // Binds the calling thread to the lowest processor the process may run on; false
+    // when the process's processors cannot be read.
+    static bool PinThreadToFirstCpu();
+    // An error box with the text and the application's caption.
+    static void ShowErrorBox(const char* text);
+
     // --- loading screen ------------------------------------------------------------------
     // Draws the loading screen at progress 0..1, at most ten times a second.
     void DrawLoader(float progress);
@@ -125,6 +184,8 @@ public:
 
     // The first runner with the id, or null.
     DocumentRunner* FindRunner(int32_t id) const;
+    // The runner at the position in load order, or null.
+    DocumentRunner* GetRunner(uint32_t index) const { return index < m_runners.GetCount() ? *m_runners.At(index) : nullptr; }
     // Counts one idle frame on every runner (DocumentRunner::CountIdleFrame); a runner
     // that renders this frame clears its own count first.
     void CountIdleFrames();
@@ -152,6 +213,20 @@ public:
                                 const std::string& text);
 
     // --- state -----------------------------------------------------------------------------
+    // The first output window, or null.
+    Core::Window* GetFirstWindow() const;
+    // The runner the main loop plays (null outside Run).
+    DocumentRunner* GetLoopRunner() const { return m_loopRunner; }
+    void SetLoopRunner(DocumentRunner* runner) { m_loopRunner = runner; }
+    bool IsFullscreenToggleRequested() const { return m_toggleFullscreen; }
+    // The mouse: the position normalised to the viewport (y up), buttons, last pixel position.
+    float GetMouseX() const { return m_mouseX; }
+    float GetMouseY() const { return m_mouseY; }
+    bool IsLeftButtonDown() const { return m_leftButtonDown; }
+    bool IsRightButtonDown() const { return m_rightButtonDown; }
+    int32_t GetMousePixelX() const { return m_mousePixelX; }
+    int32_t GetMousePixelY() const { return m_mousePixelY; }
+    FXBase::WebGui* GetWebGui() const { return m_webGui; }
     LaunchSettings& GetLaunchSettings() { return m_launchSettings; }
     const LaunchSettings& GetLaunchSettings() const { return m_launchSettings; }
     FXBase::Settings& GetSettings() { return m_settings; }
@@ -178,6 +253,19 @@ protected:
     void ReleaseAll();
     // Deletes the runner with its document, forgetting the loader resources it held.
     void DestroyRunner(DocumentRunner* runner);
+    // The device, its window, the dialog, the sound device and the loader, for the player
+    // (vr false) or a head-mounted display of the type.
+    bool CreateOutput(bool vr, int32_t displayType);
+    // Creates the head-mounted display of the type (nothing for -1); false, with the
+    // display's message, when it cannot be opened.
+    bool OpenHeadMountedDisplay(int32_t displayType);
+    // Sizes the device's output targets and viewport for the document, as LoadDocument does.
+    void SizeOutputForDocument(const FXBase::Document* document);
+    // WM_TOUCH: folds the points into the touch state and sends the scene a touch event;
+    // false when the touch state did not take the message.
+    bool HandleTouchMessage(uint64_t wParam, int64_t lParam);
+    void SendKeyboardEvent(uint64_t wParam);
+    void SendMouseEvent(uint32_t message, uint64_t wParam, int64_t lParam);
 
     LaunchSettings m_launchSettings;
     FXBase::Settings m_settings;
@@ -188,7 +276,10 @@ protected:
     FXBase::FactoryManager* m_factoryManager = nullptr;
     Core::MemStream* m_scriptStream = nullptr;
     // The web control page; the player never creates one.
-    Core::WebServer2* m_webGui = nullptr;
+    FXBase::WebGui* m_webGui = nullptr;
+    DocumentRunner* m_loopRunner = nullptr;
+    // Set when the loop runner could not write its capture.
+    bool m_captureFailed = false;
     TouchInput m_touchInput;
     bool m_toggleFullscreen = false;
     uint8_t m_runnerFlag = 0;

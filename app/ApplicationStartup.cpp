@@ -210,22 +210,33 @@ Core::BaseRenderDevice* Application::ChooseRenderPlugin()
 
 bool Application::CreateRenderDevice()
 {
+    return CreateOutput(false, -1);
+}
+
+bool Application::CreateRenderDeviceVR(int32_t displayType)
+{
+    return CreateOutput(true, displayType);
+}
+
+bool Application::CreateOutput(bool vr, int32_t displayType)
+{
     if (m_renderDevice) {
         ShowStartupError("Renderdevice already allocated.");
         return false;
     }
     m_renderDevice = ChooseRenderPlugin();
     if (!m_renderDevice) {
-        ShowStartupError("Unable to create renderdevice from plugin.");
+        ShowStartupError(vr ? "Failed to initialise DirectX libraries." : "Unable to create renderdevice from plugin.");
         return false;
     }
 
     LaunchSettings& launch = m_launchSettings;
-    // Without a display the dialog is not shown, and the outputs are chosen as without it.
+    // Without a display the dialog is not shown, and the outputs are chosen as without it;
+    // a head-mounted display has no automatic output choice.
     const int32_t dialog = launch.m_showSetup ? ShowSetupDialog(launch) : kSetupResultNotShown;
     if (dialog == kSetupResultExit)
         return false;
-    if (dialog != kSetupResultRun)
+    if (dialog != kSetupResultRun && !vr)
         launch.SelectOutputs(static_cast<uint32_t>(-1), launch.m_monitorIndex, -1);
     // The arrow cursor needs no loading here: the platform shows it by default.
 
@@ -245,13 +256,13 @@ bool Application::CreateRenderDevice()
     settings.refreshRate = (launch.m_vblanksPerPresent > 1 && !launch.m_windowed) ? 30 : 0;
 
     // Centred on the chosen display when windowed; a window larger than the display starts
-    // left of or above its edge.
+    // left of or above its edge. The head-mounted display's mirror window opens at 0, 0.
     int32_t x = 0;
     int32_t y = 0;
     const LaunchSettings::DisplayRect& display = launch.m_displayRect;
     const int64_t displayWidth = static_cast<int64_t>(display.m_right) - display.m_left;
     const int64_t displayHeight = static_cast<int64_t>(display.m_bottom) - display.m_top;
-    if (launch.m_windowed && displayWidth > 0) {
+    if (!vr && launch.m_windowed && displayWidth > 0) {
         x = static_cast<int32_t>(display.m_left + (displayWidth - launch.m_width) / 2);
         y = static_cast<int32_t>(display.m_top + (displayHeight - launch.m_height) / 2);
     }
@@ -262,11 +273,12 @@ bool Application::CreateRenderDevice()
     if (!window->Create(static_cast<uint32_t>(std::max(launch.m_width, 1)),
                         static_cast<uint32_t>(std::max(launch.m_height, 1)), launch.m_title.c_str(), style, x, y)) {
         window->Release();
-        ShowStartupError("Unable to create render window.");
+        ShowStartupError(vr ? "Failed to create application desktop window." : "Unable to create render window.");
         return false;
     }
     window->AddEventListener(this);
-    Platform::RegisterTouchWindow(window->GetHandle(), 0);
+    if (!vr)
+        Platform::RegisterTouchWindow(window->GetHandle(), 0);
     IconPicture icon;
     if (LoadIconResource(kWindowIconResource, icon))
         Platform::SetWindowIcon(window->GetHandle(), icon.m_width, icon.m_height, icon.m_rgba.data());
@@ -278,10 +290,21 @@ bool Application::CreateRenderDevice()
         for (uint32_t i = 0; i < m_windows.GetCount(); ++i)
             if (Core::Window* each = *m_windows.At(i))
                 each->Close();
-        ShowStartupError("Unable to create renderdevice.");
+        ShowStartupError(vr ? "Failed to initialise DirectX11 device." : "Unable to create renderdevice.");
         return false;
     }
     m_renderDevice->AddListener(this);
+    if (vr) {
+        if (!OpenHeadMountedDisplay(displayType))
+            return false;
+        DrawLoader(0.0f);
+        OpenSoundDevice();
+        if (!PumpLoader()) {
+            ORV_LOG_AT(2, kModule, 3097, "false") << "unable to initialise loader";
+            return false;
+        }
+        return true;
+    }
     if (launch.m_keyAndFill) {
         if (auto* d3d = dynamic_cast<D3D11::RenderDevice*>(m_renderDevice))
             d3d->SetKeyOutputWindow(launch.m_keyDisplayIndex);
@@ -349,27 +372,7 @@ int32_t Application::LoadDocument()
     }
 
     m_renderDevice->PrecompileShaderVariants(m_settings.GetShaderCombinations().c_str());
-    m_renderDevice->SetFixedRenderSize(document->m_fixedRenderSize ? 1 : 0);
-    int32_t width = 0;
-    int32_t height = 0;
-    if (document->m_fixedRenderSize) {
-        width = std::max(document->m_renderWidth, 0);
-        height = std::max(document->m_renderHeight, 0);
-        m_renderDevice->ResizeOutputTargets(static_cast<uint32_t>(width), static_cast<uint32_t>(height));
-        m_renderDevice->SetViewportRect(0, 0, static_cast<uint32_t>(width), static_cast<uint32_t>(height));
-    } else {
-        const OutputRect rect = GetOutputRect();
-        width = std::max(rect.m_right - rect.m_left, 0);
-        height = std::max(rect.m_bottom - rect.m_top, 0);
-        m_renderDevice->ResizeOutputTargets(static_cast<uint32_t>(width), static_cast<uint32_t>(height));
-        m_renderDevice->SetViewportRect(0, 0, static_cast<uint32_t>(width), static_cast<uint32_t>(height));
-        int32_t bufferWidth = 0;
-        int32_t bufferHeight = 0;
-        GetBackBufferSize(m_renderDevice, bufferWidth, bufferHeight);
-        if (auto* d3d = dynamic_cast<D3D11::RenderDevice*>(m_renderDevice); d3d && bufferWidth > 0 && bufferHeight > 0)
-            d3d->SetPresentScale(static_cast<float>(width) / static_cast<float>(bufferWidth),
-                                 static_cast<float>(height) / static_cast<float>(bufferHeight));
-    }
+    SizeOutputForDocument(document);
     ORV_LOG_AT(0, kModule, 3568, "") << "Loading document completed.";
 
     const int32_t sceneIndex = m_launchSettings.m_sceneIndex;
@@ -399,6 +402,31 @@ int32_t Application::LoadDocument()
     m_runners.PushBack(runner);
     ++m_nextRunnerId;
     return runner->GetId();
+}
+
+void Application::SizeOutputForDocument(const FXBase::Document* document)
+{
+    m_renderDevice->SetFixedRenderSize(document->m_fixedRenderSize ? 1 : 0);
+    int32_t width = 0;
+    int32_t height = 0;
+    if (document->m_fixedRenderSize) {
+        width = std::max(document->m_renderWidth, 0);
+        height = std::max(document->m_renderHeight, 0);
+        m_renderDevice->ResizeOutputTargets(static_cast<uint32_t>(width), static_cast<uint32_t>(height));
+        m_renderDevice->SetViewportRect(0, 0, static_cast<uint32_t>(width), static_cast<uint32_t>(height));
+    } else {
+        const OutputRect rect = GetOutputRect();
+        width = std::max(rect.m_right - rect.m_left, 0);
+        height = std::max(rect.m_bottom - rect.m_top, 0);
+        m_renderDevice->ResizeOutputTargets(static_cast<uint32_t>(width), static_cast<uint32_t>(height));
+        m_renderDevice->SetViewportRect(0, 0, static_cast<uint32_t>(width), static_cast<uint32_t>(height));
+        int32_t bufferWidth = 0;
+        int32_t bufferHeight = 0;
+        GetBackBufferSize(m_renderDevice, bufferWidth, bufferHeight);
+        if (auto* d3d = dynamic_cast<D3D11::RenderDevice*>(m_renderDevice); d3d && bufferWidth > 0 && bufferHeight > 0)
+            d3d->SetPresentScale(static_cast<float>(width) / static_cast<float>(bufferWidth),
+                                 static_cast<float>(height) / static_cast<float>(bufferHeight));
+    }
 }
 
 // ---- the output rectangle -------------------------------------------------------------------------

@@ -57,9 +57,10 @@ DocumentRunner::~DocumentRunner()
     if (m_document) {
         FXBase::Document::SetCurrent(m_document);
         if (FXBase::ResourceManager* resources = m_document->GetResourceManager()) {
+            // The manager's reference goes with the listing; the record keeps its own.
             for (const ExposedTextureRecord& record : m_exposedTextures)
                 if (record.m_image)
-                    resources->RemoveResource(record.m_image);
+                    resources->RemoveAndReleaseResource(record.m_image);
         }
     }
     for (std::vector<ExposedTextureRecord>* records : {&m_exposedTextures, &m_freeExposedTextures}) {

@@ -9,12 +9,14 @@
 #include "app/PlaybackClock.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace Orvane::FXBase {
 class Document;
 class Event;
 class Image;
+class Layer;
 class Node;
 class Scene;
 } // namespace Orvane::FXBase
@@ -69,6 +71,60 @@ public:
     // The document's time base (document frames per second): 100 without a document.
     double GetTimeBase() const;
 
+    // --- operations for a hosting program ------------------------------------------------
+    // Starts the clock without reset and ticks it 200 times.
+    void RestartClock();
+    // Pauses or resumes the clock; nothing when it already is in that state. The scene is
+    // told at the current frame: a time event and state 1 on resuming, state 2 on pausing.
+    void SetPaused(bool paused);
+    // Moves the current position by a quarter of a second (never below 0) and sends a time
+    // event at the new position.
+    void StepForward();
+    void StepBack();
+    void HalveRate() { m_playbackRate *= 0.5; }
+    void DoubleRate() { m_playbackRate *= 2.0; }
+    void ResetRate() { m_playbackRate = 1.0; }
+    // An image resource of the document showing the host's texture (a Gpu::Texture2D):
+    // the one made for the texture before, else a free one or a new one through the image
+    // importer, given the highest resource id + 1. Null without a document or a texture.
+    FXBase::Image* ExposeTexture(void* hostTexture, uint32_t flags);
+    // Every exposed texture's image leaves the document: image properties that name it are
+    // cleared, it drops the texture and its record becomes free for the next exposure.
+    void ReleaseExposedTextures();
+    // The name of the scene's layer (at most 63 characters and the terminating NUL into
+    // the 64-byte text); false without a document, scene or layer.
+    bool GetLayerName(int32_t index, char* text) const;
+    // The name of the layer the first layer selector chooses (clamped to the layers).
+    bool GetSelectedLayerName(char* text) const;
+    // The index of the scene's first layer named exactly so; -1 when none.
+    int32_t FindLayer(const char* name) const;
+    // The named layer's duration in seconds; only while the project selects layers
+    // separately.
+    bool GetLayerDuration(const char* name, double* seconds) const;
+    // The largest layer duration (selecting layers separately) or the largest end frame
+    // of the visible layers, in whole seconds' division by the time base; false when 0.
+    bool GetDuration(double* seconds) const;
+    void UpdateExposedProperties();
+    // The document's exposed properties by index (see FXBase::Document).
+    uint32_t GetNumExposedProperties() const;
+    // -1 when no entry has the unique id.
+    int32_t FindExposedProperty(const char* uniqueId) const;
+    // The entry's unique id, name and group name; false for an index out of range.
+    bool GetExposedPropertyTexts(uint32_t index, std::string* uniqueId, std::string* name,
+                                 std::string* groupName) const;
+    bool GetExposedPropertyType(uint32_t index, char* type) const;
+    bool GetExposedPropertyValue(uint32_t index, double* value) const;
+    bool GetExposedPropertyFloats(uint32_t index, float* values, uint32_t count) const;
+    bool GetExposedPropertyInt(uint32_t index, int32_t* value) const;
+    bool GetExposedPropertyString(uint32_t index, char* text) const;
+    // The setters act on the runner's selected layer while layers are selected separately.
+    bool SetExposedPropertyString(uint32_t index, const char* text);
+    bool SetExposedPropertyValue(uint32_t index, double value);
+    bool SetExposedPropertyFloats(uint32_t index, const float* values, uint32_t count);
+    const std::vector<ExposedTextureRecord>& GetExposedTextures() const { return m_exposedTextures; }
+    const std::vector<ExposedTextureRecord>& GetFreeExposedTextures() const { return m_freeExposedTextures; }
+    std::vector<ExposedTextureRecord>& GetFreeExposedTextureList() { return m_freeExposedTextures; }
+
     // --- state -----------------------------------------------------------------------------
     int32_t GetId() const { return m_id; }
     void SetId(int32_t id) { m_id = id; }
@@ -120,6 +176,10 @@ private:
     void CaptureFrame();
     // Sends the event to the scene being played at the time (document frames).
     void SendToScene(FXBase::Event& event, double time);
+    // Moves the position by the seconds (not below 0) and sends a time event there.
+    void Step(double seconds);
+    // The selected layer while the project selects layers separately, else null.
+    const FXBase::Layer* GetSetterLayer() const;
     int32_t m_id = 0;
     Application* m_application; // not owned
     FXBase::Document* m_document = nullptr;

@@ -38,6 +38,10 @@ public:
     // Size of the eye buffers.
     int32_t m_renderWidth = 0;
     int32_t m_renderHeight = 0;
+    // 0 when the display's own audio device is to play the sound (at this index of the
+    // sound device list); displays without one keep the user's sound choice.
+    int32_t m_audioOverride = 1;
+    int32_t m_audioDeviceIndex = -1;
 };
 
 // NDI sending and receiving: empty source, receiver and sender lists, zeroed counters and the

@@ -8,6 +8,7 @@
 #include "d3d11/ShaderParam.h"
 #include "d3d11/Texture.h"
 #include "fwd/BaseGeneratorNode.h"
+#include "fwd/FieldNode.h"
 #include "fwd/BaseGeometry.h"
 #include "fwd/BasePostProcessNode.h"
 #include "fwd/BaseShader.h"
@@ -30,7 +31,7 @@ namespace Orvane::Fwd::OffscreenLayers {
 namespace {
 
 // Field nodes are recognised by their kind alone here.
-constexpr uint64_t kFieldNodeTypeId = Scenegraph::Node::kTypeId * Scenegraph::NodeTypePrime("Fwd::FieldNode");
+constexpr uint64_t kFieldNodeTypeId = FieldNode::kTypeId;
 
 Scenegraph::BaseCameraNode* AsCameraNode(Core::BaseNode* node)
 {

@@ -46,6 +46,9 @@ Document::~Document()
     // Exposed entries point into the layers: they go before the contents.
     m_exposedProperties.Clear();
     std::erase(DocumentList(), this);
+    for (Document* document : DocumentList())
+        if (document->m_sharedDocument == this)
+            document->m_sharedDocument = nullptr;
     // The referenced documents this one loaded go with it.
     std::vector<Document*> owned;
     owned.swap(m_ownedReferencedDocuments);
@@ -103,7 +106,24 @@ void Document::ReleaseContents()
         scene->Release();
     }
     m_resourceManager.reset();
+    m_sharedDocument = nullptr;
     SetFactoryManager(nullptr);
+}
+
+void Document::ShareDocument(Document* other)
+{
+    if (!other || other == this)
+        return;
+    for (Scene* scene : other->m_scenes) {
+        scene->AddRef();
+        m_scenes.push_back(scene);
+    }
+    *m_settings = *other->m_settings;
+    m_timeBase = other->m_timeBase;
+    m_fixedRenderSize = other->m_fixedRenderSize;
+    m_renderWidth = other->m_renderWidth;
+    m_renderHeight = other->m_renderHeight;
+    m_sharedDocument = other;
 }
 
 int32_t Document::GetCurrentTimeBase()

@@ -101,7 +101,17 @@ public:
     float m_frameTime = 0.0f;
 
     // --- managers and settings ---------------------------------------------------------------------
-    ResourceManager* GetResourceManager() const { return m_resourceManager.get(); }
+    // A document that shares another's content uses that document's resources.
+    ResourceManager* GetResourceManager() const
+    {
+        return m_sharedDocument ? m_sharedDocument->GetResourceManager() : m_resourceManager.get();
+    }
+    // Makes this document play the other's content: its scenes (one reference each, the
+    // other stays their owner), its resources, settings, time base and render size. A
+    // document deleted while others share it is forgotten by them; the scenes they hold
+    // stay alive. Nothing for null or this document.
+    void ShareDocument(Document* other);
+    Document* GetSharedDocument() const { return m_sharedDocument; }
     // The output displays and feed regions, created and destroyed with the document.
     OutputFeedManager* GetOutputFeedManager() const { return m_outputFeedManager.get(); }
     // Writes the OutputFeedManager element; nothing without a context or stream.
@@ -294,6 +304,8 @@ private:
     std::vector<Document*> m_ownedReferencedDocuments;
     FactoryManager* m_factoryManager = nullptr;
     std::unique_ptr<ResourceManager> m_resourceManager;
+    // The document whose content this one shares (not owned).
+    Document* m_sharedDocument = nullptr;
     std::unique_ptr<OutputFeedManager> m_outputFeedManager;
     std::unique_ptr<Settings> m_settings;
     std::string m_fileName;

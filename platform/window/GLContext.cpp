@@ -6,6 +6,8 @@
 #include <epoxy/gl.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -106,16 +108,50 @@ void LogRendererOnce()
         ORV_LOG(0, kModule) << "GL context without reset notification: device removal is not detected";
 }
 
+// Drivers that show windows on a display.
+bool IsDisplayDriver(const char* driver)
+{
+    return driver && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0 ||
+                      std::strcmp(driver, "KMSDRM") == 0);
+}
+
+// Starts SDL video. Without a display, and with no driver chosen by the user, the process
+// still runs: video restarts on the offscreen driver (GL on llvmpipe, frames can be
+// captured), and one line says so.
+bool InitVideoDriver()
+{
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    const bool userChoice = chosen && *chosen;
+    bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (!userChoice && !(started && IsDisplayDriver(SDL_GetCurrentVideoDriver()))) {
+        const std::string reason = started ? std::string("driver ") + SDL_GetCurrentVideoDriver() : SDL_GetError();
+        const bool offscreen = started && std::strcmp(SDL_GetCurrentVideoDriver(), "offscreen") == 0;
+        if (started && !offscreen) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            started = false;
+        }
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        if (!started)
+            started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        static bool logged = false;
+        if (started && !logged) {
+            logged = true;
+            ORV_LOG(0, kModule) << "No display (" << reason << "): video runs on the offscreen driver";
+        }
+    }
+    if (!started)
+        ORV_LOG(1, kModule) << "Unable to start SDL video: " << SDL_GetError();
+    return started;
+}
+
 } // namespace
 
 bool StartVideo()
 {
     std::lock_guard<std::mutex> guard(g_videoLock);
     if (g_videoUsers == 0) {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            ORV_LOG(1, kModule) << "Unable to start SDL video: " << SDL_GetError();
+        if (!InitVideoDriver())
             return false;
-        }
         // Windows take their framebuffer configuration when they are made: windows made
         // before the GL context must already have the one the context is created with,
         // or the context cannot go current on them.

@@ -1,5 +1,6 @@
 #include "platform/window/MessageQueue.h"
 
+#include "platform/window/Input.h"
 #include "platform/window/NativeWindow.h"
 #include "platform/window/Touch.h"
 #include "platform/window/WindowMessages.h"
@@ -221,6 +222,24 @@ void TranslateKey(const SDL_KeyboardEvent& event, WindowHandle window)
         bits |= KF_REPEAT_BIT | KF_UP_BIT;
     else if (event.repeat)
         bits |= KF_REPEAT_BIT;
+
+    // A registered hot key arrives as WM_HOTKEY at its window instead of the key-down.
+    if (down) {
+        uint32_t modifiers = 0;
+        if (alt)
+            modifiers |= MOD_ALT;
+        if (ctrl)
+            modifiers |= MOD_CONTROL;
+        if (event.keysym.mod & KMOD_SHIFT)
+            modifiers |= MOD_SHIFT;
+        WindowHandle target = nullptr;
+        int32_t id = 0;
+        if (FindHotKey(vk, modifiers, &target, &id)) {
+            Post(target, WM_HOTKEY, static_cast<uint64_t>(static_cast<uint32_t>(id)),
+                 MakeLParam(static_cast<int32_t>(modifiers), static_cast<int32_t>(vk)), event.timestamp);
+            return;
+        }
+    }
 
     const uint32_t message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
     Post(window, message, vk, static_cast<int64_t>(bits), event.timestamp);

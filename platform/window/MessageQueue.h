@@ -13,7 +13,8 @@
 //                                  whole becomes active or inactive, then WM_ACTIVATE and
 //                                  WM_SETFOCUS / WM_KILLFOCUS
 //   keys                           WM_KEYDOWN / WM_KEYUP (WM_SYSKEYDOWN / WM_SYSKEYUP with Alt
-//                                  or F10) with the virtual-key code and Win32 long parameter bits
+//                                  or F10) with the virtual-key code and Win32 long parameter bits;
+//                                  a registered hot key gives WM_HOTKEY instead (Input.h)
 //   text input, Return, Backspace,
 //   Tab, Escape                    WM_CHAR, one per UTF-16 code unit
 //   mouse                          WM_MOUSEMOVE, WM_[LRMX]BUTTON{DOWN,UP,DBLCLK}, WM_MOUSEWHEEL,

@@ -20,11 +20,13 @@ constexpr uint32_t WM_CLOSE = 0x0010;
 constexpr uint32_t WM_QUIT = 0x0012;
 constexpr uint32_t WM_SHOWWINDOW = 0x0018;
 constexpr uint32_t WM_ACTIVATEAPP = 0x001C;
+constexpr uint32_t WM_NCHITTEST = 0x0084;
 constexpr uint32_t WM_KEYDOWN = 0x0100;
 constexpr uint32_t WM_KEYUP = 0x0101;
 constexpr uint32_t WM_CHAR = 0x0102;
 constexpr uint32_t WM_SYSKEYDOWN = 0x0104;
 constexpr uint32_t WM_SYSKEYUP = 0x0105;
+constexpr uint32_t WM_SYSCOMMAND = 0x0112;
 constexpr uint32_t WM_MOUSEMOVE = 0x0200;
 constexpr uint32_t WM_LBUTTONDOWN = 0x0201;
 constexpr uint32_t WM_LBUTTONUP = 0x0202;
@@ -49,6 +51,18 @@ constexpr uint32_t SIZE_MINIMIZED = 1;
 constexpr uint32_t SIZE_MAXIMIZED = 2;
 constexpr uint32_t SIZE_MAXSHOW = 3;
 constexpr uint32_t SIZE_MAXHIDE = 4;
+
+// WM_SYSCOMMAND word parameter. SDL reports no system commands: their senders are the
+// window manager's menus, which have no counterpart here.
+constexpr uint32_t SC_SIZE = 0xF000;
+constexpr uint32_t SC_MOVE = 0xF010;
+constexpr uint32_t SC_MINIMIZE = 0xF020;
+constexpr uint32_t SC_MAXIMIZE = 0xF030;
+constexpr uint32_t SC_CLOSE = 0xF060;
+constexpr uint32_t SC_KEYMENU = 0xF100;
+constexpr uint32_t SC_RESTORE = 0xF120;
+constexpr uint32_t SC_SCREENSAVE = 0xF140;
+constexpr uint32_t SC_MONITORPOWER = 0xF170;
 
 // WM_ACTIVATE low word.
 constexpr uint32_t WA_INACTIVE = 0;

@@ -1,12 +1,16 @@
 #include "StartupTestUtil.h"
 
 #include "Core/System/ZipUtils.h"
+#include "Core/System/Window.h"
+#include "FXBase/Application/BaseInputEvent.h"
 #include "FXBase/Application/LayerChangeEvent.h"
+#include "FXBase/Application/MouseEvent.h"
 #include "FXBase/Application/Layer.h"
 #include "FXBase/Effect/Effect.h"
 #include "FXBase/Resource/CSVResource.h"
 
 #include <fstream>
+#include <sstream>
 #include <iterator>
 
 namespace Orvane::FXApplication::Testing {
@@ -14,6 +18,37 @@ namespace Orvane::FXApplication::Testing {
 namespace {
 
 constexpr const char* kCsvImporter = "6B320F1F-48BB-4214-99B5-FF01DEDA59BA";
+
+void RecordInput(const FXBase::Event* event)
+{
+    std::ostringstream text;
+    switch (event->GetType()) {
+    case FXBase::kEventKeyboard:
+        text << "key " << static_cast<const FXBase::KeyboardEvent*>(event)->m_key;
+        break;
+    case FXBase::kEventMouse: {
+        const auto* mouse = static_cast<const FXBase::MouseEvent*>(event);
+        text << "mouse " << mouse->m_x << " " << mouse->m_y << " " << mouse->m_buttons[0] << " " << mouse->m_buttons[1]
+             << " " << mouse->m_wheel << " " << mouse->m_pixelX << " " << mouse->m_pixelY << " " << mouse->m_dx << " "
+             << mouse->m_dy;
+        break;
+    }
+    case FXBase::kEventTouch: {
+        const auto* touch = static_cast<const FXBase::WindowsTouchEvent*>(event);
+        text << "touch " << touch->m_viewportWidth << " " << touch->m_viewportHeight << " " << touch->m_modifiers;
+        break;
+    }
+    case FXBase::kEventTime:
+        text << "time " << event->GetTime();
+        break;
+    case FXBase::kEventState:
+        text << "state " << static_cast<const FXBase::StateEvent*>(event)->m_state;
+        break;
+    default:
+        return;
+    }
+    TestClient::s_inputEvents.push_back(text.str());
+}
 
 class LayerEventNode : public FXBase::Effect {
 public:
@@ -25,6 +60,8 @@ public:
             const std::string layer = change->m_layer ? change->m_layer->GetName() : "<none>";
             TestClient::s_layerEvents.push_back(GetName() + ":" + layer);
         }
+        if (event && GetName() == "A-rec")
+            RecordInput(event);
         FXBase::Effect::OnEvent(event);
     }
 };
@@ -42,6 +79,7 @@ std::string Node(const std::string& classId, const std::string& name, const std:
 } // namespace
 
 std::vector<std::string> TestClient::s_layerEvents;
+std::vector<std::string> TestClient::s_inputEvents;
 
 std::string MakeProject(const ProjectOptions& options)
 {
@@ -129,6 +167,9 @@ Core::BaseTexture* RecordingDrawContext::CreateTexture(int32_t, const char* name
 
 bool FakeDevice::s_createSucceeds = true;
 FakeDevice* FakeDevice::s_last = nullptr;
+std::vector<int32_t> FakeDevice::s_presentIntervals;
+std::vector<std::chrono::steady_clock::time_point> FakeDevice::s_presentTimes;
+int32_t FakeDevice::s_toggles = 0;
 
 FakeDevice::FakeDevice() : m_context(new RecordingDrawContext()), m_createSucceeds(s_createSucceeds)
 {
@@ -149,6 +190,22 @@ bool FakeDevice::Create(const Core::RenderDeviceSettings& settings, const Core::
     if (!m_createSucceeds)
         return false;
     return Core::BaseRenderDevice::Create(settings, windows);
+}
+
+bool FakeDevice::PresentFeeds(Core::OutputFeedManager* feeds, int32_t syncInterval)
+{
+    m_lastFeeds = feeds;
+    s_presentIntervals.push_back(syncInterval);
+    s_presentTimes.push_back(std::chrono::steady_clock::now());
+    return true;
+}
+
+bool FakeDevice::ToggleFullscreen()
+{
+    ++s_toggles;
+    if (m_windows.GetCount() > 0 && *m_windows.At(0))
+        (*m_windows.At(0))->ToggleFullscreen();
+    return true;
 }
 
 void FakeDevice::SetViewportRect(uint32_t x, uint32_t y, uint32_t width, uint32_t height)

@@ -11,6 +11,7 @@
 #include "FXBase/Sound/SoundDevice.h"
 #include "app/Client.h"
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -134,7 +135,11 @@ public:
         ++m_presents;
         return true;
     }
-    void ClearRenderTargetCache() override {}
+    void ClearRenderTargetCache() override { ++m_cacheClears; }
+    // Records the vertical-blank count and the time of each present.
+    bool PresentFeeds(Core::OutputFeedManager* feeds, int32_t syncInterval) override;
+    // Switches the first window between its style and full screen, as the real device does.
+    bool ToggleFullscreen() override;
     void DrawStatistics(const char* const*, int32_t) override {}
     void UpdateFrameTiming() override {}
     void EnableReadback(uint32_t, uint32_t) override {}
@@ -160,6 +165,13 @@ public:
     int32_t m_creates = 0;
     Core::RenderDeviceSettings m_created;
     std::vector<std::string> m_variantTexts;
+    Core::OutputFeedManager* m_lastFeeds = nullptr;
+    int32_t m_cacheClears = 0;
+    // Of every fake device, so that a test can read them after the shutdown; tests reset
+    // them.
+    static std::vector<int32_t> s_presentIntervals;
+    static std::vector<std::chrono::steady_clock::time_point> s_presentTimes;
+    static int32_t s_toggles;
 };
 
 Core::BaseRenderDevice* CreateFakeDevice();
@@ -208,6 +220,10 @@ public:
 
     // "node:layer" of every layer-change event the recording nodes received, in order.
     static std::vector<std::string> s_layerEvents;
+    // The input events the first layer's recording node received, in order: "key <code>",
+    // "mouse <x> <y> <left> <right> <wheel> <px> <py> <dx> <dy>", "touch <w> <h> <mods>",
+    // "time <frame>", "state <state>".
+    static std::vector<std::string> s_inputEvents;
 
 protected:
     FXBase::SoundDevice* MakeSoundDevice() override;

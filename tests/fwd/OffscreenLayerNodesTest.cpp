@@ -722,6 +722,34 @@ TEST_F(OffscreenLayerTest, MultisampledTwoDLayerIsResolvedIntoASingleSampledOutp
     layer.RemoveAllChildren();
 }
 
+TEST_F(OffscreenLayerTest, LinearSpaceLightingCopiesOutInGammaSpace)
+{
+    Fwd::BaseShader* grey = MakeEffect("0.25, 0.25, 0.25, 1.0");
+    Fwd::Render2DLayerNode layer;
+    layer.SetEndTime(1000.0);
+    QuadNode quad;
+    Prepare(quad, grey, Placement(0.5f, 0.0f, 0.0f, 0.0f));
+    layer.AddChild(&quad);
+    struct Case {
+        int32_t linear;
+        int expected;
+    };
+    // 0.25 stays 64 in a plain copy and becomes 0.25^(1/2.2) = 0.533 in gamma space.
+    const Case cases[] = {{0, 64}, {1, 136}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.linear);
+        m_linear = c.linear;
+        RunFrame(layer);
+        const std::vector<uint8_t> pixels = Pixels(layer.GetOutputTarget());
+        ASSERT_EQ(pixels.size(), kSize * kSize * 4u);
+        EXPECT_NEAR(At(pixels, kSize, 32, 32)[0], c.expected, 1);
+        EXPECT_EQ(At(pixels, kSize, 32, 32)[3], 255);
+    }
+    m_manager->BeginFrame();
+    layer.RemoveAllChildren();
+    grey->Release();
+}
+
 TEST_F(OffscreenLayerTest, TargetSizesRepeatFromFrameToFrame)
 {
     Fwd::Render2DLayerNode layer;

@@ -15,6 +15,7 @@
 #include "fwd/RenderManager.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Format.h"
+#include "platform/gpu/Resource.h"
 #include "scenegraph/LightNode.h"
 
 #include <gtest/gtest.h>
