@@ -10,6 +10,7 @@
 #include "fwd/RenderContext.h"
 #include "fwd/RenderManager.h"
 #include "fwd/StandardGeometry.h"
+#include "fwd/VideoProcessingBaseNode.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Format.h"
 #include "platform/gpu/Resource.h"
@@ -130,6 +131,25 @@ public:
 
 private:
     Fwd::RenderManager* m_manager;
+};
+
+// An image-processing node that answers a green copy of its own and a second image.
+class GreenProcessor : public Fwd::VideoProcessingBaseNode {
+public:
+    GreenProcessor() { SetEndTime(1000.0); }
+    void ProcessFrame(Fwd::RenderContext&, D3D11::RenderTarget** result, D3D11::RenderTarget** auxiliary,
+                      D3D11::RenderTarget* input, int32_t) override
+    {
+        ++m_processed;
+        m_input = input;
+        D3D11::RenderTargetCache* cache = D3D11::RenderDevice::GetD3D11Instance()->GetRenderTargetCache();
+        *result = cache->LockRenderTarget(static_cast<int32_t>(input->GetWidth()),
+                                          static_cast<int32_t>(input->GetHeight()), input->GetDesc().Format, 1);
+        (*result)->Clear(0xFF00FF00u);
+        *auxiliary = cache->LockRenderTarget(4, 4, Gpu::FORMAT_R8G8B8A8_UNORM, 1);
+    }
+    int m_processed = 0;
+    D3D11::RenderTarget* m_input = nullptr;
 };
 
 class PlanarReflectionTest : public Orvane::Test::FwdGpuTest {
@@ -293,14 +313,20 @@ TEST_F(PlanarReflectionTest, AnObjectAboveThePlaneAppearsMirroredInTheReflection
     mirror.m_width = mirror.m_height = kSize;
     // The red quad spans y 0.2 to 0.8 above the plane y = 0: rows 12 to 25 of the view.
     m_redQuad.m_placement = Placement(0.3f, 0.3f, 0.0f, 0.5f);
-    RunFrame(mirror, {&m_redQuad});
-    const std::vector<uint8_t> pixels = Pixels(mirror.GetReflectionTarget());
-    ASSERT_EQ(pixels.size(), static_cast<size_t>(kSize * kSize * 4));
-    // Mirrored, it spans y -0.8 to -0.2: rows 38 to 51.
-    EXPECT_EQ(At(pixels, 32, 45), kRed);
-    EXPECT_EQ(At(pixels, 32, 18), kClear);
-    EXPECT_EQ(At(pixels, 5, 45), kClear);
-    EXPECT_EQ(At(pixels, 32, 32), kClear);
+    // Single-sampled, and multisampled with the resolve into the reflection target.
+    for (uint8_t multisampling : {0, 1}) {
+        SCOPED_TRACE(static_cast<int>(multisampling));
+        m_manager->m_multisampling = multisampling;
+        RunFrame(mirror, {&m_redQuad});
+        const std::vector<uint8_t> pixels = Pixels(mirror.GetReflectionTarget());
+        ASSERT_EQ(pixels.size(), static_cast<size_t>(kSize * kSize * 4));
+        EXPECT_EQ(mirror.GetReflectionTarget()->GetDesc().SampleDesc.Count, 1u);
+        // Mirrored, it spans y -0.8 to -0.2: rows 38 to 51.
+        EXPECT_EQ(At(pixels, 32, 45), kRed);
+        EXPECT_EQ(At(pixels, 32, 18), kClear);
+        EXPECT_EQ(At(pixels, 5, 45), kClear);
+        EXPECT_EQ(At(pixels, 32, 32), kClear);
+    }
 }
 
 TEST_F(PlanarReflectionTest, AScaledNodeReflectsInThePlaneThroughItsOrigin)
@@ -403,6 +429,23 @@ TEST_F(PlanarReflectionTest, PostProcessChildrenReplaceTheReflection)
     EXPECT_EQ(disabled.m_applied, 0);
     const std::vector<uint8_t> pixels = Pixels(mirror.GetReflectionTarget());
     EXPECT_EQ(At(pixels, 10, 10), (std::vector<uint8_t>{0, 0, 255, 255}));
+    mirror.RemoveAllChildren();
+}
+
+TEST_F(PlanarReflectionTest, ImageProcessingChildrenReplaceTheReflectionAndGiveBackTheRest)
+{
+    Fwd::PlanarReflectionNode mirror;
+    FrameEnd frameEnd(m_manager);
+    mirror.m_width = mirror.m_height = kSize;
+    GreenProcessor processor;
+    mirror.AddChild(&processor);
+    RunFrame(mirror, {});
+    EXPECT_EQ(processor.m_processed, 1);
+    // Only the green copy stays borrowed: 64 x 64 x 4 bytes.
+    EXPECT_EQ(Cache()->GetLockedMemorySizeKB(), 16u);
+    ASSERT_NE(processor.m_input, nullptr);
+    EXPECT_NE(mirror.GetReflectionTarget(), processor.m_input);
+    EXPECT_EQ(At(Pixels(mirror.GetReflectionTarget()), 5, 5), kGreen);
     mirror.RemoveAllChildren();
 }
 

@@ -389,6 +389,25 @@ TEST_F(ProjectImageTest, SharedObjectsLiveWhileAnyNodeDoes)
     EXPECT_EQ(c.GetDefaultShader()->GetRefCount(), 1);
 }
 
+TEST_F(ProjectImageTest, TheLoaderHandlersDefaultTextureIsOneOpaqueWhiteTexel)
+{
+    Fwd::ObjectLoaderHandler* handler = Fwd::ObjectLoaderHandler::Acquire();
+    EXPECT_EQ(Fwd::ObjectLoaderHandler::Acquire(), handler);
+    EXPECT_EQ(handler->GetRefCount(), 2);
+    handler->Release();
+    D3D11::Texture* texture = handler->GetDefaultTexture();
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(handler->GetDefaultTexture(), texture);
+    EXPECT_EQ(texture->GetRefCount(), 3); // the handler's and the two callers'
+    EXPECT_EQ(texture->GetDesc().Width, 1u);
+    EXPECT_EQ(texture->GetDesc().Format, static_cast<uint32_t>(Gpu::FORMAT_B8G8R8A8_UNORM));
+    EXPECT_EQ(ReadBack(texture->GetTexture2D()), (std::vector<uint8_t>{255, 255, 255, 255}));
+    texture->Release();
+    texture->Release();
+    handler->Release();
+    EXPECT_EQ(Fwd::ObjectLoaderHandler::GetCurrent(), nullptr);
+}
+
 TEST(ObjectNodeKind, ObjectNodesAreTransformNodesOfTheObjectKind)
 {
     Fwd::ObjectNode node;
