@@ -326,6 +326,11 @@ TEST_F(PlanarReflectionTest, AnObjectAboveThePlaneAppearsMirroredInTheReflection
         EXPECT_EQ(At(pixels, 32, 18), kClear);
         EXPECT_EQ(At(pixels, 5, 45), kClear);
         EXPECT_EQ(At(pixels, 32, 32), kClear);
+        // The frame's camera and culling come back after the reflection.
+        EXPECT_TRUE(Near(m_context.m_view, m_view));
+        EXPECT_TRUE(Near(m_context.m_viewProjection, m_view * FlatProjection()));
+        EXPECT_EQ(m_context.m_flipCulling, 0);
+        EXPECT_FALSE(mirror.IsReflecting());
     }
 }
 
