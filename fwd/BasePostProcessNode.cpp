@@ -10,4 +10,6 @@ uint64_t BasePostProcessNode::GetTypeId() const { return kTypeId; }
 
 void BasePostProcessNode::Process(RenderContext&, RenderManager&) {}
 
+void BasePostProcessNode::Apply(D3D11::RenderTarget*&, RenderContext&) {}
+
 } // namespace Orvane::Fwd

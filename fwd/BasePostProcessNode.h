@@ -8,6 +8,10 @@
 
 #include <cstdint>
 
+namespace Orvane::D3D11 {
+class RenderTarget;
+}
+
 namespace Orvane::Fwd {
 
 class RenderContext;
@@ -25,6 +29,12 @@ public:
 
     // The replay of the node's post-process entry; nothing here.
     virtual void Process(RenderContext& context, RenderManager& renderManager);
+
+    // Applies the effect to a texture outside the layers (a node that owns a texture runs
+    // the post effects below it this way). `target` is a target borrowed from the
+    // render-target cache; an effect that renders into another borrowed target gives the
+    // old one back and stores the new one in `target`. Nothing here: the texture stays.
+    virtual void Apply(D3D11::RenderTarget*& target, RenderContext& context);
 
     // Set to 1 by the framework node when the node's settings, time range or active state
     // changed; the effect clears it once it has taken the change into account.

@@ -30,6 +30,7 @@ inline constexpr NodeTypePrimeRow kNodeTypePrimes[] = {
     {"Scenegraph::BaseModifierNode", 13, "Scenegraph::BaseNode", false, true},
     {"Scenegraph::Bone", 19, "Scenegraph::Node", false, true},
     {"Scenegraph::LightNode", 29, "Scenegraph::Node", false, true},
+    {"OrvaneResource::ObjectNode", 211, "Scenegraph::Node", false, true},
     {"OrvaneResource::TransformFromVertexNode", 229, "Scenegraph::Node", false, true},
     {"Fwd::BasePostProcessNode", 431, "Scenegraph::BaseNode", false, true},
     {"Fwd::RenderLayerNode", 433, "Scenegraph::BaseNode", false, true},
@@ -39,6 +40,7 @@ inline constexpr NodeTypePrimeRow kNodeTypePrimes[] = {
     {"Fwd::FieldNode", 1489, "Scenegraph::Node", false, true},
     {"Scenegraph::UVCameraNode", 1543, "Scenegraph::BaseCameraNode", false, true},
     {"Scenegraph::SplineNode", 1553, "Scenegraph::Node", false, true},
+    {"Fwd::PlanarReflectionNode", 1637, "Scenegraph::Node", false, true},
     {"Scenegraph::MappingNode", 1669, "Scenegraph::Node", false, true},
     {"Fwd::ParentToVertexNode", 1709, "Scenegraph::Node", false, true},
     {"Fwd::Image2DNode", 1747, "Scenegraph::Node", false, true},
@@ -59,6 +61,7 @@ inline constexpr NodeTypePrimeRow kNodeTypePrimes[] = {
     {"Fwd::ObjectBakeLightingNode", 3319, "Scenegraph::BaseNode", false, false},
     {"Fwd::SkyLightNode", 3329, "Scenegraph::Node", false, false},
     {"Fwd::Render2DLayerNode", 3413, "Scenegraph::BaseNode", false, false},
+    {"Fwd::ProjectImageNode", 3433, "Scenegraph::Node", false, false},
     {"Fwd::LineGeometryNode", 3449, "Scenegraph::Node", false, false},
 };
 

@@ -1,0 +1,52 @@
+#pragma once
+// The renderer's object loader handler: the one process-wide factory and sharing point of
+// renderer-side objects that model readers, resources and some renderer nodes use. Here
+// only what the renderer nodes need of it so far: obtaining the current handler and the
+// shared default texture. Loading, sharing of objects, textures and point caches, and the
+// factory operations grow from here.
+//
+// There is one handler at a time. A user takes the current handler with Acquire (a new one
+// is made when none exists, and its constructor makes it the current one) and gives it back
+// with Release; the destructor clears the current-handler pointer, so the next user after
+// the last release gets a fresh, empty handler. Main thread only.
+
+#include "Core/System/RefCounter.h"
+
+#include <cstdint>
+
+namespace Orvane::D3D11 {
+class Texture;
+}
+
+namespace Orvane::Fwd {
+
+class ObjectLoaderHandler : public Core::RefCounter {
+public:
+    // The reserved name of the generated default texture.
+    static constexpr const char* kDefaultTextureName = "_generated_default_texture_";
+
+    // Makes itself the current handler.
+    ObjectLoaderHandler();
+    // Releases the default texture and clears the current handler when it is this one.
+    ~ObjectLoaderHandler() override;
+
+    ObjectLoaderHandler(const ObjectLoaderHandler&) = delete;
+    ObjectLoaderHandler& operator=(const ObjectLoaderHandler&) = delete;
+
+    // The current handler with one more reference, or a new one (which is then current).
+    static ObjectLoaderHandler* Acquire();
+    // The current handler without a reference, or null.
+    static ObjectLoaderHandler* GetCurrent();
+
+    // The 1 x 1 opaque white texture (B8G8R8A8_UNORM, shader resource only), made on first
+    // use and kept by the handler; the caller receives a reference of its own. Null when
+    // there is no render device or the texture cannot be made (tried again next call).
+    virtual D3D11::Texture* GetDefaultTexture();
+
+private:
+    D3D11::Texture* m_defaultTexture = nullptr;
+
+    static ObjectLoaderHandler* s_current;
+};
+
+} // namespace Orvane::Fwd
