@@ -5,13 +5,13 @@
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/Texture.h"
 #include "fwd/BaseShader.h"
-#include "fwd/ImageSource.h"
 #include "fwd/ObjectLoaderHandler.h"
 #include "fwd/ObjectNode.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderLayer.h"
 #include "fwd/RenderManager.h"
 #include "fwd/RenderPass.h"
+#include "fwd/VideoProcessingBaseNode.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Format.h"
 #include "platform/gpu/Resource.h"
@@ -45,11 +45,11 @@ Core::Matrix4 FlatProjection()
 }
 
 // An image node of the test: answers the texture it is given (null: none).
-class TestImageNode : public Scenegraph::BaseNode, public Fwd::ImageSource {
+class TestImageNode : public Fwd::VideoProcessingBaseNode {
 public:
     TestImageNode() { SetEndTime(1000.0); }
-    Core::BaseTexture* GetImageTexture(Fwd::RenderContext&) override { return m_texture; }
-    Core::BaseTexture* m_texture = nullptr;
+    D3D11::Texture* GetOutputTexture() const override { return m_texture; }
+    D3D11::Texture* m_texture = nullptr;
 };
 
 // Records the techniques the shaders select.
