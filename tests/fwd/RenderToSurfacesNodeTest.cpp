@@ -434,4 +434,59 @@ TEST_F(RenderToSurfacesTest, TheGBufferMergeReplacesTheLayersTargets)
     EXPECT_EQ(Cache()->GetLockedMemorySizeKB(), lockedAtStart);
 }
 
+TEST_F(RenderToSurfacesTest, The360FacesLandOnTheSurfacesAroundTheNode)
+{
+    Fwd::RenderToSurfacesNode node;
+    node.SetEndTime(1000.0);
+    node.m_use360 = 1;
+    node.m_height = 16;
+    node.m_width = 64;
+    const float blue[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    Fwd::RenderLayer main;
+    main.m_compositionBuffer = Target(Gpu::FORMAT_R8G8B8A8_UNORM, blue);
+    main.m_depthStencil = Depth(0.5f);
+    main.m_usageRefCount = 1; // the test's own usage keeps the targets over the frames
+    m_manager->BeginFrame();
+    m_manager->m_deferredShading = 1;
+    m_context.Reset();
+    m_context.m_renderManager = m_manager;
+    m_context.m_time = m_context.m_globalTime = kTime;
+    m_manager->GetRenderPass(1);
+    m_manager->AddUsedRenderLayer(&main);
+    node.Update(nullptr, &m_context, m_manager);
+
+    // The rendered atlas: faces of 16 x 16, 4 across and 2 down, face i in grey 32 i.
+    D3D11::RenderTarget* atlas = Cache()->LockRenderTarget(64, 32, Gpu::FORMAT_R8G8B8A8_UNORM, 1);
+    std::vector<uint8_t> pixels(64 * 32 * 4, 0);
+    for (uint32_t y = 0; y < 32; ++y)
+        for (uint32_t x = 0; x < 64; ++x) {
+            const uint32_t face = (y / 16) * 4 + x / 16;
+            uint8_t* p = &pixels[(y * 64 + x) * 4];
+            p[0] = p[1] = p[2] = static_cast<uint8_t>(face < 6 ? face * 32 : 255);
+            p[3] = 255;
+        }
+    m_device->GetDeviceContext()->UpdateSubresource(atlas->GetTexture()->GetTexture2D(), 0, nullptr, pixels.data(),
+                                                    64 * 4, 0);
+    node.GetRenderLayer().m_compositionBuffer = atlas;
+    Fwd::RunRenderJobs(m_manager->FindRenderPass(1)->m_postJobs, m_context, *m_manager);
+
+    // Surfaces at (x, y, 0.5): the middle faces +z (face 4), the left and right edges -x and
+    // +x (faces 1 and 0), the top and bottom edges +y and -y (faces 2 and 3).
+    struct Probe {
+        int x, y;
+        uint32_t face;
+    };
+    for (const Probe& probe : {Probe{32, 32, 4}, Probe{1, 32, 1}, Probe{62, 32, 0}, Probe{32, 1, 2}, Probe{32, 62, 3}}) {
+        const std::vector<float> texel = Texel(main.m_compositionBuffer, probe.x, probe.y);
+        EXPECT_NEAR(texel[0], probe.face * 32 / 255.0f, 0.01f) << probe.x << "," << probe.y;
+        EXPECT_EQ(texel[2], texel[0]);
+    }
+    m_manager->BeginFrame();
+    m_device->GetDeviceContext()->ClearState();
+    main.m_usageRefCount = 0;
+    GiveBack(main.m_compositionBuffer);
+    Cache()->UnlockDepthStencil(main.m_depthStencil);
+    main.m_depthStencil = nullptr;
+}
+
 } // namespace RenderToSurfacesNodeTests
