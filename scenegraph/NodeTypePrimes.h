@@ -32,6 +32,7 @@ inline constexpr NodeTypePrimeRow kNodeTypePrimes[] = {
     {"Scenegraph::LightNode", 29, "Scenegraph::Node", false, true},
     {"OrvaneResource::ObjectNode", 211, "Scenegraph::Node", false, true},
     {"OrvaneResource::TransformFromVertexNode", 229, "Scenegraph::Node", false, true},
+    {"Gameplay::GameplayRendererNode", 317, "Scenegraph::BaseNode", false, true},
     {"Fwd::BasePostProcessNode", 431, "Scenegraph::BaseNode", false, true},
     {"Fwd::RenderLayerNode", 433, "Scenegraph::BaseNode", false, true},
     {"Fwd::VideoProcessingBaseNode", 577, "Scenegraph::BaseNode", false, true},
@@ -57,12 +58,14 @@ inline constexpr NodeTypePrimeRow kNodeTypePrimes[] = {
     {"Scenegraph::SelectInputNode", 2671, "Scenegraph::BaseNode", false, true},
     {"Scenegraph::OverlayLayerNode", 2789, "Scenegraph::BaseNode", false, true},
     {"Fwd::ImagePlaneNode", 2833, "Scenegraph::Node", false, true},
+    {"Fwd::RenderToSurfacesNode", 2957, "Scenegraph::BaseNode", false, true},
     {"Fwd::RenderToTextureNode", 2963, "Scenegraph::BaseNode", false, true},
     {"Fwd::ObjectBakeLightingNode", 3319, "Scenegraph::BaseNode", false, false},
     {"Fwd::SkyLightNode", 3329, "Scenegraph::Node", false, false},
     {"Fwd::Render2DLayerNode", 3413, "Scenegraph::BaseNode", false, false},
     {"Fwd::ProjectImageNode", 3433, "Scenegraph::Node", false, false},
     {"Fwd::LineGeometryNode", 3449, "Scenegraph::Node", false, false},
+    {"Fwd::FieldAffectorNode", 3463, "Scenegraph::Node", false, false},
 };
 
 constexpr bool IsPrime(uint64_t value)
