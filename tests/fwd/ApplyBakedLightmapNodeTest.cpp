@@ -139,10 +139,12 @@ TEST_F(ApplyBakedLightmapTest, AnimationIsUploadedIntoAnR8TextureOfItsSize)
         EXPECT_EQ(desc.Format, 61u);
         EXPECT_EQ(desc.MipLevels, 1u);
         // The same texture while the size holds, a new one once it changes.
-        if (frame == 1)
+        if (frame == 1) {
             EXPECT_EQ(texture, previous);
-        if (frame == 2)
+        }
+        if (frame == 2) {
             EXPECT_NE(texture, previous);
+        }
         previous = texture;
         const std::vector<uint8_t> pixels = ReadBack(texture->GetTexture2D());
         ASSERT_EQ(pixels.size(), static_cast<size_t>(desc.Width) * desc.Height);
