@@ -10,4 +10,6 @@ uint64_t BaseGeneratorNode::GetTypeId() const { return kTypeId; }
 
 void BaseGeneratorNode::DrawOverTarget(RenderContext&, D3D11::RenderTarget**) {}
 
+void BaseGeneratorNode::CreateMipMappedOutput() {}
+
 } // namespace Orvane::Fwd

@@ -11,7 +11,8 @@
 
 namespace Orvane::D3D11 {
 class RenderTarget;
-}
+class Texture;
+} // namespace Orvane::D3D11
 
 namespace Orvane::Fwd {
 
@@ -30,6 +31,14 @@ public:
     // Draws the generator over the target that `target` points at; a generator may replace
     // the target (the caller then owns the new one). Nothing here.
     virtual void DrawOverTarget(RenderContext& context, D3D11::RenderTarget** target);
+
+    // What image inputs read: the mip-mapped output once made, else the output target's
+    // texture. Making the mip-mapped output comes with the generators; nothing here.
+    virtual void CreateMipMappedOutput();
+    D3D11::Texture* m_mipMappedOutput = nullptr; // not owned here
+    D3D11::RenderTarget* m_outputTarget = nullptr; // not owned here
+    // Set by consumers and never cleared: from then on the generator keeps its output.
+    uint8_t m_outputRequested = 0;
 };
 
 } // namespace Orvane::Fwd

@@ -6,4 +6,6 @@ ImagePlaneNode::ImagePlaneNode() = default;
 
 ImagePlaneNode::~ImagePlaneNode() = default;
 
+uint64_t ImagePlaneNode::GetTypeId() const { return kTypeId; }
+
 } // namespace Orvane::Fwd

@@ -301,6 +301,9 @@ public:
     uint8_t m_textureRefresh = 0;
     uint32_t m_viewportShadingMode = 0;  // "VIEWPORTSHADINGMODE"; "VIEWPORT_SHADING_MODE"
     uint8_t m_picking = 0;
+    // Layers render the forward passes (0 and -18) into composition targets of their own
+    // instead of the bound target.
+    uint8_t m_forwardCompositionTargets = 0;
     uint8_t m_outputPremultipliedAlpha = 0; // written by the scene every sample
     int32_t m_sideBySideMode = 0;           // written by the scene every sample
     uint32_t m_elementCounter = 0;       // insertion number of the next drawcall

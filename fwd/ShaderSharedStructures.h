@@ -246,14 +246,19 @@ enum ShaderStream : uint32_t {
 };
 
 // ---- G-buffer ----------------------------------------------------------------------------
+// The layout the deferred G-buffer pass writes (see the effects' ShaderSharedStructures.h):
+// colour (rgb albedo, a coverage), normal (xyz unit world normal, w material index + 1; 0
+// no surface), specular (r metallicness, g roughness, b specularity, a lit), baked light
+// (rgb, a 0), face normal (xyz * 0.5 + 0.5, w 1) and motion (current - previous in texture
+// units, y down) or, for UV cameras, the world position (w 1).
 
 enum GBufferTarget : uint32_t {
-    kGBufferColour = 0,     // rgb albedo, a coverage
-    kGBufferNormal = 1,     // xyz world normal, w material index + 1 (0: no surface)
-    kGBufferSpecular = 2,   // rgb specular colour, a lit
-    kGBufferBakedLight = 3, // rgb baked light
-    kGBufferFaceNormal = 4, // xyz * 0.5 + 0.5
-    kGBufferMotion = 5,     // xy screen motion, or world position for UV cameras
+    kGBufferColour = 0,
+    kGBufferNormal = 1,
+    kGBufferSpecular = 2,
+    kGBufferBakedLight = 3,
+    kGBufferFaceNormal = 4,
+    kGBufferMotion = 5,
     kGBufferTargetCount = 6,
 };
 
@@ -261,8 +266,26 @@ enum GBufferTarget : uint32_t {
 constexpr uint32_t kGBufferFormats[kGBufferTargetCount] = {28, 10, 28, 10, 28, 34};
 constexpr uint32_t kGBufferColourFormatHDR = 10;
 constexpr uint32_t kGBufferWorldPositionFormat = 2;
+// The clear of the normal and face-normal targets: no surface.
+constexpr float kGBufferNormalClear[4] = {0.0f, 0.0f, 1.0f, 0.0f};
 
-// Decoding of texels read back from the targets, as floats.
+// One texel of each target, decoded from floats read back.
+struct GBufferSample {
+    float m_albedo[3];
+    float m_coverage;
+    float m_normal[3];
+    bool m_hasSurface;
+    uint32_t m_materialIndex; // valid when m_hasSurface
+    float m_metallicness;
+    float m_roughness;
+    float m_specularity;
+    bool m_lit;
+    float m_bakedLight[3];
+    float m_faceNormal[3];
+    bool m_faceNormalWritten;
+    float m_motion[2];
+};
+
 inline bool GBufferHasSurface(const float normalTexel[4])
 {
     return normalTexel[3] > 0.5f;
@@ -279,6 +302,60 @@ inline void DecodeGBufferFaceNormal(const float faceNormalTexel[4], float normal
 {
     for (int i = 0; i < 3; ++i)
         normal[i] = faceNormalTexel[i] * 2.0f - 1.0f;
+}
+
+// Decodes one texel of every target; `motion` holds two floats.
+inline GBufferSample DecodeGBuffer(const float colour[4], const float normal[4], const float specular[4],
+                                   const float bakedLight[4], const float faceNormal[4], const float motion[2])
+{
+    GBufferSample s{};
+    for (int i = 0; i < 3; ++i) {
+        s.m_albedo[i] = colour[i];
+        s.m_normal[i] = normal[i];
+        s.m_bakedLight[i] = bakedLight[i];
+    }
+    s.m_coverage = colour[3];
+    s.m_hasSurface = GBufferHasSurface(normal);
+    s.m_materialIndex = s.m_hasSurface ? DecodeGBufferMaterialIndex(normal) : 0u;
+    s.m_metallicness = specular[0];
+    s.m_roughness = specular[1];
+    s.m_specularity = specular[2];
+    s.m_lit = DecodeGBufferLit(specular);
+    DecodeGBufferFaceNormal(faceNormal, s.m_faceNormal);
+    s.m_faceNormalWritten = faceNormal[3] > 0.5f;
+    s.m_motion[0] = motion[0];
+    s.m_motion[1] = motion[1];
+    return s;
+}
+
+// One entry of the "GBufferTestWriter" test effect's GBUFFERTESTVALUES.
+struct GBufferTestValue {
+    float m_albedoCoverage[4]; // rgb albedo, a coverage
+    float m_normal[4];         // xyz
+    float m_specular[4];       // metallicness, roughness, specularity, lit (1 or 0)
+    float m_bakedLight[4];     // rgb
+    float m_faceNormal[4];     // xyz
+    float m_motion[4];         // xy motion, or xyz world position
+    uint32_t m_materialIndex;
+    uint32_t m_worldPosition;  // 1: the sixth target holds the world position
+    float m_depth;
+    uint32_t m_reserved;
+};
+static_assert(sizeof(GBufferTestValue) == 112, "the test effect's GBufferTestValue is 112 bytes");
+
+// The world position of a texel from its device depth: u, v texture coordinates (0, 0 at
+// the top left), `inverseViewProjection` row-major in row-vector form.
+inline void DecodeGBufferWorldPosition(float u, float v, float deviceDepth, const float inverseViewProjection[16],
+                                       float position[3])
+{
+    const float ndc[4] = {u * 2.0f - 1.0f, 1.0f - v * 2.0f, deviceDepth, 1.0f};
+    float world[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r)
+            world[c] += ndc[r] * inverseViewProjection[r * 4 + c];
+    const float w = world[3] != 0.0f ? world[3] : 1.0f;
+    for (int i = 0; i < 3; ++i)
+        position[i] = world[i] / w;
 }
 
 } // namespace Orvane::Fwd

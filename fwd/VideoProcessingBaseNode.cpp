@@ -15,6 +15,8 @@ uint32_t VideoProcessingBaseNode::GetSourceNodes(Scenegraph::NodeList& out)
     return out.GetCount();
 }
 
+void VideoProcessingBaseNode::CreateMipMappedOutput() {}
+
 void VideoProcessingBaseNode::ProcessFrame(RenderContext&, D3D11::RenderTarget** result,
                                            D3D11::RenderTarget** auxiliary, D3D11::RenderTarget*, int32_t)
 {

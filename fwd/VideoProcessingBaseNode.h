@@ -10,7 +10,8 @@
 
 namespace Orvane::D3D11 {
 class RenderTarget;
-}
+class Texture;
+} // namespace Orvane::D3D11
 
 namespace Orvane::Fwd {
 
@@ -35,6 +36,19 @@ public:
     // produces nothing.
     virtual void ProcessFrame(RenderContext& context, D3D11::RenderTarget** result,
                               D3D11::RenderTarget** auxiliary, D3D11::RenderTarget* input, int32_t flags);
+
+    // The texture consumers read: the processed output; null while there is none.
+    virtual D3D11::Texture* GetOutputTexture() const { return m_outputTexture; }
+    // Makes the mip-mapped copy of the output that consumers sample; nothing here.
+    virtual void CreateMipMappedOutput();
+
+    // The processed output and the copy of the depth that came with it (for inputs that
+    // read depth with its placement); not owned here.
+    D3D11::Texture* m_outputTexture = nullptr;
+    D3D11::RenderTarget* m_depthCopy = nullptr;
+    // Set by consumers (image inputs, previews, materials) and never cleared: from then on
+    // the node keeps its output each frame.
+    uint8_t m_outputRequested = 0;
 
     // The image sources; the families that take images fill it from their inputs.
     Core::DynamicArray<Scenegraph::BaseNode*> m_sourceNodes;

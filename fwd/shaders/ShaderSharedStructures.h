@@ -243,14 +243,19 @@ struct SortElement
 
 // ---- G-buffer ----------------------------------------------------------------------------
 // Targets of the deferred G-buffer pass, in slot order:
-//   0 colour       rgb albedo, a coverage            R16G16B16A16_FLOAT (HDR) or R8G8B8A8_UNORM
-//   1 normal       xyz world normal,
-//                  w material index + 1 (0: none)    R16G16B16A16_FLOAT
-//   2 specular     rgb specular colour, a lit (0/1)  R8G8B8A8_UNORM
-//   3 baked light  rgb baked light                   R16G16B16A16_FLOAT
-//   4 face normal  xyz * 0.5 + 0.5                   R8G8B8A8_UNORM
-//   5 motion       xy screen motion                  R16G16_FLOAT
-//     or, for UV cameras, xyz world position         R32G32B32A32_FLOAT
+//   0 colour       rgb albedo (linear under linear-space lighting),
+//                  a coverage (1 written, 0 background)   R16G16B16A16_FLOAT (HDR) or R8G8B8A8_UNORM
+//   1 normal       xyz unit world normal,
+//                  w material index + 1 into MATERIALPARAMETERSBUFFER
+//                  (0: no surface, as the clear (0, 0, 1, 0) gives)    R16G16B16A16_FLOAT
+//   2 specular     r metallicness, g roughness, b specularity,
+//                  a 1 lit, 0 unlit                         R8G8B8A8_UNORM
+//   3 baked light  rgb light the surface carries itself, a 0  R16G16B16A16_FLOAT
+//   4 face normal  xyz * 0.5 + 0.5, w 1 where written       R8G8B8A8_UNORM
+//   5 motion       current - previous position in texture units, y down   R16G16_FLOAT
+//     or, for UV cameras, world position with w 1           R32G32B32A32_FLOAT
+// World positions come from the depth (D24S8) and the inverse view-projection, or from the
+// world-position target.
 
 #define GBUFFER_TARGET_COLOUR 0
 #define GBUFFER_TARGET_NORMAL 1
@@ -278,17 +283,17 @@ float4 EncodeGBufferColour(float3 albedo, float coverage)
 
 float4 EncodeGBufferNormal(float3 normal, uint materialIndex)
 {
-    return float4(normal, (float)(materialIndex + 1));
+    return float4(normalize(normal + 1e-8), (float)(materialIndex + 1));
 }
 
-float4 EncodeGBufferSpecular(float3 specular, bool lit)
+float4 EncodeGBufferSpecular(float metallicness, float roughness, float specularity, bool lit)
 {
-    return float4(saturate(specular), lit ? 1.0 : 0.0);
+    return float4(saturate(metallicness), saturate(roughness), saturate(specularity), lit ? 1.0 : 0.0);
 }
 
 float4 EncodeGBufferBakedLight(float3 light)
 {
-    return float4(light, 1.0);
+    return float4(light, 0.0);
 }
 
 float4 EncodeGBufferFaceNormal(float3 normal)
@@ -321,6 +326,21 @@ float3 DecodeGBufferNormal(float4 normalTexel)
     return normalTexel.xyz;
 }
 
+float DecodeGBufferMetallicness(float4 specularTexel)
+{
+    return specularTexel.r;
+}
+
+float DecodeGBufferRoughness(float4 specularTexel)
+{
+    return specularTexel.g;
+}
+
+float DecodeGBufferSpecularity(float4 specularTexel)
+{
+    return specularTexel.b;
+}
+
 bool DecodeGBufferLit(float4 specularTexel)
 {
     return specularTexel.a > 0.5;
@@ -329,6 +349,15 @@ bool DecodeGBufferLit(float4 specularTexel)
 float3 DecodeGBufferFaceNormal(float4 faceNormalTexel)
 {
     return faceNormalTexel.xyz * 2.0 - 1.0;
+}
+
+// The world position of a texel from its device depth: uv are texture coordinates (0, 0 at
+// the top left) and the matrix the inverse view-projection.
+float3 DecodeGBufferWorldPosition(float2 uv, float deviceDepth, float4x4 inverseViewProjection)
+{
+    float4 ndc = float4(uv.x * 2.0 - 1.0, 1.0 - uv.y * 2.0, deviceDepth, 1.0);
+    float4 world = mul(ndc, inverseViewProjection);
+    return world.xyz / world.w;
 }
 
 #endif // SHADER_SHARED_STRUCTURES_H

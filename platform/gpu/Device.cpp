@@ -161,6 +161,38 @@ void Device::InjectRemovedReason(Result reason)
     m_injectedReason = reason;
 }
 
+bool Device::GetSamplePositions(uint32_t sampleCount, float* positions)
+{
+    if (!positions || sampleCount == 0 || sampleCount > static_cast<uint32_t>(m_limits.maxSamples))
+        return false;
+    GLint previous = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
+    GLuint framebuffer = 0;
+    GLuint renderbuffer = 0;
+    glCreateFramebuffers(1, &framebuffer);
+    glCreateRenderbuffers(1, &renderbuffer);
+    glNamedRenderbufferStorageMultisample(renderbuffer, static_cast<GLsizei>(sampleCount), GL_RGBA8, 4, 4);
+    glNamedFramebufferRenderbuffer(framebuffer, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+    GLint samples = 0;
+    glGetIntegerv(GL_SAMPLES, &samples);
+    const bool ok = glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE &&
+                    static_cast<uint32_t>(std::max(samples, 1)) == sampleCount;
+    if (ok) {
+        for (uint32_t i = 0; i < sampleCount; ++i) {
+            if (samples == 0) {
+                positions[0] = positions[1] = 0.5f;
+                break;
+            }
+            glGetMultisamplefv(GL_SAMPLE_POSITION, i, positions + i * 2);
+        }
+    }
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(previous));
+    glDeleteFramebuffers(1, &framebuffer);
+    glDeleteRenderbuffers(1, &renderbuffer);
+    return ok;
+}
+
 Result Device::CheckMultisampleQualityLevels(uint32_t format, uint32_t sampleCount, uint32_t* qualityLevels)
 {
     if (!qualityLevels)

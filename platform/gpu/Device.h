@@ -74,6 +74,10 @@ public:
     // 1 when the sample count can be made for the format (0 otherwise); S_OK either way
     // for known formats.
     Result CheckMultisampleQualityLevels(uint32_t format, uint32_t sampleCount, uint32_t* qualityLevels);
+    // The positions the driver uses for `sampleCount` samples of an RGBA8 target, x and y
+    // per sample from the pixel's corner in pixels (2 x sampleCount floats into
+    // `positions`); false when the driver does not make exactly that many samples.
+    bool GetSamplePositions(uint32_t sampleCount, float* positions);
 
     // S_OK while the device works; after a GL context reset (or an injected reason) the
     // reason, for good: DXGI_ERROR_DEVICE_HUNG, _DEVICE_RESET, _DRIVER_INTERNAL_ERROR or

@@ -14,7 +14,10 @@
 #include "fwd/BaseShader.h"
 #include "fwd/DefaultShaderInstance.h"
 #include "fwd/EffectRenderElement.h"
-#include "fwd/ImageSource.h"
+#include "d3d11/Texture.h"
+#include "fwd/VideoProcessingBaseNode.h"
+#include "platform/gpu/Context.h"
+#include "platform/gpu/Resource.h"
 #include "fwd/MaterialParameters.h"
 #include "fwd/MeshRenderElement.h"
 #include "fwd/NodeInput.h"
@@ -44,6 +47,7 @@ namespace MeshDrawcallTests {
 namespace Fwd = Orvane::Fwd;
 namespace Core = Orvane::Core;
 namespace Scenegraph = Orvane::Scenegraph;
+namespace D3D11 = Orvane::D3D11;
 using Orvane::OrvaneResource::MaterialDescription;
 
 Core::Matrix4 Translated(float x, float y, float z)
@@ -435,20 +439,15 @@ TEST(ObjectDeformContextAssign, CopiesEverySlotCountAndMaterial)
     EXPECT_EQ(destination.m_materials.GetCount(), 70u);
 }
 
-class StubTexture : public Core::BaseTexture {
-public:
-    int32_t GetTextureType() const override { return kTexture2D; }
-    bool OnLostDevice() override { return true; }
-    bool OnResetDevice() override { return true; }
-};
+class StubTexture : public D3D11::Texture {};
 
 // An image-producing node whose texture the test chooses; it counts output refreshes.
-class ImageNode : public Scenegraph::BaseNode, public Fwd::ImageSource {
+class ImageNode : public Fwd::VideoProcessingBaseNode {
 public:
     ImageNode() { SetEndTime(100.0); }
-    Core::BaseTexture* GetImageTexture(Fwd::RenderContext&) override { return m_texture; }
-    void RefreshImageOutput() override { ++m_refreshes; }
-    Core::BaseTexture* m_texture = nullptr;
+    D3D11::Texture* GetOutputTexture() const override { return m_texture; }
+    void CreateMipMappedOutput() override { ++m_refreshes; }
+    D3D11::Texture* m_texture = nullptr;
     int m_refreshes = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "Core/Renderer/BaseTexture.h"
 #include "fwd/ClonerRenderJob.h"
-#include "fwd/ImageSource.h"
+#include "d3d11/Texture.h"
+#include "fwd/VideoProcessingBaseNode.h"
 #include "fwd/LightList.h"
 #include "fwd/LightNode.h"
 #include "fwd/MaterialParameters.h"
@@ -373,21 +374,15 @@ TEST(ObjectDeformContextTest, InitEmptiesSlotsAndKeepsTheOverflow)
 
 namespace {
 
-class FakeTexture : public Core::BaseTexture {
-public:
-    int32_t GetTextureType() const override { return kTexture2D; }
-    bool OnLostDevice() override { return true; }
-    bool OnResetDevice() override { return true; }
-};
+class FakeTexture : public D3D11::Texture {};
 
 // An image-producing node whose texture the test chooses; it counts output refreshes.
-class ImageNode : public Scenegraph::BaseNode, public Fwd::ImageSource {
+class ImageNode : public Fwd::VideoProcessingBaseNode {
 public:
     ImageNode() { SetEndTime(100.0); }
-    Core::BaseTexture* GetImageTexture(Fwd::RenderContext&) override { return m_texture; }
-    void RefreshImageOutput() override { ++m_refreshes; }
-
-    Core::BaseTexture* m_texture = nullptr;
+    D3D11::Texture* GetOutputTexture() const override { return m_texture; }
+    void CreateMipMappedOutput() override { ++m_refreshes; }
+    D3D11::Texture* m_texture = nullptr;
     int m_refreshes = 0;
 };
 

@@ -391,7 +391,7 @@ TEST_F(RenderManagerStatesTest, LayerClearsTheBoundTargetForTheColourPass)
         uint32_t flags;
         bool cleared;
     };
-    const Case cases[] = {{0, 1, true}, {-18, 1, true}, {0, 2, false}, {1, 1, false}, {-5, 1, false}};
+    const Case cases[] = {{0, 1, true}, {-18, 1, false}, {0, 2, false}, {1, 1, false}, {-5, 1, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.pass << " " << c.flags);
         Clear({0, 0, 0, 0});

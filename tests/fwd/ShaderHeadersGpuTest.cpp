@@ -5,6 +5,8 @@
 
 #include "Core/Math/Half.h"
 #include "Core/Math/HashRandom.h"
+#include "Core/Math/Matrix.h"
+#include "Core/Math/Vector.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/ShaderTechnique.h"
@@ -44,66 +46,6 @@ void HashCS(uint3 id : SV_DispatchThreadID)
     Output[id.x] = uint4(n, RandomHash(n), asuint(NormalisedRand(n)), asuint(RandRange(n, -1.0, 3.0)));
 }
 technique11 Hash { pass P0 { SetComputeShader(CompileShader(cs_5_0, HashCS())); } }
-)";
-
-// One entry of the G-buffer table: what a surface writes.
-struct GBufferInput {
-    float colour[4];   // rgb albedo, a coverage
-    float normal[4];   // xyz, w unused
-    float specular[4]; // rgb, a unused
-    float face[4];     // xyz face normal
-    float motion[4];   // xy
-    uint32_t material;
-    uint32_t lit;
-    uint32_t pad[2];
-};
-static_assert(sizeof(GBufferInput) == 96);
-
-const char* const kGBufferEffect = R"(
-#include "ShaderSharedStructures.h"
-struct GBufferInput
-{
-    float4 colour;
-    float4 normal;
-    float4 specular;
-    float4 face;
-    float4 motion;
-    uint material;
-    uint lit;
-    uint pad0;
-    uint pad1;
-};
-StructuredBuffer<GBufferInput> Inputs;
-
-// One pixel per entry: a triangle covering the targets, each pixel writing its entry.
-float4 CoverVS(uint id : SV_VertexID) : SV_Position
-{
-    return float4(id == 1 ? 3.0 : -1.0, id == 2 ? -3.0 : 1.0, 0.5, 1.0);
-}
-
-GBufferOutput WritePS(float4 position : SV_Position)
-{
-    GBufferInput i = Inputs[(uint)position.x];
-    GBufferOutput o;
-    o.m_colour = EncodeGBufferColour(i.colour.rgb, i.colour.a);
-    o.m_normal = EncodeGBufferNormal(i.normal.xyz, i.material);
-    o.m_specular = EncodeGBufferSpecular(i.specular.rgb, i.lit != 0);
-    o.m_bakedLight = EncodeGBufferBakedLight(i.colour.rgb * 4.0);
-    o.m_faceNormal = EncodeGBufferFaceNormal(i.face.xyz);
-    o.m_motion = EncodeGBufferMotion(i.motion.xy);
-    return o;
-}
-
-RasterizerState NoCull { CullMode = NONE; };
-technique11 Write
-{
-    pass P0
-    {
-        SetVertexShader(CompileShader(vs_5_0, CoverVS()));
-        SetPixelShader(CompileShader(ps_5_0, WritePS()));
-        SetRasterizerState(NoCull);
-    }
-}
 )";
 
 // Texel x of a row read back from a target of the given format, as floats.
@@ -202,20 +144,30 @@ TEST_F(ShaderHeadersGpuTest, EffectHashEqualsTheProgramsHash)
     EXPECT_EQ(mismatches, 0u);
 }
 
-TEST_F(ShaderHeadersGpuTest, GBufferWrittenByAnEffectDecodesInTheProgram)
+// The G-buffer round trip: values written by the "GBufferTestWriter" effect through the
+// shaders' encoding, stored in the targets' formats, decode in the program to what was
+// written.
+TEST_F(ShaderHeadersGpuTest, GBufferWrittenByTheTestWriterDecodesInTheProgram)
 {
-    const GBufferInput table[] = {
-        {{0.2f, 0.4f, 0.6f, 1.0f}, {0, 0, 1, 0}, {0.5f, 0.5f, 0.5f, 0}, {0, 1, 0, 0}, {0.01f, -0.02f, 0, 0}, 0, 1, {}},
-        {{1, 0, 0, 0.5f}, {0.6f, 0.8f, 0, 0}, {1, 0.9f, 0.8f, 0}, {-1, 0, 0, 0}, {-0.5f, 0.25f, 0, 0}, 1, 0, {}},
-        {{0, 0, 0, 0}, {-0.48f, 0.6f, -0.64f, 0}, {0, 0, 0, 0}, {0.6f, -0.8f, 0, 0}, {0, 0, 0, 0}, 127, 1, {}},
-        {{0.9f, 0.9f, 0.9f, 0.25f}, {0, -1, 0, 0}, {0.1f, 0.2f, 0.3f, 0}, {0, 0, -1, 0}, {1.5f, -1.5f, 0, 0}, 255, 0, {}},
-        {{0.5f, 0.5f, 0.5f, 1}, {0.267f, 0.535f, 0.802f, 0}, {2, -1, 0.5f, 0}, {0.577f, 0.577f, 0.577f, 0}, {0, 0, 0, 0}, 1000, 1, {}},
+    using Value = Fwd::GBufferTestValue;
+    const Value table[] = {
+        {{0.2f, 0.4f, 0.6f, 1.0f}, {0, 0, 1, 0}, {0.5f, 0.25f, 0.75f, 1}, {0.5f, 1, 2, 0}, {0, 1, 0, 0},
+         {0.01f, -0.02f, 0, 0}, 0, 0, 0.5f, 0},
+        {{1, 0, 0, 0.5f}, {0.6f, 0.8f, 0, 0}, {1, 0.9f, 0.8f, 0}, {0, 0, 0, 0}, {-1, 0, 0, 0},
+         {-0.5f, 0.25f, 0, 0}, 1, 0, 0.5f, 0},
+        {{0, 0, 0, 0}, {-0.48f, 0.6f, -0.64f, 0}, {0, 0, 0, 1}, {4, 3, 2, 0}, {0.6f, -0.8f, 0, 0}, {0, 0, 0, 0},
+         127, 0, 0.5f, 0},
+        {{0.9f, 0.9f, 0.9f, 0.25f}, {0, -2, 0, 0}, {0.1f, 0.2f, 0.3f, 0}, {1, 1, 1, 0}, {0, 0, -1, 0},
+         {1.5f, -1.5f, 0, 0}, 255, 0, 0.5f, 0},
+        {{0.5f, 0.5f, 0.5f, 1}, {0.267f, 0.535f, 0.802f, 0}, {2, -1, 0.5f, 1}, {0, 0, 0, 0},
+         {0.577f, 0.577f, 0.577f, 0}, {0, 0, 0, 0}, 1000, 0, 0.5f, 0},
     };
     const uint32_t count = static_cast<uint32_t>(std::size(table));
-    Fwd::BaseShader* shader = Make(kGBufferEffect);
-    ASSERT_NE(shader->GetEffect(), nullptr);
-    D3D11::StructuredBuffer* inputs = Buffer(count, sizeof(GBufferInput), false, table);
-    shader->GetParameterByName("Inputs")->SetStructuredBuffer(inputs);
+    m_shader = new Fwd::BaseShader();
+    ASSERT_TRUE(Fwd::CreateBuiltInEffect("GBufferTestWriter", *m_shader)) << m_shader->GetErrorText();
+    D3D11::StructuredBuffer* inputs = Buffer(count, sizeof(Value), false, table);
+    m_shader->GetParameterBySemantic("GBUFFERTESTVALUES")->SetStructuredBuffer(inputs);
+    m_shader->GetParameterBySemantic("GBUFFERTESTWIDTH")->SetUInt(count);
 
     // The targets in their formats, one pixel per entry.
     D3D11::RenderTarget* targets[Fwd::kGBufferTargetCount] = {};
@@ -225,12 +177,12 @@ TEST_F(ShaderHeadersGpuTest, GBufferWrittenByAnEffectDecodesInTheProgram)
     }
     ASSERT_TRUE(m_device->SetRenderTargets(targets, Fwd::kGBufferTargetCount, nullptr, false));
     m_device->SetViewport(0.0f, static_cast<float>(count), 1.0f);
-    ASSERT_TRUE(shader->SelectTechnique(shader->GetTechniqueByName("Write")));
-    ASSERT_TRUE(shader->ApplyPass(0));
+    ASSERT_TRUE(m_shader->SelectTechnique(m_shader->GetTechniqueByName("WriteGBuffer")));
+    ASSERT_TRUE(m_shader->ApplyPass(0));
     Gpu::Context* context = D3D11::RenderDevice::CurrentContext();
     context->IASetPrimitiveTopology(Gpu::PRIMITIVE_TOPOLOGY_TRIANGLELIST);
     context->Draw(3, 0);
-    shader->EndPass();
+    m_shader->EndPass();
     m_device->SetRenderTargets(nullptr, 0, nullptr, false);
 
     std::vector<uint8_t> rows[Fwd::kGBufferTargetCount];
@@ -241,29 +193,56 @@ TEST_F(ShaderHeadersGpuTest, GBufferWrittenByAnEffectDecodesInTheProgram)
     }
 
     for (uint32_t i = 0; i < count; ++i) {
-        const GBufferInput& in = table[i];
+        const Value& in = table[i];
         float texel[Fwd::kGBufferTargetCount][4];
         for (uint32_t t = 0; t < Fwd::kGBufferTargetCount; ++t)
             ReadTexel(Fwd::kGBufferFormats[t], rows[t].data(), i, texel[t]);
+        const Fwd::GBufferSample s =
+            Fwd::DecodeGBuffer(texel[Fwd::kGBufferColour], texel[Fwd::kGBufferNormal], texel[Fwd::kGBufferSpecular],
+                               texel[Fwd::kGBufferBakedLight], texel[Fwd::kGBufferFaceNormal], texel[Fwd::kGBufferMotion]);
         SCOPED_TRACE(testing::Message() << "entry " << i);
-        EXPECT_TRUE(Fwd::GBufferHasSurface(texel[Fwd::kGBufferNormal]));
-        EXPECT_EQ(Fwd::DecodeGBufferMaterialIndex(texel[Fwd::kGBufferNormal]), in.material);
-        EXPECT_EQ(Fwd::DecodeGBufferLit(texel[Fwd::kGBufferSpecular]), in.lit != 0);
-        float face[3];
-        Fwd::DecodeGBufferFaceNormal(texel[Fwd::kGBufferFaceNormal], face);
+        EXPECT_TRUE(s.m_hasSurface);
+        EXPECT_EQ(s.m_materialIndex, in.m_materialIndex);
+        EXPECT_EQ(s.m_lit, in.m_specular[3] > 0.5f);
+        EXPECT_TRUE(s.m_faceNormalWritten);
+        EXPECT_NEAR(s.m_metallicness, std::clamp(in.m_specular[0], 0.0f, 1.0f), 0.5f / 255.0f + 1e-6f);
+        EXPECT_NEAR(s.m_roughness, std::clamp(in.m_specular[1], 0.0f, 1.0f), 0.5f / 255.0f + 1e-6f);
+        EXPECT_NEAR(s.m_specularity, std::clamp(in.m_specular[2], 0.0f, 1.0f), 0.5f / 255.0f + 1e-6f);
+        const float length = std::sqrt(in.m_normal[0] * in.m_normal[0] + in.m_normal[1] * in.m_normal[1] +
+                                       in.m_normal[2] * in.m_normal[2]);
         for (int c = 0; c < 3; ++c) {
-            EXPECT_NEAR(texel[Fwd::kGBufferNormal][c], in.normal[c], 1e-3f);
-            EXPECT_NEAR(face[c], in.face[c], 1.0f / 127.0f);
-            EXPECT_NEAR(texel[Fwd::kGBufferColour][c], in.colour[c], 0.5f / 255.0f + 1e-6f);
-            EXPECT_NEAR(texel[Fwd::kGBufferSpecular][c], std::clamp(in.specular[c], 0.0f, 1.0f), 0.5f / 255.0f + 1e-6f);
-            EXPECT_NEAR(texel[Fwd::kGBufferBakedLight][c], in.colour[c] * 4.0f, 4e-3f);
+            EXPECT_NEAR(s.m_normal[c], in.m_normal[c] / length, 1e-3f); // stored as a unit vector
+            EXPECT_NEAR(s.m_faceNormal[c], in.m_faceNormal[c], 1.0f / 127.0f);
+            EXPECT_NEAR(s.m_albedo[c], in.m_albedoCoverage[c], 0.5f / 255.0f + 1e-6f);
+            EXPECT_NEAR(s.m_bakedLight[c], in.m_bakedLight[c], 4e-3f);
         }
-        EXPECT_NEAR(texel[Fwd::kGBufferColour][3], in.colour[3], 0.5f / 255.0f + 1e-6f);
+        EXPECT_NEAR(s.m_coverage, in.m_albedoCoverage[3], 0.5f / 255.0f + 1e-6f);
+        EXPECT_EQ(texel[Fwd::kGBufferBakedLight][3], 0.0f);
         for (int c = 0; c < 2; ++c)
-            EXPECT_NEAR(texel[Fwd::kGBufferMotion][c], in.motion[c], 1e-3f);
+            EXPECT_NEAR(s.m_motion[c], in.m_motion[c], 1e-3f);
     }
 
     // A cleared normal target holds no surface.
-    const float cleared[4] = {0, 0, 0, 0};
-    EXPECT_FALSE(Fwd::GBufferHasSurface(cleared));
+    EXPECT_FALSE(Fwd::GBufferHasSurface(Fwd::kGBufferNormalClear));
+}
+
+// World positions from depth: a point projected by a view-projection decodes back through
+// its inverse.
+TEST(GBufferContractTest, WorldPositionDecodesFromDepthAndTheInverseViewProjection)
+{
+    const Core::Matrix4 view = Core::Matrix4::LookAtView(Core::Vector3(0, 0, 0), Core::Vector3(1, 2, -5),
+                                                          Core::Vector3(0, 1, 0));
+    const Core::Matrix4 projection = Core::Matrix4::PerspectiveFov(1.0f, 1.5f, 0.1f, 100.0f);
+    const Core::Matrix4 viewProjection = view * projection;
+    const Core::Matrix4 inverse = Core::Matrix4::Inverse(viewProjection);
+    const float points[][3] = {{0, 0, 0}, {1, -0.5f, 2}, {-3, 1, 4}};
+    for (const auto& p : points) {
+        const Core::Vector4 clip = Core::TransformVector4(Core::Vector4(p[0], p[1], p[2], 1.0f), viewProjection);
+        const float u = clip.x / clip.w * 0.5f + 0.5f;
+        const float v = 0.5f - clip.y / clip.w * 0.5f;
+        float decoded[3];
+        Fwd::DecodeGBufferWorldPosition(u, v, clip.z / clip.w, &inverse.m[0][0], decoded);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(decoded[c], p[c], 1e-3f);
+    }
 }

@@ -357,6 +357,8 @@ struct ObjectSurface
     float3 m_emissive;
     float3 m_normal;
     float m_roughness;
+    float m_metallicness;
+    float m_specularity;
 };
 
 ObjectSurface EvaluateSurface(ObjectVSOut i, bool frontFace)
@@ -379,6 +381,8 @@ ObjectSurface EvaluateSurface(ObjectVSOut i, bool frontFace)
     s.m_specular *= SpecularTexture.Sample(CurrentColourTextureSampler, uv).rgb;
 #endif
     s.m_roughness = CurrentMaterialParameters[4].y;
+    s.m_metallicness = CurrentMaterialParameters[4].x;
+    s.m_specularity = CurrentMaterialParameters[4].z;
 #ifdef USE_ROUGHNESS_TEXTURE
     s.m_roughness *= RoughnessMap.Sample(CurrentColourTextureSampler, uv).r;
 #endif
@@ -466,12 +470,16 @@ GBufferOutput GBufferPS(ObjectVSOut i, bool frontFace : SV_IsFrontFace)
     if (dot(faceNormal, s.m_normal) < 0.0)
         faceNormal = -faceNormal;
     GBufferOutput o;
-    o.m_colour = EncodeGBufferColour(s.m_colour.rgb, s.m_colour.a);
+    float3 albedo = s.m_colour.rgb;
+#ifdef LINEAR_SPACE_LIGHTING
+    albedo = pow(max(albedo, 0.0), 2.2);
+#endif
+    o.m_colour = EncodeGBufferColour(albedo, s.m_colour.a);
     o.m_normal = EncodeGBufferNormal(s.m_normal, (uint)MaterialIndex);
 #ifdef USE_LIGHTING
-    o.m_specular = EncodeGBufferSpecular(s.m_specular, true);
+    o.m_specular = EncodeGBufferSpecular(s.m_metallicness, s.m_roughness, s.m_specularity, true);
 #else
-    o.m_specular = EncodeGBufferSpecular(s.m_specular, false);
+    o.m_specular = EncodeGBufferSpecular(s.m_metallicness, s.m_roughness, s.m_specularity, false);
 #endif
     o.m_bakedLight = EncodeGBufferBakedLight(s.m_emissive);
     o.m_faceNormal = EncodeGBufferFaceNormal(faceNormal);

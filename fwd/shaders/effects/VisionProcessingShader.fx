@@ -1,0 +1,112 @@
+// The shared effect of the vision-processing helpers. Every technique draws one triangle
+// that covers the bound target (no vertex buffer: the corners come from the vertex index).
+// "CopyTarget" and its flipped forms copy INPUTTEXTURE into the target, mirrored in x, y or
+// both; "CopyToScreen" draws it over the viewport, "CopyToScreenBlend" blends it over with
+// its alpha, "CopyAlphaToScreen" shows its alpha as grey; "InvertAlphaInPlace" turns the
+// target's alpha a into 1 - a and keeps its colour.
+Texture2D InputTexture : INPUTTEXTURE;
+
+SamplerState VisionLinearSampler
+{
+    Filter = MIN_MAG_MIP_LINEAR;
+    AddressU = Clamp;
+    AddressV = Clamp;
+};
+
+BlendState VisionNoBlend
+{
+    BlendEnable[0] = FALSE;
+};
+
+BlendState VisionAlphaBlend
+{
+    BlendEnable[0] = TRUE;
+    SrcBlend[0] = SRC_ALPHA;
+    DestBlend[0] = INV_SRC_ALPHA;
+    BlendOp[0] = ADD;
+    SrcBlendAlpha[0] = ONE;
+    DestBlendAlpha[0] = INV_SRC_ALPHA;
+    BlendOpAlpha[0] = ADD;
+};
+
+// Colour kept, alpha inverted: destination alpha becomes 1 - destination alpha.
+BlendState VisionInvertAlpha
+{
+    BlendEnable[0] = TRUE;
+    SrcBlend[0] = ZERO;
+    DestBlend[0] = ONE;
+    BlendOp[0] = ADD;
+    SrcBlendAlpha[0] = ONE;
+    DestBlendAlpha[0] = ONE;
+    BlendOpAlpha[0] = SUBTRACT;
+};
+
+DepthStencilState VisionNoDepth
+{
+    DepthEnable = FALSE;
+    DepthWriteMask = ZERO;
+};
+
+RasterizerState VisionNoCull
+{
+    CullMode = NONE;
+    FillMode = SOLID;
+};
+
+struct VisionOut
+{
+    float4 pos : SV_Position;
+    float2 uv : TEXCOORD0;
+};
+
+// Corners (-1, 1), (3, 1), (-1, -3): texture coordinates 0..1 over the target, row 0 at
+// the top.
+VisionOut Cover(uint id, float2 flip)
+{
+    VisionOut o;
+    float2 uv = float2((id << 1) & 2, id & 2);
+    o.pos = float4(uv.x * 2.0 - 1.0, 1.0 - uv.y * 2.0, 0.5, 1.0);
+    o.uv = lerp(uv, 1.0 - uv, flip);
+    return o;
+}
+
+VisionOut CoverVS(uint id : SV_VertexID) { return Cover(id, float2(0, 0)); }
+VisionOut CoverFlipXVS(uint id : SV_VertexID) { return Cover(id, float2(1, 0)); }
+VisionOut CoverFlipYVS(uint id : SV_VertexID) { return Cover(id, float2(0, 1)); }
+VisionOut CoverFlipXYVS(uint id : SV_VertexID) { return Cover(id, float2(1, 1)); }
+
+float4 CopyPS(VisionOut i) : SV_Target
+{
+    return InputTexture.Sample(VisionLinearSampler, i.uv);
+}
+
+float4 AlphaPS(VisionOut i) : SV_Target
+{
+    float a = InputTexture.Sample(VisionLinearSampler, i.uv).a;
+    return float4(a, a, a, 1);
+}
+
+float4 InvertAlphaPS(VisionOut i) : SV_Target
+{
+    return float4(0, 0, 0, 1);
+}
+
+#define VISION_PASS(vs, ps, blend)                                  \
+    pass P0                                                         \
+    {                                                               \
+        SetVertexShader(CompileShader(vs_5_0, vs()));               \
+        SetGeometryShader(NULL);                                    \
+        SetPixelShader(CompileShader(ps_5_0, ps()));                \
+        SetBlendState(blend, float4(0, 0, 0, 0), 0xFFFFFFFF);       \
+        SetDepthStencilState(VisionNoDepth, 0);                     \
+        SetRasterizerState(VisionNoCull);                           \
+    }
+
+technique11 CopyTarget { VISION_PASS(CoverVS, CopyPS, VisionNoBlend) }
+technique11 CopyTargetFlipX { VISION_PASS(CoverFlipXVS, CopyPS, VisionNoBlend) }
+technique11 CopyTargetFlipY { VISION_PASS(CoverFlipYVS, CopyPS, VisionNoBlend) }
+technique11 CopyTargetFlipXY { VISION_PASS(CoverFlipXYVS, CopyPS, VisionNoBlend) }
+technique11 CopyToScreen { VISION_PASS(CoverVS, CopyPS, VisionNoBlend) }
+technique11 CopyToScreenBlend { VISION_PASS(CoverVS, CopyPS, VisionAlphaBlend) }
+technique11 CopyAlphaToScreen { VISION_PASS(CoverVS, AlphaPS, VisionNoBlend) }
+technique11 InvertAlphaInPlace { VISION_PASS(CoverVS, InvertAlphaPS, VisionInvertAlpha) }
