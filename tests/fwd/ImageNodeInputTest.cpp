@@ -161,6 +161,34 @@ TEST_F(ImageNodeInputTest, AnInactiveSelectorIsSkippedForTexturesAndFollowedForS
     // The reached node must be active at the time.
     m_context.m_time = 200.0;
     EXPECT_EQ(Fwd::NodeInput::FindSourceTexture(m_input, m_context), nullptr);
+
+    // A field places its output with its transform.
+    m_context.m_time = 0.0;
+    selector.m_flags |= Core::BaseNode::kFlagActive;
+    field.m_world.SetTranslation(0.0f, 3.0f, 0.0f);
+    Core::Matrix4 transform;
+    uint8_t placed = 0;
+    EXPECT_EQ(Fwd::NodeInput::EvaluateTexture(m_input, 0, m_context, &transform, &placed), output->GetTexture());
+    EXPECT_TRUE(Same(transform, field.m_world));
+    EXPECT_EQ(placed, 1);
+}
+
+TEST_F(ImageNodeInputTest, RenderToTextureGivesItsOutputAndItsLayersMotion)
+{
+    Fwd::RenderToTextureNode node;
+    node.SetEndTime(100.0);
+    Fwd::ImagePlaneNode plane;
+    plane.m_texture = NewTexture();
+    m_input.Connect(&node);
+    m_input.Connect(&plane);
+    // Without an output yet it still decides.
+    EXPECT_EQ(Fwd::NodeInput::GetFirstTexture(m_input), nullptr);
+    D3D11::RenderTarget* motion = NewTarget();
+    node.GetRenderLayer().m_motionBuffer = motion;
+    m_input.DisconnectAll();
+    m_input.Connect(&node);
+    EXPECT_EQ(Fwd::NodeInput::FindSourceTexture(m_input, m_context), motion->GetTexture());
+    node.GetRenderLayer().m_motionBuffer = nullptr; // the fixture gives it back
 }
 
 TEST_F(ImageNodeInputTest, FirstTextureCases)
