@@ -174,8 +174,7 @@ DeferredRenderer::DeferredRenderer()
     m_drawArgs = CreateArguments(D3D11::DrawIndirectArgumentBuffer::kDrawInstanced);
 
     m_poissonSamplesBuffer = PoissonSamplesBuffer::Acquire();
-    // The area-light sample set and the two area-light tables arrive with the light
-    // records; until then they stay null.
+    m_areaLightSamplesBuffer = CreateAreaLightSampleBuffer();
 
     m_generateDrawCall = new D3D11::GenerateDrawCall();
 }
@@ -271,9 +270,14 @@ void DeferredRenderer::AccumulateLighting(RenderContext& context)
     context.RestoreCamera(camera);
 }
 
+// Light collection comes first, before any shadow map or lighting work of the frame.
+void DeferredRenderer::GenerateShadowMaps(RenderContext& context, RenderManager&)
+{
+    CollectLights(context);
+}
+
 // The stages below arrive with the tile lists, shadow maps, lighting, composition,
 // transparency, scattering and output copy; until then a frame draws nothing through them.
-void DeferredRenderer::GenerateShadowMaps(RenderContext&, RenderManager&) {}
 
 void DeferredRenderer::GenerateTileLists(RenderContext&) {}
 
@@ -287,7 +291,11 @@ void DeferredRenderer::GenerateLightScattering(RenderContext&) {}
 
 void DeferredRenderer::ResolveMSAA(RenderContext&, RenderManager&) {}
 
-void DeferredRenderer::CopyToOutput(RenderContext&) {}
+// The frame ends here: the lights' borrowed resources go back to the cache.
+void DeferredRenderer::CopyToOutput(RenderContext&)
+{
+    ReleaseLightResources();
+}
 
 void DeferredRenderer::GenerateOITOffsetCounts(RenderContext&, RenderManager&) {}
 

@@ -11,6 +11,9 @@
 
 #include "fwd/RenderJob.h"
 
+#include "Core/System/DynamicArray.h"
+#include "fwd/DeferredLightEntry.h"
+
 #include <cstdint>
 
 namespace Orvane::Core {
@@ -32,6 +35,7 @@ namespace Orvane::Fwd {
 
 class BaseGeometry;
 class BaseShader;
+struct DeferredLight;
 class DualLevelBrickmap;
 class PoissonSamplesBuffer;
 class RenderContext;
@@ -208,6 +212,34 @@ public:
     BaseGeometry* m_quadGeometry = nullptr;     // the shared full-screen quad, one reference
     BaseGeometry* m_tileQuadGeometry = nullptr; // owned; streamless, sized by the composition
     DualLevelBrickmap* m_rayTracer = nullptr;   // the scene's while ray tracing is on; not owned
+
+    // ---- Light records and light lists (DeferredRendererLights.cpp) ----------------------
+    using DeferredLightList = Core::DynamicArray<DeferredLightEntry>;
+
+    // Sorts the context's light records into the frame's light lists and writes the
+    // unshadowed directional lights into m_directionalLightBuffer (at most
+    // kMaxDeferredLights; further ones are dropped with one warning per call).
+    void CollectLights(RenderContext& context);
+    // Writes the GPU record of one light; the context gives the render manager (linear-space
+    // lighting and the lights' object masks). Every field but the two padding words is written.
+    void PackLight(DeferredLight& out, const DeferredLightEntry& entry, RenderContext& context) const;
+    // Gives the resources of the shadow-mapped and ray-traced lights back to the cache.
+    void ReleaseLightResources();
+    // A new constant buffer of 256 jittered offsets, one per cell of a 16 x 16 grid over the
+    // square -1..1, in an order that is the same on every run. Null without a device.
+    static D3D11::ConstantBuffer* CreateAreaLightSampleBuffer();
+    // The 256 records (x, y, 0, 0) that CreateAreaLightSampleBuffer uploads.
+    static void FillAreaLightSamples(float samples[][4]);
+
+    DeferredLightList m_shadowMappedLights;
+    DeferredLightList m_unshadowedLights;
+    DeferredLightList m_unshadowedAreaLights;
+    DeferredLightList m_scatteringLights;
+    DeferredLightList m_skyLights;
+    DeferredLightList m_raytracedLights;
+    DeferredLightList m_batchedShadowLights; // per layer, filled by the lighting pass
+    DeferredLightList m_singleShadowLights;  // per layer, filled by the lighting pass
+    // ---------------------------------------------------------------------------------------
 };
 
 } // namespace Orvane::Fwd

@@ -1,10 +1,12 @@
 #include "fwd/TiledVolumetricLighting.h"
 
+#include "fwd/DeferredLightEntry.h"
+
 namespace Orvane::Fwd {
 
 namespace {
 
-bool ListHoldsLight(const Core::DynamicArray<const LightNode*>& lights, const LightNode* light)
+bool ListHoldsLight(const Core::DynamicArray<const Scenegraph::LightNode*>& lights, const Scenegraph::LightNode* light)
 {
     for (uint32_t i = 0; i < lights.GetCount(); ++i)
         if (*lights.At(i) == light)
@@ -18,7 +20,7 @@ TiledVolumetricLighting::TiledVolumetricLighting() = default;
 
 TiledVolumetricLighting::~TiledVolumetricLighting() = default;
 
-bool TiledVolumetricLighting::AcceptsLight(const LightNode* light) const
+bool TiledVolumetricLighting::AcceptsLight(const Scenegraph::LightNode* light) const
 {
     if (ListHoldsLight(m_excludedLights, light))
         return false;
@@ -31,30 +33,28 @@ void TiledVolumetricLighting::BeginAccumulation(RenderContext&, RenderLayer* lay
     m_acceptedLights = 0;
 }
 
-void TiledVolumetricLighting::Accept(const LightNode* light)
+void TiledVolumetricLighting::Accept(const DeferredLightEntry& entry)
 {
     // Outside Begin/End there is nowhere to accumulate into.
-    if (m_layer && AcceptsLight(light))
+    if (m_layer && AcceptsLight(entry.m_light.m_node))
         ++m_acceptedLights;
 }
 
-void TiledVolumetricLighting::AccumulateLight(RenderContext&, const DeferredLightEntry&, const LightNode* light)
+void TiledVolumetricLighting::AccumulateLight(RenderContext&, const DeferredLightEntry& entry)
 {
-    Accept(light);
+    Accept(entry);
 }
 
-void TiledVolumetricLighting::AccumulateSpotLightShadowed(RenderContext&, const DeferredLightEntry&,
-                                                          const LightNode* light, D3D11::Texture*,
-                                                          D3D11::RenderTarget*)
+void TiledVolumetricLighting::AccumulateSpotLightShadowed(RenderContext&, const DeferredLightEntry& entry,
+                                                          D3D11::Texture*, D3D11::RenderTarget*)
 {
-    Accept(light);
+    Accept(entry);
 }
 
-void TiledVolumetricLighting::AccumulatePointLightShadowed(RenderContext&, const DeferredLightEntry&,
-                                                           const LightNode* light, D3D11::TextureArray*,
-                                                           D3D11::TextureArray*)
+void TiledVolumetricLighting::AccumulatePointLightShadowed(RenderContext&, const DeferredLightEntry& entry,
+                                                           D3D11::TextureArray*, D3D11::TextureArray*)
 {
-    Accept(light);
+    Accept(entry);
 }
 
 void TiledVolumetricLighting::EndAccumulation(RenderContext&, RenderLayer*)

@@ -14,9 +14,12 @@ class Texture;
 class TextureArray;
 } // namespace Orvane::D3D11
 
+namespace Orvane::Scenegraph {
+class LightNode;
+}
+
 namespace Orvane::Fwd {
 
-class LightNode;
 class RenderContext;
 class RenderLayer;
 struct DeferredLightEntry;
@@ -31,29 +34,28 @@ public:
 
     // Opens the record for the layer: the accepted-light count starts at 0.
     void BeginAccumulation(RenderContext& context, RenderLayer* layer);
-    // One light of the layer, of the entry's light node.
-    void AccumulateLight(RenderContext& context, const DeferredLightEntry& entry, const LightNode* light);
-    void AccumulateSpotLightShadowed(RenderContext& context, const DeferredLightEntry& entry, const LightNode* light,
+    // One light of the layer; the entry's light node decides whether the node takes it.
+    void AccumulateLight(RenderContext& context, const DeferredLightEntry& entry);
+    void AccumulateSpotLightShadowed(RenderContext& context, const DeferredLightEntry& entry,
                                      D3D11::Texture* shadowDepth, D3D11::RenderTarget* varianceMap);
     void AccumulatePointLightShadowed(RenderContext& context, const DeferredLightEntry& entry,
-                                      const LightNode* light, D3D11::TextureArray* depthArray,
-                                      D3D11::TextureArray* varianceArray);
+                                      D3D11::TextureArray* depthArray, D3D11::TextureArray* varianceArray);
     // Closes the record for the layer.
     void EndAccumulation(RenderContext& context, RenderLayer* layer);
 
     // Whether the node takes the light: never when it is in the excluded list; always when
     // the affected list is empty; else only when it is in that list.
-    bool AcceptsLight(const LightNode* light) const;
+    bool AcceptsLight(const Scenegraph::LightNode* light) const;
 
     // The node's lists of light nodes (not owned).
-    Core::DynamicArray<const LightNode*> m_affectedLights;
-    Core::DynamicArray<const LightNode*> m_excludedLights;
+    Core::DynamicArray<const Scenegraph::LightNode*> m_affectedLights;
+    Core::DynamicArray<const Scenegraph::LightNode*> m_excludedLights;
 
     RenderLayer* m_layer = nullptr;   // the open layer, null outside Begin/End
     uint32_t m_acceptedLights = 0;    // lights accepted since Begin
 
 private:
-    void Accept(const LightNode* light);
+    void Accept(const DeferredLightEntry& entry);
 };
 
 } // namespace Orvane::Fwd

@@ -10,6 +10,7 @@
 #include "fwd/BaseGeometry.h"
 #include "fwd/BasePostProcessNode.h"
 #include "fwd/BaseShader.h"
+#include "fwd/DeferredLightEntry.h"
 #include "fwd/DualLevelBrickmap.h"
 #include "fwd/LightingRenderJob.h"
 #include "fwd/PoissonSamplesBuffer.h"
@@ -22,6 +23,7 @@
 #include "platform/fx/Effect.h"
 #include "platform/fx/EffectReflection.h"
 #include "scenegraph/BaseCameraNode.h"
+#include "scenegraph/LightNode.h"
 #include "scenegraph/Node.h"
 
 #include "FwdGpuTest.h"
@@ -362,9 +364,12 @@ TEST(VolumetricLighting, AcceptsLightsByItsListsAndOnlyWhileOpen)
     Fwd::TiledVolumetricLighting record;
     Fwd::RenderContext context;
     Fwd::RenderLayer layer;
-    const auto* a = reinterpret_cast<const Fwd::LightNode*>(0x10);
-    const auto* b = reinterpret_cast<const Fwd::LightNode*>(0x20);
-    const auto& entry = *reinterpret_cast<const Fwd::DeferredLightEntry*>(&record);
+    Scenegraph::LightNode nodeA, nodeB;
+    const Scenegraph::LightNode* a = &nodeA;
+    const Scenegraph::LightNode* b = &nodeB;
+    Fwd::DeferredLightEntry lightA, lightB;
+    lightA.m_light.m_node = &nodeA;
+    lightB.m_light.m_node = &nodeB;
     EXPECT_TRUE(record.AcceptsLight(a));
     record.m_affectedLights.PushBack(a);
     EXPECT_TRUE(record.AcceptsLight(a));
@@ -373,12 +378,12 @@ TEST(VolumetricLighting, AcceptsLightsByItsListsAndOnlyWhileOpen)
     EXPECT_FALSE(record.AcceptsLight(a));
     record.m_excludedLights.Clear();
 
-    record.AccumulateLight(context, entry, a); // not open: nothing
+    record.AccumulateLight(context, lightA); // not open: nothing
     record.BeginAccumulation(context, &layer);
-    record.AccumulateLight(context, entry, a);
-    record.AccumulateLight(context, entry, b);
-    record.AccumulateSpotLightShadowed(context, entry, a, nullptr, nullptr);
-    record.AccumulatePointLightShadowed(context, entry, b, nullptr, nullptr);
+    record.AccumulateLight(context, lightA);
+    record.AccumulateLight(context, lightB);
+    record.AccumulateSpotLightShadowed(context, lightA, nullptr, nullptr);
+    record.AccumulatePointLightShadowed(context, lightB, nullptr, nullptr);
     EXPECT_EQ(record.m_acceptedLights, 2u);
     record.EndAccumulation(context, &layer);
     EXPECT_EQ(record.m_layer, nullptr);
