@@ -1,9 +1,8 @@
 // Built-in header: area lighting with linearly transformed cosines. The two 64 x 64 tables
-// are indexed by roughness along x and by the angle of incidence along y (the square root
-// of 1 - cos theta, texel centres at the ends). The transform table holds, per texel, the
-// four non-trivial entries of the inverse transform normalised so that its centre entry is
-// 1 (m00, m02, m20, m22 as float4(m22, m02, m00, m20)); the magnitude table holds the
-// integral of the fitted BRDF in its first channel.
+// are indexed by roughness (0..1) along x and by the angle of incidence (0..pi/2) along y,
+// texel centres at the ends. The transform table holds, per texel, the inverse transform
+// (acting on column vectors) divided by its (0, 0) element, as float4(m22, m20, m11, m02);
+// the magnitude table holds the integral of the fitted BRDF in its first channel.
 #ifndef LTCUTILITIES_H
 #define LTCUTILITIES_H
 
@@ -12,16 +11,16 @@
 // Table coordinates of a roughness and a cos theta.
 float2 LTCTableCoordinates(float roughness, float cosTheta)
 {
-    float2 uv = float2(saturate(roughness), sqrt(saturate(1.0 - cosTheta)));
+    float2 uv = float2(saturate(roughness), acos(saturate(cosTheta)) * (2.0 / 3.14159265));
     return uv * ((LTC_TABLE_SIZE - 1.0) / LTC_TABLE_SIZE) + 0.5 / LTC_TABLE_SIZE;
 }
 
 // The inverse transform of a transform-table texel, in row-vector form (v' = mul(v, M)).
 float3x3 LTCInverseMatrix(float4 t)
 {
-    return float3x3(float3(t.z, 0.0, t.w),
-                    float3(0.0, 1.0, 0.0),
-                    float3(t.y, 0.0, t.x));
+    return float3x3(float3(1.0, 0.0, t.y),
+                    float3(0.0, t.z, 0.0),
+                    float3(t.w, 0.0, t.x));
 }
 
 // The tangent frame of the surface around the view direction: x in the plane of normal and
