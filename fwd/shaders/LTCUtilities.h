@@ -35,7 +35,8 @@ float3x3 LTCTangentFrame(float3 normal, float3 view)
     return float3x3(t1, t2, normal);
 }
 
-// The edge integral of the clamped cosine from v1 to v2 (both unit vectors).
+// The edge term of the clamped-cosine integral from v1 to v2 (both unit vectors), 1 / (2 pi)
+// included, so that the edge terms of a polygon sum to its form factor.
 float LTCIntegrateEdge(float3 v1, float3 v2)
 {
     float x = dot(v1, v2);
