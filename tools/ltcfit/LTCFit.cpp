@@ -7,7 +7,8 @@
 
 namespace Orvane::LTCFit {
 
-namespace {
+// The fit's helpers have names of this namespace (no anonymous namespace), so that the code
+// can join another program's unity batches.
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kMinAlpha = 0.0001;
@@ -332,8 +333,6 @@ void WriteFloat(std::vector<uint8_t>& out, float f)
     std::memcpy(&bits, &f, 4);
     WriteU32(out, bits);
 }
-
-} // namespace
 
 void CellParameters(uint32_t x, uint32_t y, float& alpha, float& theta)
 {
