@@ -181,8 +181,8 @@ Mat3 Transform(const double p[3], Vec3 average)
     frame.m[1][0] = x.y, frame.m[1][1] = y.y, frame.m[1][2] = z.y;
     frame.m[2][0] = x.z, frame.m[2][1] = y.z, frame.m[2][2] = z.z;
     Mat3 shape;
-    shape.m[0][0] = std::max(p[0], 1e-7);
-    shape.m[1][1] = std::max(p[1], 1e-7);
+    shape.m[0][0] = std::max(p[0], kMinAlpha);
+    shape.m[1][1] = std::max(p[1], kMinAlpha);
     shape.m[0][2] = p[2];
     shape.m[2][2] = 1.0;
     return frame * shape;
