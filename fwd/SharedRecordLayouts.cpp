@@ -6,7 +6,7 @@
 
 namespace Orvane::Fwd {
 
-namespace {
+namespace SharedRecordLayouts {
 
 // How a record reaches the effects: a structured buffer (by name or semantic), a struct
 // variable (by semantic) or a constant buffer (by name).
@@ -45,11 +45,13 @@ bool Matches(const RecordBinding& binding, const Fx::EffectVariable& v)
     return false;
 }
 
-} // namespace
+} // namespace SharedRecordLayouts
 
 bool CheckSharedRecordLayouts(const Fx::EffectReflection& reflection, std::string& problem)
 {
-    for (const RecordBinding& binding : kRecordBindings) {
+    using SharedRecordLayouts::RecordBinding;
+    using SharedRecordLayouts::RecordRoute;
+    for (const RecordBinding& binding : SharedRecordLayouts::kRecordBindings) {
         if (binding.route == RecordRoute::ConstantBufferByName) {
             for (const Fx::ConstantBufferDesc& buffer : reflection.constantBuffers) {
                 if (buffer.name == binding.name && buffer.hlslSize != binding.bytes) {
@@ -61,7 +63,7 @@ bool CheckSharedRecordLayouts(const Fx::EffectReflection& reflection, std::strin
             continue;
         }
         for (const Fx::EffectVariable& v : reflection.variables) {
-            if (!Matches(binding, v))
+            if (!SharedRecordLayouts::Matches(binding, v))
                 continue;
             const bool structured = binding.route != RecordRoute::VariableBySemantic;
             const uint32_t bytes = structured ? v.structuredStride : v.type.hlslSize;
