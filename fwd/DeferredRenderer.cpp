@@ -10,6 +10,7 @@
 #include "fwd/BaseGeometry.h"
 #include "fwd/BaseShader.h"
 #include "fwd/BuiltInEffect.h"
+#include "fwd/LTCTables.h"
 #include "fwd/PoissonSamplesBuffer.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderManager.h"
@@ -177,6 +178,9 @@ DeferredRenderer::DeferredRenderer()
     m_areaLightSamplesBuffer = CreateAreaLightSampleBuffer();
 
     m_generateDrawCall = new D3D11::GenerateDrawCall();
+
+    m_ltcTransformTable = CreateLTCTransformTable();
+    m_ltcMagnitudeTable = CreateLTCMagnitudeTable();
 }
 
 DeferredRenderer::~DeferredRenderer()

@@ -7,6 +7,7 @@
 #include "d3d11/ConstantBuffer.h"
 #include "d3d11/DrawIndirectArgumentBuffer.h"
 #include "d3d11/StructuredBuffer.h"
+#include "d3d11/Texture.h"
 #include "fwd/BaseGeometry.h"
 #include "fwd/BasePostProcessNode.h"
 #include "fwd/BaseShader.h"
@@ -472,6 +473,12 @@ TEST_F(DeferredRendererGpuTest, ConstructionCreatesBuffersArgumentsAndSharedObje
         EXPECT_EQ(arguments[i]->GetKind(), kinds[i]) << i;
     }
     EXPECT_NE(renderer->m_generateDrawCall, nullptr);
+    ASSERT_NE(renderer->m_ltcTransformTable, nullptr);
+    ASSERT_NE(renderer->m_ltcMagnitudeTable, nullptr);
+    EXPECT_EQ(renderer->m_ltcTransformTable->GetDesc().Width, 64u);
+    EXPECT_EQ(renderer->m_ltcMagnitudeTable->GetDesc().Height, 64u);
+    ASSERT_NE(renderer->m_areaLightSamplesBuffer, nullptr);
+    EXPECT_GE(renderer->m_areaLightSamplesBuffer->GetSize(), 4096);
     ASSERT_NE(renderer->m_poissonSamplesBuffer, nullptr);
     EXPECT_EQ(renderer->m_poissonSamplesBuffer->GetSize(), 4096 + 16);
     ASSERT_NE(renderer->m_quadGeometry, nullptr);
