@@ -6,6 +6,8 @@
 #include "fwd/EmbeddedShaderTexts.h"
 #include "fwd/ShaderCache.h"
 #include "fwd/ShaderInclude.h"
+#include "fwd/SharedRecordLayouts.h"
+#include "platform/fx/Effect.h"
 
 #include <memory>
 #include <string>
@@ -20,6 +22,18 @@ uint32_t g_compileCount = 0;
 struct CacheRelease {
     void operator()(ShaderCache* cache) const { cache->Release(); }
 };
+
+// An effect whose shared records differ from the program's mirrors would read the
+// program's data at the wrong offsets: it is refused.
+bool CheckRecordLayouts(const char* name, D3D11::Shader& shader)
+{
+    const Fx::Effect* effect = shader.GetEffect();
+    std::string problem;
+    if (!effect || CheckSharedRecordLayouts(effect->Reflection(), problem))
+        return true;
+    ORV_WARNING(kModule) << "shader error: " << name << ": " << problem;
+    return false;
+}
 
 } // namespace
 
@@ -77,7 +91,7 @@ bool CreateEffectFromSource(const char* name, const char* source, size_t size, D
         return false;
     if (const ShaderCacheEntry* entry = cache->Find(shader.GetPreprocessed().c_str())) {
         if (shader.Create(entry->m_bytes.data(), entry->m_size, 0))
-            return true;
+            return CheckRecordLayouts(name, shader);
         // Stored bytes of another compiler version or a damaged file: compile afresh. The
         // new preprocess also drops the refused bytes the failed creation kept.
         if (!preprocess())
@@ -91,7 +105,7 @@ bool CreateEffectFromSource(const char* name, const char* source, size_t size, D
         return false;
     }
     cache->Store(text.c_str(), blob->GetBufferPointer(), static_cast<uint32_t>(blob->GetBufferSize()));
-    return shader.Create(blob->GetBufferPointer(), blob->GetBufferSize(), 0);
+    return shader.Create(blob->GetBufferPointer(), blob->GetBufferSize(), 0) && CheckRecordLayouts(name, shader);
 }
 
 } // namespace Orvane::Fwd

@@ -1,8 +1,18 @@
 #pragma once
-// The deferred renderer owned by the render manager: it lights the G-buffers of the frame's
-// deferred layers and composes them. Here it carries its settings; lighting, MSAA resolve,
-// sample accumulation and picking are added with the deferred lighting path, and until
-// then they do nothing (picking finds nothing).
+// The deferred renderer owned by the render manager: it lights the render layers of a view
+// after their G-buffers are drawn and carries the output path of the frame (shadow maps,
+// tile lists and lighting, composition, scattering and transparency around the Alpha pass,
+// MSAA resolve, post-effect replay and the copy to the output). It has no frame loop of
+// its own: its twelve jobs are queued once per frame on the render manager's passes, and
+// the manager runs them in priority order before and after those passes.
+//
+// Its effects, the full-screen quad and the Poisson samples are shared by every renderer
+// of the process. Main thread only.
+
+#include "fwd/RenderJob.h"
+
+#include "Core/System/DynamicArray.h"
+#include "fwd/DeferredLightEntry.h"
 
 #include <cstdint>
 
@@ -10,30 +20,130 @@ namespace Orvane::Core {
 class Vector3;
 }
 namespace Orvane::D3D11 {
+class ConstantBuffer;
+class DrawIndirectArgumentBuffer;
+class GenerateDrawCall;
 class RenderTarget;
-}
+class StructuredBuffer;
+class Texture;
+} // namespace Orvane::D3D11
 namespace Orvane::Scenegraph {
 class BaseNode;
 }
 
 namespace Orvane::Fwd {
 
+class BaseGeometry;
 class BaseShader;
+struct DeferredLight;
 class DualLevelBrickmap;
+class PoissonSamplesBuffer;
 class RenderContext;
 class RenderLayer;
 class RenderManager;
 
 class DeferredRenderer {
 public:
+    static constexpr uint32_t kMaxDeferredLights = 128;
+    static constexpr uint32_t kDeferredLightStride = 512;
+    static constexpr uint32_t kDirectionalLightBufferSize = 12304;
+
+    // One effect slot: the effect the code paths use and the process-wide built-in one.
+    struct EffectSlot {
+        BaseShader* m_active = nullptr; // set to m_shared at first use, or by the scene
+        BaseShader* m_shared = nullptr; // one reference held by the renderer
+        // The active effect, made the shared one first when it is still null.
+        BaseShader* Use();
+    };
+
+    // The ten built-in effects, in the order the constructor takes them.
+    enum SharedEffect : uint32_t {
+        kDeferredLighting = 0,
+        kTileCulling,
+        kDeferredShadowing,
+        kAreaLight,
+        kRimLighting,
+        kSkyLight,
+        kShadowRayGenerators,
+        kShadows,
+        kCompositing,
+        kCSBuffers,
+        kSharedEffectCount
+    };
+    // The name under which a shared effect is created (null past the last).
+    static const char* GetSharedEffectName(uint32_t index);
+    // The process-wide instance of a shared effect or of the quad; null while no renderer
+    // holds it.
+    static BaseShader* GetSharedEffect(uint32_t index);
+    static BaseGeometry* GetSharedQuad();
+
+    // A job of the renderer: a render job that knows its renderer.
+    class Job : public RenderJob {
+    public:
+        explicit Job(DeferredRenderer* renderer) : m_renderer(renderer) {}
+        DeferredRenderer* m_renderer; // not owned
+    };
+
+#define ORV_DEFERRED_JOB(Name, Priority)                                                                \
+    class Name : public Job {                                                                         \
+    public:                                                                                           \
+        static constexpr int32_t kPriority = Priority;                                                \
+        using Job::Job;                                                                               \
+        int32_t GetPriority() const override { return kPriority; }                                   \
+        void Execute(RenderContext& context, RenderManager& renderManager) override;                  \
+    };
+    ORV_DEFERRED_JOB(PreLightingRenderJob, 1000)
+    ORV_DEFERRED_JOB(LightAccumulationRenderJob, 10000)
+    ORV_DEFERRED_JOB(EarlyCompositeRenderJob, 20000)
+    ORV_DEFERRED_JOB(CompositeRenderJob, 30000)
+    ORV_DEFERRED_JOB(EnvmapApplyRenderJob, 40000)
+    ORV_DEFERRED_JOB(ResolveAlphaOITRenderJob, 101)
+    ORV_DEFERRED_JOB(ScatteringRenderJob, 101)
+    ORV_DEFERRED_JOB(ResolveMSAARenderJob, 1000)
+    ORV_DEFERRED_JOB(CopyOutputRenderJob, 100000)
+    ORV_DEFERRED_JOB(GenerateOITOffsetCountRenderJob, 101)
+#undef ORV_DEFERRED_JOB
+
+    // Replays the post effects of one stage (0 or 2) on every used layer.
+    class ApplyPostFXRenderJob : public Job {
+    public:
+        ApplyPostFXRenderJob(DeferredRenderer* renderer, int32_t stage, int32_t priority)
+            : Job(renderer), m_stage(stage), m_priority(priority)
+        {
+        }
+        int32_t GetPriority() const override { return m_priority; }
+        void Execute(RenderContext& context, RenderManager& renderManager) override;
+        int32_t m_stage;
+        int32_t m_priority;
+    };
+
+    // Creates the jobs; with a render device also takes the shared effects and the quad and
+    // creates the light buffers, argument buffers, sample sets and the draw-call generator.
+    // Without a device the GPU members stay null and the jobs and their queueing work alone.
     DeferredRenderer();
     ~DeferredRenderer();
 
     DeferredRenderer(const DeferredRenderer&) = delete;
     DeferredRenderer& operator=(const DeferredRenderer&) = delete;
 
-    // Frame preparation, at the end of the manager's PrepareDrawcalls.
+    // Queues the jobs on the frame's pixel-count (-9), G-buffer (-5) and Alpha (1) passes,
+    // once per frame; called at the end of the manager's PrepareDrawcalls.
     void AddRenderJobs(RenderContext& context, RenderManager& renderManager);
+
+    // The work of the jobs. Stages that arrive with later parts of the lighting path do
+    // nothing yet.
+    void GenerateShadowMaps(RenderContext& context, RenderManager& renderManager);
+    // Tile lists of every deferred layer, then the lighting of every layer.
+    void AccumulateLighting(RenderContext& context);
+    void GenerateTileLists(RenderContext& context);
+    void LightLayers(RenderContext& context);
+    void CompositeLayers(RenderContext& context, bool early);
+    void ResolveAlphaOIT(RenderContext& context, RenderManager& renderManager);
+    void GenerateLightScattering(RenderContext& context);
+    void ResolveMSAA(RenderContext& context, RenderManager& renderManager);
+    void CopyToOutput(RenderContext& context);
+    void GenerateOITOffsetCounts(RenderContext& context, RenderManager& renderManager);
+
     // Resolves the layer's multi-sampled targets.
     void ResolveMSAALayer(RenderContext& context, RenderManager& renderManager, RenderLayer& layer);
     // Adds the colour target into the accumulation target (the first sample replaces it).
@@ -45,15 +155,91 @@ public:
     bool EvaluatePicking(int32_t x, int32_t y, RenderContext& context, bool keepBuffers, Scenegraph::BaseNode** node,
                          Core::Vector3* position, float* value);
 
-    // Effects of the lighting and shadow steps; null until they are loaded. Not owned.
-    BaseShader* m_lightingShader = nullptr;
-    BaseShader* m_shadowShader = nullptr;
-    // The renderer's own effects, used when a scene sets no override. Not owned.
-    BaseShader* m_defaultLightingShader = nullptr;
-    BaseShader* m_defaultShadowShader = nullptr;
+    // --- jobs (owned, one reference each) ------------------------------------------------
+    PreLightingRenderJob* m_preLightingJob = nullptr;
+    LightAccumulationRenderJob* m_lightAccumulationJob = nullptr;
+    CompositeRenderJob* m_compositeJob = nullptr;
+    EarlyCompositeRenderJob* m_earlyCompositeJob = nullptr;
+    EnvmapApplyRenderJob* m_envmapApplyJob = nullptr;
+    CopyOutputRenderJob* m_copyOutputJob = nullptr;
+    ScatteringRenderJob* m_scatteringJob = nullptr;
+    ResolveMSAARenderJob* m_resolveMSAAJob = nullptr;
+    ApplyPostFXRenderJob* m_applyPostFXBeforeResolveJob = nullptr; // stage 2
+    ApplyPostFXRenderJob* m_applyPostFXJob = nullptr;              // stage 0
+    GenerateOITOffsetCountRenderJob* m_oitOffsetCountJob = nullptr;
+    ResolveAlphaOITRenderJob* m_resolveAlphaOITJob = nullptr;
+
+    // --- GPU resources (owned) -----------------------------------------------------------
+    D3D11::Texture* m_ltcTransformTable = nullptr;
+    D3D11::Texture* m_ltcMagnitudeTable = nullptr;
+    D3D11::DrawIndirectArgumentBuffer* m_dispatchArgs = nullptr;        // dispatch
+    D3D11::DrawIndirectArgumentBuffer* m_tileJobDispatchArgs = nullptr; // dispatch
+    D3D11::DrawIndirectArgumentBuffer* m_rayHitDispatchArgs = nullptr;  // dispatch
+    D3D11::DrawIndirectArgumentBuffer* m_drawArgs = nullptr;            // instanced draw
+    D3D11::GenerateDrawCall* m_generateDrawCall = nullptr;
+    // Batches of DeferredLight records, CPU-written.
+    D3D11::StructuredBuffer* m_deferredLightBuffer = nullptr;
+    D3D11::StructuredBuffer* m_areaLightBuffer = nullptr;
+    D3D11::StructuredBuffer* m_scatteringLightBuffer = nullptr;
+    uint32_t m_numDeferredLights = 0;   // records packed for the current batch, each buffer
+    uint32_t m_numAreaLights = 0;
+    uint32_t m_numScatteringLights = 0;
+    D3D11::ConstantBuffer* m_directionalLightBuffer = nullptr;
+    PoissonSamplesBuffer* m_poissonSamplesBuffer = nullptr; // the shared one, one reference
+    D3D11::ConstantBuffer* m_areaLightSamplesBuffer = nullptr;
+    D3D11::StructuredBuffer* m_pickingStagingBuffer = nullptr;
+
+    uint32_t m_numDirectionalLights = 0;
+    uint32_t m_ditherOutput = 0; // written by the scene per view; read by the output copy
     uint8_t m_reservedSwitch = 0; // carried from the scene
-    uint8_t m_dither = 1;
-    DualLevelBrickmap* m_brickMap = nullptr; // the scene's while ray tracing is on
+
+    // --- effects ---------------------------------------------------------------------------
+    // The scene sets the active effects of m_shadowsShader and m_csBuffersShader at every
+    // view (its override, else the shared one); the others are set at their first use.
+    EffectSlot m_deferredLightingShader;
+    EffectSlot m_tileCullingShader;
+    EffectSlot m_deferredShadowingShader;
+    EffectSlot m_areaLightShader;
+    EffectSlot m_rimLightingShader;
+    EffectSlot m_skyLightShader;
+    EffectSlot m_compositingShader;
+    EffectSlot m_shadowsShader;
+    EffectSlot m_csBuffersShader;
+    EffectSlot m_shadowRayGeneratorsShader;
+    // The slot of a shared effect index.
+    EffectSlot& Slot(uint32_t index);
+
+    BaseGeometry* m_quadGeometry = nullptr;     // the shared full-screen quad, one reference
+    BaseGeometry* m_tileQuadGeometry = nullptr; // owned; streamless, sized by the composition
+    DualLevelBrickmap* m_rayTracer = nullptr;   // the scene's while ray tracing is on; not owned
+
+    // ---- Light records and light lists (DeferredRendererLights.cpp) ----------------------
+    using DeferredLightList = Core::DynamicArray<DeferredLightEntry>;
+
+    // Sorts the context's light records into the frame's light lists and writes the
+    // unshadowed directional lights into m_directionalLightBuffer (at most
+    // kMaxDeferredLights; further ones are dropped with one warning per call).
+    void CollectLights(RenderContext& context);
+    // Writes the GPU record of one light; the context gives the render manager (linear-space
+    // lighting and the lights' object masks). Every field but the two padding words is written.
+    void PackLight(DeferredLight& out, const DeferredLightEntry& entry, RenderContext& context) const;
+    // Gives the resources of the shadow-mapped and ray-traced lights back to the cache.
+    void ReleaseLightResources();
+    // A new constant buffer of 256 jittered offsets, one per cell of a 16 x 16 grid over the
+    // square -1..1, in an order that is the same on every run. Null without a device.
+    static D3D11::ConstantBuffer* CreateAreaLightSampleBuffer();
+    // The 256 records (x, y, 0, 0) that CreateAreaLightSampleBuffer uploads.
+    static void FillAreaLightSamples(float samples[][4]);
+
+    DeferredLightList m_shadowMappedLights;
+    DeferredLightList m_unshadowedLights;
+    DeferredLightList m_unshadowedAreaLights;
+    DeferredLightList m_scatteringLights;
+    DeferredLightList m_skyLights;
+    DeferredLightList m_raytracedLights;
+    DeferredLightList m_batchedShadowLights; // per layer, filled by the lighting pass
+    DeferredLightList m_singleShadowLights;  // per layer, filled by the lighting pass
+    // ---------------------------------------------------------------------------------------
 };
 
 } // namespace Orvane::Fwd

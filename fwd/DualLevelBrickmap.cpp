@@ -2,6 +2,22 @@
 
 namespace Orvane::Fwd {
 
+uint32_t DualLevelBrickmap::s_quality = 100;
+uint32_t DualLevelBrickmap::s_rayBudget = 8;
+
+uint32_t DualLevelBrickmap::GetPixelsPerRay(uint32_t quality)
+{
+    const uint32_t pixels = 100u / (quality > 1u ? quality : 1u);
+    return pixels < 1u ? 1u : (pixels > 64u ? 64u : pixels);
+}
+
+uint32_t DualLevelBrickmap::GetRayBudget(uint32_t budget)
+{
+    const uint32_t steps = budget & 0x7FFu;
+    const uint64_t rays = steps >= 2u ? static_cast<uint64_t>(kRaysPerBudgetStep) * steps : kRaysPerBudgetStep;
+    return rays > kMaxRays ? kMaxRays : static_cast<uint32_t>(rays);
+}
+
 DualLevelBrickmap::DualLevelBrickmap() = default;
 
 DualLevelBrickmap::~DualLevelBrickmap() { Release(); }

@@ -47,6 +47,21 @@ public:
     // True when one of the first level's buffers is missing.
     bool IsMissingBuffers() const;
 
+    // The global ray-tracing settings, copied from the document's render options by the
+    // layer root node every frame: quality (100 at start) and ray budget (8 at start).
+    static uint32_t s_quality;
+    static uint32_t s_rayBudget;
+    static constexpr uint32_t kRaysPerBudgetStep = 262144;
+    static constexpr uint32_t kMaxRays = 33554432;
+    // Screen pixels that share one ray: 100 / quality (quality below 1 counts as 1, whole
+    // numbers), clamped to 1..64.
+    static uint32_t GetPixelsPerRay(uint32_t quality);
+    static uint32_t GetPixelsPerRay() { return GetPixelsPerRay(s_quality); }
+    // Rays a frame may trace: 262,144 per step of the budget's low 11 bits when that value
+    // is at least 2, else 262,144; at most 33,554,432.
+    static uint32_t GetRayBudget(uint32_t budget);
+    static uint32_t GetRayBudget() { return GetRayBudget(s_rayBudget); }
+
     Level m_levels[kLevelCount];
 };
 

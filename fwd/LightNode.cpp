@@ -1,5 +1,7 @@
 #include "fwd/LightNode.h"
 
+#include "Core/Renderer/NodeInput.h"
+
 namespace Orvane::Fwd {
 
 LightNode::LightNode() = default;
@@ -17,7 +19,31 @@ uint32_t LightNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
     Scenegraph::LightNode::GetEnvelopes(out);
     out.Add(&m_brightness);
     out.Add(&m_shadowSoftness);
+    out.Add(&m_lightZBias);
     return out.GetCount();
+}
+
+D3D11::StructuredBuffer* LightNode::GenerateMeshLights(RenderContext&, DeferredLightEntry&)
+{
+    return nullptr;
+}
+
+Scenegraph::BaseNode* LightNode::GetPointCacheNode(RenderContext&)
+{
+    return nullptr;
+}
+
+bool LightNode::AffectsNode(const Core::NodeInput& affectedLights, const Core::NodeInput& excludedLights) const
+{
+    const auto holds = [this](const Core::NodeInput& input) {
+        for (uint32_t i = 0; i < input.GetConnectionCount(); ++i)
+            if (input.GetNode(i) == this)
+                return true;
+        return false;
+    };
+    if (holds(excludedLights))
+        return false;
+    return affectedLights.GetConnectionCount() == 0 || holds(affectedLights);
 }
 
 Core::BaseTexture* LightNode::GetProjectionTexture(RenderContext& context)

@@ -1,7 +1,8 @@
 #pragma once
 // The light that takes part in rendering: the engine light plus what needs the renderer,
 // here its "Projection Image" input and the texture it projects when no image is connected,
-// its brightness and shadow softness, its light type code and whether it casts shadows.
+// its brightness, shadow softness and "Light Z Bias", its light type code, whether it casts
+// shadows, its shadow settings and the objects whose lighting is baked.
 
 #include "fwd/NodeInput.h"
 #include "scenegraph/Envelope.h"
@@ -11,16 +12,24 @@
 
 namespace Orvane::Core {
 class BaseTexture;
+class NodeInput;
+}
+namespace Orvane::D3D11 {
+class StructuredBuffer;
 }
 
 namespace Orvane::Fwd {
 
 class RenderContext;
+struct DeferredLightEntry;
 
 class LightNode : public Scenegraph::LightNode {
 public:
     LightNode();
     ~LightNode() override;
+
+    // The kind that light records' nodes are tested against.
+    static constexpr uint64_t m_nodeTypeId = Scenegraph::LightNode::kTypeId;
 
     // Light type codes.
     static constexpr int32_t kLightDirectional = 0;
@@ -44,10 +53,30 @@ public:
     // owned, may be null).
     void SetProjectionTextureResource(Core::BaseTexture* texture) { m_projectionTextureResource = texture; }
 
+    // The generated light list of multi-point and mesh-area lights, and the point-cache
+    // node that drives imperfect shadow maps. Lights of this family generate none: null.
+    D3D11::StructuredBuffer* GenerateMeshLights(RenderContext& context, DeferredLightEntry& entry);
+    Scenegraph::BaseNode* GetPointCacheNode(RenderContext& context);
+
+    // Whether a node that lists affected and excluded lights takes this light: never when
+    // it is among the excluded ones; always when no affected lights are listed; otherwise
+    // only when it is among them.
+    bool AffectsNode(const Core::NodeInput& affectedLights, const Core::NodeInput& excludedLights) const;
+
+    // The 128-bit mask of the objects whose lighting from this light is baked.
+    const uint32_t* GetBakedObjectMask() const { return m_bakedObjectMask; }
+
     Scenegraph::Envelope m_brightness{"Brightness", 1.0f};
     Scenegraph::Envelope m_shadowSoftness{"Shadow Softness", 0.0f};
+    Scenegraph::Envelope m_lightZBias{"Light Z Bias", 0.0f};
     int32_t m_lightType = kLightSpot;
     bool m_castsShadows = false;
+    // "Shadow Map Type": 0 "PCF (Standard)", 1 "Variance (Soft)", 3 "Sharp Shadow Map",
+    // 6 "Ray Traced".
+    int32_t m_shadowMapType = 0;
+    int32_t m_postFilter = 1;        // "Post Filter" (Shadows group)
+    int32_t m_varyingPenumbra = 0;   // copied from the framework light's settings
+    uint32_t m_bakedObjectMask[4] = {0, 0, 0, 0};
 
 private:
     ImageNodeInput m_projectionImage{"Projection Image", 1000};

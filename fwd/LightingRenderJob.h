@@ -26,6 +26,12 @@ public:
     void AddRenderLayer(RenderLayer* layer) { m_renderLayers.PushBack(layer); }
     // Whether the layer is in the job's list.
     bool LightsLayer(const RenderLayer* layer) const;
+    // Whether the job lights the layer: every layer when its list is empty, else the
+    // layers of the list. The lighting pass asks before it calls the job's lighting.
+    bool AppliesToLayer(const RenderLayer* layer) const
+    {
+        return m_renderLayers.GetCount() == 0 || LightsLayer(layer);
+    }
 
     // The layers the job lights; not owned. Emptied by the manager at every frame start.
     Core::DynamicArray<RenderLayer*> m_renderLayers;

@@ -354,6 +354,7 @@ void RenderManager::BeginFrame()
     m_viewportShadingMode = 0;
     m_picking = 0;
     m_forwardCompositionTargets = 0;
+    m_deferredJobsAdded = 0;
     m_elementCounter = 0;
     m_objectIdMask[0] = m_objectIdMask[1] = ~0ull;
     m_passLimitReported = false;

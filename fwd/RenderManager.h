@@ -304,6 +304,8 @@ public:
     // Layers render the forward passes (0 and -18) into composition targets of their own
     // instead of the bound target.
     uint8_t m_forwardCompositionTargets = 0;
+    // The deferred renderer queued its jobs for the frame.
+    uint8_t m_deferredJobsAdded = 0;
     uint8_t m_outputPremultipliedAlpha = 0; // written by the scene every sample
     int32_t m_sideBySideMode = 0;           // written by the scene every sample
     uint32_t m_elementCounter = 0;       // insertion number of the next drawcall

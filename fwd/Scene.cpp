@@ -523,14 +523,15 @@ void Scene::RenderView(RenderContext& context, bool includeAll)
 
     DeferredRenderer* deferred = manager->GetDeferredRenderer();
     if (deferred) {
-        deferred->m_lightingShader = m_lightingShader ? m_lightingShader : deferred->m_defaultLightingShader;
-        deferred->m_shadowShader = m_shadowShader ? m_shadowShader : deferred->m_defaultShadowShader;
+        deferred->m_csBuffersShader.m_active =
+            m_lightingShader ? m_lightingShader : deferred->m_csBuffersShader.m_shared;
+        deferred->m_shadowsShader.m_active = m_shadowShader ? m_shadowShader : deferred->m_shadowsShader.m_shared;
         deferred->m_reservedSwitch = m_reservedSwitch;
-        deferred->m_dither = (m_ditherHighDynamicRange && m_highDynamicRange) ? 1 : 0;
+        deferred->m_ditherOutput = (m_ditherHighDynamicRange && m_highDynamicRange) ? 1 : 0;
     }
     DualLevelBrickmap* brickmap = m_raytracing ? &m_brickmap : nullptr;
     if (deferred)
-        deferred->m_brickMap = brickmap;
+        deferred->m_rayTracer = brickmap;
     context.m_brickMap = brickmap;
 
     // Sampling: time steps for motion blur, samples per step for the spatial jitter.

@@ -73,12 +73,22 @@ constexpr uint32_t kMaxMaterialProperties = 128;
 // ---- Forward lighting --------------------------------------------------------------------
 
 enum LightFlags : uint32_t {
-    kLightFlagInverseSquareAttenuation = 0x2, // LIGHTFLAGS_INVRSQRDATTENUATION
-    kLightFlagAreaLightSingleSided = 0x100,   // LIGHTFLAGS_AREALIGHT_SINGLESIDED
-    kLightFlagShadowVolume = 0x200,           // LIGHTFLAGS_SHADOWVOLUME
-    kLightFlagNoDiffuse = 0x400,              // LIGHTFLAGS_NODIFFUSE
-    kLightFlagNoSpecular = 0x800,             // LIGHTFLAGS_NOSPECULAR
+    kLightFlagApplyBakedShadows = 0x1,         // LIGHTFLAGS_APPLYBAKEDSHADOWS
+    kLightFlagInverseSquareAttenuation = 0x2,  // LIGHTFLAGS_INVRSQRDATTENUATION
+    kLightFlagPBL = 0x4,                       // LIGHTFLAGS_PBL
+    kLightFlagVaryingPenumbra = 0x8,           // LIGHTFLAGS_VARYINGPENUMBRA
+    kLightFlagAttenuationTurbulence = 0x10,    // LIGHTFLAGS_ATTENUATIONTURBULENCE
+    kLightFlagIESProfile = 0x20,               // LIGHTFLAGS_IESPROFILE
+    kLightFlagDisableConeAttenuation = 0x40,   // LIGHTFLAGS_DISABLE_CONE_ATTENUATION
+    kLightFlagInvertShadows = 0x80,            // LIGHTFLAGS_INVERT_SHADOWS
+    kLightFlagAreaLightSingleSided = 0x100,    // LIGHTFLAGS_AREALIGHT_SINGLESIDED
+    kLightFlagShadowVolume = 0x200,            // LIGHTFLAGS_SHADOWVOLUME
+    kLightFlagNoDiffuse = 0x400,               // LIGHTFLAGS_NODIFFUSE
+    kLightFlagNoSpecular = 0x800,              // LIGHTFLAGS_NOSPECULAR
 };
+// Bits 16..31 of a deferred light's flags: the byte of the packed tile shadow buffer that
+// holds its shadow (LIGHTFLAGS_SHADOWCHANNEL_SHIFT).
+constexpr uint32_t kLightFlagShadowChannelShift = 16;
 
 constexpr uint32_t kMaxForwardDirectionalLights = 4;
 constexpr uint32_t kMaxForwardPointLights = 16;
@@ -189,6 +199,162 @@ static_assert(offsetof(ForwardLightingConstantBufferStruct, m_envmaps) == 6080);
 static_assert(offsetof(ForwardLightingConstantBufferStruct, m_ambientColour) == 6400);
 static_assert(offsetof(ForwardLightingConstantBufferStruct, m_numDirectionalLights) == 6416);
 static_assert(offsetof(ForwardLightingConstantBufferStruct, m_pad0) == 6440);
+
+// ---- Deferred lighting -------------------------------------------------------------------
+
+// Light types (LIGHT_TYPE_*), the value of a light record's type and of DeferredLight::m_lightType.
+enum LightType : uint32_t {
+    kLightTypeDirectional = 0,    // LIGHT_TYPE_DIRECTIONAL
+    kLightTypePoint = 1,          // LIGHT_TYPE_POINT
+    kLightTypeSpot = 2,           // LIGHT_TYPE_SPOT
+    kLightTypeArea = 3,           // LIGHT_TYPE_AREA
+    kLightTypeOmniAmbient = 4,    // LIGHT_TYPE_OMNIAMBIENT
+    kLightTypeEnvmapLight = 5,    // LIGHT_TYPE_ENVMAPLIGHT
+    kLightTypeHemisphereLight = 6, // LIGHT_TYPE_HEMISPHERELIGHT
+    kLightTypeMultiPoint = 7,     // LIGHT_TYPE_MULTIPOINT
+    kLightTypeMeshArea = 8,       // LIGHT_TYPE_MESHAREA
+    kLightTypeSky = 9,            // LIGHT_TYPE_SKY
+    kLightTypeShadowVolume = 10,  // LIGHT_TYPE_SHADOWVOLUME
+};
+
+constexpr uint32_t kTileSize = 8;                    // TILE_SIZE: pixels per tile side
+constexpr float kInitialTileZMax = 10000.0f;         // INITIAL_TILE_ZMAX
+constexpr uint32_t kDeferredCSWavefrontSize = 256;   // DEFERRED_CS_WAVEFRONT_SIZE
+constexpr uint32_t kTileFlagsHasMSAA = 0x100;        // TILE_FLAGS_HASMSAA
+constexpr uint32_t kNumDiscSamples = 256;            // NUM_DISC_SAMPLES: float4 entries of "PoissonSamplesBuffer"
+constexpr uint32_t kMaxDeferredLights = 128;         // MAX_DEFERRED_LIGHTS: records per light buffer
+constexpr uint32_t kDeferredLightBatchSize = 4;      // DEFERRED_LIGHT_BATCH_SIZE: records of "DEFERREDLIGHTBATCH"
+
+// One light as the deferred passes read it (stride 512). Every matrix holds the engine's
+// row-vector matrix transposed, which an HLSL float4x4 (column-major by default) reads back
+// as the engine matrix, so shaders use mul(v, M) unchanged.
+struct DeferredLight {
+    float m_worldTransform[16];
+    float m_shadowTransform[16];
+    float m_viewToLocalTransform[16];
+    float m_viewTransform[16];
+    float m_viewProjectionTransform[16];
+    float m_colour[4];
+    float m_shadowColour[4];
+    float m_ambientColour[4];
+    float m_position[3];
+    float m_attenuationInner;
+    float m_direction[3];
+    float m_attenuationOuter;
+    float m_coneAngleCosInner;
+    float m_coneAngleCosOuter;
+    float m_shadowAmount;
+    float m_shadowBluriness;
+    uint32_t m_lightType;
+    float m_tanConeAngle;
+    float m_scatterAmount;
+    uint32_t m_flags;
+    float m_areaLightScale[3];
+    float m_falloffPower;
+    float m_penumbraFalloffPower;
+    float m_invProjXY;
+    float m_pad0;
+    float m_pad1;
+    uint32_t m_affectedObjectsMask[4];
+    uint32_t m_bakedObjectIdsMask[4];
+    float m_backProjectProperties[4];
+};
+static_assert(sizeof(DeferredLight) == 512, "the effects' DeferredLight is 512 bytes");
+static_assert(offsetof(DeferredLight, m_shadowTransform) == 64);
+static_assert(offsetof(DeferredLight, m_viewToLocalTransform) == 128);
+static_assert(offsetof(DeferredLight, m_viewTransform) == 192);
+static_assert(offsetof(DeferredLight, m_viewProjectionTransform) == 256);
+static_assert(offsetof(DeferredLight, m_colour) == 320);
+static_assert(offsetof(DeferredLight, m_shadowColour) == 336);
+static_assert(offsetof(DeferredLight, m_ambientColour) == 352);
+static_assert(offsetof(DeferredLight, m_position) == 368);
+static_assert(offsetof(DeferredLight, m_attenuationInner) == 380);
+static_assert(offsetof(DeferredLight, m_direction) == 384);
+static_assert(offsetof(DeferredLight, m_attenuationOuter) == 396);
+static_assert(offsetof(DeferredLight, m_coneAngleCosInner) == 400);
+static_assert(offsetof(DeferredLight, m_coneAngleCosOuter) == 404);
+static_assert(offsetof(DeferredLight, m_shadowAmount) == 408);
+static_assert(offsetof(DeferredLight, m_shadowBluriness) == 412);
+static_assert(offsetof(DeferredLight, m_lightType) == 416);
+static_assert(offsetof(DeferredLight, m_tanConeAngle) == 420);
+static_assert(offsetof(DeferredLight, m_scatterAmount) == 424);
+static_assert(offsetof(DeferredLight, m_flags) == 428);
+static_assert(offsetof(DeferredLight, m_areaLightScale) == 432);
+static_assert(offsetof(DeferredLight, m_falloffPower) == 444);
+static_assert(offsetof(DeferredLight, m_penumbraFalloffPower) == 448);
+static_assert(offsetof(DeferredLight, m_invProjXY) == 452);
+static_assert(offsetof(DeferredLight, m_pad0) == 456);
+static_assert(offsetof(DeferredLight, m_affectedObjectsMask) == 464);
+static_assert(offsetof(DeferredLight, m_bakedObjectIdsMask) == 480);
+static_assert(offsetof(DeferredLight, m_backProjectProperties) == 496);
+
+// One unshadowed directional light of "DirectionalLightBuffer".
+struct DirectionalLight {
+    float m_colour[4];
+    float m_shadowColour[4];
+    float m_direction[3];
+    float m_shadowFadeAmount;
+    uint32_t m_flags;
+    uint32_t m_pad0;
+    uint32_t m_pad1;
+    uint32_t m_pad2;
+    uint32_t m_affectedObjectsMask[4];
+    uint32_t m_bakedObjectIdsMask[4];
+};
+static_assert(sizeof(DirectionalLight) == 96, "the effects' DirectionalLight is 96 bytes");
+static_assert(offsetof(DirectionalLight, m_shadowColour) == 16);
+static_assert(offsetof(DirectionalLight, m_direction) == 32);
+static_assert(offsetof(DirectionalLight, m_shadowFadeAmount) == 44);
+static_assert(offsetof(DirectionalLight, m_flags) == 48);
+static_assert(offsetof(DirectionalLight, m_pad0) == 52);
+static_assert(offsetof(DirectionalLight, m_affectedObjectsMask) == 64);
+static_assert(offsetof(DirectionalLight, m_bakedObjectIdsMask) == 80);
+
+// The constant buffer "DirectionalLightBuffer".
+struct DirectionalLightBufferStruct {
+    DirectionalLight m_directionalLights[kMaxDeferredLights];
+    uint32_t m_numDirectionalLights;
+    uint32_t m_pad0;
+    uint32_t m_pad1;
+    uint32_t m_pad2;
+};
+static_assert(sizeof(DirectionalLightBufferStruct) == 12304, "DirectionalLightBuffer is 12,304 bytes");
+static_assert(offsetof(DirectionalLightBufferStruct, m_numDirectionalLights) == 12288);
+
+// One 8 x 8-pixel tile of a deferred layer's tile list (stride 56). Positions are arrays
+// of scalars: a float3 at offset 12 has no std430 equivalent.
+struct DeferredTileInfo {
+    float m_worldMinPos[3];
+    float m_worldMaxPos[3];
+    float m_minDepth;
+    float m_maxDepth;
+    uint32_t m_tilePixelPosition[2];
+    uint32_t m_samplesOffset;
+    uint32_t m_samplesCount;
+    uint32_t m_materialFlags; // kTileFlagsHasMSAA marks a tile with multisampled (edge) pixels
+    uint32_t m_pad;
+};
+static_assert(sizeof(DeferredTileInfo) == 56, "the effects' DeferredTileInfo is 56 bytes");
+static_assert(offsetof(DeferredTileInfo, m_worldMaxPos) == 12);
+static_assert(offsetof(DeferredTileInfo, m_minDepth) == 24);
+static_assert(offsetof(DeferredTileInfo, m_maxDepth) == 28);
+static_assert(offsetof(DeferredTileInfo, m_tilePixelPosition) == 32);
+static_assert(offsetof(DeferredTileInfo, m_samplesOffset) == 40);
+static_assert(offsetof(DeferredTileInfo, m_samplesCount) == 44);
+static_assert(offsetof(DeferredTileInfo, m_materialFlags) == 48);
+static_assert(offsetof(DeferredTileInfo, m_pad) == 52);
+
+// The result of one traced ray (stride 16).
+struct RayResult {
+    uint32_t m_instanceIndex;
+    uint32_t m_triangleIndex;
+    uint32_t m_barycentrics; // two 16-bit unorm barycentrics (u low, v high)
+    float m_hitDistance;
+};
+static_assert(sizeof(RayResult) == 16, "the effects' RayResult is 16 bytes");
+static_assert(offsetof(RayResult, m_triangleIndex) == 4);
+static_assert(offsetof(RayResult, m_barycentrics) == 8);
+static_assert(offsetof(RayResult, m_hitDistance) == 12);
 
 // ---- Clones ------------------------------------------------------------------------------
 

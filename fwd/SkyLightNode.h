@@ -13,6 +13,8 @@ class SkyLightNode : public Scenegraph::Node {
 public:
     static constexpr uint64_t kPrime = Scenegraph::NodeTypePrime("Fwd::SkyLightNode");
     static constexpr uint64_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    // The kind that light records' nodes are tested against.
+    static constexpr uint64_t m_nodeTypeId = kTypeId;
 
     SkyLightNode();
     ~SkyLightNode() override;

@@ -92,11 +92,21 @@ uint3 GetMaterialRayDepths(MaterialProperties m)
 
 // ---- Forward lighting --------------------------------------------------------------------
 
+#define LIGHTFLAGS_APPLYBAKEDSHADOWS 0x1
 #define LIGHTFLAGS_INVRSQRDATTENUATION 0x2
+#define LIGHTFLAGS_PBL 0x4
+#define LIGHTFLAGS_VARYINGPENUMBRA 0x8
+#define LIGHTFLAGS_ATTENUATIONTURBULENCE 0x10
+#define LIGHTFLAGS_IESPROFILE 0x20
+#define LIGHTFLAGS_DISABLE_CONE_ATTENUATION 0x40
+#define LIGHTFLAGS_INVERT_SHADOWS 0x80
 #define LIGHTFLAGS_AREALIGHT_SINGLESIDED 0x100
 #define LIGHTFLAGS_SHADOWVOLUME 0x200
 #define LIGHTFLAGS_NODIFFUSE 0x400
 #define LIGHTFLAGS_NOSPECULAR 0x800
+// Bits 16..31 of a deferred light's flags: the byte of the packed tile shadow buffer that
+// holds its shadow.
+#define LIGHTFLAGS_SHADOWCHANNEL_SHIFT 16
 
 #define MAX_FORWARD_DIRECTIONAL_LIGHTS 4
 #define MAX_FORWARD_POINT_LIGHTS 16
@@ -204,6 +214,120 @@ bool LightAffectsObject(uint4 mask, uint objectIndex)
     uint value = word == 0 ? mask.x : (word == 1 ? mask.y : (word == 2 ? mask.z : mask.w));
     return objectIndex < 128 && (value & bit) != 0;
 }
+
+// ---- Deferred lighting -------------------------------------------------------------------
+
+#define LIGHT_TYPE_DIRECTIONAL 0
+#define LIGHT_TYPE_POINT 1
+#define LIGHT_TYPE_SPOT 2
+#define LIGHT_TYPE_AREA 3
+#define LIGHT_TYPE_OMNIAMBIENT 4
+#define LIGHT_TYPE_ENVMAPLIGHT 5
+#define LIGHT_TYPE_HEMISPHERELIGHT 6
+#define LIGHT_TYPE_MULTIPOINT 7
+#define LIGHT_TYPE_MESHAREA 8
+#define LIGHT_TYPE_SKY 9
+#define LIGHT_TYPE_SHADOWVOLUME 10
+
+#define TILE_SIZE 8
+#define INITIAL_TILE_ZMAX 10000.0
+#define DEFERRED_CS_WAVEFRONT_SIZE 256
+#define TILE_FLAGS_HASMSAA 0x100
+// float4 entries of the "PoissonSamplesBuffer" constant buffer.
+#define NUM_DISC_SAMPLES 256
+// Records of each deferred light buffer and of DirectionalLightBuffer.
+#define MAX_DEFERRED_LIGHTS 128
+// Records of DEFERREDLIGHTBATCH.
+#define DEFERRED_LIGHT_BATCH_SIZE 4
+
+// One light of the deferred passes, 512 bytes. The program stores every matrix transposed,
+// so these column-major matrices read back as the engine's row-vector matrices: mul(v, M).
+struct DeferredLight
+{
+    float4x4 m_worldTransform;          // 0; the inverse world matrix for shadow volumes
+    float4x4 m_shadowTransform;         // 64
+    float4x4 m_viewToLocalTransform;    // 128
+    float4x4 m_viewTransform;           // 192
+    float4x4 m_viewProjectionTransform; // 256
+    float4 m_colour;                    // 320
+    float4 m_shadowColour;              // 336
+    float4 m_ambientColour;             // 352
+    float3 m_position;                  // 368
+    float m_attenuationInner;           // 380
+    float3 m_direction;                 // 384, unit length (or zero)
+    float m_attenuationOuter;           // 396
+    float m_coneAngleCosInner;          // 400, spot lights only
+    float m_coneAngleCosOuter;          // 404, spot lights only
+    float m_shadowAmount;               // 408
+    float m_shadowBluriness;            // 412
+    uint m_lightType;                   // 416
+    float m_tanConeAngle;               // 420
+    float m_scatterAmount;              // 424
+    uint m_flags;                       // 428, LIGHTFLAGS_*; shadow channel in bits 16..31
+    float3 m_areaLightScale;            // 432
+    float m_falloffPower;               // 444
+    float m_penumbraFalloffPower;       // 448
+    float m_invProjXY;                  // 452
+    float m_pad0;                       // 456
+    float m_pad1;                       // 460
+    uint4 m_affectedObjectsMask;        // 464
+    uint4 m_bakedObjectIdsMask;         // 480
+    float4 m_backProjectProperties;     // 496: f / (f - n), -n f / (f - n), n, f
+};
+
+// One unshadowed directional light, 96 bytes.
+struct DirectionalLight
+{
+    float4 m_colour;             // 0
+    float4 m_shadowColour;       // 16
+    float3 m_direction;          // 32
+    float m_shadowFadeAmount;    // 44
+    uint m_flags;                // 48, LIGHTFLAGS_NOSPECULAR, LIGHTFLAGS_NODIFFUSE
+    uint m_pad0;
+    uint m_pad1;
+    uint m_pad2;
+    uint4 m_affectedObjectsMask; // 64
+    uint4 m_bakedObjectIdsMask;  // 80
+};
+
+// The layout of the constant buffer "DirectionalLightBuffer", 12,304 bytes:
+//   cbuffer DirectionalLightBuffer { DirectionalLightBufferStruct DirectionalLights; }
+struct DirectionalLightBufferStruct
+{
+    DirectionalLight m_directionalLights[MAX_DEFERRED_LIGHTS]; // 0
+    uint m_numDirectionalLights;                               // 12288
+    uint m_pad0;
+    uint m_pad1;
+    uint m_pad2;
+};
+
+// One 8 x 8-pixel tile of a layer's tile list, 56 bytes. Only scalar members: a float3 at
+// offset 12 has no std430 equivalent.
+struct DeferredTileInfo
+{
+    float m_worldMinPos[3];      // 0
+    float m_worldMaxPos[3];      // 12
+    float m_minDepth;            // 24
+    float m_maxDepth;            // 28
+    uint m_tilePixelPosition[2]; // 32
+    uint m_samplesOffset;        // 40
+    uint m_samplesCount;         // 44
+    uint m_materialFlags;        // 48, TILE_FLAGS_HASMSAA for tiles with edge pixels
+    uint m_pad;                  // 52
+};
+
+float3 GetTileWorldMinPos(DeferredTileInfo t) { return float3(t.m_worldMinPos[0], t.m_worldMinPos[1], t.m_worldMinPos[2]); }
+float3 GetTileWorldMaxPos(DeferredTileInfo t) { return float3(t.m_worldMaxPos[0], t.m_worldMaxPos[1], t.m_worldMaxPos[2]); }
+uint2 GetTilePixelPosition(DeferredTileInfo t) { return uint2(t.m_tilePixelPosition[0], t.m_tilePixelPosition[1]); }
+
+// The result of one traced ray, 16 bytes.
+struct RayResult
+{
+    uint m_instanceIndex;
+    uint m_triangleIndex;
+    uint m_barycentrics; // two 16-bit unorm barycentrics (u low, v high)
+    float m_hitDistance;
+};
 
 // ---- Clones ------------------------------------------------------------------------------
 
