@@ -11,6 +11,7 @@
 
 #include "Core/System/DynamicArray.h"
 #include "fwd/BaseMoEffectorNode.h"
+#include "fwd/ObjectNode.h"
 #include "scenegraph/Node.h"
 #include "scenegraph/NodeTypePrimes.h"
 
@@ -23,7 +24,7 @@ public:
     static constexpr uint64_t kPrime = Scenegraph::NodeTypePrime("Fwd::FractureMoNode");
     static constexpr uint64_t kTypeId = Node::kTypeId * kPrime;
     // The kind of the object nodes that become pieces.
-    static constexpr uint64_t kObjectNodeKind = 633;
+    static constexpr uint64_t kObjectNodeKind = Fwd::ObjectNode::kTypeId;
 
     FractureMoNode();
     // Frees the piece buffer unless it is marked as not owned.

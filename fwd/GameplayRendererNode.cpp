@@ -8,6 +8,7 @@
 #include "fwd/BaseGeometry.h"
 #include "fwd/BaseShader.h"
 #include "fwd/BuiltInEffect.h"
+#include "fwd/ObjectLoaderHandler.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderManager.h"
 #include "fwd/RenderPass.h"
@@ -92,6 +93,8 @@ GameplayRendererNode::~GameplayRendererNode()
     m_job->Release();
     if (m_text)
         m_text->Release();
+    if (m_objectLoaderHandler)
+        m_objectLoaderHandler->Release();
     GameplayRendererShared::ReleaseGeometry(m_box);
     GameplayRendererShared::ReleaseGeometry(m_sphere);
     GameplayRendererShared::ReleaseGeometry(m_cylinder);
@@ -181,8 +184,13 @@ void GameplayRendererNode::PrintLine(const char* text)
         m_text->AddTextLine(text);
 }
 
-// No process-wide object loader handler exists in this build yet.
-Fwd::ObjectLoaderHandler* GameplayRendererNode::GetObjectLoaderHandler() { return nullptr; }
+Fwd::ObjectLoaderHandler* GameplayRendererNode::GetObjectLoaderHandler()
+{
+    // The process-wide handler; the node holds a reference so that it outlives the node's users.
+    if (!m_objectLoaderHandler)
+        m_objectLoaderHandler = ObjectLoaderHandler::Acquire();
+    return m_objectLoaderHandler;
+}
 
 void GameplayRendererNode::Submit(Scenegraph::RenderContext& sceneContext,
                                   Scenegraph::BaseRenderManager& sceneManager)

@@ -118,6 +118,8 @@ private:
 
     int32_t m_word = 1;
     Scenegraph::BaseCameraNode* m_currentCamera = nullptr;
+    // The process-wide object loader handler, referenced on first request.
+    ObjectLoaderHandler* m_objectLoaderHandler = nullptr;
     Core::DynamicArray<ShapeRequest> m_shapes;
     Core::DynamicArray<LineBatch> m_lineBatches;
     int32_t m_totalLines = 0;

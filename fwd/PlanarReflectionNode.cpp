@@ -12,6 +12,7 @@
 #include "fwd/BaseShader.h"
 #include "fwd/BuiltInEffect.h"
 #include "fwd/EffectRenderElement.h"
+#include "fwd/FieldAffectorNode.h"
 #include "fwd/MultiViewSet.h"
 #include "fwd/OffscreenLayerRendering.h"
 #include "fwd/RenderContext.h"
@@ -309,11 +310,32 @@ void PlanarReflectionNode::RenderReflection(RenderContext& context, RenderManage
 
 void PlanarReflectionNode::ApplyChildEffects(RenderContext& context)
 {
+    // The second buffer one field affector hands to the next.
+    D3D11::RenderTarget* fieldSecondBuffer = nullptr;
     for (uint32_t i = 0; i < GetNumChildren(); ++i) {
         Scenegraph::BaseNode* child = GetChild(i);
         if (!child || !child->m_enabled || !child->IsActiveAtTime(context.m_globalTime))
             continue;
-        if (child->IsKindOf(VideoProcessingBaseNode::kTypeId)) {
+        if (child->IsKindOf(FieldAffectorNode::kTypeId)) {
+            auto* affector = static_cast<FieldAffectorNode*>(child);
+            D3D11::Texture* texture = m_reflectionTarget ? m_reflectionTarget->GetTexture() : nullptr;
+            if (!affector->AcceptsTexture(texture))
+                continue;
+            Field2D field;
+            field.m_input = texture;
+            field.m_secondBuffer = fieldSecondBuffer;
+            affector->Apply2D(context, field);
+            if (field.m_secondBuffer != fieldSecondBuffer && fieldSecondBuffer != m_reflectionTarget &&
+                fieldSecondBuffer != field.m_output)
+                OffscreenLayers::GiveBack(fieldSecondBuffer);
+            fieldSecondBuffer = field.m_secondBuffer;
+            if (field.m_output && field.m_output != m_reflectionTarget) {
+                // An affector that swaps its buffers keeps the old image as its second buffer.
+                if (m_reflectionTarget != fieldSecondBuffer)
+                    OffscreenLayers::GiveBack(m_reflectionTarget);
+                m_reflectionTarget = field.m_output;
+            }
+        } else if (child->IsKindOf(VideoProcessingBaseNode::kTypeId)) {
             D3D11::RenderTarget* result = nullptr;
             D3D11::RenderTarget* second = nullptr;
             static_cast<VideoProcessingBaseNode*>(child)->ProcessFrame(context, &result, &second, m_reflectionTarget,
@@ -328,6 +350,8 @@ void PlanarReflectionNode::ApplyChildEffects(RenderContext& context)
             static_cast<BasePostProcessNode*>(child)->Apply(m_reflectionTarget, context);
         }
     }
+    if (fieldSecondBuffer != m_reflectionTarget)
+        OffscreenLayers::GiveBack(fieldSecondBuffer);
 }
 
 } // namespace Orvane::Fwd

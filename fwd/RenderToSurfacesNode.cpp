@@ -9,8 +9,10 @@
 #include "d3d11/TextureArray.h"
 #include "fwd/BaseGeneratorNode.h"
 #include "fwd/BaseGeometry.h"
+#include "fwd/BasePostProcessNode.h"
 #include "fwd/BaseShader.h"
 #include "fwd/BuiltInEffect.h"
+#include "fwd/ObjectNode.h"
 #include "fwd/OffscreenLayerRendering.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderLayerTargetList.h"
@@ -86,26 +88,24 @@ void SetVector3(BaseShader& shader, const char* semantic, const Core::Vector3& v
         param->SetVector3(value);
 }
 
-// Binds the targets of layer L that the effect reads: its depth, its G-buffer, its world
-// positions and its composition target, each when the effect has it.
-void BindLayerTargets(BaseShader& shader, RenderLayer& layer, RenderContext& context)
+// Binds layer L's buffers. BindBuffers gives the multisampled names of L's targets only
+// multisampled views; this effect reads those names at every sample count, so single-sampled
+// targets are bound under them here.
+void BindLayerBuffers(BaseShader& shader, RenderLayer& layer, RenderContext& context)
 {
-    MultiViewSet::Restore(context.m_activeMultiViewSet, layer.m_multiViewSet);
-    SetTexture(shader, "DEPTHBUFFERMS", RenderLayer::GetDepthTexture(&layer, context));
-    SetTarget(shader, "COLOURBUFFERMS", layer.m_colourBuffer);
-    SetTarget(shader, "NORMALBUFFERMS", layer.m_normalBuffer);
-    SetTarget(shader, "FACENORMALBUFFERMS", layer.m_faceNormalBuffer);
-    SetTarget(shader, "SPECULARBUFFERMS", layer.m_specularBuffer);
-    SetTarget(shader, "COMPOSITEBUFFERMS", layer.m_compositionBuffer);
-    SetTarget(shader, "WORLDSPACEPOSITIONBUFFERMS", layer.m_worldSpacePositionBuffer);
-    if (D3D11::ShaderParam* param = shader.GetParameterBySemantic("USEWORLDSPACEPOSITIONBUFFER"))
-        param->SetBool(layer.m_worldSpacePositionBuffer != nullptr);
-    // The layer's size: its composition target's, else its G-buffer's.
-    const D3D11::RenderTarget* sized = layer.m_compositionBuffer ? layer.m_compositionBuffer : layer.m_normalBuffer;
-    if (sized)
-        SetFloat2(shader, "RENDERLAYERSIZE", static_cast<float>(sized->GetWidth()),
-                  static_cast<float>(sized->GetHeight()));
-    context.UpdateViewProjectionMatrices();
+    layer.BindBuffers(context, shader);
+    auto bindSingleSampled = [&shader](const char* semantic, D3D11::Texture* texture) {
+        if (texture && !texture->GetShaderViewMS())
+            SetTexture(shader, semantic, texture);
+    };
+    auto textureOf = [](const D3D11::RenderTarget* target) { return target ? target->GetTexture() : nullptr; };
+    bindSingleSampled("DEPTHBUFFERMS", RenderLayer::GetDepthTexture(&layer, context));
+    bindSingleSampled("COLOURBUFFERMS", textureOf(layer.m_colourBuffer));
+    bindSingleSampled("NORMALBUFFERMS", textureOf(layer.m_normalBuffer));
+    bindSingleSampled("FACENORMALBUFFERMS", textureOf(layer.m_faceNormalBuffer));
+    bindSingleSampled("SPECULARBUFFERMS", textureOf(layer.m_specularBuffer));
+    bindSingleSampled("COMPOSITEBUFFERMS", textureOf(layer.m_compositionBuffer));
+    bindSingleSampled("WORLDSPACEPOSITIONBUFFERMS", textureOf(layer.m_worldSpacePositionBuffer));
 }
 
 // Replaces the target a layer slot holds by `fresh`, giving the old one back.
@@ -163,6 +163,7 @@ RenderToSurfacesNode::RenderToSurfacesNode()
         input->AddAcceptedType(Scenegraph::LightNode::kTypeId);
         input->AddAcceptedType(SkyLightNode::kTypeId);
     }
+    m_targetSurfacesInput.AddAcceptedType(ObjectNode::kTypeId);
     m_layer.m_owner = this;
     m_multiViewSet.Reset();
     m_surfacesJob = new RenderToSurfacesJob(*this);
@@ -453,12 +454,14 @@ void RenderToSurfacesNode::ProjectOntoSurfaces(RenderContext& context, RenderMan
                 gpu->ResolveSubresource(destination, 0, source, 0, desc.Format);
             m_savedViewProjection = m_viewProjection;
 
-            // Image generators and image-processing children work on the copy.
+            // Post-process, image generator and image-processing children work on the copy.
             for (uint32_t i = 0; i < m_children.GetCount(); ++i) {
                 Scenegraph::BaseNode* child = m_children.At(i);
                 if (!child || !child->m_enabled || !child->IsActiveAtTime(context.m_globalTime))
                     continue;
-                if (child->IsKindOf(BaseGeneratorNode::kTypeId)) {
+                if (child->IsKindOf(BasePostProcessNode::kTypeId)) {
+                    static_cast<BasePostProcessNode*>(child)->Apply(colour, context);
+                } else if (child->IsKindOf(BaseGeneratorNode::kTypeId)) {
                     static_cast<BaseGeneratorNode*>(child)->DrawOverTarget(context, &colour);
                 } else if (child->IsKindOf(VideoProcessingBaseNode::kTypeId)) {
                     D3D11::RenderTarget* result = nullptr;
@@ -510,7 +513,7 @@ void RenderToSurfacesNode::ApplyToSurfaces(RenderContext& context, RenderLayer& 
     BaseShader* shader = CurrentShader();
     if (!shader || !layer.m_compositionBuffer || !colour)
         return;
-    RenderToSurfacesShared::BindLayerTargets(*shader, layer, context);
+    RenderToSurfacesShared::BindLayerBuffers(*shader, layer, context);
     D3D11::RenderDevice* device = D3D11::RenderDevice::GetD3D11Instance();
     if (m_multiViewSet.m_cube) {
         D3D11::RenderTargetCache* cache = RenderToSurfacesShared::TargetCache();
@@ -584,7 +587,7 @@ void RenderToSurfacesNode::MergeGBuffers(RenderContext& context, RenderManager& 
         !layer.m_normalBuffer)
         return;
     using namespace RenderToSurfacesShared;
-    BindLayerTargets(*shader, layer, context);
+    RenderToSurfacesShared::BindLayerBuffers(*shader, layer, context);
     SetTexture(*shader, "RTTDEPTHBUFFERMS", m_layer.GetOwnDepthTexture());
     SetTarget(*shader, "RTTNORMALBUFFERMS", m_layer.m_normalBuffer);
     SetTarget(*shader, "RTTFACENORMALBUFFERMS", m_layer.m_faceNormalBuffer);

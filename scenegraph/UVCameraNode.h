@@ -6,6 +6,7 @@
 
 #include "scenegraph/BaseCameraNode.h"
 #include "scenegraph/NodeInput.h"
+#include "scenegraph/NodeTypePrimes.h"
 
 #include <cstdint>
 
@@ -15,7 +16,7 @@ class UVCameraNode : public BaseCameraNode {
 public:
     static constexpr uint64_t kTypeId = BaseCameraNode::kUVCameraTypeId;
     // Object nodes, the only kind "Object Nodes" accepts.
-    static constexpr uint64_t kObjectNodePrime = 211;
+    static constexpr uint64_t kObjectNodePrime = NodeTypePrime("OrvaneResource::ObjectNode");
 
     UVCameraNode();
     ~UVCameraNode() override;

@@ -6,6 +6,7 @@
 #include "d3d11/Texture.h"
 #include "fwd/BaseGeometry.h"
 #include "fwd/BaseShader.h"
+#include "fwd/ObjectLoaderHandler.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderManager.h"
 #include "fwd/RenderPass.h"
@@ -111,6 +112,25 @@ TEST_F(GameplayRendererTest, IsAGameplayRendererOfItsOwnKind)
     ASSERT_NE(node.GetText(), nullptr);
     EXPECT_EQ(node.GetText()->GetFontName(), "Courier New");
     EXPECT_EQ(node.GetText()->GetCharacterHeight(), 18);
+}
+
+TEST_F(GameplayRendererTest, AnswersTheProcessWideObjectLoaderHandler)
+{
+    // With a handler in use the node answers that one; it keeps it alive until it goes.
+    Fwd::ObjectLoaderHandler* existing = Fwd::ObjectLoaderHandler::Acquire();
+    {
+        Fwd::GameplayRendererNode node;
+        EXPECT_EQ(node.GetObjectLoaderHandler(), existing);
+        EXPECT_EQ(node.GetObjectLoaderHandler(), existing);
+        existing->Release();
+        EXPECT_EQ(Fwd::ObjectLoaderHandler::GetCurrent(), existing);
+    }
+    EXPECT_EQ(Fwd::ObjectLoaderHandler::GetCurrent(), nullptr);
+    // Without one the node's request makes the current handler.
+    Fwd::GameplayRendererNode node;
+    Fwd::ObjectLoaderHandler* made = node.GetObjectLoaderHandler();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(Fwd::ObjectLoaderHandler::GetCurrent(), made);
 }
 
 TEST_F(GameplayRendererTest, LinesStopAtTheFrameLimitBatchByBatch)

@@ -7,6 +7,7 @@
 #include "fwd/BasePostProcessNode.h"
 #include "fwd/BaseShader.h"
 #include "fwd/EffectRenderElement.h"
+#include "fwd/FieldAffectorNode.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderManager.h"
 #include "fwd/StandardGeometry.h"
@@ -150,6 +151,32 @@ public:
     }
     int m_processed = 0;
     D3D11::RenderTarget* m_input = nullptr;
+};
+
+// A field affector that records what it is given; a painting one answers a yellow image of its
+// own and, when it has none, a small second buffer for the next affector.
+class RecordingAffector : public Fwd::FieldAffectorNode {
+public:
+    RecordingAffector(bool accepts, bool paints) : m_accepts(accepts), m_paints(paints) { SetEndTime(1000.0); }
+    bool AcceptsTexture(const D3D11::Texture* texture) const override { return m_accepts && texture; }
+    void Apply2D(Fwd::RenderContext&, Fwd::Field2D& field) override
+    {
+        ++m_applied;
+        m_input = field.m_input;
+        m_secondIn = field.m_secondBuffer;
+        if (!m_paints)
+            return;
+        D3D11::RenderTargetCache* cache = D3D11::RenderDevice::GetD3D11Instance()->GetRenderTargetCache();
+        field.m_output = cache->LockRenderTarget(kSize, kSize, Gpu::FORMAT_R8G8B8A8_UNORM, 1);
+        field.m_output->Clear(0xFFFFFF00u);
+        if (!field.m_secondBuffer)
+            field.m_secondBuffer = cache->LockRenderTarget(4, 4, Gpu::FORMAT_R8G8B8A8_UNORM, 1);
+    }
+    bool m_accepts;
+    bool m_paints;
+    int m_applied = 0;
+    const D3D11::Texture* m_input = nullptr;
+    D3D11::RenderTarget* m_secondIn = nullptr;
 };
 
 class PlanarReflectionTest : public Orvane::Test::FwdGpuTest {
@@ -451,6 +478,35 @@ TEST_F(PlanarReflectionTest, ImageProcessingChildrenReplaceTheReflectionAndGiveB
     ASSERT_NE(processor.m_input, nullptr);
     EXPECT_NE(mirror.GetReflectionTarget(), processor.m_input);
     EXPECT_EQ(At(Pixels(mirror.GetReflectionTarget()), 5, 5), kGreen);
+    mirror.RemoveAllChildren();
+}
+
+TEST_F(PlanarReflectionTest, FieldAffectorsThatAcceptTheReflectionReplaceItAndShareTheirSecondBuffer)
+{
+    Fwd::PlanarReflectionNode mirror;
+    FrameEnd frameEnd(m_manager);
+    mirror.m_width = mirror.m_height = kSize;
+    RecordingAffector refusing(false, true);
+    RecordingAffector first(true, true);
+    RecordingAffector second(true, false);
+    RecordingAffector third(true, true);
+    for (RecordingAffector* affector : {&refusing, &first, &second, &third})
+        mirror.AddChild(affector);
+    RunFrame(mirror, {});
+    EXPECT_EQ(refusing.m_applied, 0);
+    ASSERT_EQ(first.m_applied, 1);
+    EXPECT_EQ(first.m_secondIn, nullptr);
+    ASSERT_NE(first.m_input, nullptr);
+    // The second one works on the first one's image and gets its second buffer; leaving no
+    // output keeps the image; the third sees the same buffer again.
+    EXPECT_NE(second.m_input, first.m_input);
+    ASSERT_NE(second.m_secondIn, nullptr);
+    EXPECT_EQ(third.m_input, second.m_input);
+    EXPECT_EQ(third.m_secondIn, second.m_secondIn);
+    EXPECT_NE(static_cast<const D3D11::Texture*>(mirror.GetReflectionTarget()->GetTexture()), third.m_input);
+    EXPECT_EQ(At(Pixels(mirror.GetReflectionTarget()), 5, 5), (std::vector<uint8_t>{255, 255, 0, 255}));
+    // The replaced images and the second buffer went back: only the final image stays borrowed.
+    EXPECT_EQ(Cache()->GetLockedMemorySizeKB(), 16u);
     mirror.RemoveAllChildren();
 }
 

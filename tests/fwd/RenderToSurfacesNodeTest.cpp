@@ -4,8 +4,10 @@
 #include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/Texture.h"
+#include "fwd/BasePostProcessNode.h"
 #include "fwd/BaseShader.h"
 #include "fwd/BuiltInEffect.h"
+#include "fwd/ObjectNode.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderLayer.h"
 #include "fwd/RenderManager.h"
@@ -14,6 +16,7 @@
 #include "platform/gpu/Format.h"
 #include "platform/gpu/Resource.h"
 #include "scenegraph/BaseCameraNode.h"
+#include "scenegraph/LightNode.h"
 #include "scenegraph/Node.h"
 
 #include "FwdGpuTest.h"
@@ -43,6 +46,24 @@ public:
     CountingNode() { SetEndTime(1000.0); }
     void Submit(Scenegraph::RenderContext&, Scenegraph::BaseRenderManager&) override { ++m_submits; }
     int m_submits = 0;
+};
+
+// A post effect that swaps the image it is given for a green one of its own.
+class GreenPostProcess : public Fwd::BasePostProcessNode {
+public:
+    GreenPostProcess() { SetEndTime(1000.0); }
+    void Apply(D3D11::RenderTarget*& target, Fwd::RenderContext&) override
+    {
+        ++m_applied;
+        D3D11::RenderTargetCache* cache = D3D11::RenderDevice::GetD3D11Instance()->GetRenderTargetCache();
+        D3D11::RenderTarget* own = cache->LockRenderTarget(static_cast<int32_t>(target->GetWidth()),
+                                                           static_cast<int32_t>(target->GetHeight()),
+                                                           target->GetDesc().Format, 1);
+        own->Clear(0xFF00FF00u);
+        cache->UnlockRenderTarget(target);
+        target = own;
+    }
+    int m_applied = 0;
 };
 
 bool Near(const Core::Matrix4& a, const Core::Matrix4& b)
@@ -299,6 +320,61 @@ TEST_F(RenderToSurfacesTest, CubeFacesLieFourAcrossAndTwoDown)
         EXPECT_TRUE(Near(view, Fwd::RenderToSurfacesNode::CubeFaceView(i)));
     }
     m_manager->BeginFrame();
+}
+
+TEST_F(RenderToSurfacesTest, TargetSurfacesAcceptObjectNodes)
+{
+    Fwd::RenderToSurfacesNode node;
+    Core::NodeInput* buffer[8];
+    Scenegraph::InputList inputs(buffer, 8);
+    node.GetInputs(inputs);
+    ASSERT_GT(inputs.GetStoredCount(), 0u);
+    const Core::NodeInput* surfaces = inputs.At(0);
+    EXPECT_STREQ(surfaces->GetName(), "Target Surfaces");
+    EXPECT_TRUE(surfaces->AcceptsType(Fwd::ObjectNode::kTypeId));
+    EXPECT_FALSE(surfaces->AcceptsType(Scenegraph::LightNode::kTypeId));
+}
+
+TEST_F(RenderToSurfacesTest, PostProcessChildrenWorkOnTheProjectedCopy)
+{
+    Fwd::RenderToSurfacesNode node;
+    node.SetEndTime(1000.0);
+    node.m_width = node.m_height = kSize;
+    GreenPostProcess post;
+    GreenPostProcess disabled;
+    disabled.m_enabled = 0;
+    node.AddChild(&post);
+    node.AddChild(&disabled);
+    const float blue[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    const float red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+    Fwd::RenderLayer main;
+    main.m_compositionBuffer = Target(Gpu::FORMAT_R8G8B8A8_UNORM, blue);
+    main.m_depthStencil = Depth(0.5f);
+    main.m_usageRefCount = 1;
+    m_manager->BeginFrame();
+    m_manager->m_deferredShading = 1;
+    m_context.Reset();
+    m_context.m_renderManager = m_manager;
+    m_context.m_time = m_context.m_globalTime = kTime;
+    m_manager->GetRenderPass(1);
+    m_manager->AddUsedRenderLayer(&main);
+    node.Update(nullptr, &m_context, m_manager);
+    node.GetRenderLayer().m_compositionBuffer = Target(Gpu::FORMAT_R8G8B8A8_UNORM, red);
+    Fwd::RunRenderJobs(m_manager->FindRenderPass(1)->m_postJobs, m_context, *m_manager);
+    EXPECT_EQ(post.m_applied, 1);
+    EXPECT_EQ(disabled.m_applied, 0);
+    // The post effect's image is projected, and its target went back with the copy: only the
+    // main layer's new composition target stays borrowed besides the depth.
+    EXPECT_EQ(Texel(main.m_compositionBuffer, 32, 32), (std::vector<float>{0.0f, 1.0f, 0.0f, 1.0f}));
+    EXPECT_EQ(Texel(main.m_compositionBuffer, 4, 4), (std::vector<float>{0.0f, 0.0f, 1.0f, 1.0f}));
+    EXPECT_EQ(Cache()->GetLockedMemorySizeKB(), 32u);
+    m_manager->BeginFrame();
+    m_device->GetDeviceContext()->ClearState();
+    main.m_usageRefCount = 0;
+    GiveBack(main.m_compositionBuffer);
+    Cache()->UnlockDepthStencil(main.m_depthStencil);
+    main.m_depthStencil = nullptr;
+    node.RemoveAllChildren();
 }
 
 TEST_F(RenderToSurfacesTest, TheColourLandsOnTheSurfacesTheProjectorSeesOnTheFirstSampleOnly)
