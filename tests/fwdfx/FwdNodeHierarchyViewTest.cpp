@@ -274,4 +274,15 @@ TEST(FwdNodeHierarchyView, PropertyInfoTable)
     EXPECT_TRUE(antialiasing.m_exposable);
 }
 
+TEST(FwdNodeHierarchyView, ALoadedLayerCentresItsGraphViewOnTheRoot)
+{
+    FwdFX::Testing::PlayerDocument document;
+    FXBase::Node* root = FwdFX::Testing::LoadSingleNode(document.Get(), "D8716FA9-188C-4B31-BF77-BD48D6BF39B0", "");
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->GetGraphRect(), (FXBase::GraphRect{0, 0, 130, 22}));
+    const double* offset = root->GetLayer()->GetViewOffset();
+    EXPECT_DOUBLE_EQ(offset[0], -959.0);
+    EXPECT_DOUBLE_EQ(offset[1], -139.0);
+}
+
 } // namespace NodeHierarchyViewTests
