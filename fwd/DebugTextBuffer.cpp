@@ -113,7 +113,7 @@ std::vector<DebugTextBuffer::Line> DebugTextBuffer::LayOutLines(const std::strin
         if (end == std::string::npos)
             end = text.size();
         if (end > start) {
-            lines.push_back(Line{text.substr(start, std::min<size_t>(end - start, kMaxLineLength)), y});
+            lines.push_back(Line{text.substr(start, std::min<size_t>(end - start, kMaxLineLength)), y, 0.0f});
             y -= step;
         }
         start = end + 1;

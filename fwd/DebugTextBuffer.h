@@ -52,6 +52,7 @@ public:
     struct Line {
         std::string m_text;
         float m_y = 0.0f;
+        float m_x = 0.0f; // set by the drawing node
     };
     static std::vector<Line> LayOutLines(const std::string& text, float top, float step);
 

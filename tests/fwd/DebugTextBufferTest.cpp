@@ -111,3 +111,56 @@ TEST(DebugTextBuffer, ThreadsLoggingWhileTheRenderThreadReadsAndEmptiesCorruptNo
 }
 
 } // namespace DebugTextBufferTests
+
+#include "FXBase/Sound/BaseSoundDevice.h"
+#include "fwd/DebugTextNode.h"
+
+namespace DebugTextBufferTests {
+
+// A sound device that names its devices.
+class NamedSoundDevice : public Orvane::FXBase::BaseSoundDevice {
+public:
+    std::string GetPlaybackDeviceName() const override { return "Speakers"; }
+    std::string GetCaptureDeviceName() const override { return "Microphone"; }
+    std::string GetAsioCaptureDeviceName() const override { return "Interface"; }
+};
+
+TEST(DebugTextNode, ModesShowTheirBufferOrTheSoundDevices)
+{
+    Fwd::DebugTextNode node;
+    SharedBuffers buffers;
+    buffers.perFrame->Clear();
+    ORV_LOG(3, "DebugTextTest") << "per frame";
+    ORV_LOG(3, "DebugTextTest") << "";
+    ORV_LOG(3, "DebugTextTest") << "after empty";
+
+    node.m_logMode = Fwd::DebugTextNode::kModeLog;
+    for (const Fwd::DebugTextBuffer::Line& line : node.CollectLines())
+        EXPECT_EQ(line.m_text.find("per frame"), std::string::npos);
+
+    node.m_logMode = Fwd::DebugTextNode::kModePerFrame;
+    std::vector<Fwd::DebugTextBuffer::Line> lines = node.CollectLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1].m_text, "after empty");
+    EXPECT_FLOAT_EQ(lines[0].m_x, -0.95f);
+    EXPECT_FLOAT_EQ(lines[0].m_y, 0.9f);
+    EXPECT_FLOAT_EQ(lines[1].m_y, 0.87f);
+    // Showing the per-frame messages empties their buffer (no bitmap text without a device).
+    node.Render();
+    EXPECT_EQ(buffers.perFrame->GetText(), "");
+
+    node.m_logMode = Fwd::DebugTextNode::kModeDeviceInfo;
+    Orvane::FXBase::BaseSoundDevice::SetInstance(nullptr);
+    EXPECT_TRUE(node.CollectLines().empty());
+    NamedSoundDevice device;
+    Orvane::FXBase::BaseSoundDevice::SetInstance(&device);
+    lines = node.CollectLines();
+    Orvane::FXBase::BaseSoundDevice::SetInstance(nullptr);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].m_text, "Audio Playback Device: Speakers");
+    EXPECT_EQ(lines[1].m_text, "Audio Capture Device: Microphone");
+    EXPECT_EQ(lines[2].m_text, "ASIO Capture Device: Interface");
+    EXPECT_FLOAT_EQ(lines[2].m_y, 0.84f);
+}
+
+} // namespace DebugTextBufferTests
