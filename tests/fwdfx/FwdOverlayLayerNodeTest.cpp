@@ -37,3 +37,30 @@ TEST(FwdOverlayLayerNode, CatalogueRowBuildsTheNodeAndClearDepthReachesTheEngine
 }
 
 } // namespace OverlayLayerFrameworkTests
+
+#include "fwd/DebugTextNode.h"
+#include "fwdfx/FwdDebugTextNode.h"
+
+namespace OverlayLayerFrameworkTests {
+
+TEST(FwdDebugTextNode, CatalogueRowBuildsTheNodeAndTheModeReachesTheEngine)
+{
+    auto* node = static_cast<FwdFX::FwdDebugTextNode*>(FwdFX::FwdNodeCatalogue(5, 61));
+    EXPECT_STREQ(node->GetTypeName(), "Debug Text");
+    EXPECT_EQ(node->GetColour(), 0xFFAAFFu);
+    FwdFX::Testing::Edit(node, "Attributes", "Log Mode", "2");
+    node->EvaluateProperties(0.0f);
+    node->SyncEngineNode(nullptr);
+    EXPECT_EQ(static_cast<Fwd::DebugTextNode*>(node->GetEngineNode())->m_logMode, 2);
+
+    FwdFX::Testing::Answer options;
+    FwdFX::Testing::Ask(node, FXBase::kInfoOptions, "Attributes", "Log Mode", options);
+    EXPECT_EQ(FwdFX::Testing::OptionsText(options.request.m_options),
+              "0=Log (History of important messages);1=Debug (Per-frame messages);2=Device Info;");
+    FwdFX::Testing::Answer widget;
+    FwdFX::Testing::Ask(node, FXBase::kInfoWidget, "Attributes", "Log Mode", widget);
+    EXPECT_EQ(widget.request.m_widget, 3);
+    node->Release();
+}
+
+} // namespace OverlayLayerFrameworkTests
