@@ -244,6 +244,14 @@ public:
     int32_t m_denoiserHistory = 0;       // the main render layer's, set before each traversal
     int32_t m_ownerValue = 0;            // set per frame by the view owner
     uint8_t m_trailingFlag = 0;
+
+    // --- per-frame values of the view owner ----------------------------------------------
+    // Kept over Reset: the owner sets them before each view.
+    int32_t m_tileCounts[2] = {1, 1}; // tiles across and down
+    uint32_t m_frameCounter = 0;      // views rendered with this context
+    int32_t m_vrOptimisations = 0;
+    uint32_t m_viewMode = 0;          // the editor's shading view; the top bit is a separate switch
+    uint8_t m_preRenderReset = 0;     // the scene is reset before the next view
 };
 
 } // namespace Orvane::Fwd

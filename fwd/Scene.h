@@ -193,6 +193,15 @@ public:
     int32_t m_gizmoMode = 0;
     // When set, views use the base scene's aspect ratio instead of the output's.
     uint8_t m_fixedAspect = 0;
+    // View selection, set by the layer's root each frame: the view index, the camera-view
+    // switch, the shading view mode (low 31 bits), the normal-view switch (mode 0), the
+    // mode's top-bit switch and the editor overlay switch.
+    int32_t m_viewIndex = 1;
+    uint8_t m_cameraViews = 0;
+    uint32_t m_viewMode = 0;
+    uint8_t m_normalView = 1;
+    uint8_t m_viewModeTopBit = 0;
+    uint8_t m_editorOverlay = 0;
 
 private:
     // Steps 13 to 22 of a sample: animation times, the registered nodes' transforms and

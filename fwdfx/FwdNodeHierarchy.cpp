@@ -1,16 +1,22 @@
 #include "fwdfx/FwdNodeHierarchy.h"
 
 #include "FXBase/Application/Document.h"
+#include "FXBase/Application/Event.h"
+#include "FXBase/Application/LayerChangeEvent.h"
+#include "FXBase/Property/PropertyGroup.h"
+#include "FXBase/Property/PropertyInfoRequest.h"
 #include "FXBase/Application/ProcessContext.h"
 #include "FXBase/Property/PropertyNumber.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
+#include "fwd/BasePostProcessNode.h"
 #include "fwd/ObjectBakeLightingNode.h"
 #include "fwd/RenderManager.h"
 #include "fwd/Scene.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace Orvane::FwdFX {
 
@@ -107,13 +113,169 @@ void FwdNodeHierarchy::PostProcess(FXBase::ProcessContext& context)
     m_renderContext.m_secondTime = m_renderContext.m_time - 0.03333333333333333;
     m_renderContext.m_deltaTime = context.m_timeDelta;
     SetViewportFromTarget();
+    SetTiling(document);
+    ++m_renderContext.m_frameCounter;
+    m_renderContext.m_vrOptimisations = m_vrOptimisations;
     CopySettingsToScene();
+    SelectView();
 
-    m_fwdScene->RenderView(m_renderContext, false);
+    // A pending reset goes down the scene first; the view then renders with it.
+    const bool reset = m_renderContext.m_preRenderReset != 0;
+    if (reset) {
+        m_fwdScene->Reset();
+        m_renderContext.m_preRenderReset = 0;
+    }
+    m_fwdScene->RenderView(m_renderContext, reset);
     m_fwdScene->m_drawTransformGizmo = 0;
     BaseRootNode::PostProcess(context);
     m_fwdScene->ReleaseFrame(m_renderContext);
+    if (m_renderContext.m_cameraNode)
+        context.m_rootData = m_renderContext.m_cameraNode;
     WriteRefinementLevels();
+}
+
+int32_t FwdNodeHierarchy::ComputeTileCount(int32_t extent, int32_t count, int32_t* tileSize)
+{
+    if (extent <= 0 || count <= 0) {
+        if (tileSize)
+            *tileSize = std::max(extent, 0);
+        return 1;
+    }
+    const int32_t size = static_cast<int32_t>((static_cast<int64_t>(extent) + count - 1) / count);
+    if (tileSize)
+        *tileSize = size;
+    return static_cast<int32_t>((static_cast<int64_t>(extent) + size - 1) / size);
+}
+
+void FwdNodeHierarchy::SetTiling(const FXBase::Document* document)
+{
+    m_renderContext.m_tileCounts[0] = 1;
+    m_renderContext.m_tileCounts[1] = 1;
+    if (!document || !document->m_tilingEnabled)
+        return;
+    const Fwd::PixelRect& viewport = m_renderContext.m_viewportRect;
+    const int32_t extents[2] = {viewport.m_x1 - viewport.m_x0, viewport.m_y1 - viewport.m_y0};
+    for (int axis = 0; axis < 2; ++axis)
+        if (document->m_tileCounts[axis] > 0)
+            m_renderContext.m_tileCounts[axis] = ComputeTileCount(extents[axis], document->m_tileCounts[axis]);
+}
+
+void FwdNodeHierarchy::SelectView()
+{
+    Fwd::Scene& scene = *m_fwdScene;
+    const float* pointer = GetViewportPosition();
+    scene.m_ownerValues[0] = pointer[0] * 0.5f + 0.5f;
+    scene.m_ownerValues[1] = pointer[1] * 0.5f + 0.5f;
+    scene.m_editorOverlay = 0;
+    scene.m_drawTransformGizmo = 0;
+    const int32_t camera = GetCurrentCameraIndex();
+    if (camera >= 1 && camera <= 3) {
+        static constexpr int32_t kViewOfCamera[3] = {0, 2, 1};
+        scene.m_viewIndex = kViewOfCamera[camera - 1];
+        scene.m_cameraViews = 0;
+        return;
+    }
+    scene.m_viewIndex = 1;
+    scene.m_viewMode = m_renderContext.m_viewMode & 0x7FFFFFFFu;
+    scene.m_normalView = scene.m_viewMode == 0 ? 1 : 0;
+    scene.m_viewModeTopBit = (m_renderContext.m_viewMode & 0x80000000u) != 0 ? 1 : 0;
+}
+
+void FwdNodeHierarchy::OnEvent(FXBase::Event* event)
+{
+    // Engine type primes of the nodes whose layer changes leave the accumulation alone.
+    static constexpr uint64_t kDenoiserParametersPrime = 2551;
+    if (event) {
+        switch (event->GetType()) {
+        case FXBase::kEventOutOfRange:
+        case FXBase::kEventResetState:
+            m_fwdScene->ReleaseDeviceResources();
+            break;
+        case FXBase::kEventMouse:
+        case FXBase::kEventSelectionChanged:
+            m_fwdScene->ResetTemporalState(1);
+            break;
+        case FXBase::kEventLayerChange: {
+            const auto* change = static_cast<const FXBase::LayerChangeEvent*>(event);
+            if (!change->m_layer || change->m_layer != GetLayer())
+                break;
+            Scenegraph::BaseNode* engine = change->m_node ? change->m_node->GetEngineNode() : nullptr;
+            if (engine && (engine->IsKindOf(Fwd::BasePostProcessNode::kTypeId) ||
+                           engine->IsKindOf(kDenoiserParametersPrime)))
+                break;
+            m_fwdScene->ResetTemporalState(0);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    BaseRootNode::OnEvent(event);
+}
+
+float FwdNodeHierarchy::GetManipulatorScale()
+{
+    Core::BoundingBox bounds;
+    m_fwdScene->GetRoot()->GetCachedBounds(bounds);
+    const float dx = bounds.max.x - bounds.min.x;
+    float extent = dx > 0.0f ? dx : 0.0f;
+    extent = std::max(extent, bounds.max.y - bounds.min.y);
+    extent = std::max(extent, bounds.max.z - bounds.min.z);
+    return std::clamp(extent, 5.0f, 20.0f) * 0.1f;
+}
+
+bool FwdNodeHierarchy::GetPropertyInfo(FXBase::PropertyInfoRequest& request)
+{
+    const FXBase::Property* property = request.m_property;
+    if (!property)
+        return BaseRootNode::GetPropertyInfo(request);
+    const std::string& name = property->GetName();
+    const FXBase::PropertyGroup* group = property->GetParentGroup();
+    const bool raytracing = group && group->GetName() == "Raytracing";
+    switch (request.m_infoType) {
+    case FXBase::kInfoResourceTypes:
+        if (name == "Shader" || name == "Raytrace Lighting Shader" || name == "Shadow Shader" ||
+            name == "Generate BVH Shader") {
+            request.m_resourceClassIds.Clear();
+            request.m_resourceClassIds.PushBack("758CADC4-212C-43dc-BC58-25A46F00C252");
+            return true;
+        }
+        if (name == "Offscreen Render Target") {
+            request.m_resourceClassIds.Clear();
+            request.m_resourceClassIds.PushBack("E83908A9-ADF4-4A13-A479-927113109A26");
+            return true;
+        }
+        break;
+    case FXBase::kInfoEnabled:
+        if (name == "Dither High Dynamic Range") {
+            request.m_enabled = m_highDynamicRange != 0;
+            return true;
+        }
+        if (raytracing && (name == "Dynamic" || name == "Current Refinement Level")) {
+            request.m_enabled = m_raytracingEnabled != 0;
+            return true;
+        }
+        if (name == "Antialiasing - Blend-Aware") {
+            request.m_enabled = m_antialiasing != 0;
+            return true;
+        }
+        break;
+    case FXBase::kInfoVisible:
+        if (raytracing && (name == "Current Refinement Level" || name == "Max Refinement Level")) {
+            request.m_visible = false;
+            return true;
+        }
+        break;
+    case FXBase::kInfoExposable:
+        if (name == "Background Colour" || name == "Layer Alpha" || name == "Output Render Layers Side By Side") {
+            request.m_exposable = false;
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return BaseRootNode::GetPropertyInfo(request);
 }
 
 void FwdNodeHierarchy::SetViewportFromTarget()

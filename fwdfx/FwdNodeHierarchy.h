@@ -10,7 +10,10 @@
 #include <cstdint>
 
 namespace Orvane::FXBase {
+class Document;
+class Event;
 class Property;
+class PropertyInfoRequest;
 class Resource;
 } // namespace Orvane::FXBase
 
@@ -37,6 +40,19 @@ public:
     // render manager's frame is released and the refinement levels are written back.
     void PostProcess(FXBase::ProcessContext& context) override;
 
+    // Mouse and selection events restart the scene's accumulation keeping the denoiser
+    // history; a change of this node's layer (not from a post effect or denoiser) restarts
+    // it fully; out-of-range and reset-state events release its per-view history.
+    void OnEvent(FXBase::Event* event) override;
+    // The scene's size factor: its largest bounding-box extent, clamped to 5..20, × 0.1.
+    float GetManipulatorScale() override;
+    bool GetPropertyInfo(FXBase::PropertyInfoRequest& request) override;
+
+    // Tiles along an axis of `extent` pixels split into `count` tiles: the tile size is
+    // ceil(extent / count) and the answer ceil(extent / size). An extent or count of 0
+    // or below gives one tile.
+    static int32_t ComputeTileCount(int32_t extent, int32_t count, int32_t* tileSize = nullptr);
+
 protected:
     ~FwdNodeHierarchy() override;
 
@@ -49,6 +65,10 @@ private:
     void CopySettingsToScene();
     // The viewport: the current render target's size, else the back buffer's.
     void SetViewportFromTarget();
+    // The tile counts of the document's tiling setting.
+    void SetTiling(const FXBase::Document* document);
+    // "Current Camera" and the context's view mode into the scene's view selection.
+    void SelectView();
     void WriteRefinementLevels();
 
     Fwd::Scene* m_fwdScene = nullptr;

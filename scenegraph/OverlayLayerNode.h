@@ -22,6 +22,10 @@ public:
     uint32_t GetInputs(InputList& out) override;
 
     NodeInput& GetAffectingLightsInput() { return m_affectingLightsInput; }
+    // Whether the overlay's depth is cleared before its children draw; stored for the
+    // render flow.
+    void SetClearDepth(uint32_t value) { m_overlayValue = value; }
+    uint32_t GetClearDepth() const { return m_overlayValue; }
 
 protected:
     NodeInput m_affectingLightsInput{"Affecting Lights", 1000};

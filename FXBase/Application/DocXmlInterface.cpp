@@ -472,6 +472,11 @@ bool DocXmlInterface::EndLayer()
         return false;
     }
     m_layer->RebuildNodeMaps();
+    // The node-graph view opens with the root node near its top left.
+    if (const Node* root = m_layer->GetRootNode()) {
+        const GraphRect& rect = root->GetGraphRect();
+        m_layer->SetViewOffset((rect.m_left + rect.m_right) * 0.5 - 1024.0, (rect.m_top + rect.m_bottom) * 0.5 - 150.0);
+    }
     m_layer = nullptr;
     m_selectionSet = nullptr;
     m_preset = nullptr;

@@ -286,6 +286,10 @@ public:
     int32_t m_fixedRenderSize = 0;
     int32_t m_renderWidth = 0;
     int32_t m_renderHeight = 0;
+    // Tiled rendering: while enabled, each axis with a count above 0 is split into that
+    // many tiles (columns, rows).
+    bool m_tilingEnabled = false;
+    int32_t m_tileCounts[2] = {0, 0};
 
 private:
     struct PropertyChange {

@@ -74,6 +74,14 @@ public:
     int32_t GetColour() const { return m_colour; }
     // The frame the layer was last rendered at, in ticks of the document time base; set
     // by the root node after each frame.
+    // Where the node-graph view of the layer is scrolled to; the loader centres it on the
+    // root node.
+    void SetViewOffset(double x, double y)
+    {
+        m_viewOffset[0] = x;
+        m_viewOffset[1] = y;
+    }
+    const double* GetViewOffset() const { return m_viewOffset; }
     void SetCurrentRenderFrame(double frame) { m_currentRenderFrame = frame; }
     double GetCurrentRenderFrame() const { return m_currentRenderFrame; }
     // The project file's ScratchRender switch; no effect in the player.
@@ -210,6 +218,7 @@ private:
     int32_t m_colour = 8881538;
     double m_lastUpdateTime = 0.0;
     double m_currentRenderFrame = 0.0;
+    double m_viewOffset[2] = {0.0, 0.0};
     std::map<std::string, Node*, std::less<>> m_nodesByGuid;
     std::map<const Node*, std::string> m_guidsByNode;
     std::vector<Node*> m_nodesWithEngineNode;

@@ -25,9 +25,14 @@ public:
     virtual AudioStream* GetCaptureStream() const { return nullptr; }
     // Seconds between handing audio to the device and hearing it.
     virtual float GetLatency() const { return 0.0f; }
+    // Names of the devices in use; empty when none.
+    virtual std::string GetPlaybackDeviceName() const { return {}; }
+    virtual std::string GetCaptureDeviceName() const { return {}; }
+    virtual std::string GetAsioCaptureDeviceName() const { return {}; }
 
 private:
     static inline BaseSoundDevice* s_instance = nullptr;
 };
 
-} // namespace Orvane::FXBase
+} // namespace Orvane::FXBase#include <string>
+

@@ -472,7 +472,8 @@ TEST(FwdBases, RootAnswersOutsideAndInsideALayer)
     EXPECT_EQ(node->GetRootRenderContext(), layer.Root()->GetRenderContext());
     EXPECT_EQ(modifier->GetRootRenderContext(), layer.Root()->GetRenderContext());
     EXPECT_EQ(layer.Root()->GetRootRenderContext(), layer.Root()->GetRenderContext());
-    EXPECT_FLOAT_EQ(node->GetManipulatorScale(), 2.0f);
+    // The layer root's size factor: an empty scene gives the smallest, 0.5.
+    EXPECT_FLOAT_EQ(node->GetManipulatorScale(), 0.5f);
 }
 
 TEST(FwdBases, CameraPropertiesOfTheRootViewsAndOfLayerCameras)

@@ -96,6 +96,19 @@ TEST(FwdNodeHierarchyGpu, TheRootNodeClearsTheFrameToItsBackgroundColour)
         EXPECT_EQ(context->m_viewportRect.m_y1, 32);
         EXPECT_EQ(root->GetFwdScene().GetRenderManager()->GetRenderPassCount(), 0u);
         EXPECT_EQ(root->FindProperty("Raytracing", "Max Refinement Level")->GetValueString(), "1000");
+
+        // Side by side halves the width for each view; other values keep it.
+        for (const char* mode : {"1", "2"}) {
+            FXBase::Property* sideBySide = root->FindProperty("Attributes", "Output Render Layers Side By Side");
+            sideBySide->SetValueString(mode);
+            sideBySide->Evaluate(0.0f, true);
+            ASSERT_TRUE(device->PushRenderTargets(targets, 1, nullptr, false));
+            root->Process(process);
+            root->PostProcess(process);
+            device->PopRenderTargets();
+            EXPECT_EQ(context->m_viewportRect.m_x1, mode[0] == '1' ? 16 : 32) << mode;
+            EXPECT_EQ(context->m_viewportRect.m_y1, 32);
+        }
         layer->Release();
     }
     const std::vector<uint8_t> pixels = ReadPixels(gpu, gpuContext, target->GetTexture()->GetTexture2D());
