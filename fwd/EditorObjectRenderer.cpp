@@ -6,6 +6,21 @@ EditorObjectRenderer::EditorObjectRenderer() = default;
 
 EditorObjectRenderer::~EditorObjectRenderer() = default;
 
+void EditorObjectRenderer::DrawCone(Scenegraph::RenderContext* /*context*/, const Core::Matrix4& /*world*/,
+                                    const Core::Colour& /*colour*/)
+{
+}
+
+void EditorObjectRenderer::DrawBox(Scenegraph::RenderContext* /*context*/, const Core::Matrix4& /*world*/,
+                                   const Core::Colour& /*colour*/)
+{
+}
+
+void EditorObjectRenderer::DrawLines(Scenegraph::RenderContext* /*context*/, const Core::Matrix4& /*world*/,
+                                     const float* /*positions*/, const float* /*colours*/, uint32_t /*count*/)
+{
+}
+
 void EditorObjectRenderer::ClearCalls()
 {
     m_calls.clear();

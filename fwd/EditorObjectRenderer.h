@@ -9,7 +9,7 @@
 
 #include "Core/Math/Colour.h"
 #include "Core/Math/Matrix.h"
-#include "Core/Renderer/EditorObjectRenderer.h"
+#include "scenegraph/EditorObjectRenderer.h"
 
 #include <cstdint>
 #include <deque>
@@ -38,6 +38,16 @@ public:
 
     EditorObjectRenderer();
     ~EditorObjectRenderer() override;
+
+    using Scenegraph::EditorObjectRenderer::Draw2DCheckerboard;
+    using Scenegraph::EditorObjectRenderer::DrawGridLines;
+    using Scenegraph::EditorObjectRenderer::DrawQuad;
+
+    // Solid shapes and line lists draw nothing in the player.
+    void DrawCone(Scenegraph::RenderContext* context, const Core::Matrix4& world, const Core::Colour& colour) override;
+    void DrawBox(Scenegraph::RenderContext* context, const Core::Matrix4& world, const Core::Colour& colour) override;
+    void DrawLines(Scenegraph::RenderContext* context, const Core::Matrix4& world, const float* positions,
+                   const float* colours, uint32_t count) override;
 
     // A checkerboard over the viewport of squares of the size in pixels, in two colours
     // (effect parameters "CONECOLOUR", "COLOUR2", "CHECKERSIZE", technique
