@@ -13,6 +13,7 @@
 #include "fwd/BaseShader.h"
 #include "fwd/EditorObjectRenderer.h"
 #include "fwd/RenderContext.h"
+#include "fwd/RenderLayer.h"
 #include "fwd/RenderManager.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Format.h"
@@ -52,6 +53,7 @@ protected:
         ASSERT_TRUE(m_target->Create(kSize, kSize, Orvane::Gpu::FORMAT_R8G8B8A8_UNORM, 1));
         m_manager = new Fwd::RenderManager();
         m_context.m_renderManager = m_manager;
+        m_context.m_viewportRect = m_context.m_outputRect = Fwd::PixelRect{0, 0, kSize, kSize};
         m_context.UpdateViewProjectionMatrices();
     }
     void TearDown() override
@@ -195,6 +197,105 @@ TEST_F(EditorObjectRendererGpuTest, LinesAreHiddenBehindTheSceneSolidShapesAreNo
         EXPECT_EQ(Pixel(solid, 4, 4)[2], 0);
     }
     Cache()->UnlockDepthStencil(depth);
+    renderer->Release();
+}
+
+TEST_F(EditorObjectRendererGpuTest, TheSoftQuadIsHiddenBehindTheScenesMultisampledDepth)
+{
+    auto* renderer = new Fwd::EditorObjectRenderer();
+    Fwd::RenderLayer layer;
+    m_manager->AddUsedRenderLayer(&layer);
+    layer.m_depthStencil = Cache()->LockDepthStencil(kSize, kSize, Orvane::Gpu::FORMAT_D32_FLOAT, 4);
+    ASSERT_NE(layer.m_depthStencil, nullptr);
+    Core::Matrix4 quad = Core::Matrix4::Scaling(0.25f, 0.25f, 1.0f);
+    quad.SetTranslation(0.0f, 0.0f, 0.5f);
+    for (const float scene : {1.0f, 0.25f}) {
+        SCOPED_TRACE(scene);
+        m_device->GetDeviceContext()->ClearDepthStencilView(layer.m_depthStencil->GetView(), 1, scene, 0);
+        Begin();
+        renderer->DrawQuad(&m_context, quad, Core::Colour(0, 0, 1, 1), true);
+        const std::vector<uint8_t> pixels = End();
+        EXPECT_EQ(Pixel(pixels, 64, 64)[2], scene == 1.0f ? 255 : 0);
+    }
+    Cache()->UnlockDepthStencil(layer.m_depthStencil);
+    layer.m_depthStencil = nullptr;
+    m_manager->BeginFrame();
+    renderer->Release();
+}
+
+TEST_F(EditorObjectRendererGpuTest, TheGridPlaneLeavesPixelsBehindTheCameraUntouched)
+{
+    auto* renderer = new Fwd::EditorObjectRenderer();
+    m_context.m_projection = Core::Matrix4::PerspectiveFov(1.0f, 1.0f, 0.1f, 100.0f);
+    m_context.UpdateViewProjectionMatrices();
+    for (const float z : {5.0f, -5.0f}) {
+        SCOPED_TRACE(z);
+        Core::Matrix4 plane = Core::Matrix4::Identity();
+        plane.SetTranslation(0.0f, 0.0f, z);
+        Begin();
+        renderer->DrawGridPlane(&m_context, plane, Core::Colour(1, 1, 1, 1));
+        const std::vector<uint8_t> pixels = End();
+        uint32_t touched = 0;
+        for (size_t i = 0; i < pixels.size(); i += 4)
+            touched += pixels[i] != 0 ? 1u : 0u;
+        if (z > 0) {
+            EXPECT_GT(touched, kSize * 4u);       // grid lines cross the view
+            EXPECT_LT(touched, kSize * kSize / 2u); // between them it stays clear
+        } else {
+            EXPECT_EQ(touched, 0u);
+        }
+    }
+    renderer->Release();
+}
+
+// Records the viewport of every draw.
+class ViewportRecorder : public Fwd::ShaderTestHook {
+public:
+    ViewportRecorder() { Fwd::BaseShader::SetTestHook(this); }
+    ~ViewportRecorder() override { Fwd::BaseShader::SetTestHook(nullptr); }
+    void OnShaderEvent(const Fwd::ShaderEvent& event) override
+    {
+        if (event.m_kind != Fwd::ShaderEvent::kDraw)
+            return;
+        uint32_t count = 1;
+        Orvane::Gpu::Viewport viewport;
+        Orvane::D3D11::RenderDevice::CurrentContext()->RSGetViewports(&count, &viewport);
+        m_viewports.push_back(viewport);
+    }
+    std::vector<Orvane::Gpu::Viewport> m_viewports;
+};
+
+TEST_F(EditorObjectRendererGpuTest, SideBySideViewsDrawOncePerViewAndRestoreViewportAndProjection)
+{
+    auto* renderer = new Fwd::EditorObjectRenderer();
+    Fwd::MultiViewSet& views = m_context.m_viewMultiViewSet;
+    views.m_count = 3;
+    for (int i = 0; i < 3; ++i) {
+        views.m_viewports[i] = {i * 42.0f, 0.0f, 42.0f, 128.0f, 0.0f, 1.0f};
+        views.m_viewTransforms[i] = Core::Matrix4::Identity();
+        views.m_projections[i] = Core::Matrix4::Scaling(1.0f + i, 1.0f, 1.0f);
+    }
+    const Core::Matrix4 projection = Core::Matrix4::Scaling(0.5f, 0.5f, 1.0f);
+    m_context.m_projection = projection;
+    m_context.UpdateViewProjectionMatrices();
+    {
+        ViewportRecorder recorder;
+        Begin();
+        renderer->DrawBox(&m_context, Core::Matrix4::Identity(), Core::Colour(1, 0, 0, 1));
+        uint32_t count = 1;
+        Orvane::Gpu::Viewport after;
+        m_device->GetDeviceContext()->RSGetViewports(&count, &after);
+        EXPECT_EQ(after.Width, static_cast<float>(kSize));
+        EXPECT_EQ(after.TopLeftX, 0.0f);
+        End();
+        ASSERT_EQ(recorder.m_viewports.size(), 3u);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(recorder.m_viewports[i].TopLeftX, i * 42.0f);
+            EXPECT_EQ(recorder.m_viewports[i].Width, 42.0f);
+        }
+    }
+    EXPECT_TRUE(m_context.m_projection == projection);
+    views.m_count = 0;
     renderer->Release();
 }
 
