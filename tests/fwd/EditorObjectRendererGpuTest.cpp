@@ -7,6 +7,7 @@
 #include "d3d11/DepthStencil.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
+#include "d3d11/ShaderParam.h"
 #include "d3d11/Texture.h"
 #include "d3d11/VertexBuffer.h"
 #include "fwd/BaseGeometry.h"
@@ -15,6 +16,8 @@
 #include "fwd/RenderContext.h"
 #include "fwd/RenderLayer.h"
 #include "fwd/RenderManager.h"
+#include "platform/fx/Effect.h"
+#include "platform/fx/EffectReflection.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Format.h"
 #include "platform/gpu/Resource.h"
@@ -120,6 +123,31 @@ TEST_F(EditorObjectRendererGpuTest, RenderersShareTheirResourcesAndTheLastReleas
     EXPECT_EQ(Fwd::EditorObjectRenderer::GetSharedResourceCount(), 11u);
     EXPECT_EQ(Fwd::EditorObjectRenderer::GetSharedCreationCount(), created + 22);
     third->Release();
+}
+
+TEST_F(EditorObjectRendererGpuTest, GlobalsSitAtTheirOffsetsInThreeHundredEightyFourBytes)
+{
+    auto* renderer = new Fwd::EditorObjectRenderer();
+    ASSERT_NE(renderer->GetEffect(), nullptr);
+    struct Expect {
+        const char* semantic;
+        uint32_t offset;
+    };
+    const Expect expected[] = {{"WORLD", 0},          {"WORLDVIEW", 64},  {"VIEWPROJECTION", 128},
+                               {"WORLDVIEWPROJECTION", 192}, {"VIEWINVERSE", 256}, {"INVVIEWPORTSIZE", 320},
+                               {"INVERSEPROJECTIONSCALE", 328}, {"CONECOLOUR", 336}, {"COLOUR2", 352},
+                               {"CHECKERSIZE", 368}, {"MVOFFSET", 372}, {"MVSCALE", 376}};
+    for (const Expect& e : expected) {
+        SCOPED_TRACE(e.semantic);
+        Orvane::D3D11::ShaderParam* param = renderer->GetEffect()->GetParameterBySemantic(e.semantic);
+        ASSERT_NE(param, nullptr);
+        EXPECT_EQ(param->GetDesc().BufferOffset, e.offset);
+    }
+    // The last parameter, a float2, ends the buffer at 384 bytes.
+    Orvane::D3D11::ShaderParam* last = renderer->GetEffect()->GetParameterBySemantic("MVSCALE");
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->GetDesc().BufferOffset + last->GetVariable()->GetTypeDesc().hlslSize, 384u);
+    renderer->Release();
 }
 
 TEST_F(EditorObjectRendererGpuTest, LineListsDrawInBatchesOfTwoThousandFortyEight)
