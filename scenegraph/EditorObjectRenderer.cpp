@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include <utility>
@@ -226,6 +227,109 @@ void EditorObjectRenderer::DrawGrid(RenderContext* context, int32_t axis, int32_
         }
         EditorObjectRendererDetail::DrawInBatches(*this, context, circle, kGridCircleSegments);
     }
+}
+
+int32_t EditorObjectRenderer::HitTestBoxEdges(float& distance, const Core::Vector2& point,
+                                              const Core::Vector3 (&edges)[12][2], const Core::Matrix4& a,
+                                              const Core::Matrix4& b, float threshold)
+{
+    constexpr float kNearW = 0.002f;
+    const Core::Matrix4 m = a * b;
+    float best = std::numeric_limits<float>::max();
+    int32_t bestEdge = -1;
+    for (int32_t e = 0; e < 12; ++e) {
+        Core::Vector4 p0 = Core::TransformVector4(Core::Vector4(edges[e][0].x, edges[e][0].y, edges[e][0].z, 1), m);
+        Core::Vector4 p1 = Core::TransformVector4(Core::Vector4(edges[e][1].x, edges[e][1].y, edges[e][1].z, 1), m);
+        if (p0.w <= kNearW && p1.w <= kNearW)
+            continue;
+        // Move an end behind the camera along the edge to where w reaches the near limit.
+        auto clip = [](Core::Vector4& behind, const Core::Vector4& front) {
+            const float f = (kNearW - behind.w) / (front.w - behind.w);
+            behind = Core::Vector4(behind.x + (front.x - behind.x) * f, behind.y + (front.y - behind.y) * f,
+                                   behind.z + (front.z - behind.z) * f, kNearW);
+        };
+        if (p0.w < kNearW)
+            clip(p0, p1);
+        else if (p1.w < kNearW)
+            clip(p1, p0);
+        const float ax = p0.x / p0.w, ay = p0.y / p0.w;
+        const float bx = p1.x / p1.w, by = p1.y / p1.w;
+        const float dx = bx - ax, dy = by - ay;
+        const float lengthSq = dx * dx + dy * dy;
+        float t = 0.0f;
+        if (lengthSq >= 1e-5f)
+            t = std::clamp(((point.x - ax) * dx + (point.y - ay) * dy) / lengthSq, 0.0f, 1.0f);
+        const float ex = ax + dx * t - point.x, ey = ay + dy * t - point.y;
+        const float d = std::sqrt(ex * ex + ey * ey);
+        if (d < best) {
+            best = d;
+            bestEdge = e;
+        }
+    }
+    distance = best;
+    return threshold > best ? bestEdge : -1;
+}
+
+Core::Vector3 EditorObjectRenderer::SolveEulerAngles(const Core::Vector3& reference, const Core::Matrix4& t, float hint,
+                                                    const Core::Vector3& start)
+{
+    const Core::Matrix4 target = Core::Matrix4::RotationHPB(reference) * t;
+    // The row products of a rotation against the target, and their sum.
+    auto match = [&target](const Core::Vector3& angles, double rows[3]) {
+        const Core::Matrix4 r = Core::Matrix4::RotationHPB(angles);
+        double sum = 0.0;
+        for (int i = 0; i < 3; ++i) {
+            rows[i] = 0.0;
+            for (int c = 0; c < 3; ++c)
+                rows[i] += static_cast<double>(r.m[i][c]) * static_cast<double>(target.m[i][c]);
+            sum += rows[i];
+        }
+        return sum;
+    };
+    const float first = std::clamp(hint, -0.1f, 0.1f) * 0.1f;
+    float steps[3] = {first, first, first};
+    Core::Vector3 current = start;
+    double rows[3];
+    double score = match(current, rows);
+    for (int iteration = 0; iteration < 10000; ++iteration) {
+        if (rows[0] > 0.999999 && rows[1] > 0.999999 && rows[2] > 0.999999)
+            break;
+        const int k = iteration % 3;
+        Core::Vector3 trial = current;
+        float* components[3] = {&trial.x, &trial.y, &trial.z};
+        *components[k] += steps[k];
+        double trialRows[3];
+        const double trialScore = match(trial, trialRows);
+        if (trialScore > score) {
+            current = trial;
+            score = trialScore;
+            std::copy(trialRows, trialRows + 3, rows);
+        } else {
+            steps[k] *= -0.9f;
+            if (std::fabs(steps[k]) < 2e-5f)
+                steps[k] = steps[k] < 0.0f ? -2e-5f : 2e-5f;
+        }
+    }
+    return current;
+}
+
+bool EditorObjectRenderer::DragUniformScale(const Core::Vector3& start, const Core::Vector2& reference,
+                                            const Core::Vector2& current, Core::Vector3& scale)
+{
+    const float dx = current.x - reference.x;
+    const float dy = current.y - reference.y;
+    const float c = 5.0f * (std::fabs(dx) >= std::fabs(dy) ? dx : dy);
+    if (std::fabs(c) <= 1e-4f)
+        return false;
+    const float f = std::max(c + 1.0f, 0.0f);
+    scale = Core::Vector3(start.x * f, start.y * f, start.z * f);
+    if (f > 1.0f) {
+        // A zero scale could never grow by a factor: it grows by the factor's excess instead.
+        for (float* component : {&scale.x, &scale.y, &scale.z})
+            if (std::fabs(*component) < 1e-5f)
+                *component = f - 1.0f;
+    }
+    return true;
 }
 
 void EditorObjectRenderer::DrawFalloffShape(RenderContext* context, const Core::Colour& colour,

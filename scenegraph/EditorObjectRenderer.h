@@ -10,6 +10,7 @@
 namespace Orvane::Core {
 class Matrix4;
 struct Colour;
+struct Vector2;
 struct Vector3;
 } // namespace Orvane::Core
 
@@ -81,6 +82,22 @@ public:
     // axis lines; and two range circles at 0.9 x the camera's far distance around the camera.
     // A step of zero or less draws nothing.
     void DrawGrid(RenderContext* context, int32_t axis, int32_t halfExtent, int32_t subdivisions, int32_t step);
+
+    // The edge (of 12, each two points) nearest to the point (normalised device coordinates)
+    // after projection through A x B, ends behind the camera moved up to w = 0.002, edges wholly
+    // behind it skipped. Its distance goes to `distance`; the index is answered when the
+    // distance is below the threshold, else -1.
+    static int32_t HitTestBoxEdges(float& distance, const Core::Vector2& point, const Core::Vector3 (&edges)[12][2],
+                                   const Core::Matrix4& a, const Core::Matrix4& b, float threshold);
+    // The angle triple whose rotation matches RotationHPB(reference) x T, searched one angle at
+    // a time from the start angles with steps from the hint, at most 10,000 steps.
+    static Core::Vector3 SolveEulerAngles(const Core::Vector3& reference, const Core::Matrix4& t, float hint,
+                                          const Core::Vector3& start);
+    // The uniform-scale drag: the start scale times max(1 + 5 x the larger mouse motion, 0);
+    // a growing drag lifts components near zero to the growth. False when the mouse has not
+    // moved enough.
+    static bool DragUniformScale(const Core::Vector3& start, const Core::Vector2& reference,
+                                 const Core::Vector2& current, Core::Vector3& scale);
 
     // Nothing for shape 0, the boxes for shape 1, a plane for shape 5 and the sphere outline
     // for every other shape.
