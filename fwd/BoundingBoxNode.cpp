@@ -1,7 +1,7 @@
 #include "fwd/BoundingBoxNode.h"
 
 #include "Core/Math/Colour.h"
-#include "Core/Renderer/EditorObjectRenderer.h"
+#include "scenegraph/EditorObjectRenderer.h"
 #include "fwd/EditorGizmoRenderer.h"
 #include "scenegraph/RenderContext.h"
 

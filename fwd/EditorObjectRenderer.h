@@ -1,26 +1,35 @@
 #pragma once
-// The renderer's editor object renderer: the gizmo and helper drawing with which nodes show
-// themselves in an editor view (checkerboard backdrops of previews, clip-plane quads and
-// their grid lines). The player has no editor view, so the drawing operations draw nothing;
-// the most recent calls are kept, in order, with a count of all calls, so that what a node
-// asked for can be inspected. Older calls are dropped: a node that draws every frame does
-// not grow the list.
+// The renderer's editor object renderer: the gizmo and helper shapes with which nodes show
+// themselves in a view (light cones, boxes, circles, arrows, line lists, grids, the preview
+// checkerboard), drawn with the built-in "EditorObjectShader" effect.
+//
+// The effect and the standard geometries exist once in the process: the first renderer makes
+// them, later ones add a reference, and the release of the last one clears them, so the next
+// renderer makes them again. Each renderer owns its own dynamic line geometry, made by its
+// first DrawLines call.
+//
+// The nodes that draw previews and clip-plane helpers (checkerboard backdrops, quads and
+// their grid lines) go through the reference forms below, which also keep the most recent
+// calls, in order, with a count of all calls, so that what a node asked for can be inspected.
+// Older calls are dropped: a node that draws every frame does not grow the list.
 // Reference counted like its base: the node that creates one releases it.
 
 #include "Core/Math/Colour.h"
 #include "Core/Math/Matrix.h"
-#include "Core/Renderer/EditorObjectRenderer.h"
+#include "scenegraph/EditorObjectRenderer.h"
 
 #include <cstdint>
 #include <deque>
 
 namespace Orvane::Fwd {
 
+class BaseGeometry;
+class BaseShader;
 class RenderContext;
 
 class EditorObjectRenderer : public Scenegraph::EditorObjectRenderer {
 public:
-    // One drawing call as it was made.
+    // One drawing call as it was made through the reference forms.
     struct Call {
         enum Kind : int32_t { kCheckerboard = 0, kQuad = 1, kGridLines = 2 };
 
@@ -35,31 +44,79 @@ public:
 
     // Calls kept; older ones are dropped.
     static constexpr uint32_t kMaxKeptCalls = 64;
+    // Lines one draw of the line geometry holds; longer lists draw in batches of this many.
+    static constexpr uint32_t kMaxLines = 2048;
 
     EditorObjectRenderer();
     ~EditorObjectRenderer() override;
+    EditorObjectRenderer(const EditorObjectRenderer&) = delete;
+    EditorObjectRenderer& operator=(const EditorObjectRenderer&) = delete;
 
-    // A checkerboard over the viewport of squares of the size in pixels, in two colours
-    // (effect parameters "CONECOLOUR", "COLOUR2", "CHECKERSIZE", technique
-    // "Render2DCheckerboard").
+    void DrawCone(Scenegraph::RenderContext* context, const Core::Matrix4& world, const Core::Colour& colour) override;
+    void DrawBox(Scenegraph::RenderContext* context, const Core::Matrix4& world, const Core::Colour& colour) override;
+    void DrawBoxLines(Scenegraph::RenderContext* context, const Core::Matrix4& world,
+                      const Core::Colour& colour) override;
+    void DrawLines(Scenegraph::RenderContext* context, const Core::Matrix4& world, const float* positions,
+                   const float* colours, uint32_t count) override;
+    void DrawCircle(Scenegraph::RenderContext* context, const Core::Matrix4& world, const Core::Colour& colour) override;
+    void DrawArrow(Scenegraph::RenderContext* context, const Core::Matrix4& world, const Core::Colour& colour) override;
+    void DrawGridLines(Scenegraph::RenderContext* context, const Core::Matrix4& world,
+                       const Core::Colour& colour) override;
+    void DrawQuad(Scenegraph::RenderContext* context, const Core::Matrix4& world, const Core::Colour& colour,
+                  bool softDepth) override;
+    void DrawGridPlane(Scenegraph::RenderContext* context, const Core::Matrix4& world,
+                       const Core::Colour& colour) override;
+    void DrawSphereLines(Scenegraph::RenderContext* context, const Core::Matrix4& world,
+                         const Core::Colour& colour) override;
+    void DrawCylinderLines(Scenegraph::RenderContext* context, const Core::Matrix4& world,
+                           const Core::Colour& colour) override;
+    void DrawPyramidLines(Scenegraph::RenderContext* context, const Core::Matrix4& world,
+                          const Core::Colour& colour) override;
+    void Draw2DCheckerboard(Scenegraph::RenderContext* context, uint32_t size, const Core::Colour& first,
+                            const Core::Colour& second) override;
+
+    // Reference forms of the preview and clip-plane helpers: kept as calls, then drawn.
     void Draw2DCheckerboard(RenderContext& context, float checkerSize, const Core::Colour& colour1,
                             const Core::Colour& colour2);
-    // The solid quad with corners (+-1, +-1, 0) through the matrix; with soft depth it fades
-    // where it meets the scene's depth.
     void DrawQuad(RenderContext& context, const Core::Matrix4& matrix, const Core::Colour& colour, bool softDepth);
-    // The grid lines of the quad with corners (+-1, +-1, 0) through the matrix.
     void DrawGridLines(RenderContext& context, const Core::Matrix4& matrix, const Core::Colour& colour);
+
+    // The common body of the geometry draws: the world matrix into the context, "CONECOLOUR",
+    // the frame's depth and the technique, then one draw, or one per side-by-side view.
+    void DrawGeometry(RenderContext& context, BaseGeometry* geometry, const Core::Matrix4& world,
+                      const Core::Colour& colour, const char* technique);
 
     // The kept calls, oldest first, and the number of calls made since the last clear.
     const std::deque<Call>& GetCalls() const { return m_calls; }
     uint64_t GetCallCount() const { return m_callCount; }
     void ClearCalls();
 
+    // Shared resources alive now, and how many have been made in this process.
+    static uint32_t GetSharedResourceCount();
+    static uint32_t GetSharedCreationCount();
+
+    BaseShader* GetEffect() const { return m_effect; }
+    BaseGeometry* GetLineGeometry() const { return m_lineGeometry; }
+
 private:
     void Keep(const Call& call);
+    bool EnsureLineGeometry();
 
     std::deque<Call> m_calls;
     uint64_t m_callCount = 0;
+
+    BaseGeometry* m_lineGeometry = nullptr;
+    BaseGeometry* m_cone = nullptr;
+    BaseGeometry* m_box = nullptr;
+    BaseGeometry* m_boxLines = nullptr;
+    BaseGeometry* m_circleLines = nullptr;
+    BaseGeometry* m_arrowLines = nullptr;
+    BaseGeometry* m_sphereLines = nullptr;
+    BaseGeometry* m_cylinderLines = nullptr;
+    BaseGeometry* m_gridLines = nullptr;
+    BaseGeometry* m_quad = nullptr;
+    BaseGeometry* m_pyramidLines = nullptr;
+    BaseShader* m_effect = nullptr;
 };
 
 } // namespace Orvane::Fwd

@@ -2,7 +2,7 @@
 
 #include "Core/Math/Colour.h"
 #include "Core/Math/HashRandom.h"
-#include "Core/Renderer/EditorObjectRenderer.h"
+#include "scenegraph/EditorObjectRenderer.h"
 #include "d3d11/DepthStencil.h"
 #include "d3d11/DrawTexturedQuad.h"
 #include "d3d11/GpuTimerProfiler.h"

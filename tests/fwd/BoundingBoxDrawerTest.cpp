@@ -4,7 +4,7 @@
 
 #include "Core/Math/Colour.h"
 #include "Core/Math/Matrix.h"
-#include "Core/Renderer/EditorObjectRenderer.h"
+#include "scenegraph/EditorObjectRenderer.h"
 #include "d3d11/DepthStencil.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
@@ -267,6 +267,12 @@ public:
         m_contexts.push_back(context);
         m_worlds.push_back(world);
         m_colours.push_back(colour);
+    }
+    void DrawCone(Orvane::Scenegraph::RenderContext*, const Orvane::Core::Matrix4&, const Orvane::Core::Colour&) override {}
+    void DrawBox(Orvane::Scenegraph::RenderContext*, const Orvane::Core::Matrix4&, const Orvane::Core::Colour&) override {}
+    void DrawLines(Orvane::Scenegraph::RenderContext*, const Orvane::Core::Matrix4&, const float*, const float*,
+                   uint32_t) override
+    {
     }
     std::vector<Orvane::Scenegraph::RenderContext*> m_contexts;
     std::vector<Orvane::Core::Matrix4> m_worlds;

@@ -395,10 +395,12 @@ TEST_F(RenderLayerNodeGpuTest, CompositePreviewBlendsOverACheckerboardOfOneEdito
 {
     m_node->m_previewMode = Fwd::RenderLayerNode::kPreviewComposite;
     Compose(1.0f, 0.0f, 0.0f, 0.5f);
+    // Half red over the checkerboard's 0.2 grey square at the centre (32, 32), which hides the
+    // viewport's blue.
     const std::vector<uint8_t> blended = Preview();
-    EXPECT_NEAR(blended[0], 128, 1);
-    EXPECT_EQ(blended[1], 0);
-    EXPECT_NEAR(blended[2], 128, 1);
+    EXPECT_NEAR(blended[0], 153, 1);
+    EXPECT_NEAR(blended[1], 26, 1);
+    EXPECT_NEAR(blended[2], 26, 1);
 
     Fwd::EditorObjectRenderer* renderer = m_node->GetEditorRenderer();
     ASSERT_NE(renderer, nullptr);
