@@ -283,8 +283,6 @@ void DeferredRenderer::GenerateShadowMaps(RenderContext& context, RenderManager&
 // The stages below arrive with the tile lists, shadow maps, lighting, composition,
 // transparency, scattering and output copy; until then a frame draws nothing through them.
 
-void DeferredRenderer::GenerateTileLists(RenderContext&) {}
-
 void DeferredRenderer::LightLayers(RenderContext&) {}
 
 void DeferredRenderer::CompositeLayers(RenderContext&, bool) {}
@@ -302,6 +300,8 @@ void DeferredRenderer::CopyToOutput(RenderContext&)
 }
 
 void DeferredRenderer::GenerateOITOffsetCounts(RenderContext&, RenderManager&) {}
+
+void DeferredRenderer::DownsampleOITDepths(RenderContext&, RenderLayer&) {}
 
 void DeferredRenderer::ResolveMSAALayer(RenderContext&, RenderManager&, RenderLayer&) {}
 

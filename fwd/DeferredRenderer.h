@@ -136,6 +136,11 @@ public:
     // Tile lists of every deferred layer, then the lighting of every layer.
     void AccumulateLighting(RenderContext& context);
     void GenerateTileLists(RenderContext& context);
+    // Classifies one layer's G-buffer into its tile data (DeferredRendererTiles.cpp); the
+    // seven tile slots of the layer are replaced as a group.
+    void GenerateTileMSAAList(RenderContext& context, RenderLayer& layer);
+    // Reduces the layer's transparency depths per tile; runs after its tile pass.
+    void DownsampleOITDepths(RenderContext& context, RenderLayer& layer);
     void LightLayers(RenderContext& context);
     void CompositeLayers(RenderContext& context, bool early);
     void ResolveAlphaOIT(RenderContext& context, RenderManager& renderManager);
