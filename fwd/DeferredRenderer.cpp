@@ -291,8 +291,6 @@ void DeferredRenderer::ResolveAlphaOIT(RenderContext&, RenderManager&) {}
 
 void DeferredRenderer::GenerateLightScattering(RenderContext&) {}
 
-void DeferredRenderer::ResolveMSAA(RenderContext&, RenderManager&) {}
-
 // The frame ends here: the lights' borrowed resources go back to the cache.
 void DeferredRenderer::CopyToOutput(RenderContext&)
 {
@@ -302,8 +300,6 @@ void DeferredRenderer::CopyToOutput(RenderContext&)
 void DeferredRenderer::GenerateOITOffsetCounts(RenderContext&, RenderManager&) {}
 
 void DeferredRenderer::DownsampleOITDepths(RenderContext&, RenderLayer&) {}
-
-void DeferredRenderer::ResolveMSAALayer(RenderContext&, RenderManager&, RenderLayer&) {}
 
 void DeferredRenderer::AccumulateRenderPass(RenderContext&, D3D11::RenderTarget*, D3D11::RenderTarget*, bool) {}
 

@@ -261,3 +261,131 @@ technique11 GenerateTileMSAAList4Samples { pass P0 { SetComputeShader(CompileSha
 technique11 GenerateTileMSAAList8Samples { pass P0 { SetComputeShader(CompileShader(cs_5_0, GenerateTileMSAAList8SamplesCS())); } }
 technique11 GenerateTileMSAAList16Samples { pass P0 { SetComputeShader(CompileShader(cs_5_0, GenerateTileMSAAList16SamplesCS())); } }
 technique11 GenerateTileMSAAListWorldPositions1Sample { pass P0 { SetComputeShader(CompileShader(cs_5_0, GenerateTileMSAAListWorldPositions1SampleCS())); } }
+
+// ---------------------------------------------------------------------------------------
+// Resolve of a layer's composition target into a one-sample target of the same size (full-
+// screen quad): the samples' mean, converted to gamma (x^(1/2.2)) while
+// "LINEARSPACELIGHTING" is set; the alpha-aware variant weights each sample's colour by its
+// alpha. "ResolveLinearToGamma" converts a one-sample target.
+// ---------------------------------------------------------------------------------------
+
+Texture2D<float4> CompositeBuffer : COMPOSITEBUFFER;
+Texture2DMS<float4> CompositeBufferMS : COMPOSITEBUFFERMS;
+bool LinearSpaceLighting : LINEARSPACELIGHTING = false;
+
+DepthStencilState CompositeNoDepth
+{
+    DepthEnable = FALSE;
+    DepthWriteMask = ZERO;
+};
+
+RasterizerState CompositeNoCull
+{
+    CullMode = NONE;
+    FillMode = SOLID;
+};
+
+BlendState CompositeNoBlend
+{
+    BlendEnable[0] = FALSE;
+};
+
+struct CompositeQuadVertex
+{
+    float3 m_position : POSITION;
+    float2 m_uv : TEXCOORD0;
+};
+
+struct CompositeQuadOut
+{
+    float4 m_position : SV_Position;
+    float2 m_uv : TEXCOORD0;
+};
+
+CompositeQuadOut CompositeQuadVS(CompositeQuadVertex v)
+{
+    CompositeQuadOut o;
+    o.m_position = float4(v.m_position.xy, 0.5, 1.0);
+    o.m_uv = v.m_uv;
+    return o;
+}
+
+float3 CompositeToGamma(float3 colour)
+{
+    return pow(max(colour, 0.0), 1.0 / 2.2);
+}
+
+float4 ResolveMSAAPS(CompositeQuadOut i) : SV_Target
+{
+    uint width = 0;
+    uint height = 0;
+    uint samples = 0;
+    CompositeBufferMS.GetDimensions(width, height, samples);
+    float4 sum = float4(0, 0, 0, 0);
+    for (uint s = 0; s < samples; ++s)
+        sum += CompositeBufferMS.Load(int2(i.m_position.xy), s);
+    float4 colour = sum / max((float)samples, 1.0);
+    return float4(LinearSpaceLighting ? CompositeToGamma(colour.rgb) : colour.rgb, colour.a);
+}
+
+float4 ResolveMSAAAlphaAwarePS(CompositeQuadOut i) : SV_Target
+{
+    uint width = 0;
+    uint height = 0;
+    uint samples = 0;
+    CompositeBufferMS.GetDimensions(width, height, samples);
+    float3 weighted = float3(0, 0, 0);
+    float alpha = 0.0;
+    for (uint s = 0; s < samples; ++s) {
+        float4 c = CompositeBufferMS.Load(int2(i.m_position.xy), s);
+        weighted += c.rgb * c.a;
+        alpha += c.a;
+    }
+    float3 colour = alpha > 0.0 ? weighted / alpha : float3(0, 0, 0);
+    return float4(LinearSpaceLighting ? CompositeToGamma(colour) : colour, alpha / max((float)samples, 1.0));
+}
+
+float4 ResolveLinearToGammaPS(CompositeQuadOut i) : SV_Target
+{
+    float4 colour = CompositeBuffer.Load(int3(int2(i.m_position.xy), 0));
+    return float4(CompositeToGamma(colour.rgb), colour.a);
+}
+
+technique11 ResolveMSAA
+{
+    pass P0
+    {
+        SetVertexShader(CompileShader(vs_5_0, CompositeQuadVS()));
+        SetGeometryShader(NULL);
+        SetPixelShader(CompileShader(ps_5_0, ResolveMSAAPS()));
+        SetBlendState(CompositeNoBlend, float4(0, 0, 0, 0), 0xFFFFFFFF);
+        SetDepthStencilState(CompositeNoDepth, 0);
+        SetRasterizerState(CompositeNoCull);
+    }
+}
+
+technique11 ResolveMSAAAlphaAware
+{
+    pass P0
+    {
+        SetVertexShader(CompileShader(vs_5_0, CompositeQuadVS()));
+        SetGeometryShader(NULL);
+        SetPixelShader(CompileShader(ps_5_0, ResolveMSAAAlphaAwarePS()));
+        SetBlendState(CompositeNoBlend, float4(0, 0, 0, 0), 0xFFFFFFFF);
+        SetDepthStencilState(CompositeNoDepth, 0);
+        SetRasterizerState(CompositeNoCull);
+    }
+}
+
+technique11 ResolveLinearToGamma
+{
+    pass P0
+    {
+        SetVertexShader(CompileShader(vs_5_0, CompositeQuadVS()));
+        SetGeometryShader(NULL);
+        SetPixelShader(CompileShader(ps_5_0, ResolveLinearToGammaPS()));
+        SetBlendState(CompositeNoBlend, float4(0, 0, 0, 0), 0xFFFFFFFF);
+        SetDepthStencilState(CompositeNoDepth, 0);
+        SetRasterizerState(CompositeNoCull);
+    }
+}
