@@ -283,8 +283,6 @@ void DeferredRenderer::GenerateShadowMaps(RenderContext& context, RenderManager&
 // The stages below arrive with the tile lists, shadow maps, lighting, composition,
 // transparency, scattering and output copy; until then a frame draws nothing through them.
 
-void DeferredRenderer::GenerateTileLists(RenderContext&) {}
-
 void DeferredRenderer::LightLayers(RenderContext&) {}
 
 void DeferredRenderer::CompositeLayers(RenderContext&, bool) {}
@@ -292,8 +290,6 @@ void DeferredRenderer::CompositeLayers(RenderContext&, bool) {}
 void DeferredRenderer::ResolveAlphaOIT(RenderContext&, RenderManager&) {}
 
 void DeferredRenderer::GenerateLightScattering(RenderContext&) {}
-
-void DeferredRenderer::ResolveMSAA(RenderContext&, RenderManager&) {}
 
 // The frame ends here: the lights' borrowed resources go back to the cache.
 void DeferredRenderer::CopyToOutput(RenderContext&)
@@ -303,7 +299,7 @@ void DeferredRenderer::CopyToOutput(RenderContext&)
 
 void DeferredRenderer::GenerateOITOffsetCounts(RenderContext&, RenderManager&) {}
 
-void DeferredRenderer::ResolveMSAALayer(RenderContext&, RenderManager&, RenderLayer&) {}
+void DeferredRenderer::DownsampleOITDepths(RenderContext&, RenderLayer&) {}
 
 void DeferredRenderer::AccumulateRenderPass(RenderContext&, D3D11::RenderTarget*, D3D11::RenderTarget*, bool) {}
 

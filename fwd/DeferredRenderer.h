@@ -136,6 +136,11 @@ public:
     // Tile lists of every deferred layer, then the lighting of every layer.
     void AccumulateLighting(RenderContext& context);
     void GenerateTileLists(RenderContext& context);
+    // Classifies one layer's G-buffer into its tile data (DeferredRendererTiles.cpp); the
+    // seven tile slots of the layer are replaced as a group.
+    void GenerateTileMSAAList(RenderContext& context, RenderLayer& layer);
+    // Reduces the layer's transparency depths per tile; runs after its tile pass.
+    void DownsampleOITDepths(RenderContext& context, RenderLayer& layer);
     void LightLayers(RenderContext& context);
     void CompositeLayers(RenderContext& context, bool early);
     void ResolveAlphaOIT(RenderContext& context, RenderManager& renderManager);
@@ -146,6 +151,13 @@ public:
 
     // Resolves the layer's multi-sampled targets.
     void ResolveMSAALayer(RenderContext& context, RenderManager& renderManager, RenderLayer& layer);
+    // One layer's resolve (DeferredRendererResolve.cpp); `clearGammaAfterConversion` clears
+    // the output gamma flag after the linear-to-gamma step.
+    void ResolveLayer(RenderContext& context, RenderManager& renderManager, RenderLayer& layer,
+                      bool clearGammaAfterConversion);
+    // Draws technique `name` of the compositing effect into a new one-sample target that
+    // replaces the layer's composition target; false when the technique is missing.
+    bool ReplaceCompositionTarget(RenderContext& context, RenderLayer& layer, const char* name);
     // Adds the colour target into the accumulation target (the first sample replaces it).
     void AccumulateRenderPass(RenderContext& context, D3D11::RenderTarget* colour, D3D11::RenderTarget* accumulation,
                               bool firstSample);

@@ -307,6 +307,8 @@ public:
     // The deferred renderer queued its jobs for the frame.
     uint8_t m_deferredJobsAdded = 0;
     uint8_t m_outputPremultipliedAlpha = 0; // written by the scene every sample
+    // Set while the composition targets still hold linear colour; the MSAA resolve clears it.
+    uint8_t m_outputGamma = 0;
     int32_t m_sideBySideMode = 0;           // written by the scene every sample
     uint32_t m_elementCounter = 0;       // insertion number of the next drawcall
     uint64_t m_objectIdMask[2] = {~0ull, ~0ull};

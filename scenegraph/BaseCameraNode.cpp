@@ -49,6 +49,8 @@ void BaseCameraNode::EndView(RenderContext&, uint32_t, bool) {}
 
 void BaseCameraNode::EndViews(RenderContext&, bool) {}
 
+void BaseCameraNode::ComposeViews(RenderContext&, BaseRenderManager*) {}
+
 void BaseCameraNode::PrepareViews(RenderContext&) {}
 
 void BaseCameraNode::BuildFilmOffsetMatrix(RenderContext& context, uint32_t width, uint32_t height,

@@ -12,6 +12,8 @@
 
 namespace Orvane::Scenegraph {
 
+class BaseRenderManager;
+
 class BaseCameraNode : public Node {
 public:
     static constexpr uint64_t kPrime = NodeTypePrime("Scenegraph::BaseCameraNode");
@@ -64,6 +66,9 @@ public:
     virtual void BeginView(RenderContext& context, uint32_t viewIndex, bool gBufferPass);
     virtual void EndView(RenderContext& context, uint32_t viewIndex, bool gBufferPass);
     virtual void EndViews(RenderContext& context, bool gBufferPass);
+    // After the layer's composition target was resolved to one sample (the context's current
+    // layer): cameras that reshape the resolved image do it here; empty here.
+    virtual void ComposeViews(RenderContext& context, BaseRenderManager* renderManager);
     // Once per rendered sub-sample after the camera is set up; adds no views here.
     virtual void PrepareViews(RenderContext& context);
     // Writes the context's projection offset (m_extraCameraMatrix): the identity moved by

@@ -711,7 +711,8 @@ TEST_F(OffscreenLayerTest, MultisampledTwoDLayerIsResolvedIntoASingleSampledOutp
         RunFrame(layer);
         const D3D11::RenderTarget* colour = layer.GetRenderLayer().m_compositionBuffer;
         ASSERT_NE(colour, nullptr);
-        EXPECT_GT(colour->GetDesc().SampleDesc.Count, 1u);
+        // The frame's MSAA resolve has already replaced the multisampled composition target.
+        EXPECT_EQ(colour->GetDesc().SampleDesc.Count, 1u);
         ASSERT_NE(layer.GetOutputTarget(), nullptr);
         EXPECT_EQ(layer.GetOutputTarget()->GetDesc().SampleDesc.Count, 1u);
         const std::vector<uint8_t> pixels = Pixels(layer.GetOutputTarget());
