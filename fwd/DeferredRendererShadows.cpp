@@ -111,6 +111,8 @@ void DrawPass(RenderContext& context, RenderManager& manager, D3D11::RenderTarge
     D3D11::RenderTarget* targets[1] = {target};
     if (!device->PushRenderTargets(targets, target ? 1u : 0u, depth, false))
         return;
+    if (depth)
+        device->SetViewport(0.0f, static_cast<float>(depth->GetWidth()), static_cast<float>(depth->GetHeight()));
     manager.RenderBufferedDrawcalls(context, pass);
     device->PopRenderTargets();
 }
@@ -378,10 +380,12 @@ D3D11::RenderTarget* DeferredRenderer::GenerateMinMaxShadowMap(RenderContext& co
     if (!depth || !shader || !cache || !device || !m_quadGeometry)
         return nullptr;
     const uint32_t samples = depth->GetDesc().SampleDesc.Count;
-    if (D3D11::ShaderParam* param = shader->GetParameterBySemantic("SHADOWMAPBUFFER"))
-        param->SetTexture(depth->GetTexture());
+    // The multisample view only for a multisampled map: a plain texture there is an invalid
+    // binding for the sampling programs.
     if (D3D11::ShaderParam* param = shader->GetParameterBySemantic("SHADOWMAPMSAABUFFER"))
-        param->SetTexture(depth->GetTexture());
+        param->SetTexture(samples > 1 ? depth->GetTexture() : nullptr);
+    if (D3D11::ShaderParam* param = shader->GetParameterBySemantic("SHADOWMAPBUFFER"))
+        param->SetTexture(samples > 1 ? nullptr : depth->GetTexture());
     float backProject[4];
     GetLightBackProjectProperties(entry.m_light.m_shadowFar, backProject);
     if (D3D11::ShaderParam* param = shader->GetParameterBySemantic("LIGHTBACKPROJECTPROPERTIES"))
@@ -397,6 +401,7 @@ D3D11::RenderTarget* DeferredRenderer::GenerateMinMaxShadowMap(RenderContext& co
         D3D11::RenderTarget* targets[1] = {target};
         if (!target || !device->PushRenderTargets(targets, 1, nullptr, false))
             return;
+        device->SetViewport(0.0f, static_cast<float>(target->GetWidth()), static_cast<float>(target->GetHeight()));
         shader->SelectTechnique(technique);
         m_quadGeometry->Draw(context, *shader);
         device->PopRenderTargets();
@@ -412,14 +417,14 @@ D3D11::RenderTarget* DeferredRenderer::GenerateMinMaxShadowMap(RenderContext& co
     D3D11::ShaderParam* previous = shader->GetParameterBySemantic("SHADOWMINMAXDEPTHBUFFER");
     for (int32_t i = firstShift + 1; i <= 4 && level; ++i) {
         if (previous)
-            previous->SetRenderTarget(level);
+            previous->SetTexture(level->GetTexture());
         D3D11::RenderTarget* next = cache->LockRenderTarget(w >> i, h >> i, Gpu::FORMAT_R32G32_FLOAT, 1);
         drawInto(next, reduce);
         cache->UnlockRenderTarget(level);
         level = next;
     }
     if (previous && level)
-        previous->SetRenderTarget(level);
+        previous->SetTexture(level->GetTexture());
     return level;
 }
 

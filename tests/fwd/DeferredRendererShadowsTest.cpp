@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -183,6 +184,7 @@ protected:
     void SetUp() override
     {
         Orvane::Test::FwdGpuTest::SetUp();
+        m_renderer = new Fwd::DeferredRenderer();
         Fwd::RenderManager::SetTestHook(&m_casters);
         m_context.m_renderManager = m_manager;
         m_context.m_activeMultiViewSet.m_count = 2;
@@ -242,7 +244,7 @@ protected:
     Fwd::LightNode m_lightNode;
     Fwd::LightNode* m_light = &m_lightNode;
     Fwd::RenderContext m_context;
-    Fwd::DeferredRenderer* m_renderer = new Fwd::DeferredRenderer();
+    Fwd::DeferredRenderer* m_renderer = nullptr; // made with the device: it takes the shared effects
 };
 
 TEST_F(DeferredRendererShadowsGpuTest, SpotDepthMapHoldsTheCastersDepth)
@@ -277,6 +279,24 @@ TEST_F(DeferredRendererShadowsGpuTest, SpotDepthMapHoldsTheCastersDepth)
     EXPECT_NEAR(texels[64 * 128 + 64], depthOf(1.0f), 1e-4f); // the box
     EXPECT_NEAR(texels[2 * 128 + 2], depthOf(0.0f), 1e-3f);   // the floor (corner, nearly straight below)
     EXPECT_LT(texels[64 * 128 + 64], texels[2 * 128 + 2]);
+
+    // Min/max texels cover 16 x 16 depth texels: (3, 3) spans the box's edge, (0, 0) only floor.
+    auto* minMax = static_cast<D3D11::RenderTarget*>(entry.GetResource(Fwd::DeferredLightEntry::kMinMaxDepthMapSlot));
+    ASSERT_NE(minMax, nullptr);
+    EXPECT_EQ(minMax->GetWidth(), 8u);
+    EXPECT_EQ(minMax->GetDesc().Format, Gpu::FORMAT_R32G32_FLOAT);
+    const std::vector<float> extremes = ReadFloats(minMax->GetTexture()->GetTexture2D());
+    ASSERT_EQ(extremes.size(), 8u * 8u * 2u);
+    EXPECT_NEAR(extremes[(3 * 8 + 3) * 2], depthOf(1.0f), 1e-4f);
+    EXPECT_NEAR(extremes[(3 * 8 + 3) * 2 + 1], depthOf(0.0f), 2e-3f);
+    float floorMin = 1.0f, floorMax = 0.0f;
+    for (uint32_t y = 0; y < 16; ++y)
+        for (uint32_t x = 0; x < 16; ++x) {
+            floorMin = std::min(floorMin, texels[y * 128 + x]);
+            floorMax = std::max(floorMax, texels[y * 128 + x]);
+        }
+    EXPECT_FLOAT_EQ(extremes[0], floorMin);
+    EXPECT_FLOAT_EQ(extremes[1], floorMax);
 
     // The shadow matrix takes the box top's centre to the map's centre texel at its depth.
     const Core::Matrix4& m = entry.m_light.m_auxMatrix;
