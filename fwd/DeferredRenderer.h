@@ -266,6 +266,10 @@ public:
     D3D11::TextureArray* RenderPointShadowMap(RenderContext& context, DeferredLightEntry& entry, uint32_t size);
     D3D11::RenderTarget* GenerateMinMaxShadowMap(RenderContext& context, D3D11::DepthStencil* depth,
                                                  DeferredLightEntry& entry);
+    // The exponential variance map of a spot depth map (blurred, with its mips) and its
+    // companion target; null when a technique is missing.
+    D3D11::Texture* GenerateVarianceShadowMap(D3D11::RenderTarget** companion, RenderContext& context,
+                                              D3D11::DepthStencil* depth, DeferredLightEntry& entry);
     // The point lights' six face matrices while their map is drawn.
     Core::Matrix4 m_pointShadowFaceMatrices[6];
 

@@ -40,6 +40,9 @@ constexpr int32_t kVarianceShadowMapType = 1;
 constexpr int32_t kSharpShadowMapType = 3;
 constexpr float kBackProjectNear = 0.01f;
 constexpr float kPointShadowNear = 0.002f;
+constexpr const char* kModule = "DeferredRenderer";
+// "EVSMEXPONENTS": the positive and negative warp exponents of the exponential variance maps.
+constexpr float kEvsmExponents[2] = {10.0f, 4.0f};
 
 // What the drawing of a shadow map changes in the context and puts back afterwards.
 struct SavedShadowView {
@@ -248,6 +251,18 @@ void DeferredRenderer::GenerateLightShadowMaps(DeferredLightEntry& entry, Render
             entry.m_light.m_castsShadows = 0;
         else if (D3D11::RenderTarget* minMax = GenerateMinMaxShadowMap(context, depth, entry))
             entry.SetResource(DeferredLightEntry::kMinMaxDepthMapSlot, minMax);
+        if (depth && light.m_shadowMapType == kVarianceShadowMapType) {
+            D3D11::RenderTarget* companion = nullptr;
+            D3D11::Texture* variance = GenerateVarianceShadowMap(&companion, context, depth, entry);
+            if (companion)
+                entry.SetResource(DeferredLightEntry::kShadowViewDepthMapSlot, companion);
+            if (variance) {
+                entry.SetResource(DeferredLightEntry::kVarianceShadowMapSlot, variance);
+                D3D11::ShaderParam* param = shader ? shader->GetParameterBySemantic("VARIANCESHADOWMAPBUFFER") : nullptr;
+                if (param)
+                    param->SetTexture(variance);
+            }
+        }
     }
 }
 
@@ -426,6 +441,111 @@ D3D11::RenderTarget* DeferredRenderer::GenerateMinMaxShadowMap(RenderContext& co
     if (previous && level)
         previous->SetTexture(level->GetTexture());
     return level;
+}
+
+} // namespace Orvane::Fwd
+
+namespace Orvane::Fwd {
+
+namespace DeferredRendererShadows {
+
+constexpr uint32_t kVarianceMipLevels = 5;
+
+// Draws the quad with the technique into the target, the whole target as viewport.
+void DrawQuadInto(RenderContext& context, BaseShader& shader, BaseGeometry& quad, D3D11::ShaderTechnique* technique,
+                  D3D11::RenderTarget* const* targets, uint32_t count)
+{
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetD3D11Instance();
+    if (!device || !targets[0] || !device->PushRenderTargets(targets, count, nullptr, false))
+        return;
+    device->SetViewport(0.0f, static_cast<float>(targets[0]->GetWidth()), static_cast<float>(targets[0]->GetHeight()));
+    shader.SelectTechnique(technique);
+    quad.Draw(context, shader);
+    device->PopRenderTargets();
+}
+
+void SetView(BaseShader& shader, const char* semantic, Gpu::ShaderResourceView* view)
+{
+    if (D3D11::ShaderParam* param = shader.GetParameterBySemantic(semantic))
+        param->SetShaderResourceView(view);
+}
+
+} // namespace DeferredRendererShadows
+
+D3D11::Texture* DeferredRenderer::GenerateVarianceShadowMap(D3D11::RenderTarget** companion, RenderContext& context,
+                                                            D3D11::DepthStencil* depth, DeferredLightEntry& entry)
+{
+    using namespace DeferredRendererShadows;
+    *companion = nullptr;
+    BaseShader* shader = m_shadowsShader.m_active;
+    D3D11::RenderTargetCache* cache = Cache();
+    if (!depth || !shader || !cache || !m_quadGeometry)
+        return nullptr;
+    const uint32_t samples = depth->GetDesc().SampleDesc.Count;
+    D3D11::ShaderTechnique* generate =
+        shader->GetTechniqueByName(samples > 1 ? "GenerateVarianceShadowMapMSAA" : "GenerateVarianceShadowMap");
+    if (!generate)
+        return nullptr;
+    const uint32_t w = depth->GetWidth(), h = depth->GetHeight();
+    D3D11::Texture* variance =
+        cache->LockTexture(w, h, Gpu::FORMAT_R32G32B32A32_FLOAT, Gpu::FORMAT_R32G32B32A32_FLOAT, kVarianceMipLevels,
+                           false, 0);
+    *companion = cache->LockRenderTarget(static_cast<int32_t>(w), static_cast<int32_t>(h), Gpu::FORMAT_R32G32_FLOAT, 1);
+    if (!variance)
+        return nullptr;
+    const auto& levels = variance->GetLevelRenderTargets();
+    D3D11::RenderTarget* rtLevel0 = levels.GetCount() ? *levels.At(0) : nullptr;
+    ORV_ASSERT(kModule, rtLevel0);
+    if (!rtLevel0)
+        return variance;
+
+    if (D3D11::ShaderParam* param = shader->GetParameterBySemantic("SHADOWMAPMSAABUFFER"))
+        param->SetTexture(samples > 1 ? depth->GetTexture() : nullptr);
+    if (D3D11::ShaderParam* param = shader->GetParameterBySemantic("SHADOWMAPBUFFER"))
+        param->SetTexture(samples > 1 ? nullptr : depth->GetTexture());
+    float backProject[4];
+    GetLightBackProjectProperties(entry.m_light.m_shadowFar, backProject);
+    if (D3D11::ShaderParam* param = shader->GetParameterBySemantic("LIGHTBACKPROJECTPROPERTIES"))
+        param->SetFloat4(backProject[0], backProject[1], backProject[2], backProject[3]);
+    if (D3D11::ShaderParam* param = shader->GetParameterBySemantic("EVSMEXPONENTS"))
+        param->SetFloatArray(kEvsmExponents, 2);
+    D3D11::RenderTarget* first[2] = {rtLevel0, *companion};
+    DrawQuadInto(context, *shader, *m_quadGeometry, generate, first, *companion ? 2u : 1u);
+
+    D3D11::ShaderTechnique* blurX = shader->GetTechniqueByName("BlurVarianceShadowMapX");
+    D3D11::ShaderTechnique* blurY = shader->GetTechniqueByName("BlurVarianceShadowMapY");
+    if (!blurX || !blurY)
+        return variance;
+    D3D11::Texture* blur = cache->LockTexture(w, h, Gpu::FORMAT_R32G32B32A32_FLOAT, Gpu::FORMAT_R32G32B32A32_FLOAT,
+                                              kVarianceMipLevels, false, 0);
+    if (!blur)
+        return variance;
+    const auto& blurLevels = blur->GetLevelRenderTargets();
+    const auto& views = variance->GetLevelShaderViews();
+    const auto& blurViews = blur->GetLevelShaderViews();
+    auto blurLevel = [&](uint32_t level) {
+        if (level >= levels.GetCount() || level >= blurLevels.GetCount() || level >= views.GetCount() ||
+            level >= blurViews.GetCount())
+            return;
+        SetView(*shader, "VARIANCESHADOWMAPBUFFER", *views.At(level));
+        D3D11::RenderTarget* x[1] = {*blurLevels.At(level)};
+        DrawQuadInto(context, *shader, *m_quadGeometry, blurX, x, 1);
+        SetView(*shader, "VARIANCESHADOWMAPBUFFER", *blurViews.At(level));
+        D3D11::RenderTarget* y[1] = {*levels.At(level)};
+        DrawQuadInto(context, *shader, *m_quadGeometry, blurY, y, 1);
+    };
+    blurLevel(0);
+    if (D3D11::ShaderTechnique* downsample = shader->GetTechniqueByName("DownsampleVarianceShadowMap")) {
+        for (uint32_t i = 1; i < variance->GetDesc().MipLevels && i < levels.GetCount() && i < views.GetCount(); ++i) {
+            SetView(*shader, "VARIANCESHADOWMAPBUFFER", *views.At(i - 1));
+            D3D11::RenderTarget* target[1] = {*levels.At(i)};
+            DrawQuadInto(context, *shader, *m_quadGeometry, downsample, target, 1);
+            blurLevel(i);
+        }
+    }
+    SetView(*shader, "VARIANCESHADOWMAPBUFFER", nullptr);
+    cache->UnlockTexture(blur);
+    return variance;
 }
 
 } // namespace Orvane::Fwd

@@ -1,6 +1,7 @@
 // The deferred renderer's shadow maps: the sizes made per light kind, the jitter, bias and
 // cube-face matrices, which lights get maps, the depth drawn through the caster passes
-// (read back from the GPU) and the context left as it was found.
+// (read back from the GPU), the min/max chain and the exponential variance map, and the
+// context left as it was found.
 #include "FwdGpuTest.h"
 
 #include "Core/Math/Matrix.h"
@@ -19,6 +20,7 @@
 #include "fwd/RenderManager.h"
 #include "fwd/ShaderSharedStructures.h"
 #include "platform/gpu/Context.h"
+#include "platform/gpu/Device.h"
 #include "platform/gpu/Format.h"
 
 #include <gtest/gtest.h>
@@ -181,6 +183,36 @@ public:
 
 class DeferredRendererShadowsGpuTest : public Orvane::Test::FwdGpuTest {
 protected:
+    // The RGBA32F texels of one mip level of a texture.
+    std::vector<float> ReadLevel(Gpu::Texture2D* texture, uint32_t level)
+    {
+        Gpu::Texture2DDesc desc = texture->Desc();
+        desc.Width = std::max(desc.Width >> level, 1u);
+        desc.Height = std::max(desc.Height >> level, 1u);
+        desc.MipLevels = 1;
+        desc.ArraySize = 1;
+        desc.MiscFlags = 0;
+        desc.Usage = Gpu::USAGE_STAGING;
+        desc.BindFlags = 0;
+        desc.CPUAccessFlags = Gpu::CPU_ACCESS_READ;
+        std::vector<float> texels;
+        Gpu::Texture2D* staging = nullptr;
+        if (m_device->GetDevice()->CreateTexture2D(desc, nullptr, 0, &staging) != Gpu::S_OK)
+            return texels;
+        Gpu::Context* gpu = m_device->GetDeviceContext();
+        gpu->CopySubresourceRegion(staging, 0, 0, 0, 0, texture, level, nullptr);
+        Gpu::MappedSubresource mapped;
+        if (gpu->Map(staging, 0, Gpu::MAP_READ, 0, &mapped) == Gpu::S_OK && mapped.pData) {
+            texels.resize(size_t(desc.Width) * desc.Height * 4);
+            for (uint32_t y = 0; y < desc.Height; ++y)
+                std::memcpy(&texels[size_t(y) * desc.Width * 4], static_cast<const uint8_t*>(mapped.pData) + y * mapped.RowPitch,
+                            desc.Width * 16);
+            gpu->Unmap(staging, 0);
+        }
+        staging->Release();
+        return texels;
+    }
+
     void SetUp() override
     {
         Orvane::Test::FwdGpuTest::SetUp();
@@ -215,7 +247,7 @@ protected:
         record.m_shadowFar = 20.0f;
         record.m_shadowView =
             Core::Matrix4::LookAtView(Core::Vector3(0, 0, 0), Core::Vector3(0, 5, 0), Core::Vector3(0, 0, 1));
-        record.m_shadowProjection = Core::Matrix4::PerspectiveFov(1.2f, 1.0f, 0.5f, 20.0f);
+        record.m_shadowProjection = Core::Matrix4::PerspectiveFov(1.2f, 1.0f, 0.01f, 20.0f);
         record.m_node = m_light;
         Fwd::DeferredLightEntry entry;
         entry.Assign(record, nullptr);
@@ -298,11 +330,71 @@ TEST_F(DeferredRendererShadowsGpuTest, SpotDepthMapHoldsTheCastersDepth)
     EXPECT_FLOAT_EQ(extremes[0], floorMin);
     EXPECT_FLOAT_EQ(extremes[1], floorMax);
 
+    // The exponential variance map of this (single-sampled) depth map.
+    D3D11::RenderTarget* companion = nullptr;
+    D3D11::Texture* variance = m_renderer->GenerateVarianceShadowMap(&companion, m_context, depth, entry);
+    ASSERT_NE(variance, nullptr);
+    ASSERT_NE(companion, nullptr);
+    // The box top lies 4 from the light, far distance 20: x = 2 * 0.2 - 1.
+    const std::vector<float> moments = ReadLevel(variance->GetTexture2D(), 0);
+    ASSERT_EQ(moments.size(), 128u * 128u * 4u);
+    const double warped = 2.0 * 4.0 / 20.0 - 1.0;
+    const double expected[4] = {std::exp(10.0 * warped), std::exp(20.0 * warped), -std::exp(-4.0 * warped),
+                                std::exp(-8.0 * warped)};
+    for (int c = 0; c < 4; ++c)
+        EXPECT_NEAR(moments[(64 * 128 + 64) * 4 + c], expected[c], std::fabs(expected[c]) * 1e-3) << c;
+    // Inside the box every level holds the same moments: each is the mean of the one above.
+    for (uint32_t level = 1; level < 5; ++level) {
+        const std::vector<float> mip = ReadLevel(variance->GetTexture2D(), level);
+        const uint32_t w = 128u >> level, c = w / 2;
+        ASSERT_EQ(mip.size(), size_t(w) * w * 4) << level;
+        if (level <= 2) {
+            EXPECT_NEAR(mip[(c * w + c) * 4], moments[(64 * 128 + 64) * 4], std::fabs(expected[0]) * 1e-3) << level;
+        }
+        // The corner texel lies on the floor, further than the box.
+        EXPECT_GT(mip[0], moments[(64 * 128 + 64) * 4] * 1.5f) << level;
+    }
+    const std::vector<float> viewDepth = ReadFloats(companion->GetTexture()->GetTexture2D());
+    ASSERT_EQ(viewDepth.size(), 128u * 128u * 2u);
+    EXPECT_NEAR(viewDepth[(64 * 128 + 64) * 2], 0.2f, 1e-4f);
+    Cache()->UnlockTexture(variance);
+    Cache()->UnlockRenderTarget(companion);
+
     // The shadow matrix takes the box top's centre to the map's centre texel at its depth.
     const Core::Matrix4& m = entry.m_light.m_auxMatrix;
     const float x = m.m[1][0] + m.m[3][0], y = m.m[1][1] + m.m[3][1], w = m.m[1][3] + m.m[3][3];
     EXPECT_NEAR(x / w, 0.5f + 0.5f / 128.0f, 1e-5f);
     EXPECT_NEAR(y / w, 0.5f - 0.5f / 128.0f, 1e-5f);
+    entry.ReleaseResources(Cache());
+}
+
+TEST_F(DeferredRendererShadowsGpuTest, VarianceSpotMakesHalfSizeMultisampledMaps)
+{
+    LoadCasterEffect();
+    m_casters.m_counts[-6] = 1;
+    m_casters.m_size = 64;
+    Fwd::DeferredLightEntry entry = SpotEntry(128, 1);
+    m_renderer->GenerateLightShadowMaps(entry, m_context, *m_manager);
+    ExpectContextAsFound();
+
+    auto* depth = static_cast<D3D11::DepthStencil*>(entry.GetResource(Fwd::DeferredLightEntry::kShadowDepthMapSlot));
+    ASSERT_NE(depth, nullptr);
+    EXPECT_EQ(depth->GetWidth(), 64u);
+    EXPECT_EQ(depth->GetDesc().SampleDesc.Count, 4u);
+    EXPECT_EQ(entry.GetResource(Fwd::DeferredLightEntry::kShadowNormalMapSlot), nullptr);
+    auto* minMax = static_cast<D3D11::RenderTarget*>(entry.GetResource(Fwd::DeferredLightEntry::kMinMaxDepthMapSlot));
+    ASSERT_NE(minMax, nullptr);
+    EXPECT_EQ(minMax->GetWidth(), 4u); // 64, then 32, 16, 8, 4
+    auto* variance = static_cast<D3D11::Texture*>(entry.GetResource(Fwd::DeferredLightEntry::kVarianceShadowMapSlot));
+    auto* companion =
+        static_cast<D3D11::RenderTarget*>(entry.GetResource(Fwd::DeferredLightEntry::kShadowViewDepthMapSlot));
+    ASSERT_NE(variance, nullptr);
+    ASSERT_NE(companion, nullptr);
+    EXPECT_EQ(variance->GetDesc().Width, 64u);
+    EXPECT_EQ(variance->GetDesc().MipLevels, 5u);
+    EXPECT_EQ(variance->GetDesc().Format, Gpu::FORMAT_R32G32B32A32_FLOAT);
+    EXPECT_EQ(companion->GetWidth(), 64u);
+
     entry.ReleaseResources(Cache());
 }
 
