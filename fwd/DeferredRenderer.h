@@ -257,6 +257,12 @@ public:
     static float ShadowBiasFactor(const Scenegraph::LightRecord& light, const Core::Vector3& eye);
     // The rotation whose third row is the view direction of cube face 0..5.
     static Core::Matrix4 GetCubeFaceRotation(uint32_t face);
+    // Triangles the sharp-shadow capture buffer holds: the requested count, at most what a
+    // storage buffer of maxBytes takes at 28 bytes each (captures past it are dropped).
+    static constexpr uint32_t kSharpSpotTriangles = 4194304;
+    static constexpr uint32_t kSharpPointTriangles = 12582912;
+    static constexpr uint32_t kSharpTriangleStride = 28;
+    static uint32_t GetSharpShadowCapacity(uint32_t requested, uint64_t maxBytes);
     // "LIGHTBACKPROJECTPROPERTIES" for a shadow far distance.
     static void GetLightBackProjectProperties(float shadowFar, float out[4]);
 

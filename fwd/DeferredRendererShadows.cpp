@@ -13,6 +13,7 @@
 #include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/ShaderParam.h"
+#include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
 #include "d3d11/TextureArray.h"
 #include "fwd/BaseGeometry.h"
@@ -41,6 +42,9 @@ constexpr int32_t kSharpShadowMapType = 3;
 constexpr float kBackProjectNear = 0.01f;
 constexpr float kPointShadowNear = 0.002f;
 constexpr const char* kModule = "DeferredRenderer";
+// The largest storage buffer the GPU layer binds (the device does not report it; 128 MiB
+// is the smallest limit of the drivers we run on).
+constexpr uint64_t kMaxStorageBufferBytes = 128ull << 20;
 // "EVSMEXPONENTS": the positive and negative warp exponents of the exponential variance maps.
 constexpr float kEvsmExponents[2] = {10.0f, 4.0f};
 
@@ -146,6 +150,12 @@ DeferredRenderer::ShadowMapSizes DeferredRenderer::GetShadowMapSizes(int32_t lig
         sizes.m_variancePointSize = variance ? sizes.m_pointSize : 0;
     }
     return sizes;
+}
+
+uint32_t DeferredRenderer::GetSharpShadowCapacity(uint32_t requested, uint64_t maxBytes)
+{
+    const uint64_t fits = maxBytes / kSharpTriangleStride;
+    return static_cast<uint32_t>(std::min<uint64_t>(requested, fits));
 }
 
 float DeferredRenderer::ShadowJitter(uint32_t index, uint32_t size)
@@ -306,6 +316,24 @@ D3D11::RenderTarget* DeferredRenderer::RenderSpotShadowMap(RenderContext& contex
         ClearDepth(depth);
         if (samples == 1)
             normal = cache->LockRenderTarget(w, w, Gpu::FORMAT_R16G16_FLOAT, 1);
+        if (light.m_shadowMapType == kSharpShadowMapType) {
+            const uint32_t capacity = GetSharpShadowCapacity(kSharpSpotTriangles, kMaxStorageBufferBytes);
+            D3D11::StructuredBuffer* triangles = cache->LockStructuredBuffer(capacity, kSharpTriangleStride, false, true);
+            D3D11::Texture* texels = cache->LockTexture(size, size, Gpu::FORMAT_R32_UINT, Gpu::FORMAT_R32_UINT, 1, true,
+                                                        Gpu::FORMAT_R32_UINT);
+            if (triangles) {
+                triangles->ResetCounter();
+                entry.SetResource(DeferredLightEntry::kSharpShadowTriangleSlot, triangles);
+            }
+            if (texels) {
+                const uint32_t zero[4] = {0, 0, 0, 0};
+                if (texels->GetUAV())
+                    D3D11::RenderDevice::GetD3D11Instance()->GetDeviceContext()->ClearUnorderedAccessViewUint(
+                        texels->GetUAV(), zero);
+                entry.SetResource(DeferredLightEntry::kSharpShadowTexelSlot, texels);
+            }
+            context.m_rayShadowTriangleBuffer = triangles;
+        }
         DrawPass(context, manager, normal, depth,
                  light.m_shadowMapType == kSharpShadowMapType ? kSharpShadowPass : kShadowCasterPass);
     }

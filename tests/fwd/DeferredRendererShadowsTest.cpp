@@ -11,6 +11,7 @@
 #include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/Shader.h"
+#include "d3d11/StructuredBuffer.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/Texture.h"
 #include "d3d11/TextureArray.h"
@@ -111,6 +112,10 @@ TEST(DeferredRendererShadowsTest, JitterBiasFacesAndBackProjection)
         for (int k = 0; k < 3; ++k)
             EXPECT_NEAR(r.m[2][k], expected[face][k], 1e-6f) << face << " " << k;
     }
+
+    // The capture buffers are cut to what a storage buffer takes.
+    EXPECT_EQ(Fwd::DeferredRenderer::GetSharpShadowCapacity(12582912, 128ull << 20), (128u << 20) / 28u);
+    EXPECT_EQ(Fwd::DeferredRenderer::GetSharpShadowCapacity(4194304, 128ull << 20), 4194304u);
 
     float back[4];
     Fwd::DeferredRenderer::GetLightBackProjectProperties(100.0f, back);
@@ -453,6 +458,31 @@ TEST_F(DeferredRendererShadowsGpuTest, WhichLightsGetMaps)
     }
     m_context.m_brickMap = nullptr;
     m_renderer->ReleaseLightResources();
+}
+
+TEST_F(DeferredRendererShadowsGpuTest, SharpSpotCapturesThroughItsOwnPassUnjittered)
+{
+    m_casters.m_counts[-6] = 1;
+    m_context.SubSampling() = 1;
+    Fwd::DeferredLightEntry sharp = SpotEntry(64, 3);
+    m_renderer->GenerateLightShadowMaps(sharp, m_context, *m_manager);
+    ExpectContextAsFound();
+    EXPECT_EQ(m_casters.m_drawn, (std::vector<int32_t>{-28}));
+    auto* triangles =
+        static_cast<D3D11::StructuredBuffer*>(sharp.GetResource(Fwd::DeferredLightEntry::kSharpShadowTriangleSlot));
+    ASSERT_NE(triangles, nullptr);
+    EXPECT_EQ(triangles->GetElementCount(), Fwd::DeferredRenderer::kSharpSpotTriangles);
+    EXPECT_NE(sharp.GetResource(Fwd::DeferredLightEntry::kSharpShadowTexelSlot), nullptr);
+    // Sub-sampling jitters the other maps' matrices but not the sharp one's.
+    Fwd::DeferredLightEntry plain = SpotEntry(64, 0);
+    m_renderer->GenerateLightShadowMaps(plain, m_context, *m_manager);
+    m_context.SubSampling() = 0;
+    Fwd::DeferredLightEntry still = SpotEntry(64, 0);
+    m_renderer->GenerateLightShadowMaps(still, m_context, *m_manager);
+    EXPECT_FLOAT_EQ(sharp.m_light.m_auxMatrix.m[1][0], still.m_light.m_auxMatrix.m[1][0]);
+    EXPECT_NE(plain.m_light.m_auxMatrix.m[1][0], still.m_light.m_auxMatrix.m[1][0]);
+    for (Fwd::DeferredLightEntry* e : {&sharp, &plain, &still})
+        e->ReleaseResources(Cache());
 }
 
 TEST_F(DeferredRendererShadowsGpuTest, PointLightDrawsSixFacesIntoOneArray)
