@@ -491,7 +491,9 @@ TEST_F(DeferredRendererGpuTest, ConstructionCreatesBuffersArgumentsAndSharedObje
         ASSERT_NE(renderer->Slot(i).m_shared, nullptr);
         EXPECT_EQ(renderer->Slot(i).m_shared, Renderer::GetSharedEffect(i));
         EXPECT_EQ(renderer->Slot(i).m_active, nullptr);
-        EXPECT_EQ(renderer->Slot(i).m_shared->GetNumTechniques(), 0u);
+        if (i != Renderer::kShadows) { // the shadow maps' techniques have landed
+            EXPECT_EQ(renderer->Slot(i).m_shared->GetNumTechniques(), 0u);
+        }
     }
     const Fwd::BaseShader& lighting = *renderer->m_deferredLightingShader.m_shared;
     const auto* lights = FindVariable(lighting, "DeferredLightBuffer", nullptr);
