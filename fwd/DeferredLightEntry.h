@@ -26,6 +26,25 @@ class RenderLayer;
 struct DeferredLightEntry {
     static constexpr uint32_t kResourceSlots = 20;
 
+    // The slots the shadow-map stage fills, in slot order.
+    enum ShadowSlot : uint32_t {
+        kShadowDepthMapSlot = 0,       // D32 depth-stencil, spot lights
+        kShadowNormalMapSlot,          // R16G16 target drawn with a 1-sample depth map
+        kOpacityShadowMapSlot,         // R8G8B8A8 target of the translucent casters
+        kPointShadowDepthArraySlot,    // six-face depth array
+        kMinMaxDepthMapSlot,           // R32G32 min/max per 16 x 16 texels
+        kVarianceShadowMapSlot,        // RGBA32F exponential variance map with mips
+        kVariancePointShadowMapSlot,   // six-face exponential variance array
+        kShadowViewDepthMapSlot,       // R32G32 companion of the variance map
+        kGpuLightBufferSlot,           // multi-point / mesh-area generated lights
+        kGpuLightCountSlot,            // their count
+        kImperfectShadowAtlasSlot,     // multi-point atlas
+        kImperfectShadowAtlasViewSlot, // its shader view (not a cache resource)
+        kSharpShadowTriangleSlot,      // captured triangles
+        kSharpShadowTexelSlot,         // per-texel words, spot
+        kSharpShadowTexelArraySlot,    // per-texel words, six faces
+    };
+
     // What a slot holds, which picks the cache list it goes back to.
     enum ResourceKind : uint8_t {
         kNoResource,

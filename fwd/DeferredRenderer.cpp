@@ -274,12 +274,6 @@ void DeferredRenderer::AccumulateLighting(RenderContext& context)
     context.RestoreCamera(camera);
 }
 
-// Light collection comes first, before any shadow map or lighting work of the frame.
-void DeferredRenderer::GenerateShadowMaps(RenderContext& context, RenderManager&)
-{
-    CollectLights(context);
-}
-
 // The stages below arrive with the tile lists, shadow maps, lighting, composition,
 // transparency, scattering and output copy; until then a frame draws nothing through them.
 

@@ -12,20 +12,24 @@
 #include "fwd/RenderJob.h"
 
 #include "Core/System/DynamicArray.h"
+#include "Core/Math/Matrix.h"
 #include "fwd/DeferredLightEntry.h"
 
 #include <cstdint>
 
 namespace Orvane::Core {
+class Matrix4;
 class Vector3;
 }
 namespace Orvane::D3D11 {
 class ConstantBuffer;
+class DepthStencil;
 class DrawIndirectArgumentBuffer;
 class GenerateDrawCall;
 class RenderTarget;
 class StructuredBuffer;
 class Texture;
+class TextureArray;
 } // namespace Orvane::D3D11
 namespace Orvane::Scenegraph {
 class BaseNode;
@@ -242,6 +246,50 @@ public:
     static D3D11::ConstantBuffer* CreateAreaLightSampleBuffer();
     // The 256 records (x, y, 0, 0) that CreateAreaLightSampleBuffer uploads.
     static void FillAreaLightSamples(float samples[][4]);
+
+    // ---- Shadow maps (DeferredRendererShadows.cpp) ---------------------------------------
+    // What the shadow-map stage makes for a light of a type, shadow map type and size.
+    struct ShadowMapSizes {
+        uint32_t m_depthSize = 0;    // spot depth map (0: none)
+        uint32_t m_depthSamples = 0;
+        uint32_t m_normalMapSize = 0; // R16G16 target (0: none)
+        uint32_t m_minMaxLevels[5] = {};
+        uint32_t m_minMaxLevelCount = 0;
+        uint32_t m_varianceSize = 0; // spot variance texture and companion (0: none)
+        uint32_t m_varianceMips = 0;
+        uint32_t m_pointSize = 0;    // point depth array, six slices (0: none)
+        bool m_pointDepthKept = false; // the depth array stays in the entry
+        uint32_t m_variancePointSize = 0;
+    };
+    static ShadowMapSizes GetShadowMapSizes(int32_t lightType, int32_t shadowMapType, uint32_t shadowMapSize);
+    // The clip-space shadow jitter J(index) of a map of the given size, in [-2/size, 2/size).
+    static float ShadowJitter(uint32_t index, uint32_t size);
+    // The spot light's depth-bias factor for the eye position: 1 on the cone, up to 5 at
+    // the attenuation distance from it.
+    static float ShadowBiasFactor(const Scenegraph::LightRecord& light, const Core::Vector3& eye);
+    // The rotation whose third row is the view direction of cube face 0..5.
+    static Core::Matrix4 GetCubeFaceRotation(uint32_t face);
+    // Triangles the sharp-shadow capture buffer holds: the requested count, at most what a
+    // storage buffer of maxBytes takes at 28 bytes each (captures past it are dropped).
+    static constexpr uint32_t kSharpSpotTriangles = 4194304;
+    static constexpr uint32_t kSharpPointTriangles = 12582912;
+    static constexpr uint32_t kSharpTriangleStride = 28;
+    static uint32_t GetSharpShadowCapacity(uint32_t requested, uint64_t maxBytes);
+    // "LIGHTBACKPROJECTPROPERTIES" for a shadow far distance.
+    static void GetLightBackProjectProperties(float shadowFar, float out[4]);
+
+    void GenerateLightShadowMaps(DeferredLightEntry& entry, RenderContext& context, RenderManager& renderManager);
+    D3D11::RenderTarget* RenderSpotShadowMap(RenderContext& context, DeferredLightEntry& entry, uint32_t size,
+                                             uint32_t samples);
+    D3D11::TextureArray* RenderPointShadowMap(RenderContext& context, DeferredLightEntry& entry, uint32_t size);
+    D3D11::RenderTarget* GenerateMinMaxShadowMap(RenderContext& context, D3D11::DepthStencil* depth,
+                                                 DeferredLightEntry& entry);
+    // The exponential variance map of a spot depth map (blurred, with its mips) and its
+    // companion target; null when a technique is missing.
+    D3D11::Texture* GenerateVarianceShadowMap(D3D11::RenderTarget** companion, RenderContext& context,
+                                              D3D11::DepthStencil* depth, DeferredLightEntry& entry);
+    // The point lights' six face matrices while their map is drawn.
+    Core::Matrix4 m_pointShadowFaceMatrices[6];
 
     DeferredLightList m_shadowMappedLights;
     DeferredLightList m_unshadowedLights;

@@ -39,6 +39,7 @@ class VolumeTexture;
 } // namespace Orvane::D3D11
 namespace Orvane::Scenegraph {
 class BaseNode;
+class LightNode;
 }
 
 namespace Orvane::Fwd {
@@ -216,6 +217,8 @@ public:
     uint32_t m_sceneTriangleIndexOffset = 0;                  // "SCENETRIANGLEINDEXOFFSET"
     const DeepPixelBuffers* m_deepPixelBuffers = nullptr;     // "RWDEEPPIXELBUFFER" and the others
     D3D11::StructuredBuffer* m_deepOpaqueShadowMap = nullptr; // "RWDEEPOPAQUESHADOWMAP"
+    // The light whose shadow map is being drawn (null otherwise).
+    Scenegraph::LightNode* m_shadowLightNode = nullptr;
     const Core::Matrix4* m_pointShadowTransforms = nullptr;   // six matrices; "POINTSHADOWTRANSFORMS"
     float m_pointShadowPositionAttenuation[4];
 
