@@ -22,6 +22,7 @@
 #include "fwd/VideoProcessingBaseNode.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Format.h"
+#include "platform/gpu/Resource.h"
 #include "scenegraph/LightNode.h"
 
 #include <algorithm>

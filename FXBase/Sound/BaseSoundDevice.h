@@ -4,6 +4,8 @@
 // keeps the playback clock in step with what is heard. A sound device installs itself
 // when it opens; until then there is none.
 
+#include <string>
+
 namespace Orvane::FXBase {
 
 // A stream of audio that audio-reactive nodes can analyse; opaque to the document model.
@@ -34,5 +36,5 @@ private:
     static inline BaseSoundDevice* s_instance = nullptr;
 };
 
-} // namespace Orvane::FXBase#include <string>
+} // namespace Orvane::FXBase
 

@@ -18,6 +18,7 @@
 #include "fwd/SkyLightNode.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Format.h"
+#include "platform/gpu/Resource.h"
 
 #include <gtest/gtest.h>
 

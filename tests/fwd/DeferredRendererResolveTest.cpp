@@ -11,6 +11,7 @@
 #include "fwd/RenderManager.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Format.h"
+#include "platform/gpu/Resource.h"
 #include "scenegraph/BaseCameraNode.h"
 
 #include "FwdGpuTest.h"
