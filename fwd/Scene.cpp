@@ -186,7 +186,6 @@ Scene::Scene(uint8_t creatorArgument) : m_creatorArgument(creatorArgument)
     m_renderManager = SceneView::g_renderManager;
     m_generateJob = new DualLevelBrickmapGenerateJob(&m_brickmap);
     m_texturedQuad = AcquireTexturedQuad();
-    m_editorRenderer = new EditorObjectRenderer();
     m_imagePlane = new ImagePlaneNode();
     m_fullScreenTriangle = CreateFullScreenTriangle();
 }
@@ -285,7 +284,14 @@ void Scene::PrepareNodes()
     m_brickmap.ReleaseBuffers();
 }
 
-Scenegraph::EditorObjectRenderer* Scene::GetEditorObjectRenderer() { return m_editorRenderer; }
+Scenegraph::EditorObjectRenderer* Scene::GetEditorObjectRenderer()
+{
+    // Made on first use: it builds the editor's effect and geometries, which a scene that
+    // never draws gizmos or grids (every scene of the player) does not need.
+    if (!m_editorRenderer)
+        m_editorRenderer = new EditorObjectRenderer();
+    return m_editorRenderer;
+}
 
 bool Scene::Pick(PickResult& result, const Core::Vector2& point)
 {

@@ -97,6 +97,7 @@ public:
     // Rebuilds the instance records, orders the top-level video-processing nodes after the
     // nodes they take their images from, prepares the root and lets the brick map go.
     virtual void PrepareNodes();
+    // The editor object renderer, made on first use.
     virtual Scenegraph::EditorObjectRenderer* GetEditorObjectRenderer();
     Scenegraph::EditorObjectRenderer* GetEditorRenderer() override { return GetEditorObjectRenderer(); }
     // The node under a viewport point (pixels), with the hit position and value; only
