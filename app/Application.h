@@ -34,6 +34,7 @@ class ZipFile;
 namespace Orvane::FXBase {
 class Document;
 class FactoryManager;
+class Scene;
 class SoundDevice;
 class WebGui;
 } // namespace Orvane::FXBase
@@ -245,6 +246,9 @@ public:
     Core::MemStream* GetScriptStream() const { return m_scriptStream; }
     Core::BaseTexture* GetLoaderTexture(uint32_t index) const { return index < 2 ? m_loaderTextures[index] : nullptr; }
     FXBase::Resource* GetLoaderOverlay(uint32_t index) const { return index < 2 ? m_loaderOverlays[index] : nullptr; }
+
+    // The document's scene at the launch index; null without a document or past its scenes.
+    static FXBase::Scene* SceneAtIndex(FXBase::Document* document, int32_t sceneIndex);
 
 protected:
     // The sound device OpenSoundDevice opens (the application owns it).

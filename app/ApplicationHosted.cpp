@@ -185,10 +185,7 @@ int32_t Application::LoadDocumentShared()
     SizeOutputForDocument(document);
     ORV_LOG_AT(0, kHostModule, 3467, "") << "Loading document completed.";
 
-    const int32_t sceneIndex = m_launchSettings.m_sceneIndex;
-    FXBase::Scene* scene = (sceneIndex >= 0 && static_cast<uint32_t>(sceneIndex) < document->GetNumScenes())
-                               ? document->GetScene(static_cast<uint32_t>(sceneIndex))
-                               : nullptr;
+    FXBase::Scene* scene = SceneAtIndex(document, m_launchSettings.m_sceneIndex);
     if (!scene) {
         DestroyRunner(runner);
         return 0;

@@ -33,10 +33,7 @@ bool IsKeyHeld(uint32_t virtualKey)
 // The scene of the document at the launch scene index; null when there is none.
 FXBase::Scene* LaunchScene(const DocumentRunner* runner, int32_t sceneIndex)
 {
-    FXBase::Document* document = runner ? runner->GetDocument() : nullptr;
-    if (!document || sceneIndex < 0 || static_cast<uint32_t>(sceneIndex) >= document->GetNumScenes())
-        return nullptr;
-    return document->GetScene(static_cast<uint32_t>(sceneIndex));
+    return Application::SceneAtIndex(runner ? runner->GetDocument() : nullptr, sceneIndex);
 }
 
 // Input events carry the document's playback position, so that in-range tests see the

@@ -375,10 +375,7 @@ int32_t Application::LoadDocument()
     SizeOutputForDocument(document);
     ORV_LOG_AT(0, kModule, 3568, "") << "Loading document completed.";
 
-    const int32_t sceneIndex = m_launchSettings.m_sceneIndex;
-    FXBase::Scene* scene = (sceneIndex >= 0 && static_cast<uint32_t>(sceneIndex) < document->GetNumScenes())
-                               ? document->GetScene(static_cast<uint32_t>(sceneIndex))
-                               : nullptr;
+    FXBase::Scene* scene = SceneAtIndex(document, m_launchSettings.m_sceneIndex);
     if (!scene) {
         DestroyRunner(runner);
         return 0;
@@ -402,6 +399,13 @@ int32_t Application::LoadDocument()
     m_runners.PushBack(runner);
     ++m_nextRunnerId;
     return runner->GetId();
+}
+
+FXBase::Scene* Application::SceneAtIndex(FXBase::Document* document, int32_t sceneIndex)
+{
+    if (!document || sceneIndex < 0 || static_cast<uint32_t>(sceneIndex) >= document->GetNumScenes())
+        return nullptr;
+    return document->GetScene(static_cast<uint32_t>(sceneIndex));
 }
 
 void Application::SizeOutputForDocument(const FXBase::Document* document)
