@@ -21,8 +21,8 @@ constexpr const char* kTextBox = "Text Box";
 
 // The properties whose change means the text is laid out anew.
 constexpr std::array<std::string_view, 12> kRebuildProperties = {
-    "Font",        "Text String",  "Kerning", "Line Spacing",         "Point Size", "Justification",
-    "Kerning Mode", "Axis",        "Size Scale", "Letter Spacing Scale", "Letter Gap", "Word Spacing"};
+    "Font", "Text String", "Kerning", "Line Spacing", "Point Size", "Justification",
+    "Kerning Mode", "Axis", "Size Scale", "Letter Spacing Scale", "Letter Gap", "Word Spacing"};
 
 constexpr std::array<std::string_view, 7> kToggleProperties = {
     "Static Geometry (Generate Only Once)", "Circular", "Fit To Box", "Render Z Only", "Render To Shadows Only",
@@ -33,7 +33,7 @@ constexpr std::array<std::string_view, 7> kDropDownProperties = {
     "Geometry Type"};
 
 constexpr std::array<std::string_view, 6> kWriteOnOffProperties = {
-    "Write Off Function",      "Write On Time",          "Write Off Time", "Write Off Time Offset",
+    "Write Off Function", "Write On Time", "Write Off Time", "Write Off Time Offset",
     "Write On Space Duration", "Write On/Off Fade Time"};
 
 template <size_t N>
