@@ -58,6 +58,7 @@ inline constexpr NodeTypePrimeRow kNodeTypePrimes[] = {
     {"Scenegraph::SelectInputNode", 2671, "Scenegraph::BaseNode", false, true},
     {"Scenegraph::OverlayLayerNode", 2789, "Scenegraph::BaseNode", false, true},
     {"Fwd::ImagePlaneNode", 2833, "Scenegraph::Node", false, true},
+    {"Scenegraph::TextNode", 2897, "Scenegraph::Node", false, true},
     {"Fwd::RenderToSurfacesNode", 2957, "Scenegraph::BaseNode", false, true},
     {"Fwd::RenderToTextureNode", 2963, "Scenegraph::BaseNode", false, true},
     {"Fwd::ObjectBakeLightingNode", 3319, "Scenegraph::BaseNode", false, false},
