@@ -350,8 +350,20 @@ TEST_F(EditorObjectRendererGpuTest, TheGizmoModelCarriesEveryLayerTheCallersDraw
         const Orvane::OrvaneResource::ObjectLayer* layer = model->FindLayer(number);
         ASSERT_NE(layer, nullptr);
         EXPECT_FALSE(layer->m_polygons.empty());
-        // The renderer's layers, so they can be drawn.
-        EXPECT_NE(dynamic_cast<const Fwd::ObjectLayer*>(layer), nullptr);
+        // The renderer's layers, so they can be drawn: a triangle per point past the second.
+        auto* drawn = dynamic_cast<Fwd::ObjectLayer*>(const_cast<Orvane::OrvaneResource::ObjectLayer*>(layer));
+        ASSERT_NE(drawn, nullptr);
+        ASSERT_TRUE(drawn->EnsureGPUData());
+        uint32_t triangles = 0;
+        for (const Orvane::OrvaneResource::ObjectPolygon& polygon : layer->m_polygons)
+            triangles += polygon.m_cornerCount >= 3 ? polygon.m_cornerCount - 2 : 0;
+        EXPECT_EQ(drawn->GetTriangleCount(), triangles);
+        uint32_t corners = 0;
+        for (const Fwd::ObjectLayer::SurfaceRange& range : drawn->GetSurfaceRanges()) {
+            EXPECT_EQ(range.m_firstCorner, corners);
+            corners += range.m_cornerCount;
+        }
+        EXPECT_EQ(corners, triangles * 3);
     }
     std::vector<std::string> names;
     for (const Orvane::OrvaneResource::ObjectSurface& surface : model->GetSurfaces())
@@ -450,6 +462,17 @@ TEST_F(EditorObjectRendererGpuTest, AGizmoLayerShowsItsSurfaceColourAndTheHighli
         EXPECT_EQ(Pixel(pixels, 20, 64)[0], 0);
         EXPECT_EQ(Pixel(pixels, 96, 10)[0], 0);
     }
+    // With no normal smoothing the face normal comes from the derivatives of the position; a
+    // face towards the eye is still lit at full strength.
+    for (Orvane::OrvaneResource::ObjectSurface& surface : renderer->GetGizmoModel()->GetSurfaces())
+        surface.m_loadedMaterial.m_normalSmoothness = 0.0f;
+    Begin();
+    renderer->DrawGizmoModel(&m_context, ArrowWorld(), 3, false, false);
+    const std::vector<uint8_t> flat = End();
+    EXPECT_NEAR(Pixel(flat, 96, 64)[0], 255, 1);
+    EXPECT_NEAR(Pixel(flat, 96, 64)[1], 26, 1);
+    for (Orvane::OrvaneResource::ObjectSurface& surface : renderer->GetGizmoModel()->GetSurfaces())
+        surface.m_loadedMaterial.m_normalSmoothness = 1.0f;
     // The model keeps its loaded colour; only the working copy changed.
     for (const Orvane::OrvaneResource::ObjectSurface& surface : renderer->GetGizmoModel()->GetSurfaces()) {
         if (surface.m_name == "RED") {
