@@ -14,12 +14,11 @@
 #include "fwd/RenderManager.h"
 #include "fwd/Shader.h"
 #include "fwd/StandardGeometry.h"
-#include "resource/Object.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Format.h"
+#include "resource/Object.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 #include <cstring>
 
