@@ -273,6 +273,8 @@ void DeferredRenderer::GenerateLightShadowMaps(DeferredLightEntry& entry, Render
                     param->SetTexture(variance);
             }
         }
+    } else if (light.m_type == kLightTypeMultiPoint || light.m_type == kLightTypeMeshArea) {
+        GenerateMeshLightShadowMaps(entry, context);
     }
 }
 
