@@ -55,6 +55,7 @@ inline constexpr NodeTypePrimeRow kNodeTypePrimes[] = {
     {"Scenegraph::FishEyeCameraNode", 2099, "Scenegraph::BaseCameraNode", false, true},
     {"Scenegraph::PointArrayNode", 2129, "Scenegraph::Node", false, true},
     {"Fwd::VideoRefineMaskSegmentationNode", 2237, "Fwd::VideoProcessingBaseNode", false, true},
+    {"Fwd::PointCacheNode", 2311, "Scenegraph::Node", false, true},
     {"Scenegraph::SelectInputNode", 2671, "Scenegraph::BaseNode", false, true},
     {"Scenegraph::OverlayLayerNode", 2789, "Scenegraph::BaseNode", false, true},
     {"Fwd::ImagePlaneNode", 2833, "Scenegraph::Node", false, true},
