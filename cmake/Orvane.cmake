@@ -171,8 +171,12 @@ function(orvane_library target)
   endif()
 endfunction()
 
+# Mesa's on-disk shader cache stays off under test: runs do not depend on what earlier runs left
+# in the home folder, and its writer thread, still busy at exit, makes the leak checker's
+# stop-the-world tracer crash in a program that found its shaders cached.
 set(ORVANE_TEST_ENV
     "SDL_VIDEODRIVER=offscreen"
+    "MESA_SHADER_CACHE_DISABLE=true"
     "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1"
     "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
     "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1"
