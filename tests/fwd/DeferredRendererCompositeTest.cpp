@@ -164,8 +164,13 @@ public:
     {
         if (event.m_kind == Fwd::ShaderEvent::kSelectTechnique && event.m_found)
             m_selected.emplace_back(event.m_key);
-        if (event.m_kind == Fwd::ShaderEvent::kDraw)
+        if (event.m_kind == Fwd::ShaderEvent::kDraw) {
             ++m_draws;
+            Gpu::Viewport viewport;
+            uint32_t count = 1;
+            D3D11::RenderDevice::CurrentContext()->RSGetViewports(&count, &viewport);
+            m_viewportX.push_back(viewport.TopLeftX);
+        }
     }
     bool Selected(const std::string& name) const
     {
@@ -174,10 +179,12 @@ public:
     void Clear()
     {
         m_selected.clear();
+        m_viewportX.clear();
         m_draws = 0;
     }
 
     std::vector<std::string> m_selected;
+    std::vector<float> m_viewportX; // of each draw
     uint32_t m_draws = 0;
 };
 
@@ -612,6 +619,8 @@ TEST_F(OutputCopyGpuTest, ModeOneDrawsTheTwoSelectionsSideBySide)
     m_renderer->CopyToOutput(m_context);
     EXPECT_EQ(m_manager->m_sortedUsedLayers.GetCount(), 2u);
     EXPECT_EQ(*m_manager->m_sortedUsedLayers.At(0), green);
+    // Two layer draws into the intermediates, then A at x = 0 and B at A's width.
+    EXPECT_EQ(log.m_viewportX, (std::vector<float>{0.0f, 0.0f, 0.0f, 64.0f}));
     ExpectColour(Output(10, 10), kRed);
     ExpectColour(Output(63, 63), kRed);
     ExpectColour(Output(64, 0), kGreen);

@@ -299,13 +299,24 @@ TEST_F(TileListGpuTest, LayersThatAreNotLitDeferredOrWhoseTechniqueIsMissingKeep
     EXPECT_EQ(m_layer->m_tileIndexTexture, nullptr);
     EXPECT_EQ(m_layer->m_msaaLightingBuffer, nullptr);
 
-    // A disabled layer keeps the slots it has.
+    // A disabled, unlit or non-deferred layer keeps the slots it has.
     m_renderer->GenerateTileLists(m_context);
     D3D11::StructuredBuffer* held = m_layer->m_tileInfoBuffer;
+    D3D11::Texture* heldIndex = m_layer->m_tileIndexTexture;
     ASSERT_NE(held, nullptr);
     m_layer->m_enabled = 0;
     m_renderer->GenerateTileLists(m_context);
     EXPECT_EQ(m_layer->m_tileInfoBuffer, held);
+    m_layer->m_enabled = 1;
+    m_layer->m_useLighting = 0;
+    m_renderer->GenerateTileLists(m_context);
+    EXPECT_EQ(m_layer->m_tileInfoBuffer, held);
+    EXPECT_EQ(m_layer->m_tileIndexTexture, heldIndex);
+    m_layer->m_useLighting = 1;
+    m_layer->m_deferred = 0;
+    m_renderer->GenerateTileLists(m_context);
+    EXPECT_EQ(m_layer->m_tileInfoBuffer, held);
+    EXPECT_EQ(m_layer->m_tileIndexTexture, heldIndex);
 }
 
 TEST_F(TileListGpuTest, DispatchArgumentsTakeOneGroupPer64ListedTiles)
