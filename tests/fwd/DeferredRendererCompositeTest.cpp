@@ -10,6 +10,7 @@
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
 #include "fwd/BaseShader.h"
+#include "fwd/DeferredTileLayout.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderLayer.h"
 #include "fwd/RenderManager.h"
@@ -360,9 +361,12 @@ TEST_F(CompositeGpuTest, LitUnlitAndBackgroundPixelsComposeByTheirTiles)
         }
 
         // Light in the lighting buffer adds to the lit pixels only: red and green 0.25,
-        // blue 0.5 in every element.
+        // blue and alpha 0.5 in every element (the two words are equal).
+        uint32_t element[2] = {};
+        Fwd::PackLightingElement(0.25f, 0.25f, 0.5f, 0.5f, element);
+        ASSERT_EQ(element[0], element[1]);
         ASSERT_NE(m_layer->m_msaaLightingBuffer, nullptr);
-        m_layer->m_msaaLightingBuffer->ClearUAV(0x38003400u);
+        m_layer->m_msaaLightingBuffer->ClearUAV(element[0]);
         NewCompositionTarget(kSize, samples);
         m_renderer->CompositeLayers(m_context, false);
         ExpectColour(Composed(3, 3), {0.35f, 0.3f, 0.7f, 1.0f});
