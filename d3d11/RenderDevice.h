@@ -121,6 +121,11 @@ public:
     // Makes the given (lent) target the output target when the output target is the first
     // target of the stack's top; answers whether it replaced.
     bool ReplaceOutputTarget(RenderTarget* target);
+    // Whether the output may take a layer's composition target in place of a copy into it.
+    // No output record of this device tells it, so it answers false and the renderer copies;
+    // tests set it to drive the adoption path.
+    bool IsDirectOutputPossible() const { return m_directOutputPossible; }
+    void SetDirectOutputPossible(bool possible) { m_directOutputPossible = possible; }
 
     // --- target and viewport binding ---------------------------------------------------
     // Binds up to 8 targets (null entries bind no view) and a depth-stencil (its read-only
@@ -292,6 +297,7 @@ protected:
     RenderTarget* m_hostTarget = nullptr;
     DepthStencil* m_hostDepth = nullptr;
     RenderTarget* m_outputTarget = nullptr;
+    bool m_directOutputPossible = false;
     RenderTarget* m_presentTarget = nullptr;
     DepthStencil* m_outputDepth = nullptr;
     Texture* m_readbackTexture = nullptr;

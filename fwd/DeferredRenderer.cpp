@@ -274,26 +274,20 @@ void DeferredRenderer::AccumulateLighting(RenderContext& context)
     context.RestoreCamera(camera);
 }
 
-// The stages below arrive with the tile lists, shadow maps, lighting, composition,
-// transparency, scattering and output copy; until then a frame draws nothing through them.
+// The stages below arrive with the lighting, transparency and scattering; until then a
+// frame draws nothing through them.
 
 void DeferredRenderer::LightLayers(RenderContext&) {}
-
-void DeferredRenderer::CompositeLayers(RenderContext&, bool) {}
 
 void DeferredRenderer::ResolveAlphaOIT(RenderContext&, RenderManager&) {}
 
 void DeferredRenderer::GenerateLightScattering(RenderContext&) {}
 
-// The frame ends here: the lights' borrowed resources go back to the cache.
-void DeferredRenderer::CopyToOutput(RenderContext&)
-{
-    ReleaseLightResources();
-}
-
 void DeferredRenderer::GenerateOITOffsetCounts(RenderContext&, RenderManager&) {}
 
 void DeferredRenderer::DownsampleOITDepths(RenderContext&, RenderLayer&) {}
+
+void DeferredRenderer::CompositeOIT(RenderContext&, RenderLayer&) {}
 
 void DeferredRenderer::AccumulateRenderPass(RenderContext&, D3D11::RenderTarget*, D3D11::RenderTarget*, bool) {}
 

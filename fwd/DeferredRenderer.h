@@ -125,7 +125,7 @@ public:
     // creates the light buffers, argument buffers, sample sets and the draw-call generator.
     // Without a device the GPU members stay null and the jobs and their queueing work alone.
     DeferredRenderer();
-    ~DeferredRenderer();
+    virtual ~DeferredRenderer();
 
     DeferredRenderer(const DeferredRenderer&) = delete;
     DeferredRenderer& operator=(const DeferredRenderer&) = delete;
@@ -143,14 +143,13 @@ public:
     // Classifies one layer's G-buffer into its tile data (DeferredRendererTiles.cpp); the
     // seven tile slots of the layer are replaced as a group.
     void GenerateTileMSAAList(RenderContext& context, RenderLayer& layer);
-    // Reduces the layer's transparency depths per tile; runs after its tile pass.
-    void DownsampleOITDepths(RenderContext& context, RenderLayer& layer);
+    // Reduces the layer's transparency depths per tile; runs after its tile pass when the
+    // layer holds its transparency count buffer. Virtual so that a test can see it reached.
+    virtual void DownsampleOITDepths(RenderContext& context, RenderLayer& layer);
     void LightLayers(RenderContext& context);
-    void CompositeLayers(RenderContext& context, bool early);
     void ResolveAlphaOIT(RenderContext& context, RenderManager& renderManager);
     void GenerateLightScattering(RenderContext& context);
     void ResolveMSAA(RenderContext& context, RenderManager& renderManager);
-    void CopyToOutput(RenderContext& context);
     void GenerateOITOffsetCounts(RenderContext& context, RenderManager& renderManager);
 
     // Resolves the layer's multi-sampled targets.
@@ -246,6 +245,41 @@ public:
     static D3D11::ConstantBuffer* CreateAreaLightSampleBuffer();
     // The 256 records (x, y, 0, 0) that CreateAreaLightSampleBuffer uploads.
     static void FillAreaLightSamples(float samples[][4]);
+
+    // ---- Composition and output copy (DeferredRendererComposite.cpp) ---------------------
+    // Composes every enabled, tiled layer whose composite-early flag equals `early` into its
+    // composition target (tile-classified, or the view mode's debug view), then its
+    // transparent samples over it.
+    void CompositeLayers(RenderContext& context, bool early);
+    // Draws the composition targets of the used layers, in composite order, onto the current
+    // render target (or hands a single suitable one to the device), then gives the lights'
+    // resources back.
+    void CopyToOutput(RenderContext& context);
+    // The lit layer's light (with its ambient colour) into the target, for the lighting-bake
+    // nodes; only while the compositing slot has an active effect.
+    void OutputLightingBuffer(D3D11::RenderTarget* target, RenderContext& context, RenderManager& renderManager,
+                              RenderLayer& layer);
+    // Composes the layer's lit transparent samples over its composition target.
+    void CompositeOIT(RenderContext& context, RenderLayer& layer);
+    // The sum of the colours (omni-ambient lights) and ambient colours (other lights) of the
+    // context's lights that reach every object and that the layer includes.
+    void GetTotalAmbientColour(const RenderContext& context, const RenderLayer& layer, float colour[4]) const;
+    // The debug technique of a view mode; null for the tile-classified composition.
+    static const char* GetViewModeTechnique(uint32_t viewMode, bool normalRenderMode, bool deferredShading);
+    // The output-copy technique of an alpha mode (0 and 7 copy, the others blend).
+    static const char* GetCopyTechnique(int32_t alphaMode, bool blend);
+    // Whether an output mode draws a layer of the output selection, and on which side
+    // (modes 0 and 1: bit 0 of the selection; 2 and 3: only layers whose bit 0 is mode - 2,
+    // side 0). Other modes draw like mode 0.
+    static bool GetOutputSide(int32_t outputMode, uint32_t outputSelection, uint32_t& side);
+    // Thread groups of the tile analysis over a w x h G-buffer: one thread per tile, 8 x 8
+    // tiles a group.
+    static void GetCompositeTileGroups(uint32_t width, uint32_t height, uint32_t& groupsX, uint32_t& groupsY);
+    // Draws technique `name` of the compositing effect with the full-screen quad onto the
+    // current target; false when it is missing.
+    bool DrawCompositeQuad(RenderContext& context, const char* name);
+    // The tile-classified composition of one layer.
+    void CompositeLayerTiles(RenderContext& context, RenderLayer& layer);
 
     // ---- Shadow maps (DeferredRendererShadows.cpp) ---------------------------------------
     // What the shadow-map stage makes for a light of a type, shadow map type and size.

@@ -3,7 +3,13 @@
 // classification kernel and every later per-tile pass share:
 // - the pixel index p is tile-major: (tile y * tilesX + tile x) * 64 + (y % 8) * 8 + x % 8,
 //   over P = tilesX * tilesY * 64 pixels;
-// - the lighting element of sample s of pixel p is s * P + p.
+// - the lighting element of sample s of pixel p is s * P + p; it holds the four channels
+//   as 16-bit floats, red and blue in the first word, green and alpha in the second (low
+//   half first);
+// - composition sorts the listed tiles into three lists whose entries pack tile x in the
+//   low and tile y in the high 16 bits.
+
+#include "Core/Math/Half.h"
 
 #include <cstdint>
 
@@ -34,6 +40,13 @@ inline uint32_t GetTilePixelIndex(uint32_t x, uint32_t y, uint32_t tilesX)
 inline uint32_t GetLightingElement(uint32_t sample, uint32_t pixelIndex, uint32_t pixelCount)
 {
     return sample * pixelCount + pixelIndex;
+}
+
+// A lighting element of the colour (r, g, b, a).
+inline void PackLightingElement(float r, float g, float b, float a, uint32_t element[2])
+{
+    element[0] = uint32_t(Core::FloatToHalf(r)) | (uint32_t(Core::FloatToHalf(b)) << 16);
+    element[1] = uint32_t(Core::FloatToHalf(g)) | (uint32_t(Core::FloatToHalf(a)) << 16);
 }
 
 } // namespace Orvane::Fwd

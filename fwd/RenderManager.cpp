@@ -387,6 +387,16 @@ void RenderManager::PrepareDrawcalls(RenderContext& context)
 {
     context.UpdateViewProjectionMatrices();
     // The elements, their lists, materials and lights are prepared with the drawcalls.
+    SortUsedLayers();
+    CollectElements(context);
+    UploadMaterialParameters();
+    UpdateForwardLights(context);
+    m_prepared = 1;
+    m_deferredRenderer->AddRenderJobs(context, *this);
+}
+
+void RenderManager::SortUsedLayers()
+{
     m_sortedUsedLayers.Clear();
     for (uint32_t i = 0; i < m_usedLayers.GetCount(); ++i)
         m_sortedUsedLayers.PushBack(*m_usedLayers.At(i));
@@ -398,11 +408,6 @@ void RenderManager::PrepareDrawcalls(RenderContext& context)
             return ka < kb;
         });
     }
-    CollectElements(context);
-    UploadMaterialParameters();
-    UpdateForwardLights(context);
-    m_prepared = 1;
-    m_deferredRenderer->AddRenderJobs(context, *this);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -264,8 +264,18 @@ public:
     // The process-wide test hook (null: none).
     static void SetTestHook(RenderManagerTestHook* hook) { s_testHook = hook; }
 
+    // Rebuilds m_sortedUsedLayers: the used layers by ascending composite order, layers of
+    // equal order in used-list order.
+    void SortUsedLayers();
+
     // --- view settings (set by the scene) -----------------------------------------------
     uint8_t m_includeAll = 0;            // every element takes part in every pass it is offered
+    // The shading view mode that composition shows (0: the lit image; the others are the
+    // debug views of the G-buffer).
+    uint32_t m_viewMode = 0;
+    // Cleared while the scene renders in one of its special render modes: composition then
+    // shows every layer's colour buffer.
+    uint8_t m_normalRenderMode = 1;
     int32_t m_linearSpaceLighting = 0;   // "MATERIALLINEARSPACELIGHTING"; "LINEAR_SPACE_LIGHTING"
     uint8_t m_motionVectors = 0;         // "MOTION_BLUR"; set during traversal
 
@@ -309,7 +319,9 @@ public:
     uint8_t m_outputPremultipliedAlpha = 0; // written by the scene every sample
     // Set while the composition targets still hold linear colour; the MSAA resolve clears it.
     uint8_t m_outputGamma = 0;
-    int32_t m_sideBySideMode = 0;           // written by the scene every sample
+    // The output mode, written by the scene every sample: 0 layers over each other, 1 the
+    // two output selections side by side, 2 and 3 only the layers of output selection 0 or 1.
+    int32_t m_sideBySideMode = 0;
     uint32_t m_elementCounter = 0;       // insertion number of the next drawcall
     uint64_t m_objectIdMask[2] = {~0ull, ~0ull};
     uint32_t m_sceneTriangleCount = 0;   // "SCENETRIANGLECOUNT"

@@ -682,6 +682,7 @@ void Scene::ApplyFrameSettings(RenderContext& context, bool includeAll)
     manager.m_viewportShadingMode = m_viewportShadingMode;
     manager.m_outputPremultipliedAlpha = m_outputPremultipliedAlpha;
     manager.m_sideBySideMode = m_sideBySideMode;
+    manager.m_viewMode = m_viewMode;
     manager.m_instanceCulling = m_vrOptimisations ? 0 : 1;
     manager.m_textureRefresh = m_vrOptimisations ? 0 : 1;
     context.m_vrResolutionScale = m_vrOptimisations ? 0.5f : 1.0f;

@@ -4,6 +4,7 @@
 #include "fwd/DeferredTileLayout.h"
 
 #include "d3d11/DepthStencil.h"
+#include "d3d11/DrawIndirectArgumentBuffer.h"
 #include "d3d11/RawBuffer.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
@@ -21,6 +22,7 @@
 #include "platform/gpu/Resource.h"
 
 #include "FwdGpuTest.h"
+#include "GBufferTestWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -115,61 +117,19 @@ protected:
 
     // G-buffer of n samples; pixels of the covered rectangle get material (x / 8) % 2 on
     // normal (0, 0, 1) at device depth 0.25, or 0.75 for x >= 8.
-    void WriteGBuffer(uint32_t samples)
+    void WriteGBuffer(uint32_t samples, float coverWidth = 19.5f, float coverHeight = 12.0f)
     {
-        D3D11::RenderTargetCache* cache = Cache();
-        D3D11::RenderTarget** slots[Fwd::kGBufferTargetCount] = {
-            &m_layer->m_colourBuffer,        &m_layer->m_normalBuffer,     &m_layer->m_specularBuffer,
-            &m_layer->m_bakedLightingBuffer, &m_layer->m_faceNormalBuffer, &m_layer->m_motionBuffer};
-        D3D11::RenderTarget* targets[Fwd::kGBufferTargetCount] = {};
-        const float zero[4] = {0, 0, 0, 0};
-        Gpu::Context* gpu = D3D11::RenderDevice::CurrentContext();
-        for (uint32_t t = 0; t < Fwd::kGBufferTargetCount; ++t) {
-            *slots[t] = cache->LockRenderTarget(kSize, kSize, Fwd::kGBufferFormats[t], samples);
-            ASSERT_NE(*slots[t], nullptr);
-            targets[t] = *slots[t];
-            gpu->ClearRenderTargetView(targets[t]->GetView(), zero);
-        }
-        m_layer->m_depthStencil = cache->LockDepthStencil(kSize, kSize, Gpu::FORMAT_D24_UNORM_S8_UINT, samples);
-        ASSERT_NE(m_layer->m_depthStencil, nullptr);
-        gpu->ClearDepthStencilView(m_layer->m_depthStencil->GetView(), Gpu::CLEAR_DEPTH | Gpu::CLEAR_STENCIL, 1.0f, 0);
-
         std::vector<Fwd::GBufferTestValue> values(kSize * kSize);
         for (uint32_t y = 0; y < kSize; ++y)
             for (uint32_t x = 0; x < kSize; ++x) {
                 Fwd::GBufferTestValue& v = values[y * kSize + x];
-                std::memset(&v, 0, sizeof(v));
-                v.m_albedoCoverage[0] = v.m_albedoCoverage[3] = 1.0f;
-                v.m_normal[2] = 1.0f;
-                v.m_faceNormal[2] = 1.0f;
+                v = Orvane::Test::MakeGBufferValue(1.0f, 0.0f, 0.0f, true);
                 v.m_materialIndex = (x / 8) % 2;
                 v.m_depth = x >= 8 ? 0.75f : 0.25f;
             }
-        auto* input = new D3D11::StructuredBuffer();
-        ASSERT_TRUE(input->Create(kSize * kSize, sizeof(Fwd::GBufferTestValue), false, false, values.data()));
-        auto* writerEffect = new Fwd::BaseShader();
-        Fwd::BaseShader& writer = *writerEffect;
-        ASSERT_TRUE(Fwd::CreateBuiltInEffect("GBufferTestWriter", writer)) << writer.GetErrorText();
-        writer.GetParameterBySemantic("GBUFFERTESTVALUES")->SetStructuredBuffer(input);
-        writer.GetParameterBySemantic("GBUFFERTESTWIDTH")->SetUInt(kSize);
-        ASSERT_TRUE(m_device->SetRenderTargets(targets, Fwd::kGBufferTargetCount, m_layer->m_depthStencil, false));
-        Gpu::Viewport viewport;
-        viewport.TopLeftX = 0.0f;
-        viewport.TopLeftY = 0.0f;
-        viewport.Width = 19.5f;
-        viewport.Height = 12.0f;
-        viewport.MinDepth = 0.0f;
-        viewport.MaxDepth = 1.0f;
-        gpu->RSSetViewports(1, &viewport);
-        ASSERT_TRUE(writer.SelectTechnique(writer.GetTechniqueByName("WriteGBuffer")));
-        ASSERT_TRUE(writer.ApplyPass(0));
-        gpu->IASetPrimitiveTopology(Gpu::PRIMITIVE_TOPOLOGY_TRIANGLELIST);
-        gpu->Draw(3, 0);
-        writer.EndPass();
-        m_device->SetRenderTargets(nullptr, 0, nullptr, false);
-        input->Release();
-        writerEffect->Release();
-
+        const float background[4] = {0, 0, 0, 0};
+        Orvane::Test::WriteTestGBuffer(*m_device, *m_layer, kSize, samples, values, coverWidth, coverHeight,
+                                       background);
     }
 
     // Two materials: flag 0x1 and 0x4.
@@ -184,20 +144,26 @@ protected:
         m_layer->m_materialParametersBuffer = m_materials; // bound with the layer's buffers
     }
 
-    // The first word of a raw buffer, copied through a staging buffer of the same size.
-    static uint32_t ReadRawWord(const D3D11::RawBuffer& raw)
+    // The first `count` words of a GPU buffer of `bytes` bytes, copied through a staging
+    // buffer of the same size.
+    static std::vector<uint32_t> ReadWords(Gpu::Buffer* buffer, uint32_t bytes, uint32_t count)
     {
-        uint32_t word = 0xDEADBEEFu;
+        std::vector<uint32_t> words(count, 0xDEADBEEFu);
         auto* staging = new D3D11::StructuredBuffer();
-        if (staging->CreateStaging(4, 4)) {
-            D3D11::RenderDevice::CurrentContext()->CopyResource(staging->GetBuffer(), raw.GetBuffer());
+        if (count * 4 <= bytes && staging->CreateStaging(bytes / 4, 4)) {
+            D3D11::RenderDevice::CurrentContext()->CopyResource(staging->GetBuffer(), buffer);
             if (const void* data = staging->LockRead(true)) {
-                std::memcpy(&word, data, 4);
+                std::memcpy(words.data(), data, count * 4);
                 staging->Unlock();
             }
         }
         staging->Release();
-        return word;
+        return words;
+    }
+    static uint32_t ReadRawWord(const D3D11::RawBuffer& raw) { return ReadWords(raw.GetBuffer(), raw.GetSize(), 1)[0]; }
+    static std::vector<uint32_t> ReadDispatchArgs(const D3D11::DrawIndirectArgumentBuffer& args)
+    {
+        return ReadWords(args.GetBuffer(), args.GetDesc().ByteWidth, 3);
     }
 
     template <typename T>
@@ -273,8 +239,9 @@ TEST_F(TileListGpuTest, CoveredTilesAreListedWithTheirBoundsFlagsAndIndices)
 
         // The counter reaches the count buffer and the dispatch arguments (one group per
         // 64 tiles).
-        EXPECT_NE(m_layer->GetTileDispatchArgs(), nullptr);
+        ASSERT_NE(m_layer->GetTileDispatchArgs(), nullptr);
         EXPECT_EQ(ReadRawWord(*m_layer->m_tileInfoCountBuffer), 6u);
+        EXPECT_EQ(ReadDispatchArgs(*m_layer->GetTileDispatchArgs()), (std::vector<uint32_t>{1, 1, 1}));
 
         // Pixel sample info: interior covered pixels light one sample, the edge column lights
         // its covered samples, uncovered pixels none.
@@ -332,13 +299,91 @@ TEST_F(TileListGpuTest, LayersThatAreNotLitDeferredOrWhoseTechniqueIsMissingKeep
     EXPECT_EQ(m_layer->m_tileIndexTexture, nullptr);
     EXPECT_EQ(m_layer->m_msaaLightingBuffer, nullptr);
 
-    // A disabled layer keeps the slots it has.
+    // A disabled, unlit or non-deferred layer keeps the slots it has.
     m_renderer->GenerateTileLists(m_context);
     D3D11::StructuredBuffer* held = m_layer->m_tileInfoBuffer;
+    D3D11::Texture* heldIndex = m_layer->m_tileIndexTexture;
     ASSERT_NE(held, nullptr);
     m_layer->m_enabled = 0;
     m_renderer->GenerateTileLists(m_context);
     EXPECT_EQ(m_layer->m_tileInfoBuffer, held);
+    m_layer->m_enabled = 1;
+    m_layer->m_useLighting = 0;
+    m_renderer->GenerateTileLists(m_context);
+    EXPECT_EQ(m_layer->m_tileInfoBuffer, held);
+    EXPECT_EQ(m_layer->m_tileIndexTexture, heldIndex);
+    m_layer->m_useLighting = 1;
+    m_layer->m_deferred = 0;
+    m_renderer->GenerateTileLists(m_context);
+    EXPECT_EQ(m_layer->m_tileInfoBuffer, held);
+    EXPECT_EQ(m_layer->m_tileIndexTexture, heldIndex);
+}
+
+TEST_F(TileListGpuTest, DispatchArgumentsTakeOneGroupPer64ListedTiles)
+{
+    // Counts written straight into the layer's count buffer; an uncovered G-buffer lists
+    // none.
+    for (uint32_t tiles : {0u, 1u, 64u, 65u, 128u, 129u, 4096u}) {
+        SCOPED_TRACE(testing::Message() << tiles << " tiles");
+        auto* count = new D3D11::RawBuffer();
+        ASSERT_TRUE(count->Create(16, false, true));
+        const uint32_t words[4] = {tiles, 0, 0, 0};
+        void* data = count->Lock();
+        ASSERT_NE(data, nullptr);
+        std::memcpy(data, words, sizeof(words));
+        count->Unlock();
+        m_layer->m_tileInfoCountBuffer = count;
+        m_layer->GenerateTileDispatchArgs();
+        m_layer->m_tileInfoCountBuffer = nullptr;
+        count->Release();
+        ASSERT_NE(m_layer->GetTileDispatchArgs(), nullptr);
+        EXPECT_EQ(ReadDispatchArgs(*m_layer->GetTileDispatchArgs()), (std::vector<uint32_t>{(tiles + 63) / 64, 1, 1}));
+    }
+
+    m_renderer = new Fwd::DeferredRenderer();
+    WriteGBuffer(1, 0.0f, 0.0f);
+    BindMaterials();
+    m_renderer->GenerateTileLists(m_context);
+    ASSERT_NE(m_layer->m_tileInfoCountBuffer, nullptr);
+    EXPECT_EQ(ReadRawWord(*m_layer->m_tileInfoCountBuffer), 0u);
+    EXPECT_EQ(ReadDispatchArgs(*m_layer->GetTileDispatchArgs()), (std::vector<uint32_t>{0, 1, 1}));
+}
+
+// A renderer that records the layers whose transparency depths it is asked to reduce.
+class OITProbeRenderer : public Fwd::DeferredRenderer {
+public:
+    void DownsampleOITDepths(Fwd::RenderContext&, Fwd::RenderLayer& layer) override { m_layers.push_back(&layer); }
+    std::vector<Fwd::RenderLayer*> m_layers;
+};
+
+TEST_F(TileListGpuTest, AHeldTransparencyCountBufferReachesTheDepthReduction)
+{
+    auto* probe = new OITProbeRenderer();
+    m_renderer = probe;
+    WriteGBuffer(1);
+    BindMaterials();
+
+    // Without a count buffer the reduction does not run.
+    m_renderer->GenerateTileLists(m_context);
+    EXPECT_TRUE(probe->m_layers.empty());
+
+    m_layer->m_oitCountBuffer = Cache()->LockRenderTarget(kSize, kSize, Gpu::FORMAT_R16_FLOAT, 1);
+    ASSERT_NE(m_layer->m_oitCountBuffer, nullptr);
+    m_renderer->GenerateTileLists(m_context);
+    EXPECT_EQ(probe->m_layers, std::vector<Fwd::RenderLayer*>{m_layer});
+
+    // It still runs when the classification technique is missing.
+    auto* empty = new Fwd::BaseShader();
+    const char* source = "float Unused : UNUSEDVALUE = 0;\n";
+    ASSERT_TRUE(Fwd::CreateEffectFromSource("empty.fx", source, std::strlen(source), *empty, nullptr))
+        << empty->GetErrorText();
+    Fwd::BaseShader* previous = m_renderer->m_compositingShader.m_active;
+    m_renderer->m_compositingShader.m_active = empty;
+    m_renderer->GenerateTileLists(m_context);
+    m_renderer->m_compositingShader.m_active = previous;
+    empty->Release();
+    EXPECT_EQ(probe->m_layers.size(), 2u);
+    EXPECT_EQ(m_layer->m_tileInfoBuffer, nullptr);
 }
 
 } // namespace DeferredRendererTilesTests

@@ -389,3 +389,533 @@ technique11 ResolveLinearToGamma
         SetRasterizerState(CompositeNoCull);
     }
 }
+
+// ---------------------------------------------------------------------------------------
+// Layer composition. Each lit layer's tiles are sorted by "AnalyseCompositeTiles" into
+// three lists (entries pack tile x in the low and tile y in the high 16 bits): tiles
+// without a lit pixel, lit tiles, and lit tiles with multisampled edges (TILE_FLAGS_HASMSAA).
+// Each list is drawn as one quad per tile with its technique:
+//   lit pixel        lighting + albedo * TOTALAMBIENTCOLOUR + baked light
+//   unlit pixel      albedo + baked light (specular a = 0)
+//   background       the G-buffer colour target's cleared colour
+// with the colour target's alpha. The multisampled techniques shade every sample; a sample
+// takes the lighting of the sample its per-sample word names.
+// ---------------------------------------------------------------------------------------
+
+Texture2DMS<float4> CompositeColourBufferMS : COLOURBUFFERMS;
+Texture2DMS<float4> CompositeSpecularBufferMS : SPECULARBUFFERMS;
+Texture2DMS<float4> CompositeBakedLightingBufferMS : BAKEDLIGHTINGBUFFERMS;
+Texture2DMS<float4> CompositeMotionBufferMS : MOTIONBUFFERMS;
+Texture2D<float4> CompositeMotionBuffer : MOTIONBUFFER;
+uint CompositeNumSamples : RENDERLAYERNUMMULTISAMPLES = 1;
+StructuredBuffer<DeferredTileInfo> CompositeTileInfos : DEFERREDTILEINFOBUFFER;
+Texture2D<uint> CompositeTileIndexTexture : TILEINDEXTEXTURE;
+StructuredBuffer<uint2> CompositeLightingMSAA : LIGHTINGMSAABUFFER;
+StructuredBuffer<uint> CompositeTileMSAACounts : TILEMSAACOUNTSBUFFER;
+StructuredBuffer<uint2> CompositePixelSampleInfo : PIXELSAMPLEINFOBUFFER;
+StructuredBuffer<float> CompositeObjectParameters : OBJECTPARAMETERSBUFFER;
+float4 TotalAmbientColour : TOTALAMBIENTCOLOUR = float4(0, 0, 0, 0);
+
+RWStructuredBuffer<uint> RWUnlitTiles : RWUNLITTILEBUFFER;
+RWStructuredBuffer<uint> RWLitTiles : RWLITTILEBUFFER;
+RWStructuredBuffer<uint> RWLitTilesMSAA : RWLITTILEMSAABUFFER;
+StructuredBuffer<uint> CompositeTileList : COMPOSITETILEBUFFER;
+
+uint CompositeSampleCount()
+{
+    return max(CompositeNumSamples, 1u);
+}
+
+uint2 CompositeGBufferSize()
+{
+    uint width = 0;
+    uint height = 0;
+    if (CompositeSampleCount() <= 1) {
+        DeferredNormalBuffer.GetDimensions(width, height);
+    } else {
+        uint samples = 0;
+        TileNormalBufferMS.GetDimensions(width, height, samples);
+    }
+    return uint2(max(width, 1u), max(height, 1u));
+}
+
+// The G-buffer pixel under texture coordinates of a full-target quad.
+uint2 CompositeGBufferPixel(float2 uv)
+{
+    uint2 size = CompositeGBufferSize();
+    return min(uint2(max(uv, 0.0) * float2(size)), size - 1);
+}
+
+uint CompositePixelIndex(uint2 pixel)
+{
+    return ((pixel.y / TILE_SIZE) * TileNumTilesX + pixel.x / TILE_SIZE) * TILE_SIZE * TILE_SIZE +
+           (pixel.y % TILE_SIZE) * TILE_SIZE + pixel.x % TILE_SIZE;
+}
+
+uint CompositePixelCount()
+{
+    return TileNumTilesX * TileNumTilesY * TILE_SIZE * TILE_SIZE;
+}
+
+// One packed lighting element: red and blue in the first word, green and alpha in the
+// second, each a 16-bit float.
+float4 CompositeUnpackLighting(uint2 w)
+{
+    return float4(f16tof32(w.x & 0xFFFFu), f16tof32(w.y & 0xFFFFu), f16tof32(w.x >> 16), f16tof32(w.y >> 16));
+}
+
+struct CompositeSample
+{
+    float4 m_colour;
+    float4 m_normal;
+    float4 m_specular;
+    float4 m_baked;
+};
+
+CompositeSample CompositeLoadSample(uint2 pixel, uint sample)
+{
+    CompositeSample s;
+    if (CompositeSampleCount() <= 1) {
+        int3 location = int3(pixel, 0);
+        s.m_colour = DeferredColourBuffer.Load(location);
+        s.m_normal = DeferredNormalBuffer.Load(location);
+        s.m_specular = DeferredSpecularBuffer.Load(location);
+        s.m_baked = DeferredBakedLightingBuffer.Load(location);
+    } else {
+        int2 location = int2(pixel);
+        s.m_colour = CompositeColourBufferMS.Load(location, sample);
+        s.m_normal = TileNormalBufferMS.Load(location, sample);
+        s.m_specular = CompositeSpecularBufferMS.Load(location, sample);
+        s.m_baked = CompositeBakedLightingBufferMS.Load(location, sample);
+    }
+    return s;
+}
+
+float4 CompositeMotion(uint2 pixel, uint sample)
+{
+    if (CompositeSampleCount() <= 1)
+        return CompositeMotionBuffer.Load(int3(pixel, 0));
+    return CompositeMotionBufferMS.Load(int2(pixel), sample);
+}
+
+bool CompositeSampleIsLit(CompositeSample s)
+{
+    return GBufferHasSurface(s.m_normal) && DecodeGBufferLit(s.m_specular);
+}
+
+// The composed colour of one sample; `lightingSample` names the sample whose lighting it
+// takes.
+float4 CompositeSampleColour(uint2 pixel, uint sample, uint lightingSample)
+{
+    CompositeSample s = CompositeLoadSample(pixel, sample);
+    if (!GBufferHasSurface(s.m_normal))
+        return s.m_colour;
+    float3 rgb = s.m_colour.rgb + s.m_baked.rgb;
+    if (DecodeGBufferLit(s.m_specular)) {
+        uint element = lightingSample * CompositePixelCount() + CompositePixelIndex(pixel);
+        float4 light = CompositeUnpackLighting(CompositeLightingMSAA[element]);
+        rgb = light.rgb + s.m_colour.rgb * TotalAmbientColour.rgb + s.m_baked.rgb;
+    }
+    return float4(rgb, s.m_colour.a);
+}
+
+// One thread per tile, 8 x 8 tiles a group.
+[numthreads(8, 8, 1)]
+void AnalyseCompositeTilesCS(uint3 id : SV_DispatchThreadID)
+{
+    uint2 tile = id.xy;
+    if (tile.x >= TileNumTilesX || tile.y >= TileNumTilesY)
+        return;
+    uint index = CompositeTileIndexTexture.Load(int3(tile, 0));
+    bool lit = false;
+    bool msaa = false;
+    if (index != 0xFFFFFFFFu) {
+        msaa = (CompositeTileInfos[index].m_materialFlags & TILE_FLAGS_HASMSAA) != 0;
+        uint2 size = CompositeGBufferSize();
+        uint samples = msaa ? CompositeSampleCount() : 1u;
+        for (uint i = 0; i < TILE_SIZE * TILE_SIZE && !lit; ++i) {
+            uint2 pixel = tile * TILE_SIZE + uint2(i % TILE_SIZE, i / TILE_SIZE);
+            if (pixel.x >= size.x || pixel.y >= size.y)
+                continue;
+            for (uint s = 0; s < samples && !lit; ++s)
+                lit = CompositeSampleIsLit(CompositeLoadSample(pixel, s));
+        }
+    }
+    uint entry = tile.x | (tile.y << 16);
+    if (!lit) {
+        uint slot = RWUnlitTiles.IncrementCounter();
+        RWUnlitTiles[slot] = entry;
+    } else if (msaa) {
+        uint slot = RWLitTilesMSAA.IncrementCounter();
+        RWLitTilesMSAA[slot] = entry;
+    } else {
+        uint slot = RWLitTiles.IncrementCounter();
+        RWLitTiles[slot] = entry;
+    }
+}
+
+struct CompositeTileOut
+{
+    float4 m_position : SV_Position;
+    float2 m_gbuffer : TEXCOORD0; // G-buffer pixel coordinates
+};
+
+// Six vertices per listed tile: two triangles over the tile's pixels.
+CompositeTileOut CompositeTileVS(uint id : SV_VertexID)
+{
+    uint entry = CompositeTileList[id / 6];
+    uint corner = id % 6;
+    uint2 c = uint2((corner == 1 || corner == 4 || corner == 5) ? 1 : 0, (corner == 2 || corner == 3 || corner == 5) ? 1 : 0);
+    float2 size = float2(CompositeGBufferSize());
+    float2 g = min(float2(uint2(entry & 0xFFFFu, entry >> 16) * TILE_SIZE + c * TILE_SIZE), size);
+    CompositeTileOut o;
+    o.m_position = float4(g.x / size.x * 2.0 - 1.0, 1.0 - g.y / size.y * 2.0, 0.5, 1.0);
+    o.m_gbuffer = g;
+    return o;
+}
+
+uint2 CompositeTilePixel(float2 g)
+{
+    return min(uint2(max(g, 0.0)), CompositeGBufferSize() - 1);
+}
+
+float4 CompositeLightingMSAAUnlitPS(CompositeTileOut i, uint sample : SV_SampleIndex) : SV_Target
+{
+    return CompositeSampleColour(CompositeTilePixel(i.m_gbuffer), sample, 0);
+}
+
+float4 CompositeLightingNoMSAAPS(CompositeTileOut i) : SV_Target
+{
+    return CompositeSampleColour(CompositeTilePixel(i.m_gbuffer), 0, 0);
+}
+
+float4 CompositeLightingMSAAPS(CompositeTileOut i, uint sample : SV_SampleIndex) : SV_Target
+{
+    uint2 pixel = CompositeTilePixel(i.m_gbuffer);
+    uint lightingSample = CompositeTileMSAACounts[sample * CompositePixelCount() + CompositePixelIndex(pixel)];
+    return CompositeSampleColour(pixel, sample, min(lightingSample, CompositeSampleCount() - 1));
+}
+
+technique11 AnalyseCompositeTiles { pass P0 { SetComputeShader(CompileShader(cs_5_0, AnalyseCompositeTilesCS())); } }
+
+technique11 CompositeLightingMSAAUnlit
+{
+    pass P0
+    {
+        SetVertexShader(CompileShader(vs_5_0, CompositeTileVS()));
+        SetGeometryShader(NULL);
+        SetPixelShader(CompileShader(ps_5_0, CompositeLightingMSAAUnlitPS()));
+        SetBlendState(CompositeNoBlend, float4(0, 0, 0, 0), 0xFFFFFFFF);
+        SetDepthStencilState(CompositeNoDepth, 0);
+        SetRasterizerState(CompositeNoCull);
+    }
+}
+
+technique11 CompositeLightingNoMSAA
+{
+    pass P0
+    {
+        SetVertexShader(CompileShader(vs_5_0, CompositeTileVS()));
+        SetGeometryShader(NULL);
+        SetPixelShader(CompileShader(ps_5_0, CompositeLightingNoMSAAPS()));
+        SetBlendState(CompositeNoBlend, float4(0, 0, 0, 0), 0xFFFFFFFF);
+        SetDepthStencilState(CompositeNoDepth, 0);
+        SetRasterizerState(CompositeNoCull);
+    }
+}
+
+technique11 CompositeLightingMSAA
+{
+    pass P0
+    {
+        SetVertexShader(CompileShader(vs_5_0, CompositeTileVS()));
+        SetGeometryShader(NULL);
+        SetPixelShader(CompileShader(ps_5_0, CompositeLightingMSAAPS()));
+        SetBlendState(CompositeNoBlend, float4(0, 0, 0, 0), 0xFFFFFFFF);
+        SetDepthStencilState(CompositeNoDepth, 0);
+        SetRasterizerState(CompositeNoCull);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Output-size copies of a layer rendered at another size: normal and specular into the two
+// auxiliary targets, motion into the composite motion target, depth into the bound
+// depth-stencil (the pass's rasteriser state keeps the scissor rectangle).
+// ---------------------------------------------------------------------------------------
+
+DepthStencilState CompositeWriteDepth
+{
+    DepthEnable = TRUE;
+    DepthWriteMask = ALL;
+    DepthFunc = ALWAYS;
+};
+
+RasterizerState CompositeScissor
+{
+    CullMode = NONE;
+    FillMode = SOLID;
+    ScissorEnable = TRUE;
+};
+
+struct CopyMotionAndDepthOut
+{
+    float4 m_aux0 : SV_Target0;
+    float4 m_aux1 : SV_Target1;
+    float4 m_motion : SV_Target2;
+};
+
+CopyMotionAndDepthOut CopyMotionAndDepthPS(CompositeQuadOut i, uint sample : SV_SampleIndex, out float depth : SV_Depth)
+{
+    uint2 pixel = CompositeGBufferPixel(i.m_uv);
+    uint s = min(sample, CompositeSampleCount() - 1);
+    CompositeSample g = CompositeLoadSample(pixel, s);
+    CopyMotionAndDepthOut o;
+    o.m_aux0 = g.m_normal;
+    o.m_aux1 = g.m_specular;
+    o.m_motion = CompositeMotion(pixel, s);
+    depth = CompositeSampleCount() <= 1 ? DeferredDepthBuffer.Load(int3(pixel, 0)) : TileDepthBufferMS.Load(int2(pixel), s);
+    return o;
+}
+
+technique11 CopyMotionAndDepth
+{
+    pass P0
+    {
+        SetVertexShader(CompileShader(vs_5_0, CompositeQuadVS()));
+        SetGeometryShader(NULL);
+        SetPixelShader(CompileShader(ps_5_0, CopyMotionAndDepthPS()));
+        SetBlendState(CompositeNoBlend, float4(0, 0, 0, 0), 0xFFFFFFFF);
+        SetDepthStencilState(CompositeWriteDepth, 0);
+        SetRasterizerState(CompositeScissor);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// View modes: debug views of the G-buffer drawn over the composition target, per sample,
+// opaque.
+// ---------------------------------------------------------------------------------------
+
+#define SHOW_NORMALS 0
+#define SHOW_COLOURS 1
+#define SHOW_UNIQUE_LIT_SAMPLES 2
+#define SHOW_METALLICNESS 3
+#define SHOW_ROUGHNESS 4
+#define SHOW_DIFFUSE_LIGHT_MAP 5
+#define SHOW_SPECULAR_COLOURS 6
+#define SHOW_MOTION_VECTORS 7
+
+float4 CompositeDebugView(uint view, float2 uv, uint sample)
+{
+    uint2 pixel = CompositeGBufferPixel(uv);
+    uint s = min(sample, CompositeSampleCount() - 1);
+    CompositeSample g = CompositeLoadSample(pixel, s);
+    float3 rgb = float3(0, 0, 0);
+    if (view == SHOW_NORMALS) {
+        rgb = DecodeGBufferNormal(g.m_normal) * 0.5 + 0.5;
+    } else if (view == SHOW_COLOURS) {
+        rgb = g.m_colour.rgb;
+    } else if (view == SHOW_UNIQUE_LIT_SAMPLES) {
+        // Samples lit on their own (those of edge pixels: several lit samples, or one that
+        // is not sample 0) show red.
+        uint2 info = CompositePixelSampleInfo[CompositePixelIndex(pixel)];
+        bool edge = info.x > 1 || (info.x == 1 && info.y != 1u);
+        bool unique = edge && ((info.y >> s) & 1u) != 0;
+        rgb = unique ? float3(1, 0, 0) : g.m_colour.rgb;
+    } else if (view == SHOW_METALLICNESS) {
+        rgb = DecodeGBufferMetallicness(g.m_specular).xxx;
+    } else if (view == SHOW_ROUGHNESS) {
+        rgb = DecodeGBufferRoughness(g.m_specular).xxx;
+    } else if (view == SHOW_DIFFUSE_LIGHT_MAP) {
+        rgb = g.m_baked.rgb;
+    } else if (view == SHOW_SPECULAR_COLOURS) {
+        if (GBufferHasSurface(g.m_normal)) {
+            uint material = DecodeGBufferMaterialIndex(g.m_normal);
+            if (material < MAX_MATERIAL_PROPERTIES)
+                rgb = GetMaterialSpecularColour(TileMaterials[material]).rgb;
+        }
+    } else {
+        rgb = float3(saturate(CompositeMotion(pixel, s).xy * 10.0 + 0.5), 0.5);
+    }
+    return float4(rgb, 1.0);
+}
+
+float4 ShowNormalsMSAAPS(CompositeQuadOut i, uint sample : SV_SampleIndex) : SV_Target { return CompositeDebugView(SHOW_NORMALS, i.m_uv, sample); }
+float4 ShowColoursMSAAPS(CompositeQuadOut i, uint sample : SV_SampleIndex) : SV_Target { return CompositeDebugView(SHOW_COLOURS, i.m_uv, sample); }
+float4 ShowUniqueMSAALitSamplesPS(CompositeQuadOut i, uint sample : SV_SampleIndex) : SV_Target { return CompositeDebugView(SHOW_UNIQUE_LIT_SAMPLES, i.m_uv, sample); }
+float4 ShowMetallicnessMSAAPS(CompositeQuadOut i, uint sample : SV_SampleIndex) : SV_Target { return CompositeDebugView(SHOW_METALLICNESS, i.m_uv, sample); }
+float4 ShowRoughnessMSAAPS(CompositeQuadOut i, uint sample : SV_SampleIndex) : SV_Target { return CompositeDebugView(SHOW_ROUGHNESS, i.m_uv, sample); }
+float4 ShowDiffuseLightMapPS(CompositeQuadOut i, uint sample : SV_SampleIndex) : SV_Target { return CompositeDebugView(SHOW_DIFFUSE_LIGHT_MAP, i.m_uv, sample); }
+float4 ShowSpecularColoursMSAAPS(CompositeQuadOut i, uint sample : SV_SampleIndex) : SV_Target { return CompositeDebugView(SHOW_SPECULAR_COLOURS, i.m_uv, sample); }
+float4 ShowMotionVectorsPS(CompositeQuadOut i, uint sample : SV_SampleIndex) : SV_Target { return CompositeDebugView(SHOW_MOTION_VECTORS, i.m_uv, sample); }
+
+#define COMPOSITE_QUAD_TECHNIQUE(Name, PixelShader, Blend)                          \
+    technique11 Name                                                               \
+    {                                                                              \
+        pass P0                                                                    \
+        {                                                                          \
+            SetVertexShader(CompileShader(vs_5_0, CompositeQuadVS()));             \
+            SetGeometryShader(NULL);                                               \
+            SetPixelShader(CompileShader(ps_5_0, PixelShader()));                  \
+            SetBlendState(Blend, float4(0, 0, 0, 0), 0xFFFFFFFF);                  \
+            SetDepthStencilState(CompositeNoDepth, 0);                             \
+            SetRasterizerState(CompositeNoCull);                                   \
+        }                                                                          \
+    }
+
+COMPOSITE_QUAD_TECHNIQUE(ShowNormalsMSAA, ShowNormalsMSAAPS, CompositeNoBlend)
+COMPOSITE_QUAD_TECHNIQUE(ShowColoursMSAA, ShowColoursMSAAPS, CompositeNoBlend)
+COMPOSITE_QUAD_TECHNIQUE(ShowUniqueMSAALitSamples, ShowUniqueMSAALitSamplesPS, CompositeNoBlend)
+COMPOSITE_QUAD_TECHNIQUE(ShowMetallicnessMSAA, ShowMetallicnessMSAAPS, CompositeNoBlend)
+COMPOSITE_QUAD_TECHNIQUE(ShowRoughnessMSAA, ShowRoughnessMSAAPS, CompositeNoBlend)
+COMPOSITE_QUAD_TECHNIQUE(ShowDiffuseLightMap, ShowDiffuseLightMapPS, CompositeNoBlend)
+COMPOSITE_QUAD_TECHNIQUE(ShowSpecularColoursMSAA, ShowSpecularColoursMSAAPS, CompositeNoBlend)
+COMPOSITE_QUAD_TECHNIQUE(ShowMotionVectors, ShowMotionVectorsPS, CompositeNoBlend)
+
+// ---------------------------------------------------------------------------------------
+// The lit layer's light for the lighting-bake nodes: the light of sample 0 plus the
+// layer's ambient colour where a lit surface is, transparent black elsewhere.
+// ---------------------------------------------------------------------------------------
+
+float4 OutputLightingBufferPS(CompositeQuadOut i) : SV_Target
+{
+    uint2 pixel = CompositeGBufferPixel(i.m_uv);
+    CompositeSample s = CompositeLoadSample(pixel, 0);
+    if (!CompositeSampleIsLit(s))
+        return float4(0, 0, 0, 0);
+    float4 light = CompositeUnpackLighting(CompositeLightingMSAA[CompositePixelIndex(pixel)]);
+    return float4(light.rgb + TotalAmbientColour.rgb, 1.0);
+}
+
+COMPOSITE_QUAD_TECHNIQUE(OutputLightingBuffer, OutputLightingBufferPS, CompositeNoBlend)
+
+// ---------------------------------------------------------------------------------------
+// Output copy of composition targets (straight colour) onto the output or into the
+// intermediate targets of layered output:
+//   "CopyToScreen"                   plain copy, alpha scaled by RENDERLAYERALPHA
+//   "CopyToScreenBlend"              over the target, colour and alpha blended
+//   "CopyToScreenBlendNoAlphaBlend"  colour blended over the target, alpha written
+//   "CopyToScreenBlendBounce"        over PREVCOMPOSITEBUFFER into a new target (straight)
+// The source is converted to gamma (x^(1/2.2)) while "LINEARSPACELIGHTING" is set; with
+// "RENDERLAYERSHOWALPHA" its alpha shows as grey. "OUTPUTPREMULALPHA" multiplies the plain
+// copy's colour by its alpha; "DITHERENABLED" adds an ordered dither of +-0.5 / 255.
+// ---------------------------------------------------------------------------------------
+
+Texture2D<float4> PrevCompositeBuffer : PREVCOMPOSITEBUFFER;
+uint CompositeBufferSamples : COMPOSITEBUFFERSAMPLES = 1;
+bool DitherEnabled : DITHERENABLED = false;
+bool OutputPremulAlpha : OUTPUTPREMULALPHA = false;
+int ViewportX0 : VIEWPORTX0 = 0;
+int ViewportY0 : VIEWPORTY0 = 0;
+float RenderLayerAlpha : RENDERLAYERALPHA = 1.0;
+int RenderLayerAlphaMode : RENDERLAYERALPHAMODE = 0;
+bool RenderLayerShowAlpha : RENDERLAYERSHOWALPHA = false;
+
+BlendState CopyBlend
+{
+    BlendEnable[0] = TRUE;
+    SrcBlend = ONE;
+    DestBlend = INV_SRC_ALPHA;
+    BlendOp = ADD;
+    SrcBlendAlpha = ONE;
+    DestBlendAlpha = INV_SRC_ALPHA;
+    BlendOpAlpha = ADD;
+};
+
+BlendState CopyBlendNoAlphaBlend
+{
+    BlendEnable[0] = TRUE;
+    SrcBlend = ONE;
+    DestBlend = INV_SRC_ALPHA;
+    BlendOp = ADD;
+    SrcBlendAlpha = ONE;
+    DestBlendAlpha = ZERO;
+    BlendOpAlpha = ADD;
+};
+
+uint2 CopySourceSize()
+{
+    uint width = 0;
+    uint height = 0;
+    if (CompositeBufferSamples <= 1) {
+        CompositeBuffer.GetDimensions(width, height);
+    } else {
+        uint samples = 0;
+        CompositeBufferMS.GetDimensions(width, height, samples);
+    }
+    return uint2(max(width, 1u), max(height, 1u));
+}
+
+uint2 CopyTexel(float2 uv)
+{
+    uint2 size = CopySourceSize();
+    return min(uint2(max(uv, 0.0) * float2(size)), size - 1);
+}
+
+// The source texel (the mean of its samples), in gamma space, alpha shown when asked.
+float4 CopySource(float2 uv)
+{
+    uint2 texel = CopyTexel(uv);
+    float4 c = float4(0, 0, 0, 0);
+    if (CompositeBufferSamples <= 1) {
+        c = CompositeBuffer.Load(int3(texel, 0));
+    } else {
+        for (uint s = 0; s < CompositeBufferSamples; ++s)
+            c += CompositeBufferMS.Load(int2(texel), s);
+        c /= (float)CompositeBufferSamples;
+    }
+    if (LinearSpaceLighting)
+        c.rgb = CompositeToGamma(c.rgb);
+    if (RenderLayerShowAlpha)
+        c = float4(c.aaa, 1.0);
+    return c;
+}
+
+// Ordered (4 x 4 Bayer) dither of +-0.5 / 255 when enabled.
+float3 CopyDither(float3 rgb, float4 position)
+{
+    if (!DitherEnabled)
+        return rgb;
+    uint2 p = uint2(int2(position.xy) - int2(ViewportX0, ViewportY0)) & 3u;
+    const uint table[16] = {0u, 8u, 2u, 10u, 12u, 4u, 14u, 6u, 3u, 11u, 1u, 9u, 15u, 7u, 13u, 5u};
+    uint bayer = table[p.y * 4 + p.x];
+    return rgb + ((bayer + 0.5) / 16.0 - 0.5) / 255.0;
+}
+
+bool CopyIsPlain()
+{
+    return RenderLayerAlphaMode == 0 || RenderLayerAlphaMode == 7;
+}
+
+float4 CopyToScreenPS(CompositeQuadOut i) : SV_Target
+{
+    float4 c = CopySource(i.m_uv);
+    c.a *= RenderLayerAlpha;
+    if (OutputPremulAlpha)
+        c.rgb *= c.a;
+    return float4(CopyDither(c.rgb, i.m_position), c.a);
+}
+
+// Premultiplied source for the blend states.
+float4 CopyToScreenBlendPS(CompositeQuadOut i) : SV_Target
+{
+    float4 c = CopySource(i.m_uv);
+    float a = saturate(c.a * RenderLayerAlpha);
+    return float4(CopyDither(c.rgb * a, i.m_position), a);
+}
+
+float4 CopyToScreenBlendBouncePS(CompositeQuadOut i) : SV_Target
+{
+    float4 c = CopySource(i.m_uv);
+    float4 previous = PrevCompositeBuffer.Load(int3(CopyTexel(i.m_uv), 0));
+    float a = saturate((CopyIsPlain() ? 1.0 : c.a) * RenderLayerAlpha);
+    float outAlpha = a + previous.a * (1.0 - a);
+    float3 rgb = outAlpha > 0.0 ? (c.rgb * a + previous.rgb * previous.a * (1.0 - a)) / outAlpha : float3(0, 0, 0);
+    return float4(CopyDither(rgb, i.m_position), outAlpha);
+}
+
+COMPOSITE_QUAD_TECHNIQUE(CopyToScreen, CopyToScreenPS, CompositeNoBlend)
+COMPOSITE_QUAD_TECHNIQUE(CopyToScreenBlend, CopyToScreenBlendPS, CopyBlend)
+COMPOSITE_QUAD_TECHNIQUE(CopyToScreenBlendNoAlphaBlend, CopyToScreenBlendPS, CopyBlendNoAlphaBlend)
+COMPOSITE_QUAD_TECHNIQUE(CopyToScreenBlendBounce, CopyToScreenBlendBouncePS, CompositeNoBlend)
+
+#undef COMPOSITE_QUAD_TECHNIQUE
