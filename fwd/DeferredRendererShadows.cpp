@@ -20,6 +20,7 @@
 #include "d3d11/TextureArray.h"
 #include "fwd/BaseGeometry.h"
 #include "fwd/BaseShader.h"
+#include "fwd/GpuWorkTargets.h"
 #include "fwd/LightNode.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderManager.h"
@@ -83,6 +84,8 @@ struct SavedShadowView {
     {
         m_context.m_shadowLightNode = nullptr;
         m_context.m_rayShadowTriangleBuffer = nullptr;
+        m_context.m_rayShadowBuffer = nullptr;
+        m_context.m_rayPointShadowBuffer = nullptr;
         m_context.m_view = m_view;
         m_context.m_projection = m_projection;
         m_context.m_activeMultiViewSet.m_count = m_multiViewCount;
@@ -338,6 +341,7 @@ D3D11::RenderTarget* DeferredRenderer::RenderSpotShadowMap(RenderContext& contex
     D3D11::DepthStencil* depth = nullptr;
     D3D11::RenderTarget* normal = nullptr;
     D3D11::RenderTarget* opacity = nullptr;
+    RayShadowBuffer texelTarget; // the capture texture as the context hands it to the capture pass
     RenderManager& manager = *context.m_renderManager;
     if (manager.BuildBufferedDrawcallList(context, kShadowCasterPass) > 0) {
         depth = cache->LockDepthStencil(w, w, Gpu::FORMAT_D32_FLOAT, samples);
@@ -359,11 +363,17 @@ D3D11::RenderTarget* DeferredRenderer::RenderSpotShadowMap(RenderContext& contex
                     D3D11::RenderDevice::GetD3D11Instance()->GetDeviceContext()->ClearUnorderedAccessViewUint(
                         texels->GetUAV(), zero);
                 entry.SetResource(DeferredLightEntry::kSharpShadowTexelSlot, texels);
+                texelTarget.m_view = texels->GetUAV();
+                texelTarget.m_width = size;
+                texelTarget.m_height = size;
+                context.m_rayShadowBuffer = &texelTarget;
             }
             context.m_rayShadowTriangleBuffer = triangles;
         }
         DrawPass(context, manager, normal, depth,
                  light.m_shadowMapType == kSharpShadowMapType ? kSharpShadowPass : kShadowCasterPass);
+        context.m_rayShadowTriangleBuffer = nullptr;
+        context.m_rayShadowBuffer = nullptr;
     }
     if (manager.BuildBufferedDrawcallList(context, kOpacityShadowPass) > 0) {
         if (!depth) {
@@ -425,6 +435,7 @@ D3D11::TextureArray* DeferredRenderer::RenderPointShadowMap(RenderContext& conte
     context.m_pointShadowPositionAttenuation[3] = 1.0f / (std::max(light.m_attenuation, 0.0f) + 0.001f);
 
     D3D11::TextureArray* array = nullptr;
+    RayShadowBuffer texelTarget; // the capture array as the context hands it to the capture pass
     D3D11::RenderTargetCache* cache = Cache();
     RenderManager& manager = *context.m_renderManager;
     if (cache && manager.BuildBufferedDrawcallList(context, kPointShadowPass) > 0) {
@@ -441,6 +452,10 @@ D3D11::TextureArray* DeferredRenderer::RenderPointShadowMap(RenderContext& conte
             if (texels) {
                 texels->ClearUAV(0);
                 entry.SetResource(DeferredLightEntry::kSharpShadowTexelArraySlot, texels);
+                texelTarget.m_view = texels->GetUAV();
+                texelTarget.m_width = size;
+                texelTarget.m_height = size;
+                context.m_rayPointShadowBuffer = &texelTarget;
             }
             context.m_rayShadowTriangleBuffer = triangles;
         }
@@ -453,6 +468,7 @@ D3D11::TextureArray* DeferredRenderer::RenderPointShadowMap(RenderContext& conte
         }
     }
     context.m_rayShadowTriangleBuffer = nullptr;
+    context.m_rayPointShadowBuffer = nullptr;
     context.m_pointShadowTransforms = nullptr;
     std::copy(std::begin(savedPositionRange), std::end(savedPositionRange), context.m_pointShadowPositionAttenuation);
     return array;

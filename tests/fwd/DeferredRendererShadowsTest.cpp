@@ -17,6 +17,7 @@
 #include "d3d11/Texture.h"
 #include "d3d11/TextureArray.h"
 #include "fwd/DeferredRenderer.h"
+#include "fwd/GpuWorkTargets.h"
 #include "fwd/LightNode.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderManager.h"
@@ -197,6 +198,10 @@ public:
         m_seenView.push_back(context.m_view);
         m_seenMultiView.push_back(context.m_activeMultiViewSet.m_count);
         m_seenLightNode.push_back(context.m_shadowLightNode);
+        m_seenTriangles.push_back(context.m_rayShadowTriangleBuffer);
+        const Fwd::RayShadowBuffer* texels = context.m_rayPointShadowBuffer ? context.m_rayPointShadowBuffer
+                                                                            : context.m_rayShadowBuffer;
+        m_seenTexels.push_back(texels ? texels->m_view : nullptr);
         if (!m_effect)
             return;
         D3D11::RenderDevice* device = D3D11::RenderDevice::GetD3D11Instance();
@@ -224,6 +229,8 @@ public:
     std::vector<Core::Matrix4> m_seenView;
     std::vector<int32_t> m_seenMultiView;
     std::vector<Scenegraph::LightNode*> m_seenLightNode;
+    std::vector<D3D11::StructuredBuffer*> m_seenTriangles;
+    std::vector<Gpu::UnorderedAccessView*> m_seenTexels;
     D3D11::Shader* m_effect = nullptr;
     uint32_t m_size = 128;
 };
@@ -317,6 +324,8 @@ protected:
         EXPECT_EQ(m_context.m_shadowLightNode, nullptr);
         EXPECT_EQ(m_context.m_pointShadowTransforms, nullptr);
         EXPECT_EQ(m_context.m_rayShadowTriangleBuffer, nullptr);
+        EXPECT_EQ(m_context.m_rayShadowBuffer, nullptr);
+        EXPECT_EQ(m_context.m_rayPointShadowBuffer, nullptr);
     }
 
     Casters m_casters;
@@ -515,7 +524,11 @@ TEST_F(DeferredRendererShadowsGpuTest, SharpSpotCapturesThroughItsOwnPassUnjitte
         static_cast<D3D11::StructuredBuffer*>(sharp.GetResource(Fwd::DeferredLightEntry::kSharpShadowTriangleSlot));
     ASSERT_NE(triangles, nullptr);
     EXPECT_EQ(triangles->GetElementCount(), Fwd::DeferredRenderer::kSharpSpotTriangles);
-    EXPECT_NE(sharp.GetResource(Fwd::DeferredLightEntry::kSharpShadowTexelSlot), nullptr);
+    auto* texels = static_cast<D3D11::Texture*>(sharp.GetResource(Fwd::DeferredLightEntry::kSharpShadowTexelSlot));
+    ASSERT_NE(texels, nullptr);
+    // The capture pass saw both targets in the context.
+    EXPECT_EQ(m_casters.m_seenTriangles, (std::vector<D3D11::StructuredBuffer*>{triangles}));
+    EXPECT_EQ(m_casters.m_seenTexels, (std::vector<Gpu::UnorderedAccessView*>{texels->GetUAV()}));
     // Sub-sampling jitters the other maps' matrices but not the sharp one's.
     Fwd::DeferredLightEntry plain = SpotEntry(64, 0);
     m_renderer->GenerateLightShadowMaps(plain, m_context, *m_manager);
@@ -718,6 +731,8 @@ TEST_F(DeferredRendererShadowsGpuTest, SharpPointCapturesIntoCappedClearedBuffer
     ASSERT_EQ(texels, dirty);
     EXPECT_EQ(texels->GetDesc().ArraySize, 6u);
     EXPECT_EQ(texels->GetDesc().Format, Gpu::FORMAT_R32_UINT);
+    EXPECT_EQ(m_casters.m_seenTriangles, (std::vector<D3D11::StructuredBuffer*>{triangles}));
+    EXPECT_EQ(m_casters.m_seenTexels, (std::vector<Gpu::UnorderedAccessView*>{texels->GetUAV()}));
     for (uint32_t slice : {0u, 5u}) {
         const std::vector<float> words = ReadLevel(texels->GetTexture2D(), 0, slice, 1);
         ASSERT_EQ(words.size(), 32u * 32u);
