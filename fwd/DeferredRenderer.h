@@ -260,7 +260,8 @@ public:
         uint32_t m_varianceMips = 0;
         uint32_t m_pointSize = 0;    // point depth array, six slices (0: none)
         bool m_pointDepthKept = false; // the depth array stays in the entry
-        uint32_t m_variancePointSize = 0;
+        uint32_t m_variancePointSize = 0; // six-face variance array (0: none)
+        uint32_t m_variancePointMips = 0;
     };
     static ShadowMapSizes GetShadowMapSizes(int32_t lightType, int32_t shadowMapType, uint32_t shadowMapSize);
     // The clip-space shadow jitter J(index) of a map of the given size, in [-2/size, 2/size).

@@ -8,6 +8,7 @@
 
 #include "Core/Math/Matrix.h"
 #include "Core/Math/Vector.h"
+#include "Core/Renderer/BaseTexture.h"
 #include "Core/System/Log.h"
 #include "d3d11/DepthStencil.h"
 #include "d3d11/GpuTimerProfiler.h"
@@ -45,6 +46,7 @@ constexpr int32_t kSharpShadowMapType = 3;
 constexpr float kBackProjectNear = 0.01f;
 constexpr float kPointShadowNear = 0.002f;
 constexpr const char* kModule = "DeferredRenderer";
+constexpr uint32_t kVarianceMipLevels = 5;
 // The largest storage buffer the GPU layer binds (the device does not report it; 128 MiB
 // is the smallest limit of the drivers we run on).
 constexpr uint64_t kMaxStorageBufferBytes = 128ull << 20;
@@ -168,12 +170,13 @@ DeferredRenderer::ShadowMapSizes DeferredRenderer::GetShadowMapSizes(int32_t lig
             sizes.m_minMaxLevels[sizes.m_minMaxLevelCount++] = s >> i;
         if (variance) {
             sizes.m_varianceSize = s;
-            sizes.m_varianceMips = 5;
+            sizes.m_varianceMips = kVarianceMipLevels;
         }
     } else if (lightType == kLightTypePoint) {
         sizes.m_pointSize = shadowMapSize >> 1;
         sizes.m_pointDepthKept = !variance;
         sizes.m_variancePointSize = variance ? sizes.m_pointSize : 0;
+        sizes.m_variancePointMips = variance ? kVarianceMipLevels : 0;
     }
     return sizes;
 }
@@ -268,6 +271,13 @@ void DeferredRenderer::GenerateLightShadowMaps(DeferredLightEntry& entry, Render
             param->SetRawValue(&record, sizeof(record));
         if (D3D11::ShaderParam* param = shader->GetParameterBySemantic("SHADOWZBIAS"))
             param->SetFloat(LightZBias(entry) * 0.01f);
+        // Set for every light, so that one light's profile never stays bound for the next.
+        if (D3D11::ShaderParam* param = shader->GetParameterBySemantic("IESLOOKUPTEXTURE")) {
+            Core::BaseTexture* ies = entry.m_light.m_iesTexture;
+            param->SetTexture(ies && ies->GetTextureType() == Core::BaseTexture::kTexture2D
+                                  ? static_cast<D3D11::Texture*>(ies)
+                                  : nullptr);
+        }
     }
     D3D11::RenderTargetCache* cache = Cache();
     const Scenegraph::LightRecord& light = entry.m_light;
@@ -536,8 +546,6 @@ D3D11::RenderTarget* DeferredRenderer::GenerateMinMaxShadowMap(RenderContext& co
 namespace Orvane::Fwd {
 
 namespace DeferredRendererShadows {
-
-constexpr uint32_t kVarianceMipLevels = 5;
 
 // Draws the quad with the technique into the target, the whole target as viewport.
 void DrawQuadInto(RenderContext& context, BaseShader& shader, BaseGeometry& quad, D3D11::ShaderTechnique* technique,

@@ -67,7 +67,10 @@ TEST(DeferredRendererShadowsTest, SizesPerLightKind)
     EXPECT_EQ(point.m_depthSize, 0u);
     const Sizes pointVariance = Fwd::DeferredRenderer::GetShadowMapSizes(Fwd::kLightTypePoint, 1, 2048);
     EXPECT_FALSE(pointVariance.m_pointDepthKept);
+    EXPECT_EQ(pointVariance.m_pointSize, 1024u);
     EXPECT_EQ(pointVariance.m_variancePointSize, 1024u);
+    EXPECT_EQ(pointVariance.m_variancePointMips, 5u);
+    EXPECT_EQ(point.m_variancePointSize, 0u);
 
     for (int32_t type : {Fwd::kLightTypeDirectional, Fwd::kLightTypeArea}) {
         const Sizes none = Fwd::DeferredRenderer::GetShadowMapSizes(type, 0, 2048);
