@@ -238,6 +238,38 @@ public:
     uint32_t m_size = 128;
 };
 
+// The next level of a variance map from the level above (w x w, four floats a texel): the
+// 2 x 2 mean, then the 3-tap box along x and along y, clamped at the edges.
+std::vector<float> BlurredMip(const std::vector<float>& above, uint32_t w)
+{
+    const uint32_t n = w / 2;
+    std::vector<double> down(size_t(n) * n * 4), x(down.size());
+    for (uint32_t j = 0; j < n; ++j)
+        for (uint32_t i = 0; i < n; ++i)
+            for (uint32_t c = 0; c < 4; ++c) {
+                double sum = 0.0;
+                for (uint32_t k = 0; k < 4; ++k)
+                    sum += above[((2 * j + (k >> 1)) * w + 2 * i + (k & 1)) * 4 + c];
+                down[(j * n + i) * 4 + c] = sum / 4.0;
+            }
+    auto at = [n](const std::vector<double>& v, int32_t i, int32_t j, uint32_t c) {
+        i = std::clamp(i, 0, int32_t(n) - 1);
+        j = std::clamp(j, 0, int32_t(n) - 1);
+        return v[(size_t(j) * n + size_t(i)) * 4 + c];
+    };
+    for (int32_t j = 0; j < int32_t(n); ++j)
+        for (int32_t i = 0; i < int32_t(n); ++i)
+            for (uint32_t c = 0; c < 4; ++c)
+                x[(size_t(j) * n + size_t(i)) * 4 + c] = (at(down, i - 1, j, c) + at(down, i, j, c) + at(down, i + 1, j, c)) / 3.0;
+    std::vector<float> result(down.size());
+    for (int32_t j = 0; j < int32_t(n); ++j)
+        for (int32_t i = 0; i < int32_t(n); ++i)
+            for (uint32_t c = 0; c < 4; ++c)
+                result[(size_t(j) * n + size_t(i)) * 4 + c] =
+                    static_cast<float>((at(x, i, j - 1, c) + at(x, i, j, c) + at(x, i, j + 1, c)) / 3.0);
+    return result;
+}
+
 class DeferredRendererShadowsGpuTest : public Orvane::Test::FwdGpuTest {
 protected:
     // The texels of one mip level of a texture (of one slice of an array), `channels` floats each.
@@ -403,7 +435,9 @@ TEST_F(DeferredRendererShadowsGpuTest, SpotDepthMapHoldsTheCastersDepth)
                                 std::exp(-8.0 * warped)};
     for (int c = 0; c < 4; ++c)
         EXPECT_NEAR(moments[(64 * 128 + 64) * 4 + c], expected[c], std::fabs(expected[c]) * 1e-3) << c;
-    // Inside the box every level holds the same moments: each is the mean of the one above.
+    // Inside the box every level holds the same moments: each is the mean of the one above,
+    // blurred.
+    std::vector<float> previous = moments;
     for (uint32_t level = 1; level < 5; ++level) {
         const std::vector<float> mip = ReadLevel(variance->GetTexture2D(), level);
         const uint32_t w = 128u >> level, c = w / 2;
@@ -413,6 +447,10 @@ TEST_F(DeferredRendererShadowsGpuTest, SpotDepthMapHoldsTheCastersDepth)
         }
         // The corner texel lies on the floor, further than the box.
         EXPECT_GT(mip[0], moments[(64 * 128 + 64) * 4] * 1.5f) << level;
+        const std::vector<float> reference = BlurredMip(previous, w * 2);
+        for (size_t i = 0; i < mip.size(); ++i)
+            ASSERT_NEAR(mip[i], reference[i], std::fabs(reference[i]) * 1e-3 + 1e-7) << level << " " << i;
+        previous = mip;
     }
     const std::vector<float> viewDepth = ReadFloats(companion->GetTexture()->GetTexture2D());
     ASSERT_EQ(viewDepth.size(), 128u * 128u * 2u);
@@ -606,38 +644,6 @@ void BoxTopMoments(uint32_t x, uint32_t y, double out[4])
             for (int c = 0; c < 4; ++c)
                 out[c] += m[c] / 9.0;
         }
-}
-
-// The next level of a variance map from the level above (w x w, four floats a texel): the
-// 2 x 2 mean, then the 3-tap box along x and along y, clamped at the edges.
-std::vector<float> BlurredMip(const std::vector<float>& above, uint32_t w)
-{
-    const uint32_t n = w / 2;
-    std::vector<double> down(size_t(n) * n * 4), x(down.size());
-    for (uint32_t j = 0; j < n; ++j)
-        for (uint32_t i = 0; i < n; ++i)
-            for (uint32_t c = 0; c < 4; ++c) {
-                double sum = 0.0;
-                for (uint32_t k = 0; k < 4; ++k)
-                    sum += above[((2 * j + (k >> 1)) * w + 2 * i + (k & 1)) * 4 + c];
-                down[(j * n + i) * 4 + c] = sum / 4.0;
-            }
-    auto at = [n](const std::vector<double>& v, int32_t i, int32_t j, uint32_t c) {
-        i = std::clamp(i, 0, int32_t(n) - 1);
-        j = std::clamp(j, 0, int32_t(n) - 1);
-        return v[(size_t(j) * n + size_t(i)) * 4 + c];
-    };
-    for (int32_t j = 0; j < int32_t(n); ++j)
-        for (int32_t i = 0; i < int32_t(n); ++i)
-            for (uint32_t c = 0; c < 4; ++c)
-                x[(size_t(j) * n + size_t(i)) * 4 + c] = (at(down, i - 1, j, c) + at(down, i, j, c) + at(down, i + 1, j, c)) / 3.0;
-    std::vector<float> result(down.size());
-    for (int32_t j = 0; j < int32_t(n); ++j)
-        for (int32_t i = 0; i < int32_t(n); ++i)
-            for (uint32_t c = 0; c < 4; ++c)
-                result[(size_t(j) * n + size_t(i)) * 4 + c] =
-                    static_cast<float>((at(x, i, j - 1, c) + at(x, i, j, c) + at(x, i, j + 1, c)) / 3.0);
-    return result;
 }
 
 TEST_F(DeferredRendererShadowsGpuTest, PointFacesAndVarianceArrayHoldTheCasters)
