@@ -27,6 +27,7 @@
 #include "fwd/RenderManager.h"
 #include "fwd/ShaderSharedStructures.h"
 #include "platform/gpu/Context.h"
+#include "platform/gpu/Device.h"
 #include "platform/gpu/Format.h"
 
 #include <algorithm>
@@ -47,9 +48,9 @@ constexpr float kBackProjectNear = 0.01f;
 constexpr float kPointShadowNear = 0.002f;
 constexpr const char* kModule = "DeferredRenderer";
 constexpr uint32_t kVarianceMipLevels = 5;
-// The largest storage buffer the GPU layer binds (the device does not report it; 128 MiB
-// is the smallest limit of the drivers we run on).
-constexpr uint64_t kMaxStorageBufferBytes = 128ull << 20;
+// The storage-buffer span assumed when the device reports none: 128 MiB, the smallest
+// limit of the drivers we run on.
+constexpr uint64_t kDefaultMaxStorageBufferBytes = 128ull << 20;
 // "EVSMEXPONENTS": the positive and negative warp exponents of the exponential variance maps.
 constexpr float kEvsmExponents[2] = {kEvsmPositiveExponent, kEvsmNegativeExponent};
 static_assert(sizeof(SharpShadowTriangle) == DeferredRenderer::kSharpTriangleStride);
@@ -102,6 +103,15 @@ struct SavedShadowView {
     Core::Matrix4 m_projection;
     int32_t m_multiViewCount;
 };
+
+// The bytes one storage buffer may span on this device.
+uint64_t MaxStorageBufferBytes()
+{
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetD3D11Instance();
+    const Gpu::Device* gpu = device ? device->GetDevice() : nullptr;
+    const int64_t limit = gpu ? gpu->GetLimits().maxStorageBlockSize : 0;
+    return limit > 0 ? static_cast<uint64_t>(limit) : kDefaultMaxStorageBufferBytes;
+}
 
 D3D11::RenderTargetCache* Cache()
 {
@@ -359,7 +369,7 @@ D3D11::RenderTarget* DeferredRenderer::RenderSpotShadowMap(RenderContext& contex
         if (samples == 1)
             normal = cache->LockRenderTarget(w, w, Gpu::FORMAT_R16G16_FLOAT, 1);
         if (light.m_shadowMapType == kSharpShadowMapType) {
-            const uint32_t capacity = GetSharpShadowCapacity(kSharpSpotTriangles, kMaxStorageBufferBytes);
+            const uint32_t capacity = GetSharpShadowCapacity(kSharpSpotTriangles, MaxStorageBufferBytes());
             D3D11::StructuredBuffer* triangles = cache->LockStructuredBuffer(capacity, kSharpTriangleStride, false, true);
             D3D11::Texture* texels = cache->LockTexture(size, size, Gpu::FORMAT_R32_UINT, Gpu::FORMAT_R32_UINT, 1, true,
                                                         Gpu::FORMAT_R32_UINT);
@@ -451,7 +461,7 @@ D3D11::TextureArray* DeferredRenderer::RenderPointShadowMap(RenderContext& conte
     if (cache && manager.BuildBufferedDrawcallList(context, kPointShadowPass) > 0) {
         const int32_t w = static_cast<int32_t>(size);
         if (light.m_shadowMapType == kSharpShadowMapType) {
-            const uint32_t capacity = GetSharpShadowCapacity(kSharpPointTriangles, kMaxStorageBufferBytes);
+            const uint32_t capacity = GetSharpShadowCapacity(kSharpPointTriangles, MaxStorageBufferBytes());
             D3D11::StructuredBuffer* triangles = cache->LockStructuredBuffer(capacity, kSharpTriangleStride, false, true);
             D3D11::TextureArray* texels =
                 cache->LockTextureArray(w, w, 6, Gpu::FORMAT_R32_UINT, Gpu::FORMAT_R32_UINT, false, 1, true, 0, 0);

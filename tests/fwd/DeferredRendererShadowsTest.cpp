@@ -734,7 +734,12 @@ TEST_F(DeferredRendererShadowsGpuTest, SharpPointCapturesIntoCappedClearedBuffer
     auto* triangles =
         static_cast<D3D11::StructuredBuffer*>(sharp.GetResource(Fwd::DeferredLightEntry::kSharpShadowTriangleSlot));
     ASSERT_NE(triangles, nullptr);
-    EXPECT_EQ(triangles->GetElementCount(), (128u << 20) / 28u); // cut from 12,582,912
+    // Cut from 12,582,912 to what one storage buffer spans on this device (128 MiB on llvmpipe).
+    const int64_t limit = m_device->GetDevice()->GetLimits().maxStorageBlockSize;
+    ASSERT_GT(limit, 0);
+    EXPECT_EQ(triangles->GetElementCount(), Fwd::DeferredRenderer::GetSharpShadowCapacity(
+                                                Fwd::DeferredRenderer::kSharpPointTriangles, uint64_t(limit)));
+    EXPECT_LE(uint64_t(triangles->GetElementCount()) * 28u, uint64_t(limit));
     auto* texels =
         static_cast<D3D11::TextureArray*>(sharp.GetResource(Fwd::DeferredLightEntry::kSharpShadowTexelArraySlot));
     ASSERT_EQ(texels, dirty);
