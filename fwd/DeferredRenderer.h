@@ -27,6 +27,7 @@ class DepthStencil;
 class DrawIndirectArgumentBuffer;
 class GenerateDrawCall;
 class RenderTarget;
+class ShaderTechnique;
 class StructuredBuffer;
 class Texture;
 class TextureArray;
@@ -293,7 +294,8 @@ public:
         uint32_t m_varianceMips = 0;
         uint32_t m_pointSize = 0;    // point depth array, six slices (0: none)
         bool m_pointDepthKept = false; // the depth array stays in the entry
-        uint32_t m_variancePointSize = 0;
+        uint32_t m_variancePointSize = 0; // six-face variance array (0: none)
+        uint32_t m_variancePointMips = 0;
     };
     static ShadowMapSizes GetShadowMapSizes(int32_t lightType, int32_t shadowMapType, uint32_t shadowMapSize);
     // The clip-space shadow jitter J(index) of a map of the given size, in [-2/size, 2/size).
@@ -322,6 +324,17 @@ public:
     // companion target; null when a technique is missing.
     D3D11::Texture* GenerateVarianceShadowMap(D3D11::RenderTarget** companion, RenderContext& context,
                                               D3D11::DepthStencil* depth, DeferredLightEntry& entry);
+    // The exponential variance array of a point depth array (six faces, blurred, with its
+    // mips); null when a technique is missing.
+    D3D11::TextureArray* GenerateVariancePointShadowMap(RenderContext& context, D3D11::TextureArray* depth,
+                                                        DeferredLightEntry& entry);
+    // Draws the variance map into slice sliceIndex of the render manager's forward shadow
+    // array with the technique; false (nothing drawn) for a negative index, an index past the
+    // slices, or a missing array, map or technique.
+    bool CopyVarianceShadowMap(RenderContext& context, RenderManager& renderManager, D3D11::Texture* variance,
+                               int32_t sliceIndex, D3D11::ShaderTechnique* technique);
+    // Mip 0's render target of a variance map; logs the assertion "rtLevel0" when there is none.
+    static D3D11::RenderTarget* GetVarianceLevel0Target(const Core::DynamicArray<D3D11::RenderTarget*>& levels);
     // The point lights' six face matrices while their map is drawn.
     Core::Matrix4 m_pointShadowFaceMatrices[6];
 

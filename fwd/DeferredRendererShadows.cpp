@@ -1,14 +1,17 @@
 // The deferred renderer's shadow maps: for every shadow-mapped light of the frame the
 // depth maps drawn from the light through the caster passes, the matrices that map world
-// space into them, and the min/max depth chain the tile culling tests against. Every
+// space into them, the min/max depth chain the tile culling tests against, the exponential
+// variance maps of spot and point lights and the copy into the forward shadow slices. Every
 // target is borrowed from the render-target cache into the light entry's slots and goes
 // back with the next light collection.
 #include "fwd/DeferredRenderer.h"
 
 #include "Core/Math/Matrix.h"
 #include "Core/Math/Vector.h"
+#include "Core/Renderer/BaseTexture.h"
 #include "Core/System/Log.h"
 #include "d3d11/DepthStencil.h"
+#include "d3d11/GpuTimerProfiler.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
@@ -18,11 +21,13 @@
 #include "d3d11/TextureArray.h"
 #include "fwd/BaseGeometry.h"
 #include "fwd/BaseShader.h"
+#include "fwd/GpuWorkTargets.h"
 #include "fwd/LightNode.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderManager.h"
 #include "fwd/ShaderSharedStructures.h"
 #include "platform/gpu/Context.h"
+#include "platform/gpu/Device.h"
 #include "platform/gpu/Format.h"
 
 #include <algorithm>
@@ -42,11 +47,33 @@ constexpr int32_t kSharpShadowMapType = 3;
 constexpr float kBackProjectNear = 0.01f;
 constexpr float kPointShadowNear = 0.002f;
 constexpr const char* kModule = "DeferredRenderer";
-// The largest storage buffer the GPU layer binds (the device does not report it; 128 MiB
-// is the smallest limit of the drivers we run on).
-constexpr uint64_t kMaxStorageBufferBytes = 128ull << 20;
+constexpr uint32_t kVarianceMipLevels = 5;
+// The storage-buffer span assumed when the device reports none: 128 MiB, the smallest
+// limit of the drivers we run on.
+constexpr uint64_t kDefaultMaxStorageBufferBytes = 128ull << 20;
 // "EVSMEXPONENTS": the positive and negative warp exponents of the exponential variance maps.
-constexpr float kEvsmExponents[2] = {10.0f, 4.0f};
+constexpr float kEvsmExponents[2] = {kEvsmPositiveExponent, kEvsmNegativeExponent};
+static_assert(sizeof(SharpShadowTriangle) == DeferredRenderer::kSharpTriangleStride);
+
+// Opens a GPU timer section for the scope (nothing while profiling is off).
+class ShadowTimer {
+public:
+    ShadowTimer(const char* name, void* object) : m_timer(D3D11::GetGPUTimer())
+    {
+        if (m_timer)
+            m_timer->Begin(name, object);
+    }
+    ~ShadowTimer()
+    {
+        if (m_timer)
+            m_timer->End();
+    }
+    ShadowTimer(const ShadowTimer&) = delete;
+    ShadowTimer& operator=(const ShadowTimer&) = delete;
+
+private:
+    D3D11::GPUTimer* m_timer;
+};
 
 // What the drawing of a shadow map changes in the context and puts back afterwards.
 struct SavedShadowView {
@@ -60,6 +87,8 @@ struct SavedShadowView {
     {
         m_context.m_shadowLightNode = nullptr;
         m_context.m_rayShadowTriangleBuffer = nullptr;
+        m_context.m_rayShadowBuffer = nullptr;
+        m_context.m_rayPointShadowBuffer = nullptr;
         m_context.m_view = m_view;
         m_context.m_projection = m_projection;
         m_context.m_activeMultiViewSet.m_count = m_multiViewCount;
@@ -74,6 +103,15 @@ struct SavedShadowView {
     Core::Matrix4 m_projection;
     int32_t m_multiViewCount;
 };
+
+// The bytes one storage buffer may span on this device.
+uint64_t MaxStorageBufferBytes()
+{
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetD3D11Instance();
+    const Gpu::Device* gpu = device ? device->GetDevice() : nullptr;
+    const int64_t limit = gpu ? gpu->GetLimits().maxStorageBlockSize : 0;
+    return limit > 0 ? static_cast<uint64_t>(limit) : kDefaultMaxStorageBufferBytes;
+}
 
 D3D11::RenderTargetCache* Cache()
 {
@@ -142,12 +180,13 @@ DeferredRenderer::ShadowMapSizes DeferredRenderer::GetShadowMapSizes(int32_t lig
             sizes.m_minMaxLevels[sizes.m_minMaxLevelCount++] = s >> i;
         if (variance) {
             sizes.m_varianceSize = s;
-            sizes.m_varianceMips = 5;
+            sizes.m_varianceMips = kVarianceMipLevels;
         }
     } else if (lightType == kLightTypePoint) {
         sizes.m_pointSize = shadowMapSize >> 1;
         sizes.m_pointDepthKept = !variance;
         sizes.m_variancePointSize = variance ? sizes.m_pointSize : 0;
+        sizes.m_variancePointMips = variance ? kVarianceMipLevels : 0;
     }
     return sizes;
 }
@@ -213,6 +252,7 @@ void DeferredRenderer::GetLightBackProjectProperties(float shadowFar, float out[
 // whose scattering needs a map.
 void DeferredRenderer::GenerateShadowMaps(RenderContext& context, RenderManager& renderManager)
 {
+    DeferredRendererShadows::ShadowTimer timer("GenerateShadowMaps", nullptr);
     CollectLights(context);
     Scenegraph::CameraState camera;
     context.SaveCamera(camera);
@@ -233,6 +273,7 @@ void DeferredRenderer::GenerateLightShadowMaps(DeferredLightEntry& entry, Render
     if (!context.m_renderManager)
         context.m_renderManager = &renderManager;
     BaseShader* shader = m_shadowsShader.Use();
+    D3D11::ShaderTechnique* copyTechnique = shader ? shader->GetTechniqueByName("CopyVarianceShadowMap") : nullptr;
     if (shader) {
         DeferredLight record;
         PackLight(record, entry, context);
@@ -240,6 +281,13 @@ void DeferredRenderer::GenerateLightShadowMaps(DeferredLightEntry& entry, Render
             param->SetRawValue(&record, sizeof(record));
         if (D3D11::ShaderParam* param = shader->GetParameterBySemantic("SHADOWZBIAS"))
             param->SetFloat(LightZBias(entry) * 0.01f);
+        // Set for every light, so that one light's profile never stays bound for the next.
+        if (D3D11::ShaderParam* param = shader->GetParameterBySemantic("IESLOOKUPTEXTURE")) {
+            Core::BaseTexture* ies = entry.m_light.m_iesTexture;
+            param->SetTexture(ies && ies->GetTextureType() == Core::BaseTexture::kTexture2D
+                                  ? static_cast<D3D11::Texture*>(ies)
+                                  : nullptr);
+        }
     }
     D3D11::RenderTargetCache* cache = Cache();
     const Scenegraph::LightRecord& light = entry.m_light;
@@ -249,7 +297,9 @@ void DeferredRenderer::GenerateLightShadowMaps(DeferredLightEntry& entry, Render
         if (!array)
             entry.m_light.m_castsShadows = 0;
         else if (!sizes.m_pointDepthKept) {
-            // The variance array is made from it by the variance stage; the depth goes back now.
+            // Only the variance array stays; the depth goes back at once.
+            if (D3D11::TextureArray* variance = GenerateVariancePointShadowMap(context, array, entry))
+                entry.SetResource(DeferredLightEntry::kVariancePointShadowMapSlot, variance);
             if (cache)
                 cache->UnlockTextureArray(array);
         } else
@@ -271,6 +321,7 @@ void DeferredRenderer::GenerateLightShadowMaps(DeferredLightEntry& entry, Render
                 D3D11::ShaderParam* param = shader ? shader->GetParameterBySemantic("VARIANCESHADOWMAPBUFFER") : nullptr;
                 if (param)
                     param->SetTexture(variance);
+                CopyVarianceShadowMap(context, renderManager, variance, light.m_slotIndex, copyTechnique);
             }
         }
     } else if (light.m_type == kLightTypeMultiPoint || light.m_type == kLightTypeMeshArea) {
@@ -312,6 +363,7 @@ D3D11::RenderTarget* DeferredRenderer::RenderSpotShadowMap(RenderContext& contex
     D3D11::DepthStencil* depth = nullptr;
     D3D11::RenderTarget* normal = nullptr;
     D3D11::RenderTarget* opacity = nullptr;
+    RayShadowBuffer texelTarget; // the capture texture as the context hands it to the capture pass
     RenderManager& manager = *context.m_renderManager;
     if (manager.BuildBufferedDrawcallList(context, kShadowCasterPass) > 0) {
         depth = cache->LockDepthStencil(w, w, Gpu::FORMAT_D32_FLOAT, samples);
@@ -319,7 +371,7 @@ D3D11::RenderTarget* DeferredRenderer::RenderSpotShadowMap(RenderContext& contex
         if (samples == 1)
             normal = cache->LockRenderTarget(w, w, Gpu::FORMAT_R16G16_FLOAT, 1);
         if (light.m_shadowMapType == kSharpShadowMapType) {
-            const uint32_t capacity = GetSharpShadowCapacity(kSharpSpotTriangles, kMaxStorageBufferBytes);
+            const uint32_t capacity = GetSharpShadowCapacity(kSharpSpotTriangles, MaxStorageBufferBytes());
             D3D11::StructuredBuffer* triangles = cache->LockStructuredBuffer(capacity, kSharpTriangleStride, false, true);
             D3D11::Texture* texels = cache->LockTexture(size, size, Gpu::FORMAT_R32_UINT, Gpu::FORMAT_R32_UINT, 1, true,
                                                         Gpu::FORMAT_R32_UINT);
@@ -333,11 +385,17 @@ D3D11::RenderTarget* DeferredRenderer::RenderSpotShadowMap(RenderContext& contex
                     D3D11::RenderDevice::GetD3D11Instance()->GetDeviceContext()->ClearUnorderedAccessViewUint(
                         texels->GetUAV(), zero);
                 entry.SetResource(DeferredLightEntry::kSharpShadowTexelSlot, texels);
+                texelTarget.m_view = texels->GetUAV();
+                texelTarget.m_width = size;
+                texelTarget.m_height = size;
+                context.m_rayShadowBuffer = &texelTarget;
             }
             context.m_rayShadowTriangleBuffer = triangles;
         }
         DrawPass(context, manager, normal, depth,
                  light.m_shadowMapType == kSharpShadowMapType ? kSharpShadowPass : kShadowCasterPass);
+        context.m_rayShadowTriangleBuffer = nullptr;
+        context.m_rayShadowBuffer = nullptr;
     }
     if (manager.BuildBufferedDrawcallList(context, kOpacityShadowPass) > 0) {
         if (!depth) {
@@ -399,10 +457,30 @@ D3D11::TextureArray* DeferredRenderer::RenderPointShadowMap(RenderContext& conte
     context.m_pointShadowPositionAttenuation[3] = 1.0f / (std::max(light.m_attenuation, 0.0f) + 0.001f);
 
     D3D11::TextureArray* array = nullptr;
+    RayShadowBuffer texelTarget; // the capture array as the context hands it to the capture pass
     D3D11::RenderTargetCache* cache = Cache();
     RenderManager& manager = *context.m_renderManager;
     if (cache && manager.BuildBufferedDrawcallList(context, kPointShadowPass) > 0) {
         const int32_t w = static_cast<int32_t>(size);
+        if (light.m_shadowMapType == kSharpShadowMapType) {
+            const uint32_t capacity = GetSharpShadowCapacity(kSharpPointTriangles, MaxStorageBufferBytes());
+            D3D11::StructuredBuffer* triangles = cache->LockStructuredBuffer(capacity, kSharpTriangleStride, false, true);
+            D3D11::TextureArray* texels =
+                cache->LockTextureArray(w, w, 6, Gpu::FORMAT_R32_UINT, Gpu::FORMAT_R32_UINT, false, 1, true, 0, 0);
+            if (triangles) {
+                triangles->ResetCounter();
+                entry.SetResource(DeferredLightEntry::kSharpShadowTriangleSlot, triangles);
+            }
+            if (texels) {
+                texels->ClearUAV(0);
+                entry.SetResource(DeferredLightEntry::kSharpShadowTexelArraySlot, texels);
+                texelTarget.m_view = texels->GetUAV();
+                texelTarget.m_width = size;
+                texelTarget.m_height = size;
+                context.m_rayPointShadowBuffer = &texelTarget;
+            }
+            context.m_rayShadowTriangleBuffer = triangles;
+        }
         array = cache->LockDepthStencilArray(w, w, 6, Gpu::FORMAT_D32_FLOAT, Gpu::FORMAT_R32_FLOAT,
                                              Gpu::FORMAT_R32_TYPELESS, false, 1);
         if (array) {
@@ -411,6 +489,8 @@ D3D11::TextureArray* DeferredRenderer::RenderPointShadowMap(RenderContext& conte
                      light.m_shadowMapType == kSharpShadowMapType ? kSharpPointShadowPass : kPointShadowPass);
         }
     }
+    context.m_rayShadowTriangleBuffer = nullptr;
+    context.m_rayPointShadowBuffer = nullptr;
     context.m_pointShadowTransforms = nullptr;
     std::copy(std::begin(savedPositionRange), std::end(savedPositionRange), context.m_pointShadowPositionAttenuation);
     return array;
@@ -479,8 +559,6 @@ namespace Orvane::Fwd {
 
 namespace DeferredRendererShadows {
 
-constexpr uint32_t kVarianceMipLevels = 5;
-
 // Draws the quad with the technique into the target, the whole target as viewport.
 void DrawQuadInto(RenderContext& context, BaseShader& shader, BaseGeometry& quad, D3D11::ShaderTechnique* technique,
                   D3D11::RenderTarget* const* targets, uint32_t count)
@@ -524,8 +602,7 @@ D3D11::Texture* DeferredRenderer::GenerateVarianceShadowMap(D3D11::RenderTarget*
     if (!variance)
         return nullptr;
     const auto& levels = variance->GetLevelRenderTargets();
-    D3D11::RenderTarget* rtLevel0 = levels.GetCount() ? *levels.At(0) : nullptr;
-    ORV_ASSERT(kModule, rtLevel0);
+    D3D11::RenderTarget* rtLevel0 = GetVarianceLevel0Target(levels);
     if (!rtLevel0)
         return variance;
 
@@ -566,6 +643,7 @@ D3D11::Texture* DeferredRenderer::GenerateVarianceShadowMap(D3D11::RenderTarget*
     };
     blurLevel(0);
     if (D3D11::ShaderTechnique* downsample = shader->GetTechniqueByName("DownsampleVarianceShadowMap")) {
+        ShadowTimer timer("DownsampleVarianceShadowMapLevels", entry.m_light.m_node);
         for (uint32_t i = 1; i < variance->GetDesc().MipLevels && i < levels.GetCount() && i < views.GetCount(); ++i) {
             SetView(*shader, "VARIANCESHADOWMAPBUFFER", *views.At(i - 1));
             D3D11::RenderTarget* target[1] = {*levels.At(i)};
@@ -575,6 +653,126 @@ D3D11::Texture* DeferredRenderer::GenerateVarianceShadowMap(D3D11::RenderTarget*
     }
     SetView(*shader, "VARIANCESHADOWMAPBUFFER", nullptr);
     cache->UnlockTexture(blur);
+    return variance;
+}
+
+D3D11::RenderTarget* DeferredRenderer::GetVarianceLevel0Target(const Core::DynamicArray<D3D11::RenderTarget*>& levels)
+{
+    D3D11::RenderTarget* rtLevel0 = levels.GetCount() ? *levels.At(0) : nullptr;
+    ORV_ASSERT(DeferredRendererShadows::kModule, rtLevel0);
+    return rtLevel0;
+}
+
+bool DeferredRenderer::CopyVarianceShadowMap(RenderContext& context, RenderManager& renderManager,
+                                             D3D11::Texture* variance, int32_t sliceIndex,
+                                             D3D11::ShaderTechnique* technique)
+{
+    BaseShader* shader = m_shadowsShader.m_active;
+    D3D11::TextureArray* slices = renderManager.m_forwardSpotShadowArray;
+    // -1 is "no forward slice"; other negative indices are refused alike.
+    if (sliceIndex < 0 || !variance || !technique || !slices || !shader || !m_quadGeometry)
+        return false;
+    const auto& targets = slices->GetSliceRenderTargets();
+    const uint32_t index = static_cast<uint32_t>(sliceIndex);
+    if (index >= slices->GetDesc().ArraySize || index >= targets.GetCount())
+        return false;
+    if (D3D11::ShaderParam* param = shader->GetParameterBySemantic("VARIANCESHADOWMAPBUFFER"))
+        param->SetTexture(variance);
+    D3D11::RenderTarget* target[1] = {*targets.At(index)};
+    DeferredRendererShadows::DrawQuadInto(context, *shader, *m_quadGeometry, technique, target, 1);
+    return true;
+}
+
+D3D11::TextureArray* DeferredRenderer::GenerateVariancePointShadowMap(RenderContext& context, D3D11::TextureArray* depth,
+                                                                      DeferredLightEntry& entry)
+{
+    using namespace DeferredRendererShadows;
+    BaseShader* shader = m_shadowsShader.m_active;
+    D3D11::RenderTargetCache* cache = Cache();
+    if (!depth || !shader || !cache || !m_quadGeometry)
+        return nullptr;
+    const uint32_t samples = depth->GetDesc().SampleDesc.Count;
+    D3D11::ShaderTechnique* generate = shader->GetTechniqueByName(
+        samples > 1 ? "GenerateVariancePointShadowMapMSAA" : "GenerateVariancePointShadowMap");
+    if (!generate)
+        return nullptr;
+    const int32_t w = static_cast<int32_t>(depth->GetDesc().Width);
+    const int32_t h = static_cast<int32_t>(depth->GetDesc().Height);
+    auto lockArray = [&]() {
+        return cache->LockTextureArray(w, h, 6, Gpu::FORMAT_R32G32B32A32_FLOAT, Gpu::FORMAT_R32G32B32A32_FLOAT, false,
+                                       kVarianceMipLevels, false, 0, 0);
+    };
+    D3D11::TextureArray* variance = lockArray();
+    if (!variance)
+        return nullptr;
+    const auto& levels = variance->GetLevelRenderTargets();
+    D3D11::RenderTarget* rtLevel0 = GetVarianceLevel0Target(levels);
+    if (!rtLevel0)
+        return variance;
+
+    // The multisample view only for a multisampled array: a plain one there is an invalid
+    // binding for the sampling programs.
+    SetView(*shader, "POINTSHADOWMAPARRAY", samples > 1 ? nullptr : depth->GetShaderView());
+    SetView(*shader, "POINTSHADOWMAPARRAYMS", samples > 1 ? depth->GetShaderView() : nullptr);
+    D3D11::ShaderParam* mapSize = shader->GetParameterBySemantic("VARIANCEPOINTMAPSIZE");
+    if (mapSize)
+        mapSize->SetUInt(static_cast<uint32_t>(w));
+    if (D3D11::ShaderParam* param = shader->GetParameterBySemantic("EVSMEXPONENTS"))
+        param->SetFloatArray(kEvsmExponents, 2);
+    float backProject[4];
+    GetLightBackProjectProperties(entry.m_light.m_shadowFar, backProject);
+    if (D3D11::ShaderParam* param = shader->GetParameterBySemantic("LIGHTBACKPROJECTPROPERTIES"))
+        param->SetFloat4(backProject[0], backProject[1], backProject[2], backProject[3]);
+    D3D11::RenderTarget* first[1] = {rtLevel0};
+    DrawQuadInto(context, *shader, *m_quadGeometry, generate, first, 1);
+    SetView(*shader, "POINTSHADOWMAPARRAY", nullptr);
+    SetView(*shader, "POINTSHADOWMAPARRAYMS", nullptr);
+
+    D3D11::ShaderTechnique* blurX = shader->GetTechniqueByName("BlurVariancePointShadowMapX");
+    D3D11::ShaderTechnique* blurY = shader->GetTechniqueByName("BlurVariancePointShadowMapY");
+    if (!blurX || !blurY)
+        return variance;
+    D3D11::TextureArray* blur = lockArray();
+    if (!blur)
+        return variance;
+    const auto& blurLevels = blur->GetLevelRenderTargets();
+    const auto& views = variance->GetLevelArrayShaderViews();
+    const auto& blurViews = blur->GetLevelArrayShaderViews();
+    // The source goes to both names: the blur reads the array, a scene's own effect may read
+    // either.
+    auto setSource = [&](Gpu::ShaderResourceView* view) {
+        SetView(*shader, "VARIANCEPOINTSHADOWMAPARRAY", view);
+        SetView(*shader, "VARIANCEPOINTSHADOWMAPBUFFER", view);
+    };
+    auto blurLevel = [&](uint32_t level) {
+        if (level >= levels.GetCount() || level >= blurLevels.GetCount() || level >= views.GetCount() ||
+            level >= blurViews.GetCount())
+            return;
+        setSource(*views.At(level));
+        D3D11::RenderTarget* x[1] = {*blurLevels.At(level)};
+        DrawQuadInto(context, *shader, *m_quadGeometry, blurX, x, 1);
+        setSource(*blurViews.At(level));
+        D3D11::RenderTarget* y[1] = {*levels.At(level)};
+        DrawQuadInto(context, *shader, *m_quadGeometry, blurY, y, 1);
+    };
+    blurLevel(0);
+    if (D3D11::ShaderTechnique* downsample = shader->GetTechniqueByName("DownsampleVariancePointShadowMap")) {
+        ShadowTimer timer("DownsampleVariancePointShadowMapLevels", entry.m_light.m_node);
+        uint32_t sourceWidth = static_cast<uint32_t>(w);
+        for (uint32_t i = 1; i < variance->GetMipLevels() && i < levels.GetCount() && i < views.GetCount(); ++i) {
+            if (mapSize)
+                mapSize->SetUInt(sourceWidth);
+            setSource(*views.At(i - 1));
+            D3D11::RenderTarget* target[1] = {*levels.At(i)};
+            DrawQuadInto(context, *shader, *m_quadGeometry, downsample, target, 1);
+            sourceWidth = std::max(sourceWidth >> 1, 1u);
+            if (mapSize)
+                mapSize->SetUInt(sourceWidth);
+            blurLevel(i);
+        }
+    }
+    setSource(nullptr);
+    cache->UnlockTextureArray(blur);
     return variance;
 }
 

@@ -9,12 +9,17 @@ namespace Orvane::D3D11 {
 class StructuredBuffer;
 class Texture;
 } // namespace Orvane::D3D11
+namespace Orvane::Gpu {
+class UnorderedAccessView;
+}
 
 namespace Orvane::Fwd {
 
-// A buffer addressed as a width x height image (one element per pixel).
+// A buffer addressed as a width x height image (one element per pixel), or a texture (or
+// texture array) of that size written through its unordered-access view.
 struct RayShadowBuffer {
     D3D11::StructuredBuffer* m_buffer = nullptr;
+    Gpu::UnorderedAccessView* m_view = nullptr; // used when m_buffer is null
     uint32_t m_width = 0;
     uint32_t m_height = 0;
 };

@@ -107,7 +107,12 @@ Gpu::UnorderedAccessView* View(const D3D11::Texture* texture) { return texture ?
 
 Gpu::UnorderedAccessView* View(const D3D11::VolumeTexture* texture) { return texture ? texture->GetUAV() : nullptr; }
 
-Gpu::UnorderedAccessView* View(const RayShadowBuffer* holder) { return holder ? View(holder->m_buffer) : nullptr; }
+Gpu::UnorderedAccessView* View(const RayShadowBuffer* holder)
+{
+    if (!holder)
+        return nullptr;
+    return holder->m_buffer ? View(holder->m_buffer) : holder->m_view;
+}
 
 void SetPackedMaterial(D3D11::ShaderParam& param, const Material& material)
 {

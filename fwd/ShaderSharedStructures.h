@@ -3,6 +3,7 @@
 // "ShaderSharedStructures.h" (and the stream identifiers of "ShaderStreams.h"). Field names,
 // order and offsets are those of the HLSL; the assertions below pin them, and the effect
 // tests compare them with the compiled effects' reflection.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -355,6 +356,39 @@ static_assert(sizeof(RayResult) == 16, "the effects' RayResult is 16 bytes");
 static_assert(offsetof(RayResult, m_triangleIndex) == 4);
 static_assert(offsetof(RayResult, m_barycentrics) == 8);
 static_assert(offsetof(RayResult, m_hitDistance) == 12);
+
+// ---- Shadow maps ---------------------------------------------------------------------------
+
+// The exponents of the exponential variance shadow maps ("EVSMEXPONENTS").
+constexpr float kEvsmPositiveExponent = 10.0f;
+constexpr float kEvsmNegativeExponent = 4.0f;
+
+// The four moments a variance map texel holds for a depth in 0..1 (see the effect header).
+inline void EncodeEVSMMoments(float depth, float exponentPositive, float exponentNegative, double moments[4])
+{
+    const double x = 2.0 * depth - 1.0;
+    const double p = std::exp(exponentPositive * x);
+    const double n = -std::exp(-exponentNegative * x);
+    moments[0] = p;
+    moments[1] = p * p;
+    moments[2] = n;
+    moments[3] = n * n;
+}
+
+// One triangle entry of a sharp-shadow capture buffer (stride 28); texel words are 1 + the
+// index of the last entry over the texel, entries link through m_next, 0 ends a list.
+struct SharpShadowTriangle {
+    float m_position0X;
+    float m_position0Y;
+    float m_position0Z;
+    uint32_t m_edge1XY;
+    uint32_t m_edge1ZEdge2X;
+    uint32_t m_edge2YZ;
+    uint32_t m_next;
+};
+static_assert(sizeof(SharpShadowTriangle) == 28, "the effects' SharpShadowTriangle is 28 bytes");
+static_assert(offsetof(SharpShadowTriangle, m_edge1XY) == 12);
+static_assert(offsetof(SharpShadowTriangle, m_next) == 24);
 
 // ---- Imperfect shadow maps ---------------------------------------------------------------
 

@@ -329,6 +329,43 @@ struct RayResult
     float m_hitDistance;
 };
 
+// ---- Shadow maps ---------------------------------------------------------------------------
+
+// Exponential variance shadow maps. For a depth d in 0..1 (spot lights: the light-space
+// distance over the shadow far distance; point lights: the distance from the light times the
+// inverse light range) and x = 2 d - 1, a texel holds the moments
+// (e^{c+ x}, e^{2 c+ x}, -e^{-c- x}, e^{-2 c- x}), c+ and c- the exponents of "EVSMEXPONENTS";
+// readers bound the lit fraction by Chebyshev's inequality on each warp and take the smaller.
+// The exponents overflow half floats: the maps are RGBA32F. The forward spot-shadow slices
+// keep the positive pair (e^{c+ x}, e^{2 c+ x}).
+#define EVSM_POSITIVE_EXPONENT 10.0
+#define EVSM_NEGATIVE_EXPONENT 4.0
+
+float4 EncodeEVSMMoments(float depth, float2 exponents)
+{
+    const float x = 2.0 * depth - 1.0;
+    const float p = exp(exponents.x * x);
+    const float n = -exp(-exponents.y * x);
+    return float4(p, p * p, n, n * n);
+}
+
+// One triangle entry captured by a sharp-shadow pass ("RayShadow", "RayPointShadow"), 28 bytes:
+// the first corner in world space, the two edges from it as half-float pairs, and the link to
+// the next entry over the same shadow-map texel. A texel word of the capture texture (or of a
+// slice of the capture array) is 1 + the index of the last entry captured over the texel, 0
+// when none; m_next continues the list the same way (0 ends it). Capture passes drop entries
+// whose index reaches the buffer's element count.
+struct SharpShadowTriangle
+{
+    float m_position0X;
+    float m_position0Y;
+    float m_position0Z;
+    uint m_edge1XY;      // edge 1 x (low half), y (high half)
+    uint m_edge1ZEdge2X; // edge 1 z, edge 2 x
+    uint m_edge2YZ;      // edge 2 y, z
+    uint m_next;
+};
+
 // ---- Imperfect shadow maps ---------------------------------------------------------------
 // The atlas of a multi-point light's imperfect shadow maps: one R32 slice per generated
 // light (the first IMPERFECT_SHADOW_MAP_COUNT lights), each an octahedral map of the sphere

@@ -83,6 +83,9 @@ bool Device::Initialise()
     m_limits.uniformBufferOffsetAlignment = GetInt(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT);
     m_limits.storageBufferOffsetAlignment = GetInt(GL_SHADER_STORAGE_BUFFER_OFFSET_ALIGNMENT);
     m_limits.maxComputeWorkGroupInvocations = GetInt(GL_MAX_COMPUTE_WORK_GROUP_INVOCATIONS);
+    GLint64 storageBlockSize = 0;
+    glGetInteger64v(GL_MAX_SHADER_STORAGE_BLOCK_SIZE, &storageBlockSize);
+    m_limits.maxStorageBlockSize = storageBlockSize;
     m_hasS3tc = epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc");
     m_hasS3tcSrgb = m_hasS3tc && (epoxy_has_gl_extension("GL_EXT_texture_sRGB") ||
                                   epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc_srgb"));

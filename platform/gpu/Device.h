@@ -10,6 +10,7 @@
 #include "platform/gpu/PipelineTypes.h"
 
 #include <cstddef>
+#include <cstdint>
 
 namespace Orvane::Fx {
 struct ShaderPayload;
@@ -57,6 +58,7 @@ struct DeviceLimits {
     int uniformBufferOffsetAlignment = 0;
     int storageBufferOffsetAlignment = 0;
     int maxComputeWorkGroupInvocations = 0;
+    int64_t maxStorageBlockSize = 0; // bytes one storage buffer binding may span
 };
 
 class Device final : public Object {

@@ -3,6 +3,7 @@
 // (read back from the GPU), the min/max chain and the exponential variance map, and the
 // context left as it was found.
 #include "FwdGpuTest.h"
+#include "LogCapture.h"
 
 #include "Core/Math/Matrix.h"
 #include "Core/Math/Vector.h"
@@ -16,6 +17,7 @@
 #include "d3d11/Texture.h"
 #include "d3d11/TextureArray.h"
 #include "fwd/DeferredRenderer.h"
+#include "fwd/GpuWorkTargets.h"
 #include "fwd/LightNode.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderManager.h"
@@ -65,7 +67,10 @@ TEST(DeferredRendererShadowsTest, SizesPerLightKind)
     EXPECT_EQ(point.m_depthSize, 0u);
     const Sizes pointVariance = Fwd::DeferredRenderer::GetShadowMapSizes(Fwd::kLightTypePoint, 1, 2048);
     EXPECT_FALSE(pointVariance.m_pointDepthKept);
+    EXPECT_EQ(pointVariance.m_pointSize, 1024u);
     EXPECT_EQ(pointVariance.m_variancePointSize, 1024u);
+    EXPECT_EQ(pointVariance.m_variancePointMips, 5u);
+    EXPECT_EQ(point.m_variancePointSize, 0u);
 
     for (int32_t type : {Fwd::kLightTypeDirectional, Fwd::kLightTypeArea}) {
         const Sizes none = Fwd::DeferredRenderer::GetShadowMapSizes(type, 0, 2048);
@@ -144,6 +149,43 @@ float4 QuadVS(uint id : SV_VertexID) : SV_Position
 }
 float4 WhitePS() : SV_Target { return float4(1, 1, 1, 1); }
 technique11 Shadow { pass P0 { SetVertexShader(CompileShader(vs_5_0, QuadVS())); SetPixelShader(CompileShader(ps_5_0, WhitePS())); } }
+
+// Point casters: a geometry stage sends every triangle through the six face matrices.
+float4x4 FaceMatrices[6];
+struct WorldVertex
+{
+    float4 m_position : SV_Position;
+    float4 m_world : TEXCOORD0;
+};
+struct FaceVertex
+{
+    float4 m_position : SV_Position;
+    uint m_face : SV_RenderTargetArrayIndex;
+};
+WorldVertex WorldVS(uint id : SV_VertexID)
+{
+    WorldVertex o;
+    o.m_position = QuadVS(id);
+    const uint corner[12] = {0, 1, 2, 2, 1, 3, 0, 2, 1, 2, 3, 1};
+    uint c = corner[id];
+    o.m_world = float4((c & 1) ? Rect.z : Rect.x, Height, (c & 2) ? Rect.w : Rect.y, 1);
+    return o;
+}
+[maxvertexcount(18)]
+void FacesGS(triangle WorldVertex input[3], inout TriangleStream<FaceVertex> stream)
+{
+    for (uint face = 0; face < 6; ++face) {
+        for (int i = 0; i < 3; ++i) {
+            FaceVertex o;
+            o.m_position = mul(input[i].m_world, FaceMatrices[face]);
+            o.m_face = face;
+            stream.Append(o);
+        }
+        stream.RestartStrip();
+    }
+}
+technique11 PointShadow { pass P0 { SetVertexShader(CompileShader(vs_5_0, WorldVS())); SetGeometryShader(CompileShader(gs_5_0, FacesGS()));
+                                   SetPixelShader(CompileShader(ps_5_0, WhitePS())); } }
 )";
 
 class Casters : public Fwd::RenderManagerTestHook {
@@ -159,6 +201,10 @@ public:
         m_seenView.push_back(context.m_view);
         m_seenMultiView.push_back(context.m_activeMultiViewSet.m_count);
         m_seenLightNode.push_back(context.m_shadowLightNode);
+        m_seenTriangles.push_back(context.m_rayShadowTriangleBuffer);
+        const Fwd::RayShadowBuffer* texels = context.m_rayPointShadowBuffer ? context.m_rayPointShadowBuffer
+                                                                            : context.m_rayShadowBuffer;
+        m_seenTexels.push_back(texels ? texels->m_view : nullptr);
         if (!m_effect)
             return;
         D3D11::RenderDevice* device = D3D11::RenderDevice::GetD3D11Instance();
@@ -167,11 +213,14 @@ public:
         gpu->IASetInputLayout(nullptr);
         gpu->IASetPrimitiveTopology(Gpu::PRIMITIVE_TOPOLOGY_TRIANGLELIST);
         m_effect->GetParameterByName("ViewProjection")->SetMatrix(context.m_viewProjection);
+        const bool point = passId == -17 || passId == -29;
+        if (point && context.m_pointShadowTransforms)
+            m_effect->GetParameterByName("FaceMatrices")->SetMatrixArray(context.m_pointShadowTransforms, 6);
         const float quads[2][5] = {{-10, -10, 10, 10, 0}, {-0.5f, -0.5f, 0.5f, 0.5f, 1}};
         for (const auto& q : quads) {
             m_effect->GetParameterByName("Rect")->SetFloat4(q[0], q[1], q[2], q[3]);
             m_effect->GetParameterByName("Height")->SetFloat(q[4]);
-            m_effect->SelectTechnique(m_effect->GetTechniqueByName("Shadow"));
+            m_effect->SelectTechnique(m_effect->GetTechniqueByName(point ? "PointShadow" : "Shadow"));
             m_effect->ApplyPass(0);
             gpu->Draw(12, 0); // both windings
         }
@@ -183,16 +232,51 @@ public:
     std::vector<Core::Matrix4> m_seenView;
     std::vector<int32_t> m_seenMultiView;
     std::vector<Scenegraph::LightNode*> m_seenLightNode;
+    std::vector<D3D11::StructuredBuffer*> m_seenTriangles;
+    std::vector<Gpu::UnorderedAccessView*> m_seenTexels;
     D3D11::Shader* m_effect = nullptr;
     uint32_t m_size = 128;
 };
 
+// The next level of a variance map from the level above (w x w, four floats a texel): the
+// 2 x 2 mean, then the 3-tap box along x and along y, clamped at the edges.
+std::vector<float> BlurredMip(const std::vector<float>& above, uint32_t w)
+{
+    const uint32_t n = w / 2;
+    std::vector<double> down(size_t(n) * n * 4), x(down.size());
+    for (uint32_t j = 0; j < n; ++j)
+        for (uint32_t i = 0; i < n; ++i)
+            for (uint32_t c = 0; c < 4; ++c) {
+                double sum = 0.0;
+                for (uint32_t k = 0; k < 4; ++k)
+                    sum += above[((2 * j + (k >> 1)) * w + 2 * i + (k & 1)) * 4 + c];
+                down[(j * n + i) * 4 + c] = sum / 4.0;
+            }
+    auto at = [n](const std::vector<double>& v, int32_t i, int32_t j, uint32_t c) {
+        i = std::clamp(i, 0, int32_t(n) - 1);
+        j = std::clamp(j, 0, int32_t(n) - 1);
+        return v[(size_t(j) * n + size_t(i)) * 4 + c];
+    };
+    for (int32_t j = 0; j < int32_t(n); ++j)
+        for (int32_t i = 0; i < int32_t(n); ++i)
+            for (uint32_t c = 0; c < 4; ++c)
+                x[(size_t(j) * n + size_t(i)) * 4 + c] = (at(down, i - 1, j, c) + at(down, i, j, c) + at(down, i + 1, j, c)) / 3.0;
+    std::vector<float> result(down.size());
+    for (int32_t j = 0; j < int32_t(n); ++j)
+        for (int32_t i = 0; i < int32_t(n); ++i)
+            for (uint32_t c = 0; c < 4; ++c)
+                result[(size_t(j) * n + size_t(i)) * 4 + c] =
+                    static_cast<float>((at(x, i, j - 1, c) + at(x, i, j, c) + at(x, i, j + 1, c)) / 3.0);
+    return result;
+}
+
 class DeferredRendererShadowsGpuTest : public Orvane::Test::FwdGpuTest {
 protected:
-    // The RGBA32F texels of one mip level of a texture.
-    std::vector<float> ReadLevel(Gpu::Texture2D* texture, uint32_t level)
+    // The texels of one mip level of a texture (of one slice of an array), `channels` floats each.
+    std::vector<float> ReadLevel(Gpu::Texture2D* texture, uint32_t level, uint32_t slice = 0, uint32_t channels = 4)
     {
         Gpu::Texture2DDesc desc = texture->Desc();
+        const uint32_t subresource = level + slice * desc.MipLevels;
         desc.Width = std::max(desc.Width >> level, 1u);
         desc.Height = std::max(desc.Height >> level, 1u);
         desc.MipLevels = 1;
@@ -206,13 +290,13 @@ protected:
         if (m_device->GetDevice()->CreateTexture2D(desc, nullptr, 0, &staging) != Gpu::S_OK)
             return texels;
         Gpu::Context* gpu = m_device->GetDeviceContext();
-        gpu->CopySubresourceRegion(staging, 0, 0, 0, 0, texture, level, nullptr);
+        gpu->CopySubresourceRegion(staging, 0, 0, 0, 0, texture, subresource, nullptr);
         Gpu::MappedSubresource mapped;
         if (gpu->Map(staging, 0, Gpu::MAP_READ, 0, &mapped) == Gpu::S_OK && mapped.pData) {
-            texels.resize(size_t(desc.Width) * desc.Height * 4);
+            texels.resize(size_t(desc.Width) * desc.Height * channels);
             for (uint32_t y = 0; y < desc.Height; ++y)
-                std::memcpy(&texels[size_t(y) * desc.Width * 4], static_cast<const uint8_t*>(mapped.pData) + y * mapped.RowPitch,
-                            desc.Width * 16);
+                std::memcpy(&texels[size_t(y) * desc.Width * channels],
+                            static_cast<const uint8_t*>(mapped.pData) + y * mapped.RowPitch, desc.Width * 4 * channels);
             gpu->Unmap(staging, 0);
         }
         staging->Release();
@@ -275,6 +359,8 @@ protected:
         EXPECT_EQ(m_context.m_shadowLightNode, nullptr);
         EXPECT_EQ(m_context.m_pointShadowTransforms, nullptr);
         EXPECT_EQ(m_context.m_rayShadowTriangleBuffer, nullptr);
+        EXPECT_EQ(m_context.m_rayShadowBuffer, nullptr);
+        EXPECT_EQ(m_context.m_rayPointShadowBuffer, nullptr);
     }
 
     Casters m_casters;
@@ -349,7 +435,9 @@ TEST_F(DeferredRendererShadowsGpuTest, SpotDepthMapHoldsTheCastersDepth)
                                 std::exp(-8.0 * warped)};
     for (int c = 0; c < 4; ++c)
         EXPECT_NEAR(moments[(64 * 128 + 64) * 4 + c], expected[c], std::fabs(expected[c]) * 1e-3) << c;
-    // Inside the box every level holds the same moments: each is the mean of the one above.
+    // Inside the box every level holds the same moments: each is the mean of the one above,
+    // blurred.
+    std::vector<float> previous = moments;
     for (uint32_t level = 1; level < 5; ++level) {
         const std::vector<float> mip = ReadLevel(variance->GetTexture2D(), level);
         const uint32_t w = 128u >> level, c = w / 2;
@@ -359,6 +447,10 @@ TEST_F(DeferredRendererShadowsGpuTest, SpotDepthMapHoldsTheCastersDepth)
         }
         // The corner texel lies on the floor, further than the box.
         EXPECT_GT(mip[0], moments[(64 * 128 + 64) * 4] * 1.5f) << level;
+        const std::vector<float> reference = BlurredMip(previous, w * 2);
+        for (size_t i = 0; i < mip.size(); ++i)
+            ASSERT_NEAR(mip[i], reference[i], std::fabs(reference[i]) * 1e-3 + 1e-7) << level << " " << i;
+        previous = mip;
     }
     const std::vector<float> viewDepth = ReadFloats(companion->GetTexture()->GetTexture2D());
     ASSERT_EQ(viewDepth.size(), 128u * 128u * 2u);
@@ -509,7 +601,11 @@ TEST_F(DeferredRendererShadowsGpuTest, SharpSpotCapturesThroughItsOwnPassUnjitte
         static_cast<D3D11::StructuredBuffer*>(sharp.GetResource(Fwd::DeferredLightEntry::kSharpShadowTriangleSlot));
     ASSERT_NE(triangles, nullptr);
     EXPECT_EQ(triangles->GetElementCount(), Fwd::DeferredRenderer::kSharpSpotTriangles);
-    EXPECT_NE(sharp.GetResource(Fwd::DeferredLightEntry::kSharpShadowTexelSlot), nullptr);
+    auto* texels = static_cast<D3D11::Texture*>(sharp.GetResource(Fwd::DeferredLightEntry::kSharpShadowTexelSlot));
+    ASSERT_NE(texels, nullptr);
+    // The capture pass saw both targets in the context.
+    EXPECT_EQ(m_casters.m_seenTriangles, (std::vector<D3D11::StructuredBuffer*>{triangles}));
+    EXPECT_EQ(m_casters.m_seenTexels, (std::vector<Gpu::UnorderedAccessView*>{texels->GetUAV()}));
     // Sub-sampling jitters the other maps' matrices but not the sharp one's.
     Fwd::DeferredLightEntry plain = SpotEntry(64, 0);
     m_renderer->GenerateLightShadowMaps(plain, m_context, *m_manager);
@@ -548,6 +644,254 @@ TEST_F(DeferredRendererShadowsGpuTest, PointLightDrawsSixFacesIntoOneArray)
     m_renderer->GenerateLightShadowMaps(variance, m_context, *m_manager);
     EXPECT_EQ(variance.GetResource(Fwd::DeferredLightEntry::kPointShadowDepthArraySlot), nullptr);
     entry.ReleaseResources(Cache());
+}
+
+TEST(DeferredRendererShadowsTest, VarianceMapWithoutLevelZeroTargetAsserts)
+{
+    Orvane::Test::LogCapture capture;
+    const Core::DynamicArray<D3D11::RenderTarget*> none;
+    EXPECT_EQ(Fwd::DeferredRenderer::GetVarianceLevel0Target(none), nullptr);
+    const std::vector<Orvane::Test::LogRecord> records = capture.Records();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].level, 2);
+    EXPECT_EQ(records[0].file, "DeferredRenderer");
+    EXPECT_EQ(records[0].expression, "rtLevel0");
+}
+
+// The depth a point map stores at distance z along a face's axis (range 20: far 50).
+float PointDepth(float z)
+{
+    const float f = 50.0f, n = 0.002f;
+    return f / (f - n) - n * f / ((f - n) * z);
+}
+
+// The moments the variance point map holds at a texel of the box top, 4 below the light in
+// face 3 of a 64-texel map with range 20: the 3 x 3 mean left by the blur.
+void BoxTopMoments(uint32_t x, uint32_t y, double out[4])
+{
+    for (int c = 0; c < 4; ++c)
+        out[c] = 0.0;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            const double u = (x + dx + 0.5) * 2.0 / 64.0 - 1.0, v = 1.0 - (y + dy + 0.5) * 2.0 / 64.0;
+            const double distance = 4.0 * std::sqrt(1.0 + u * u + v * v);
+            double m[4];
+            Fwd::EncodeEVSMMoments(static_cast<float>(distance / 20.001), 10.0f, 4.0f, m);
+            for (int c = 0; c < 4; ++c)
+                out[c] += m[c] / 9.0;
+        }
+}
+
+TEST_F(DeferredRendererShadowsGpuTest, PointFacesAndVarianceArrayHoldTheCasters)
+{
+    LoadCasterEffect();
+    m_casters.m_counts[-17] = 1;
+    m_casters.m_size = 64;
+    Fwd::DeferredLightEntry entry = SpotEntry(128);
+    entry.m_light.m_type = Fwd::kLightTypePoint;
+    m_renderer->GenerateLightShadowMaps(entry, m_context, *m_manager);
+    ExpectContextAsFound();
+    auto* array =
+        static_cast<D3D11::TextureArray*>(entry.GetResource(Fwd::DeferredLightEntry::kPointShadowDepthArraySlot));
+    ASSERT_NE(array, nullptr);
+    // Face 3 looks down: the box top 4 below the light at its centre, the floor 5 below at
+    // its corner. Face 2 looks up at nothing.
+    const std::vector<float> down = ReadLevel(array->GetTexture2D(), 0, 3, 1);
+    ASSERT_EQ(down.size(), 64u * 64u);
+    EXPECT_NEAR(down[32 * 64 + 32], PointDepth(4.0f), 1e-5f);
+    EXPECT_NEAR(down[0], PointDepth(5.0f), 1e-5f);
+    const std::vector<float> up = ReadLevel(array->GetTexture2D(), 0, 2, 1);
+    ASSERT_EQ(up.size(), 64u * 64u);
+    EXPECT_EQ(up[32 * 64 + 32], 1.0f);
+    EXPECT_EQ(up[0], 1.0f);
+    entry.ReleaseResources(Cache());
+
+    // "Variance (Soft)": only the six-face variance array stays.
+    Fwd::DeferredLightEntry soft = SpotEntry(128, 1);
+    soft.m_light.m_type = Fwd::kLightTypePoint;
+    m_renderer->GenerateLightShadowMaps(soft, m_context, *m_manager);
+    ExpectContextAsFound();
+    EXPECT_EQ(soft.GetResource(Fwd::DeferredLightEntry::kPointShadowDepthArraySlot), nullptr);
+    auto* variance =
+        static_cast<D3D11::TextureArray*>(soft.GetResource(Fwd::DeferredLightEntry::kVariancePointShadowMapSlot));
+    ASSERT_NE(variance, nullptr);
+    EXPECT_EQ(variance->GetWidth(), 64u);
+    EXPECT_EQ(variance->GetDesc().ArraySize, 6u);
+    EXPECT_EQ(variance->GetMipLevels(), 5u);
+    EXPECT_EQ(variance->GetDesc().Format, Gpu::FORMAT_R32G32B32A32_FLOAT);
+
+    const std::vector<float> level0 = ReadLevel(variance->GetTexture2D(), 0, 3);
+    ASSERT_EQ(level0.size(), 64u * 64u * 4u);
+    for (uint32_t texel : {32u, 30u}) {
+        double expected[4];
+        BoxTopMoments(texel, texel, expected);
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(level0[(texel * 64 + texel) * 4 + c], expected[c], std::fabs(expected[c]) * 1e-3)
+                << texel << " " << c;
+    }
+    // Nothing above the light: the far end of the range.
+    const std::vector<float> above = ReadLevel(variance->GetTexture2D(), 0, 2);
+    ASSERT_EQ(above.size(), 64u * 64u * 4u);
+    double far[4];
+    Fwd::EncodeEVSMMoments(1.0f, 10.0f, 4.0f, far);
+    for (int c = 0; c < 4; ++c)
+        EXPECT_NEAR(above[(32 * 64 + 32) * 4 + c], far[c], std::fabs(far[c]) * 1e-3) << c;
+    // Each mip is the 2 x 2 mean of the level above, blurred like level 0.
+    std::vector<float> previous = level0;
+    for (uint32_t level = 1; level < 5; ++level) {
+        const std::vector<float> mip = ReadLevel(variance->GetTexture2D(), level, 3);
+        const uint32_t w = 64u >> level;
+        ASSERT_EQ(mip.size(), size_t(w) * w * 4) << level;
+        const std::vector<float> expected = BlurredMip(previous, w * 2);
+        for (size_t i = 0; i < mip.size(); ++i)
+            ASSERT_NEAR(mip[i], expected[i], std::fabs(expected[i]) * 1e-3 + 1e-7) << level << " " << i;
+        previous = mip;
+    }
+    soft.ReleaseResources(Cache());
+}
+
+TEST_F(DeferredRendererShadowsGpuTest, SharpPointCapturesIntoCappedClearedBuffersUnjittered)
+{
+    m_casters.m_counts[-17] = 1;
+    // A pooled texel array left dirty by an earlier user must come back cleared.
+    D3D11::TextureArray* dirty =
+        Cache()->LockTextureArray(32, 32, 6, Gpu::FORMAT_R32_UINT, Gpu::FORMAT_R32_UINT, false, 1, true, 0, 0);
+    ASSERT_NE(dirty, nullptr);
+    dirty->ClearUAV(0xFFFFFFFFu);
+    Cache()->UnlockTextureArray(dirty);
+
+    m_context.SubSampling() = 1;
+    Fwd::DeferredLightEntry sharp = SpotEntry(64, 3);
+    sharp.m_light.m_type = Fwd::kLightTypePoint;
+    m_renderer->GenerateLightShadowMaps(sharp, m_context, *m_manager);
+    ExpectContextAsFound();
+    EXPECT_EQ(m_casters.m_drawn, (std::vector<int32_t>{-29}));
+    const Core::Matrix4 sharpFace = m_renderer->m_pointShadowFaceMatrices[3];
+    auto* triangles =
+        static_cast<D3D11::StructuredBuffer*>(sharp.GetResource(Fwd::DeferredLightEntry::kSharpShadowTriangleSlot));
+    ASSERT_NE(triangles, nullptr);
+    // Cut from 12,582,912 to what one storage buffer spans on this device (128 MiB on llvmpipe).
+    const int64_t limit = m_device->GetDevice()->GetLimits().maxStorageBlockSize;
+    ASSERT_GT(limit, 0);
+    EXPECT_EQ(triangles->GetElementCount(), Fwd::DeferredRenderer::GetSharpShadowCapacity(
+                                                Fwd::DeferredRenderer::kSharpPointTriangles, uint64_t(limit)));
+    EXPECT_LE(uint64_t(triangles->GetElementCount()) * 28u, uint64_t(limit));
+    auto* texels =
+        static_cast<D3D11::TextureArray*>(sharp.GetResource(Fwd::DeferredLightEntry::kSharpShadowTexelArraySlot));
+    ASSERT_EQ(texels, dirty);
+    EXPECT_EQ(texels->GetDesc().ArraySize, 6u);
+    EXPECT_EQ(texels->GetDesc().Format, Gpu::FORMAT_R32_UINT);
+    EXPECT_EQ(m_casters.m_seenTriangles, (std::vector<D3D11::StructuredBuffer*>{triangles}));
+    EXPECT_EQ(m_casters.m_seenTexels, (std::vector<Gpu::UnorderedAccessView*>{texels->GetUAV()}));
+    for (uint32_t slice : {0u, 5u}) {
+        const std::vector<float> words = ReadLevel(texels->GetTexture2D(), 0, slice, 1);
+        ASSERT_EQ(words.size(), 32u * 32u);
+        EXPECT_TRUE(std::all_of(words.begin(), words.end(), [](float w) { return w == 0.0f; })) << slice;
+    }
+    EXPECT_EQ(sharp.GetResource(Fwd::DeferredLightEntry::kPointShadowDepthArraySlot) != nullptr, true);
+    sharp.ReleaseResources(Cache());
+
+    // Sub-sampling jitters the other point maps' faces, never the sharp one's.
+    Fwd::DeferredLightEntry plain = SpotEntry(64, 0);
+    plain.m_light.m_type = Fwd::kLightTypePoint;
+    m_renderer->GenerateLightShadowMaps(plain, m_context, *m_manager);
+    const Core::Matrix4 jittered = m_renderer->m_pointShadowFaceMatrices[3];
+    m_context.SubSampling() = 0;
+    m_renderer->GenerateLightShadowMaps(plain, m_context, *m_manager);
+    const Core::Matrix4 still = m_renderer->m_pointShadowFaceMatrices[3];
+    EXPECT_FLOAT_EQ(sharpFace.m[3][0], still.m[3][0]);
+    EXPECT_NE(jittered.m[3][0], still.m[3][0]);
+    plain.ReleaseResources(Cache());
+}
+
+TEST_F(DeferredRendererShadowsGpuTest, VarianceSpotCopiesIntoItsForwardSlice)
+{
+    LoadCasterEffect();
+    m_casters.m_counts[-6] = 1;
+    m_casters.m_size = 64;
+    // Slice index -> the slice that receives the copy (-1: none of the four).
+    const int32_t cases[][2] = {{2, 2}, {-1, -1}, {4, -1}, {-3, -1}};
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetD3D11Instance();
+    for (const auto& c : cases) {
+        D3D11::TextureArray* slices = Cache()->LockTextureArray(64, 64, 4, Gpu::FORMAT_R32G32_FLOAT,
+                                                                Gpu::FORMAT_R32G32_FLOAT, false, 1, false, 0, 0);
+        ASSERT_NE(slices, nullptr);
+        const float seven[4] = {7, 7, 7, 7};
+        device->GetDeviceContext()->ClearRenderTargetView(slices->GetRenderTargetView(), seven);
+        m_manager->m_forwardSpotShadowArray = slices;
+
+        Fwd::DeferredLightEntry entry = SpotEntry(128, 1);
+        entry.m_light.m_slotIndex = c[0];
+        m_renderer->GenerateLightShadowMaps(entry, m_context, *m_manager);
+        ExpectContextAsFound();
+        auto* variance = static_cast<D3D11::Texture*>(entry.GetResource(Fwd::DeferredLightEntry::kVarianceShadowMapSlot));
+        ASSERT_NE(variance, nullptr);
+        const std::vector<float> moments = ReadLevel(variance->GetTexture2D(), 0);
+        ASSERT_EQ(moments.size(), 64u * 64u * 4u);
+        for (int32_t slice = 0; slice < 4; ++slice) {
+            const std::vector<float> texels = ReadLevel(slices->GetTexture2D(), 0, static_cast<uint32_t>(slice), 2);
+            ASSERT_EQ(texels.size(), 64u * 64u * 2u);
+            for (uint32_t t : {32u * 64u + 32u, 0u, 63u * 64u + 5u}) {
+                for (uint32_t k = 0; k < 2; ++k) {
+                    const float expected = slice == c[1] ? moments[t * 4 + k] : 7.0f;
+                    EXPECT_NEAR(texels[t * 2 + k], expected, std::fabs(expected) * 1e-4f)
+                        << c[0] << " " << slice << " " << t << " " << k;
+                }
+            }
+        }
+        m_manager->m_forwardSpotShadowArray = nullptr;
+        Cache()->UnlockTextureArray(slices);
+        entry.ReleaseResources(Cache());
+    }
+}
+
+// How many resources the cache has lent out.
+uint32_t LockedCount(const D3D11::RenderTargetCache& cache)
+{
+    uint32_t count = 0;
+    for (uint32_t kind = 0; kind < D3D11::RenderTargetCache::kKindCount; ++kind)
+        for (const D3D11::RenderTargetCache::CacheEntry* e : cache.GetEntries(D3D11::RenderTargetCache::Kind(kind)))
+            count += e->IsLocked() ? 1u : 0u;
+    return count;
+}
+
+TEST_F(DeferredRendererShadowsGpuTest, BorrowedMapsGoBackWithTheNextLightCollection)
+{
+    LoadCasterEffect();
+    m_casters.m_counts[-6] = 1;
+    m_casters.m_counts[-7] = 1;
+    m_casters.m_counts[-17] = 1;
+    m_casters.m_size = 64;
+    // Spot PCF and variance, point PCF, variance and sharp.
+    const int32_t lights[][2] = {{Fwd::kLightTypeSpot, 0}, {Fwd::kLightTypeSpot, 1}, {Fwd::kLightTypePoint, 0},
+                                 {Fwd::kLightTypePoint, 1}, {Fwd::kLightTypePoint, 3}};
+    for (const auto& l : lights) {
+        Fwd::LightListEntry source;
+        source.m_record = SpotEntry(128, l[1]).m_light;
+        source.m_record.m_type = l[0];
+        m_context.m_lights.PushBack(source);
+    }
+    const uint32_t before = LockedCount(*Cache());
+    m_renderer->GenerateShadowMaps(m_context, *m_manager);
+    ExpectContextAsFound();
+    ASSERT_EQ(m_renderer->m_shadowMappedLights.GetCount(), 5u);
+    uint32_t held = 0;
+    for (uint32_t i = 0; i < 5; ++i) {
+        const Fwd::DeferredLightEntry& entry = *m_renderer->m_shadowMappedLights.At(i);
+        EXPECT_EQ(entry.m_light.m_castsShadows, 1) << i;
+        for (uint32_t slot = 0; slot < Fwd::DeferredLightEntry::kResourceSlots; ++slot)
+            held += entry.GetResource(slot) ? 1u : 0u;
+    }
+    // Everything lent is in a slot: the depth of the variance point light and the blur
+    // targets went back at once.
+    EXPECT_EQ(LockedCount(*Cache()), before + held);
+    EXPECT_NE(m_renderer->m_shadowMappedLights.At(3)->GetResource(Fwd::DeferredLightEntry::kVariancePointShadowMapSlot),
+              nullptr);
+
+    // The next frame's collection gives all of it back.
+    m_context.m_lights.Clear();
+    m_renderer->CollectLights(m_context);
+    EXPECT_EQ(LockedCount(*Cache()), before);
 }
 
 } // namespace DeferredRendererShadowsTests

@@ -1,6 +1,6 @@
 // Shadow maps of the deferred lights; a scene may put its own "Shadow Shader" in its place.
-// The min/max depth chain and the exponential variance maps of the spot shadow maps;
-// further techniques arrive with their stages.
+// The min/max depth chain, the exponential variance maps of spot and point shadow maps (the
+// encoding is in ShaderSharedStructures.h) and the copy into the forward shadow slices.
 #include "ShaderSharedStructures.h"
 #include "DeferredLightingFunctions.h"
 
@@ -93,9 +93,8 @@ technique11 GenerateMinMaxShadowMap
              SetDepthStencilState(ShadowNoDepth, 0); SetRasterizerState(ShadowNoCull); }
 }
 
-// Exponential variance maps: x = 2 * depth - 1, depth the light-space distance over the
-// shadow far distance; stored (e^{c+ x}, e^{2 c+ x}, -e^{-c- x}, e^{-2 c- x}).
-float2 EVSMExponents : EVSMEXPONENTS = float2(10.0, 4.0);
+// Exponential variance maps (see EncodeEVSMMoments).
+float2 EVSMExponents : EVSMEXPONENTS = float2(EVSM_POSITIVE_EXPONENT, EVSM_NEGATIVE_EXPONENT);
 Texture2D<float4> VarianceShadowMapBuffer : VARIANCESHADOWMAPBUFFER;
 
 // The distance from the light of a depth-buffer value, over the far distance.
@@ -107,10 +106,7 @@ float ShadowLinearDepth(float depth)
 
 float4 EVSMMoments(float linearDepth)
 {
-    const float x = 2.0 * linearDepth - 1.0;
-    const float p = exp(EVSMExponents.x * x);
-    const float n = -exp(-EVSMExponents.y * x);
-    return float4(p, p * p, n, n * n);
+    return EncodeEVSMMoments(linearDepth, EVSMExponents);
 }
 
 struct VarianceOutput
@@ -196,6 +192,145 @@ technique11 DownsampleVarianceShadowMap
     pass P0 { SetVertexShader(CompileShader(vs_5_0, ShadowQuadVS())); SetPixelShader(CompileShader(ps_5_0, DownsampleVariancePS()));
              SetDepthStencilState(ShadowNoDepth, 0); SetRasterizerState(ShadowNoCull); }
 }
+
+// ---- Forward copy ------------------------------------------------------------------------
+
+SamplerState VarianceCopySampler
+{
+    Filter = MIN_MAG_MIP_LINEAR;
+    AddressU = Clamp;
+    AddressV = Clamp;
+};
+
+struct CopyVertex
+{
+    float4 m_position : SV_Position;
+    float2 m_uv : TEXCOORD0;
+};
+
+CopyVertex CopyQuadVS(ShadowQuadVertex v)
+{
+    CopyVertex o;
+    o.m_position = float4(v.m_position.xy, 0.5, 1.0);
+    o.m_uv = float2(v.m_position.x * 0.5 + 0.5, 0.5 - v.m_position.y * 0.5);
+    return o;
+}
+
+// The positive moments of the variance map, filtered down to the slice's size through the mips.
+float2 CopyVariancePS(CopyVertex i) : SV_Target
+{
+    return VarianceShadowMapBuffer.Sample(VarianceCopySampler, i.m_uv).xy;
+}
+
+technique11 CopyVarianceShadowMap
+{
+    pass P0 { SetVertexShader(CompileShader(vs_5_0, CopyQuadVS())); SetPixelShader(CompileShader(ps_5_0, CopyVariancePS()));
+             SetDepthStencilState(ShadowNoDepth, 0); SetRasterizerState(ShadowNoCull); }
+}
+
+// ---- Point lights --------------------------------------------------------------------------
+// Point maps are six-slice arrays, one slice per cube face; every pass draws the quad once and
+// a geometry stage sends a copy of it to each slice of the bound level.
+
+Texture2DArray<float> PointShadowMapArray : POINTSHADOWMAPARRAY;
+Texture2DMSArray<float> PointShadowMapArrayMS : POINTSHADOWMAPARRAYMS;
+Texture2DArray<float4> VariancePointShadowMapArray : VARIANCEPOINTSHADOWMAPARRAY;
+uint VariancePointMapSize : VARIANCEPOINTMAPSIZE;
+
+// The point maps' projection: 90 degrees, near 0.002, far twice the range plus 10.
+static const float kPointShadowNear = 0.002;
+
+struct FaceQuadVertex
+{
+    float4 m_position : SV_Position;
+};
+
+struct FaceVertex
+{
+    float4 m_position : SV_Position;
+    uint m_face : SV_RenderTargetArrayIndex;
+};
+
+FaceQuadVertex FaceQuadVS(ShadowQuadVertex v)
+{
+    FaceQuadVertex o;
+    o.m_position = float4(v.m_position.xy, 0.5, 1.0);
+    return o;
+}
+
+[maxvertexcount(18)]
+void SixFacesGS(triangle FaceQuadVertex input[3], inout TriangleStream<FaceVertex> stream)
+{
+    for (uint face = 0; face < 6; ++face) {
+        for (int i = 0; i < 3; ++i) {
+            FaceVertex o;
+            o.m_position = input[i].m_position;
+            o.m_face = face;
+            stream.Append(o);
+        }
+        stream.RestartStrip();
+    }
+}
+
+// The distance from the light, times the inverse range, of a face texel's depth.
+float PointLinearDepth(float depth, float2 texel)
+{
+    const float range = max(CurrentDeferredLight.m_attenuationOuter, 0.0);
+    const float f = 2.0 * range + 10.0;
+    const float z = kPointShadowNear * f / (f - depth * (f - kPointShadowNear));
+    const float2 ndc = float2(texel.x, -texel.y) * (2.0 / max(VariancePointMapSize, 1u)) + float2(-1.0, 1.0);
+    const float distance = z * sqrt(1.0 + dot(ndc, ndc));
+    return saturate(distance / (range + 0.001));
+}
+
+float4 GenerateVariancePointPS(FaceVertex i) : SV_Target
+{
+    const float depth = PointShadowMapArray.Load(int4(int2(i.m_position.xy), i.m_face, 0));
+    return EVSMMoments(PointLinearDepth(depth, i.m_position.xy));
+}
+
+float4 GenerateVariancePointMSAAPS(FaceVertex i) : SV_Target
+{
+    uint width, height, slices, samples;
+    PointShadowMapArrayMS.GetDimensions(width, height, slices, samples);
+    float4 moments = 0.0;
+    for (uint s = 0; s < samples; ++s)
+        moments += EVSMMoments(PointLinearDepth(PointShadowMapArrayMS.Load(int3(int2(i.m_position.xy), i.m_face), s),
+                                                i.m_position.xy));
+    return moments / max(samples, 1u);
+}
+
+float4 BlurVariancePoint(FaceVertex i, int2 axis)
+{
+    uint width, height, slices;
+    VariancePointShadowMapArray.GetDimensions(width, height, slices);
+    const int2 limit = int2(width, height) - 1;
+    float4 sum = 0.0;
+    [unroll] for (int k = -1; k <= 1; ++k)
+        sum += VariancePointShadowMapArray.Load(int4(clamp(int2(i.m_position.xy) + axis * k, 0, limit), i.m_face, 0));
+    return sum / 3.0;
+}
+float4 BlurVariancePointXPS(FaceVertex i) : SV_Target { return BlurVariancePoint(i, int2(1, 0)); }
+float4 BlurVariancePointYPS(FaceVertex i) : SV_Target { return BlurVariancePoint(i, int2(0, 1)); }
+
+float4 DownsampleVariancePointPS(FaceVertex i) : SV_Target
+{
+    const int2 base = int2(i.m_position.xy) * 2;
+    float4 sum = 0.0;
+    [unroll] for (int k = 0; k < 4; ++k)
+        sum += VariancePointShadowMapArray.Load(int4(base + int2(k & 1, k >> 1), i.m_face, 0));
+    return sum * 0.25;
+}
+
+#define SHADOW_FACES_PASS(PS) \
+    pass P0 { SetVertexShader(CompileShader(vs_5_0, FaceQuadVS())); SetGeometryShader(CompileShader(gs_5_0, SixFacesGS())); \
+             SetPixelShader(CompileShader(ps_5_0, PS())); SetDepthStencilState(ShadowNoDepth, 0); SetRasterizerState(ShadowNoCull); }
+
+technique11 GenerateVariancePointShadowMap { SHADOW_FACES_PASS(GenerateVariancePointPS) }
+technique11 GenerateVariancePointShadowMapMSAA { SHADOW_FACES_PASS(GenerateVariancePointMSAAPS) }
+technique11 BlurVariancePointShadowMapX { SHADOW_FACES_PASS(BlurVariancePointXPS) }
+technique11 BlurVariancePointShadowMapY { SHADOW_FACES_PASS(BlurVariancePointYPS) }
+technique11 DownsampleVariancePointShadowMap { SHADOW_FACES_PASS(DownsampleVariancePointPS) }
 
 // ---- Imperfect shadow maps of multi-point lights ------------------------------------------
 // Each point of the light's point cloud is splatted into the octahedral map of every
