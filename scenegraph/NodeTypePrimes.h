@@ -44,6 +44,7 @@ inline constexpr NodeTypePrimeRow kNodeTypePrimes[] = {
     {"Fwd::PlanarReflectionNode", 1637, "Scenegraph::Node", false, true},
     {"Scenegraph::MappingNode", 1669, "Scenegraph::Node", false, true},
     {"Fwd::ParentToVertexNode", 1709, "Scenegraph::Node", false, true},
+    {"Scenegraph::Region2DNode", 1733, "Scenegraph::BaseNode", false, true},
     {"Fwd::Image2DNode", 1747, "Scenegraph::Node", false, true},
     {"Fwd::BaseMoEffectorNode", 1753, "Scenegraph::Node", false, true},
     {"Fwd::FractureMoNode", 1783, "Scenegraph::Node", false, true},
