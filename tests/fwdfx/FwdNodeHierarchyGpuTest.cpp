@@ -1,6 +1,8 @@
 #include "FXBase/Application/Layer.h"
 #include "FXBase/Application/ProcessContext.h"
+#include "FXBase/Application/Settings.h"
 #include "FXBase/Property/Property.h"
+#include "FwdNodeTestUtil.h"
 #include "LogCapture.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
@@ -19,6 +21,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 // The file's helpers stay in a namespace of their own, apart from the other sources
@@ -121,6 +124,39 @@ TEST(FwdNodeHierarchyGpu, TheRootNodeClearsTheFrameToItsBackgroundColour)
         EXPECT_EQ(pixels[pixel * 4 + 3], 255);
     }
     target->Release();
+    gpuContext->ClearState();
+    device->DestroyRenderTargetCache();
+    device.reset();
+    gpuContext->Release();
+    gpu->Release();
+}
+
+TEST(FwdNodeHierarchyGpu, TheDocumentsOutputResolutionBecomesTheDevicesProjectResolution)
+{
+    Gpu::Device* gpu = nullptr;
+    Gpu::Context* gpuContext = nullptr;
+    ASSERT_EQ(Gpu::CreateDevice(0, &gpu, &gpuContext), Gpu::S_OK);
+    auto device = std::make_unique<D3D11::RenderDevice>();
+    ASSERT_TRUE(device->AdoptHostDevice(gpu, gpuContext));
+    ASSERT_TRUE(device->CreateRenderTargetCache());
+    {
+        FwdFX::Testing::PlayerDocument document;
+        FwdFX::Testing::RootLayer layer;
+        FXBase::Settings& settings = document.Get().GetSettings();
+        const struct {
+            int32_t width, height, expectedWidth, expectedHeight;
+        } cases[] = {{1280, 720, 1280, 720}, {0, 480, 1280, 720}, {640, 0, 1280, 720}, {800, -600, 800, -600}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+            settings.SetOutputWidth(c.width);
+            settings.SetOutputHeight(c.height);
+            FXBase::ProcessContext process;
+            layer.Root()->Process(process);
+            layer.Root()->PostProcess(process);
+            EXPECT_EQ(device->GetProjectWidth(), c.expectedWidth);
+            EXPECT_EQ(device->GetProjectHeight(), c.expectedHeight);
+        }
+    }
     gpuContext->ClearState();
     device->DestroyRenderTargetCache();
     device.reset();
