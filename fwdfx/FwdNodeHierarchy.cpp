@@ -1,4 +1,5 @@
 #include "fwdfx/FwdNodeHierarchy.h"
+#include "fwdfx/FwdScreenResource.h"
 
 #include "FXBase/Application/Document.h"
 #include "FXBase/Application/Event.h"
@@ -98,12 +99,16 @@ void FwdNodeHierarchy::Process(FXBase::ProcessContext& context)
     if (const float* glow = BoundFloats(m_backdropGlowProperty))
         scene.m_backdropGlow.SetDefaultValue(*glow);
     scene.m_layerAlpha.SetDefaultValue(m_layerAlpha);
-    // No resource type yet yields an effect or a screen target: the renderer's own are used.
+    // No resource type yet yields an effect: the renderer's own are used.
     scene.m_lightingShader = nullptr;
     scene.m_shadowShader = nullptr;
     scene.m_raytraceLightingShader = nullptr;
     scene.m_generateShader = nullptr;
+    // A screen resource's render target takes the view; any other resource is ignored.
     scene.m_offscreenTarget = nullptr;
+    if (m_offscreenRenderTarget &&
+        std::strcmp(m_offscreenRenderTarget->GetTypeId(), FwdScreenResource::kTypeId) == 0)
+        scene.m_offscreenTarget = static_cast<FwdScreenResource*>(m_offscreenRenderTarget)->GetRenderTarget();
 }
 
 void FwdNodeHierarchy::PostProcess(FXBase::ProcessContext& context)

@@ -1,7 +1,9 @@
 #include "FXBase/Application/Layer.h"
 #include "FXBase/Application/ProcessContext.h"
+#include "FXBase/Application/ResourceManager.h"
 #include "FXBase/Application/Settings.h"
 #include "FXBase/Property/Property.h"
+#include "FXBase/Resource/Image.h"
 #include "FwdNodeTestUtil.h"
 #include "LogCapture.h"
 #include "d3d11/RenderDevice.h"
@@ -12,6 +14,7 @@
 #include "fwd/Scene.h"
 #include "fwdfx/FwdFactory.h"
 #include "fwdfx/FwdNodeHierarchy.h"
+#include "fwdfx/FwdScreenResource.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
 #include "platform/gpu/Format.h"
@@ -156,6 +159,27 @@ TEST(FwdNodeHierarchyGpu, TheDocumentsOutputResolutionBecomesTheDevicesProjectRe
             EXPECT_EQ(device->GetProjectWidth(), c.expectedWidth);
             EXPECT_EQ(device->GetProjectHeight(), c.expectedHeight);
         }
+
+        // A screen resource as "Offscreen Render Target" hands its target to the scene; a
+        // resource of another class leaves none.
+        auto* screen = new FwdFX::FwdScreenResource(nullptr);
+        ASSERT_TRUE(screen->Create(8, 8));
+        screen->SetId(5);
+        auto* other = new FXBase::Image();
+        other->SetId(6);
+        document.Get().GetResourceManager()->AddResource(screen);
+        document.Get().GetResourceManager()->AddResource(other);
+        FXBase::ProcessContext process;
+        for (const auto& [id, expected] : {std::pair{"5", screen->GetRenderTarget()},
+                                           std::pair<const char*, D3D11::RenderTarget*>{"6", nullptr}}) {
+            FwdFX::Testing::Edit(layer.Root(), "Attributes", "Offscreen Render Target", id);
+            layer.Root()->EvaluateProperties(0.0f);
+            layer.Root()->Process(process);
+            EXPECT_EQ(layer.Root()->GetFwdScene().m_offscreenTarget, expected) << id;
+        }
+        document.Get().GetResourceManager()->Clear();
+        screen->Release();
+        other->Release();
     }
     gpuContext->ClearState();
     device->DestroyRenderTargetCache();
