@@ -371,11 +371,13 @@ void EffectRenderElement::ApplyParameters(BaseShader& effect) const
         case EffectDrawcallParameter::kFloat:
             param->SetFloat(p.m_values[0]);
             break;
+        // Vector variables take their components through the vector setter (a scalar
+        // array write of several components fits only array variables).
         case EffectDrawcallParameter::kFloat2:
-            param->SetFloatArray(p.m_values, 2);
+            param->SetVector2(Core::Vector2(p.m_values[0], p.m_values[1]));
             break;
         case EffectDrawcallParameter::kFloat3:
-            param->SetFloatArray(p.m_values, 3);
+            param->SetVector3(Core::Vector3(p.m_values[0], p.m_values[1], p.m_values[2]));
             break;
         case EffectDrawcallParameter::kFloat4:
             param->SetFloat4(p.m_values[0], p.m_values[1], p.m_values[2], p.m_values[3]);

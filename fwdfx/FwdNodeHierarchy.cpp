@@ -1,4 +1,5 @@
 #include "fwdfx/FwdNodeHierarchy.h"
+#include "fwdfx/FwdScreenResource.h"
 
 #include "FXBase/Application/Document.h"
 #include "FXBase/Application/Event.h"
@@ -6,11 +7,14 @@
 #include "FXBase/Property/PropertyGroup.h"
 #include "FXBase/Property/PropertyInfoRequest.h"
 #include "FXBase/Application/ProcessContext.h"
+#include "FXBase/Application/Settings.h"
 #include "FXBase/Property/PropertyNumber.h"
+#include "Core/Renderer/BaseRenderDevice.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
 #include "fwd/BasePostProcessNode.h"
 #include "fwd/ObjectBakeLightingNode.h"
+#include "fwd/RenderOptions.h"
 #include "fwd/RenderManager.h"
 #include "fwd/Scene.h"
 
@@ -95,12 +99,16 @@ void FwdNodeHierarchy::Process(FXBase::ProcessContext& context)
     if (const float* glow = BoundFloats(m_backdropGlowProperty))
         scene.m_backdropGlow.SetDefaultValue(*glow);
     scene.m_layerAlpha.SetDefaultValue(m_layerAlpha);
-    // No resource type yet yields an effect or a screen target: the renderer's own are used.
+    // No resource type yet yields an effect: the renderer's own are used.
     scene.m_lightingShader = nullptr;
     scene.m_shadowShader = nullptr;
     scene.m_raytraceLightingShader = nullptr;
     scene.m_generateShader = nullptr;
+    // A screen resource's render target takes the view; any other resource is ignored.
     scene.m_offscreenTarget = nullptr;
+    if (m_offscreenRenderTarget &&
+        std::strcmp(m_offscreenRenderTarget->GetTypeId(), FwdScreenResource::kTypeId) == 0)
+        scene.m_offscreenTarget = static_cast<FwdScreenResource*>(m_offscreenRenderTarget)->GetRenderTarget();
 }
 
 void FwdNodeHierarchy::PostProcess(FXBase::ProcessContext& context)
@@ -112,11 +120,13 @@ void FwdNodeHierarchy::PostProcess(FXBase::ProcessContext& context)
     m_renderContext.m_globalTime = context.m_globalTime / timeBase;
     m_renderContext.m_secondTime = m_renderContext.m_time - 0.03333333333333333;
     m_renderContext.m_deltaTime = context.m_timeDelta;
+    SetProjectResolution(document);
     SetViewportFromTarget();
     SetTiling(document);
     ++m_renderContext.m_frameCounter;
     m_renderContext.m_vrOptimisations = m_vrOptimisations;
     CopySettingsToScene();
+    CopyRenderOptions(document, context);
     SelectView();
 
     // A pending reset goes down the scene first; the view then renders with it.
@@ -145,6 +155,27 @@ int32_t FwdNodeHierarchy::ComputeTileCount(int32_t extent, int32_t count, int32_
     if (tileSize)
         *tileSize = size;
     return static_cast<int32_t>((static_cast<int64_t>(extent) + size - 1) / size);
+}
+
+void FwdNodeHierarchy::SetProjectResolution(const FXBase::Document* document)
+{
+    Core::BaseRenderDevice* device = Core::BaseRenderDevice::GetInstance();
+    if (!document || !device)
+        return;
+    const int32_t width = document->GetSettings().GetOutputWidth();
+    const int32_t height = document->GetSettings().GetOutputHeight();
+    if (width > 0 && height != 0)
+        device->SetProjectResolution(width, height);
+}
+
+void FwdNodeHierarchy::CopyRenderOptions(const FXBase::Document* document, const FXBase::ProcessContext& context)
+{
+    Fwd::Scene& scene = *m_fwdScene;
+    scene.m_perFrameLayerFlag = context.m_flag != 0 ? 1 : 0;
+    if (!document)
+        return;
+    Fwd::RenderOptions::Apply(document->m_renderBudgets, document->m_renderHook);
+    scene.m_applicationSwitch = document->m_renderBudgetFlag ? 1 : 0;
 }
 
 void FwdNodeHierarchy::SetTiling(const FXBase::Document* document)

@@ -63,6 +63,11 @@ protected:
 private:
     // The scene switches of the frame from the properties.
     void CopySettingsToScene();
+    // The document's output resolution into the render device, when it has a width.
+    void SetProjectResolution(const FXBase::Document* document);
+    // The document's render options into the renderer's global settings; its render flag
+    // and the context's flag into the scene's application and per-frame layer switches.
+    void CopyRenderOptions(const FXBase::Document* document, const FXBase::ProcessContext& context);
     // The viewport: the current render target's size, else the back buffer's.
     void SetViewportFromTarget();
     // The tile counts of the document's tiling setting.

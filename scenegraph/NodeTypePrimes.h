@@ -44,6 +44,7 @@ inline constexpr NodeTypePrimeRow kNodeTypePrimes[] = {
     {"Fwd::PlanarReflectionNode", 1637, "Scenegraph::Node", false, true},
     {"Scenegraph::MappingNode", 1669, "Scenegraph::Node", false, true},
     {"Fwd::ParentToVertexNode", 1709, "Scenegraph::Node", false, true},
+    {"Scenegraph::Region2DNode", 1733, "Scenegraph::BaseNode", false, true},
     {"Fwd::Image2DNode", 1747, "Scenegraph::Node", false, true},
     {"Fwd::BaseMoEffectorNode", 1753, "Scenegraph::Node", false, true},
     {"Fwd::FractureMoNode", 1783, "Scenegraph::Node", false, true},
@@ -67,6 +68,7 @@ inline constexpr NodeTypePrimeRow kNodeTypePrimes[] = {
     {"Fwd::Render2DLayerNode", 3413, "Scenegraph::BaseNode", false, false},
     {"Fwd::ProjectImageNode", 3433, "Scenegraph::Node", false, false},
     {"Fwd::LineGeometryNode", 3449, "Scenegraph::Node", false, false},
+    {"Fwd::DropShadowImageNode", 3457, "Scenegraph::Node", false, false},
     {"Fwd::FieldAffectorNode", 3463, "Scenegraph::Node", false, false},
 };
 

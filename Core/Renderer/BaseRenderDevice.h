@@ -186,6 +186,14 @@ public:
     // The loaded document's fixed-render-size switch, copied in when it loads.
     int32_t GetFixedRenderSize() const { return m_fixedRenderSize; }
     void SetFixedRenderSize(int32_t fixedRenderSize) { m_fixedRenderSize = fixedRenderSize; }
+    // The project's output resolution, set by the layer roots every frame (0 x 0 before).
+    void SetProjectResolution(int32_t width, int32_t height)
+    {
+        m_projectWidth = width;
+        m_projectHeight = height;
+    }
+    int32_t GetProjectWidth() const { return m_projectWidth; }
+    int32_t GetProjectHeight() const { return m_projectHeight; }
 
 protected:
     // Releases the reference of every held window and empties the list.
@@ -201,6 +209,8 @@ protected:
     std::vector<uint8_t> m_readbackBuffer;    // CPU copy of the frame
     bool m_inFrame = false;
     int32_t m_fixedRenderSize = 0;
+    int32_t m_projectWidth = 0;
+    int32_t m_projectHeight = 0;
     float m_presentScale[2] = {1.0f, 1.0f};
     float m_presentOffset[2] = {0.0f, 0.0f};
     int32_t m_fitMode = 0;                    // 0 stretch, 1 keep aspect, 2 one pixel per pixel

@@ -1,6 +1,10 @@
 #include "FXBase/Application/Layer.h"
 #include "FXBase/Application/ProcessContext.h"
+#include "FXBase/Application/ResourceManager.h"
+#include "FXBase/Application/Settings.h"
 #include "FXBase/Property/Property.h"
+#include "FXBase/Resource/Image.h"
+#include "FwdNodeTestUtil.h"
 #include "LogCapture.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
@@ -10,6 +14,7 @@
 #include "fwd/Scene.h"
 #include "fwdfx/FwdFactory.h"
 #include "fwdfx/FwdNodeHierarchy.h"
+#include "fwdfx/FwdScreenResource.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
 #include "platform/gpu/Format.h"
@@ -19,6 +24,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 // The file's helpers stay in a namespace of their own, apart from the other sources
@@ -121,6 +127,60 @@ TEST(FwdNodeHierarchyGpu, TheRootNodeClearsTheFrameToItsBackgroundColour)
         EXPECT_EQ(pixels[pixel * 4 + 3], 255);
     }
     target->Release();
+    gpuContext->ClearState();
+    device->DestroyRenderTargetCache();
+    device.reset();
+    gpuContext->Release();
+    gpu->Release();
+}
+
+TEST(FwdNodeHierarchyGpu, TheDocumentsOutputResolutionBecomesTheDevicesProjectResolution)
+{
+    Gpu::Device* gpu = nullptr;
+    Gpu::Context* gpuContext = nullptr;
+    ASSERT_EQ(Gpu::CreateDevice(0, &gpu, &gpuContext), Gpu::S_OK);
+    auto device = std::make_unique<D3D11::RenderDevice>();
+    ASSERT_TRUE(device->AdoptHostDevice(gpu, gpuContext));
+    ASSERT_TRUE(device->CreateRenderTargetCache());
+    {
+        FwdFX::Testing::PlayerDocument document;
+        FwdFX::Testing::RootLayer layer;
+        FXBase::Settings& settings = document.Get().GetSettings();
+        const struct {
+            int32_t width, height, expectedWidth, expectedHeight;
+        } cases[] = {{1280, 720, 1280, 720}, {0, 480, 1280, 720}, {640, 0, 1280, 720}, {800, -600, 800, -600}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+            settings.SetOutputWidth(c.width);
+            settings.SetOutputHeight(c.height);
+            FXBase::ProcessContext process;
+            layer.Root()->Process(process);
+            layer.Root()->PostProcess(process);
+            EXPECT_EQ(device->GetProjectWidth(), c.expectedWidth);
+            EXPECT_EQ(device->GetProjectHeight(), c.expectedHeight);
+        }
+
+        // A screen resource as "Offscreen Render Target" hands its target to the scene; a
+        // resource of another class leaves none.
+        auto* screen = new FwdFX::FwdScreenResource(nullptr);
+        ASSERT_TRUE(screen->Create(8, 8));
+        screen->SetId(5);
+        auto* other = new FXBase::Image();
+        other->SetId(6);
+        document.Get().GetResourceManager()->AddResource(screen);
+        document.Get().GetResourceManager()->AddResource(other);
+        FXBase::ProcessContext process;
+        for (const auto& [id, expected] : {std::pair{"5", screen->GetRenderTarget()},
+                                           std::pair<const char*, D3D11::RenderTarget*>{"6", nullptr}}) {
+            FwdFX::Testing::Edit(layer.Root(), "Attributes", "Offscreen Render Target", id);
+            layer.Root()->EvaluateProperties(0.0f);
+            layer.Root()->Process(process);
+            EXPECT_EQ(layer.Root()->GetFwdScene().m_offscreenTarget, expected) << id;
+        }
+        document.Get().GetResourceManager()->Clear();
+        screen->Release();
+        other->Release();
+    }
     gpuContext->ClearState();
     device->DestroyRenderTargetCache();
     device.reset();

@@ -7,6 +7,8 @@
 #include "FXBase/Property/PropertyInfoRequest.h"
 #include "FwdNodeTestUtil.h"
 #include "fwd/BasePostProcessNode.h"
+#include "fwd/DualLevelBrickmap.h"
+#include "fwd/RenderOptions.h"
 #include "fwd/RenderContext.h"
 #include "fwd/Scene.h"
 #include "fwdfx/FwdFactory.h"
@@ -15,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace NodeHierarchyViewTests {
@@ -115,6 +118,45 @@ TEST(FwdNodeHierarchyView, TileCountsRoundUpAndAnEmptyAxisIsOneTile)
     EXPECT_EQ(fixture.Context().m_tileCounts[1], 1);
     EXPECT_EQ(fixture.Context().m_frameCounter, 2u);
     EXPECT_EQ(fixture.Context().m_vrOptimisations, 1);
+}
+
+void RecordingHook() {}
+
+TEST(FwdNodeHierarchyView, TheDocumentsRenderOptionsReachTheRendererEveryFrame)
+{
+    FwdFX::Testing::PlayerDocument document;
+    RootInLayer fixture;
+    FXBase::Document& doc = document.Get();
+    const int32_t options[5] = {3, 50, 77, 1, 1};
+    std::copy(options, options + 5, doc.m_renderBudgets);
+    doc.m_renderHook = &RecordingHook;
+    doc.m_renderBudgetFlag = true;
+    FXBase::ProcessContext process;
+    process.m_flag = 1;
+    fixture.root->Process(process);
+    fixture.root->PostProcess(process);
+    EXPECT_EQ(Fwd::DualLevelBrickmap::s_rayBudget, 3u);
+    EXPECT_EQ(Fwd::DualLevelBrickmap::s_quality, 50u);
+    EXPECT_EQ(Fwd::RenderOptions::s_limit, 77);
+    EXPECT_EQ(Fwd::RenderOptions::s_hook, &RecordingHook);
+    EXPECT_EQ(fixture.root->GetFwdScene().m_applicationSwitch, 1);
+    EXPECT_EQ(fixture.root->GetFwdScene().m_perFrameLayerFlag, 1);
+
+    // Negative values count as 0; the document's defaults come back with the next frame.
+    doc.m_renderBudgets[1] = -5;
+    fixture.Frame();
+    EXPECT_EQ(Fwd::DualLevelBrickmap::s_quality, 0u);
+    EXPECT_EQ(fixture.root->GetFwdScene().m_perFrameLayerFlag, 0);
+    const int32_t defaults[5] = {8, 100, 2147483647, 2048, 2048};
+    std::copy(defaults, defaults + 5, doc.m_renderBudgets);
+    doc.m_renderHook = nullptr;
+    doc.m_renderBudgetFlag = false;
+    fixture.Frame();
+    EXPECT_EQ(Fwd::DualLevelBrickmap::s_rayBudget, 8u);
+    EXPECT_EQ(Fwd::DualLevelBrickmap::s_quality, 100u);
+    EXPECT_EQ(Fwd::RenderOptions::s_limit, 2147483647);
+    EXPECT_EQ(Fwd::RenderOptions::s_hook, nullptr);
+    EXPECT_EQ(fixture.root->GetFwdScene().m_applicationSwitch, 0);
 }
 
 TEST(FwdNodeHierarchyView, SizeFactorFollowsTheScenesLargestExtent)
