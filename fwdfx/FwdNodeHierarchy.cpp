@@ -13,6 +13,7 @@
 #include "fwd/ObjectBakeLightingNode.h"
 #include "fwd/RenderManager.h"
 #include "fwd/Scene.h"
+#include "scenegraph/EditorObjectRenderer.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -65,6 +66,13 @@ FwdNodeHierarchy::~FwdNodeHierarchy() = default;
 void FwdNodeHierarchy::SetRenderContextPickPosition(float x, float y)
 {
     m_renderContext.m_pickPosition = Core::Vector2(x, y);
+}
+
+void FwdNodeHierarchy::DrawViewGrid(Scenegraph::RenderContext& context, int32_t planeAxis, int32_t halfExtent,
+                                    int32_t subdivisions, int32_t step)
+{
+    if (Scenegraph::EditorObjectRenderer* renderer = m_fwdScene->GetEditorRenderer())
+        renderer->DrawGrid(&context, planeAxis, halfExtent, subdivisions, step);
 }
 
 bool FwdNodeHierarchy::StopsCameraWalk(const Scenegraph::BaseNode* engineNode) const

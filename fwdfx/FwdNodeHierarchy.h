@@ -59,6 +59,9 @@ protected:
     // The camera walk does not enter bake-lighting nodes.
     bool StopsCameraWalk(const Scenegraph::BaseNode* engineNode) const override;
     void SetRenderContextPickPosition(float x, float y) override;
+    // Draws the view grid with the scene's editor object renderer.
+    void DrawViewGrid(Scenegraph::RenderContext& context, int32_t planeAxis, int32_t halfExtent, int32_t subdivisions,
+                      int32_t step) override;
 
 private:
     // The scene switches of the frame from the properties.
