@@ -18,11 +18,18 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <utility>
 
 namespace Orvane::FwdFX {
 
 FwdNodeHierarchy::FwdNodeHierarchy()
-    : FXBase::BaseRootNode(std::make_unique<Fwd::Scene>())
+    : FwdNodeHierarchy(std::make_unique<Fwd::Scene>())
+{
+}
+
+FwdNodeHierarchy::FwdNodeHierarchy(std::unique_ptr<Fwd::Scene> scene)
+    : FXBase::BaseRootNode(std::move(scene))
 {
     m_fwdScene = static_cast<Fwd::Scene*>(GetEngineScene());
     const char* attributes = "Attributes";

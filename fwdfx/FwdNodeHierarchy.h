@@ -8,6 +8,7 @@
 #include "fwd/RenderContext.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace Orvane::FXBase {
 class Document;
@@ -54,6 +55,8 @@ public:
     static int32_t ComputeTileCount(int32_t extent, int32_t count, int32_t* tileSize = nullptr);
 
 protected:
+    // With the renderer scene given (the public constructor makes a plain one).
+    explicit FwdNodeHierarchy(std::unique_ptr<Fwd::Scene> scene);
     ~FwdNodeHierarchy() override;
 
     // The camera walk does not enter bake-lighting nodes.
