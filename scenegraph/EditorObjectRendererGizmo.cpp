@@ -15,7 +15,7 @@
 
 namespace Orvane::Scenegraph {
 
-namespace EditorObjectRendererGizmo {
+namespace TransformGizmo {
 
 constexpr float kPi = 3.14159265358979323846f;
 
@@ -182,9 +182,7 @@ Core::Vector3 TurnAngles(const Core::Vector3& angles, const Core::Matrix4& frame
     return result;
 }
 
-} // namespace EditorObjectRendererGizmo
-
-namespace Gizmo = EditorObjectRendererGizmo;
+} // namespace TransformGizmo
 
 // ---- shared pieces ------------------------------------------------------------------------------------
 
@@ -196,7 +194,7 @@ bool EditorObjectRenderer::IsHandleMasked(int32_t handle, uint32_t mask)
         return (mask >> handle) & 1u;
     int32_t first = 0;
     int32_t second = 0;
-    Gizmo::PlaneAxes(handle, first, second);
+    TransformGizmo::PlaneAxes(handle, first, second);
     return ((mask >> first) & 1u) || ((mask >> second) & 1u);
 }
 
@@ -233,7 +231,7 @@ Core::Vector3 EditorObjectRenderer::InverseAxisScales(const Core::Matrix4& matri
 {
     Core::Vector3 out;
     for (int32_t row = 0; row < 3; ++row)
-        out[row] = 1.0f / std::max(Gizmo::Row(matrix, row).Length(), 1e-6f);
+        out[row] = 1.0f / std::max(TransformGizmo::Row(matrix, row).Length(), 1e-6f);
     return out;
 }
 
@@ -246,10 +244,10 @@ void EditorObjectRenderer::MouseRay(const RenderContext& context, const Core::Ma
     if (IsOrthographicView(context))
         viewOrigin = Core::Vector3(point.x / p.m[0][0], point.y / p.m[1][1], 0.0f);
     else
-        viewDirection = Gizmo::Normalised(Core::Vector3(point.x / p.m[0][0], point.y / p.m[1][1], 1.0f));
+        viewDirection = TransformGizmo::Normalised(Core::Vector3(point.x / p.m[0][0], point.y / p.m[1][1], 1.0f));
     const Core::Matrix4 toFrame = Core::Matrix4::Inverse(frame * context.m_view);
     origin = Core::TransformPoint(viewOrigin, toFrame);
-    direction = Gizmo::Normalised(Core::TransformNormal(viewDirection, toFrame));
+    direction = TransformGizmo::Normalised(Core::TransformNormal(viewDirection, toFrame));
 }
 
 bool EditorObjectRenderer::HitGizmoSphere(const RenderContext& context, const Core::Matrix4& frame,
@@ -273,7 +271,7 @@ void EditorObjectRenderer::DrawMoveHandles(RenderContext* context, const Core::M
 {
     if (!context)
         return;
-    const Core::Matrix4 world = Gizmo::MoveMatrix(*context, frame, position, orientation);
+    const Core::Matrix4 world = TransformGizmo::MoveMatrix(*context, frame, position, orientation);
     for (int32_t handle = 0; handle < kNumHandles; ++handle) {
         if (!IsHandleMasked(handle, mask))
             DrawGizmoModel(context, world, kLayerMove + handle, handle == selected, false);
@@ -284,9 +282,9 @@ int32_t EditorObjectRenderer::HitTestMoveHandles(RenderContext* context, const C
                                                  const Core::Vector3& position, const Core::Matrix4& orientation,
                                                  const Core::Vector2& point, uint32_t mask)
 {
-    if (!context || !Gizmo::HitsHandleSphere(*context, frame, position, point))
+    if (!context || !TransformGizmo::HitsHandleSphere(*context, frame, position, point))
         return -1;
-    const Core::Matrix4 world = Gizmo::MoveMatrix(*context, frame, position, orientation);
+    const Core::Matrix4 world = TransformGizmo::MoveMatrix(*context, frame, position, orientation);
     for (int32_t handle = 0; handle < kNumHandles; ++handle) {
         if (!IsHandleMasked(handle, mask) && HitTestGizmoModel(context, point.x, point.y, world, kLayerMove + handle))
             return handle;
@@ -317,21 +315,21 @@ bool EditorObjectRenderer::DragMove(const RenderContext& context, const Core::Ma
     int32_t first = handle % 3;
     int32_t second = -1;
     if (handle >= 3)
-        Gizmo::PlaneAxes(handle, first, second);
-    const Core::Vector3 a1 = Core::TransformNormal(Gizmo::Unit(first), orientation);
-    Core::Vector2 d1 = Gizmo::ScreenDirection(a1, toClip);
+        TransformGizmo::PlaneAxes(handle, first, second);
+    const Core::Vector3 a1 = Core::TransformNormal(TransformGizmo::Unit(first), orientation);
+    Core::Vector2 d1 = TransformGizmo::ScreenDirection(a1, toClip);
     // An axis pointing straight at the viewer follows horizontal motion, towards the
     // screen centre.
     if (d1.Length() < 0.001f)
         d1 = Core::Vector2(clip.x < 0.0f ? 1.0f : -1.0f, 0.0f);
-    const float t1 = Gizmo::Dot2(delta, d1) * ww;
+    const float t1 = TransformGizmo::Dot2(delta, d1) * ww;
     if (!(std::fabs(t1) > 1e-4f))
         return false;
     Core::Vector3 result = start + a1 * t1;
     if (second >= 0) {
-        const Core::Vector3 a2 = Core::TransformNormal(Gizmo::Unit(second), orientation);
-        const Core::Vector2 d2 = Gizmo::ScreenDirection(a2, toClip);
-        result = result + a2 * (Gizmo::Dot2(delta, d2) * ww);
+        const Core::Vector3 a2 = Core::TransformNormal(TransformGizmo::Unit(second), orientation);
+        const Core::Vector2 d2 = TransformGizmo::ScreenDirection(a2, toClip);
+        result = result + a2 * (TransformGizmo::Dot2(delta, d2) * ww);
     }
     position = result;
     return true;
@@ -348,10 +346,10 @@ bool EditorObjectRenderer::DragFreeMove(const RenderContext& context, const Core
     Core::Vector3 from;
     Core::Vector3 to;
     MouseRay(context, frame, reference, origin, direction);
-    if (!Gizmo::IntersectPlane(origin, direction, start, normal, from))
+    if (!TransformGizmo::IntersectPlane(origin, direction, start, normal, from))
         return false;
     MouseRay(context, frame, current, origin, direction);
-    if (!Gizmo::IntersectPlane(origin, direction, start, normal, to))
+    if (!TransformGizmo::IntersectPlane(origin, direction, start, normal, to))
         return false;
     const Core::Vector3 delta = to - from;
     Core::Vector3 result = start;
@@ -378,11 +376,12 @@ void EditorObjectRenderer::DrawRotateHandles(RenderContext* context, const Core:
     if (!context)
         return;
     static constexpr int32_t kRingLayers[kNumRings] = {kLayerRingX, kLayerRingY, kLayerRingZ};
-    const Core::Matrix4 handles = Gizmo::HandleMatrix(*context, frame, position);
+    const Core::Matrix4 handles = TransformGizmo::HandleMatrix(*context, frame, position);
     for (int32_t ring = 0; ring < kNumRings; ++ring) {
-        if (!IsHandleMasked(ring, mask))
-            DrawGizmoModel(context, Gizmo::RingMatrix(handles, angles, ring, coordinateMode), kRingLayers[ring],
-                           ring == selected, false);
+        if (IsHandleMasked(ring, mask))
+            continue;
+        const Core::Matrix4 world = TransformGizmo::RingMatrix(handles, angles, ring, coordinateMode);
+        DrawGizmoModel(context, world, kRingLayers[ring], ring == selected, false);
     }
 }
 
@@ -390,14 +389,15 @@ int32_t EditorObjectRenderer::HitTestRotateHandles(RenderContext* context, const
                                                    const Core::Vector3& position, const Core::Vector3& angles,
                                                    const Core::Vector2& point, int32_t coordinateMode, uint32_t mask)
 {
-    if (!context || !Gizmo::HitsHandleSphere(*context, frame, position, point))
+    if (!context || !TransformGizmo::HitsHandleSphere(*context, frame, position, point))
         return -1;
     static constexpr int32_t kRingLayers[kNumRings] = {kLayerRingX, kLayerRingY, kLayerRingZ};
-    const Core::Matrix4 handles = Gizmo::HandleMatrix(*context, frame, position);
+    const Core::Matrix4 handles = TransformGizmo::HandleMatrix(*context, frame, position);
     for (int32_t ring = 0; ring < kNumRings; ++ring) {
-        if (!IsHandleMasked(ring, mask) &&
-            HitTestGizmoModel(context, point.x, point.y, Gizmo::RingMatrix(handles, angles, ring, coordinateMode),
-                              kRingLayers[ring]))
+        if (IsHandleMasked(ring, mask))
+            continue;
+        const Core::Matrix4 world = TransformGizmo::RingMatrix(handles, angles, ring, coordinateMode);
+        if (HitTestGizmoModel(context, point.x, point.y, world, kRingLayers[ring]))
             return ring;
     }
     return -1;
@@ -421,13 +421,14 @@ bool EditorObjectRenderer::DragRotate(const RenderContext& context, const Core::
         ringFrame = Core::Matrix4::RotationHPB(angles);
     }
     // The mouse turns the ring along the screen tangent of its axis.
-    const Core::Vector3 axis = Core::TransformNormal(Core::TransformNormal(Gizmo::Unit(ring), ringFrame), frame);
+    const Core::Vector3 axis =
+        Core::TransformNormal(Core::TransformNormal(TransformGizmo::Unit(ring), ringFrame), frame);
     const Core::Vector3 viewAxis = Core::TransformNormal(axis, context.m_view);
     Core::Vector2 tangent(-viewAxis.y, viewAxis.x);
     if (std::fabs(tangent.x - tangent.y) < 1e-4f)
         tangent = Core::Vector2(1.0f, 1.0f);
-    tangent = Gizmo::Normalised2(tangent);
-    const float c = 5.0f * Gizmo::Dot2(Gizmo::ViewMotion(context, last, current), tangent);
+    tangent = TransformGizmo::Normalised2(tangent);
+    const float c = 5.0f * TransformGizmo::Dot2(TransformGizmo::ViewMotion(context, last, current), tangent);
     if (!(std::fabs(c) > 1e-4f))
         return false;
     if (coordinateMode == 1) {
@@ -436,7 +437,7 @@ bool EditorObjectRenderer::DragRotate(const RenderContext& context, const Core::
         result = turned;
         return true;
     }
-    result = Gizmo::TurnAngles(angles, frameMatrix, ring, c, result);
+    result = TransformGizmo::TurnAngles(angles, frameMatrix, ring, c, result);
     return true;
 }
 
@@ -457,7 +458,7 @@ bool EditorObjectRenderer::DragFreeRotate(const RenderContext& /*context*/, cons
     }
     // Without a ring there are no earlier drag angles to follow: the solve starts from, and
     // stays within half a turn of, the given angles.
-    result = Gizmo::TurnAngles(angles, frameMatrix, component, c, angles);
+    result = TransformGizmo::TurnAngles(angles, frameMatrix, component, c, angles);
     return true;
 }
 
@@ -511,7 +512,7 @@ void EditorObjectRenderer::DrawScaleHandles(RenderContext* context, const Core::
 {
     if (!context)
         return;
-    const Core::Matrix4 world = Gizmo::HandleMatrix(*context, frame, position);
+    const Core::Matrix4 world = TransformGizmo::HandleMatrix(*context, frame, position);
     for (int32_t handle = 0; handle < kNumHandles; ++handle) {
         if (!IsHandleMasked(handle, mask))
             DrawGizmoModel(context, world, kLayerScale + handle, handle == selected, false);
@@ -522,9 +523,9 @@ int32_t EditorObjectRenderer::HitTestScaleHandles(RenderContext* context, const 
                                                   const Core::Vector3& position, const Core::Vector2& point,
                                                   uint32_t mask)
 {
-    if (!context || !Gizmo::HitsHandleSphere(*context, frame, position, point))
+    if (!context || !TransformGizmo::HitsHandleSphere(*context, frame, position, point))
         return -1;
-    const Core::Matrix4 world = Gizmo::HandleMatrix(*context, frame, position);
+    const Core::Matrix4 world = TransformGizmo::HandleMatrix(*context, frame, position);
     for (int32_t handle = 0; handle < kNumHandles; ++handle) {
         if (!IsHandleMasked(handle, mask) && HitTestGizmoModel(context, point.x, point.y, world, kLayerScale + handle))
             return handle;
@@ -539,12 +540,12 @@ bool EditorObjectRenderer::DragScale(const RenderContext& context, const Core::M
     if (handle < 0 || handle >= kNumHandles)
         return false;
     const Core::Vector3 axis =
-        Core::TransformNormal(Core::TransformNormal(Gizmo::Unit(handle % 3), frame), context.m_view);
+        Core::TransformNormal(Core::TransformNormal(TransformGizmo::Unit(handle % 3), frame), context.m_view);
     Core::Vector2 direction(axis.x, axis.y);
     if (std::fabs(direction.x - direction.y) < 1e-4f)
         direction = Core::Vector2(1.0f, 1.0f);
-    direction = Gizmo::Normalised2(direction);
-    const float c = 5.0f * Gizmo::Dot2(Gizmo::ViewMotion(context, reference, current), direction);
+    direction = TransformGizmo::Normalised2(direction);
+    const float c = 5.0f * TransformGizmo::Dot2(TransformGizmo::ViewMotion(context, reference, current), direction);
     if (!(std::fabs(c) > 1e-4f))
         return false;
     Core::Vector3 result = start;
@@ -553,7 +554,7 @@ bool EditorObjectRenderer::DragScale(const RenderContext& context, const Core::M
     } else {
         int32_t first = 0;
         int32_t second = 0;
-        Gizmo::PlaneAxes(handle, first, second);
+        TransformGizmo::PlaneAxes(handle, first, second);
         result[first] += c;
         result[second] += c;
     }
@@ -585,15 +586,16 @@ void EditorObjectRenderer::DrawUniformScaleHandle(RenderContext* context, const 
                                                   const Core::Vector3& position, bool highlight)
 {
     if (context)
-        DrawGizmoModel(context, Gizmo::HandleMatrix(*context, frame, position), kLayerUniformScale, highlight, false);
+        DrawGizmoModel(context, TransformGizmo::HandleMatrix(*context, frame, position), kLayerUniformScale, highlight,
+                       false);
 }
 
 int32_t EditorObjectRenderer::HitTestUniformScaleHandle(RenderContext* context, const Core::Matrix4& frame,
                                                         const Core::Vector3& position, const Core::Vector2& point)
 {
-    if (!context || !Gizmo::HitsHandleSphere(*context, frame, position, point))
+    if (!context || !TransformGizmo::HitsHandleSphere(*context, frame, position, point))
         return -1;
-    return HitTestGizmoModel(context, point.x, point.y, Gizmo::HandleMatrix(*context, frame, position),
+    return HitTestGizmoModel(context, point.x, point.y, TransformGizmo::HandleMatrix(*context, frame, position),
                              kLayerUniformScale)
                ? 0
                : -1;
@@ -626,7 +628,7 @@ void EditorObjectRenderer::Draw2DMoveHandles(RenderContext* context, const Core:
 {
     if (!context)
         return;
-    const Core::Matrix4 world = Gizmo::Flat2DMatrix(frame, position);
+    const Core::Matrix4 world = TransformGizmo::Flat2DMatrix(frame, position);
     for (int32_t handle = 0; handle < kNum2DHandles; ++handle) {
         if (!Is2DHandleMasked(handle, mask))
             DrawGizmoModel(context, world, kLayer2DMove + handle, handle == selected, false);
@@ -639,7 +641,7 @@ int32_t EditorObjectRenderer::HitTest2DMoveHandles(RenderContext* context, const
 {
     if (!context)
         return -1;
-    const Core::Matrix4 world = Gizmo::Flat2DMatrix(frame, position);
+    const Core::Matrix4 world = TransformGizmo::Flat2DMatrix(frame, position);
     for (int32_t handle = 0; handle < kNum2DHandles; ++handle) {
         if (!Is2DHandleMasked(handle, mask) &&
             HitTestGizmoModel(context, point.x, point.y, world, kLayer2DMove + handle))
@@ -654,11 +656,11 @@ bool EditorObjectRenderer::Drag2DMove(const RenderContext& context, const Core::
 {
     if (handle < 0 || handle >= kNum2DHandles)
         return false;
-    const Core::Vector2 delta = Gizmo::FlatMotion(context, reference, current);
+    const Core::Vector2 delta = TransformGizmo::FlatMotion(context, reference, current);
     if (!(delta.Length() > 1e-5f))
         return false;
     const Core::Vector2 axis = handle == 1 ? Core::Vector2(0.0f, 1.0f) : Core::Vector2(1.0f, 0.0f);
-    const float t = Gizmo::Dot2(delta, axis);
+    const float t = TransformGizmo::Dot2(delta, axis);
     if (!(std::fabs(t) > 0.0f))
         return false;
     Core::Vector2 result = start + axis * t;
@@ -674,8 +676,8 @@ void EditorObjectRenderer::Draw2DRotateHandle(RenderContext* context, const Core
 {
     if (!context || hidden)
         return;
-    DrawGizmoModel(context, Core::Matrix4::RotationZ(angle) * Gizmo::Flat2DMatrix(frame, position), kLayer2DRotate,
-                   selection == 0, false);
+    const Core::Matrix4 world = Core::Matrix4::RotationZ(angle) * TransformGizmo::Flat2DMatrix(frame, position);
+    DrawGizmoModel(context, world, kLayer2DRotate, selection == 0, false);
 }
 
 int32_t EditorObjectRenderer::HitTest2DRotateHandle(RenderContext* context, const Core::Matrix4& frame,
@@ -684,16 +686,14 @@ int32_t EditorObjectRenderer::HitTest2DRotateHandle(RenderContext* context, cons
 {
     if (!context || hidden)
         return -1;
-    return HitTestGizmoModel(context, point.x, point.y,
-                             Core::Matrix4::RotationZ(angle) * Gizmo::Flat2DMatrix(frame, position), kLayer2DRotate)
-               ? 0
-               : -1;
+    const Core::Matrix4 world = Core::Matrix4::RotationZ(angle) * TransformGizmo::Flat2DMatrix(frame, position);
+    return HitTestGizmoModel(context, point.x, point.y, world, kLayer2DRotate) ? 0 : -1;
 }
 
 bool EditorObjectRenderer::Drag2DRotate(const RenderContext& context, float start, const Core::Vector2& reference,
                                         const Core::Vector2& current, float& angle)
 {
-    const float dx = Gizmo::FlatMotion(context, reference, current).x;
+    const float dx = TransformGizmo::FlatMotion(context, reference, current).x;
     if (!(std::fabs(dx) > 1e-5f))
         return false;
     angle = start - 6.121f * dx;
@@ -705,7 +705,7 @@ void EditorObjectRenderer::Draw2DScaleHandles(RenderContext* context, const Core
 {
     if (!context)
         return;
-    const Core::Matrix4 world = Gizmo::Scale2DMatrix(frame, offset);
+    const Core::Matrix4 world = TransformGizmo::Scale2DMatrix(frame, offset);
     for (int32_t handle = 0; handle < kNum2DHandles; ++handle) {
         if (!Is2DHandleMasked(handle, mask))
             DrawGizmoModel(context, world, kLayer2DScale + handle, handle == selected, false);
@@ -718,7 +718,7 @@ void EditorObjectRenderer::Draw2DProportionalScaleHandles(RenderContext* context
 {
     if (!context)
         return;
-    const Core::Matrix4 world = Gizmo::Scale2DMatrix(frame, offset);
+    const Core::Matrix4 world = TransformGizmo::Scale2DMatrix(frame, offset);
     // Either handle scales both axes: both light up together.
     const bool highlight = selected >= 0 && selected < kNum2DHandles;
     for (int32_t handle = 0; handle < 2; ++handle) {
@@ -733,7 +733,7 @@ int32_t EditorObjectRenderer::HitTest2DScaleHandles(RenderContext* context, cons
 {
     if (!context)
         return -1;
-    const Core::Matrix4 world = Gizmo::Scale2DMatrix(frame, offset);
+    const Core::Matrix4 world = TransformGizmo::Scale2DMatrix(frame, offset);
     for (int32_t handle = 0; handle < kNum2DHandles; ++handle) {
         if (!Is2DHandleMasked(handle, mask) &&
             HitTestGizmoModel(context, point.x, point.y, world, kLayer2DScale + handle))
@@ -742,7 +742,7 @@ int32_t EditorObjectRenderer::HitTest2DScaleHandles(RenderContext* context, cons
     return -1;
 }
 
-namespace EditorObjectRendererGizmo {
+namespace TransformGizmo {
 
 // The 2D scale handle's axis (X for handles 0 and 2, Y for 1) turned by the item matrix's
 // 2x2 part, of unit length (zero when the item collapses it).
@@ -752,7 +752,7 @@ Core::Vector2 ItemAxis(const Core::Matrix4& item, int32_t handle)
     return Normalised2(Core::Vector2(u.x * item.m[0][0] + u.y * item.m[1][0], u.x * item.m[0][1] + u.y * item.m[1][1]));
 }
 
-} // namespace EditorObjectRendererGizmo
+} // namespace TransformGizmo
 
 bool EditorObjectRenderer::Drag2DScale(const RenderContext& context, const Core::Matrix4& item,
                                        const Core::Vector2& start, const Core::Vector2& reference,
@@ -760,11 +760,11 @@ bool EditorObjectRenderer::Drag2DScale(const RenderContext& context, const Core:
 {
     if (handle < 0 || handle >= kNum2DHandles)
         return false;
-    const Core::Vector2 delta = Gizmo::FlatMotion(context, reference, current);
+    const Core::Vector2 delta = TransformGizmo::FlatMotion(context, reference, current);
     if (!(delta.Length() > 1e-5f))
         return false;
-    const Core::Vector2 u = Gizmo::ItemAxis(item, handle);
-    const float t = Gizmo::Dot2(delta, u);
+    const Core::Vector2 u = TransformGizmo::ItemAxis(item, handle);
+    const float t = TransformGizmo::Dot2(delta, u);
     if (!(std::fabs(t) > 0.0f))
         return false;
     Core::Vector2 result = start;
@@ -785,11 +785,11 @@ bool EditorObjectRenderer::Drag2DProportionalScale(const RenderContext& context,
 {
     if (handle < 0 || handle >= kNum2DHandles)
         return false;
-    const Core::Vector2 delta = Gizmo::FlatMotion(context, reference, current);
+    const Core::Vector2 delta = TransformGizmo::FlatMotion(context, reference, current);
     if (!(delta.Length() > 1e-5f))
         return false;
-    const Core::Vector2 u = Gizmo::ItemAxis(item, handle);
-    const float along = Gizmo::Dot2(delta, u);
+    const Core::Vector2 u = TransformGizmo::ItemAxis(item, handle);
+    const float along = TransformGizmo::Dot2(delta, u);
     const float across = u.y * delta.x - u.x * delta.y;
     float f = std::fabs(along) >= std::fabs(across) ? along : across;
     if (!(std::fabs(f) > 0.0f))

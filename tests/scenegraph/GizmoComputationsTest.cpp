@@ -273,7 +273,8 @@ TEST(GizmoComputations, FreeScaleModes)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         Core::Vector3 result = kUntouched;
-        const bool moved = Renderer::DragFreeScale(Core::Vector3(2, 3, 4), Core::Vector2(0, 0), c.motion, c.mode, result);
+        const bool moved =
+            Renderer::DragFreeScale(Core::Vector3(2, 3, 4), Core::Vector2(0, 0), c.motion, c.mode, result);
         EXPECT_EQ(moved, !(c.expected == kUntouched));
         ExpectVectorNear(result, c.expected, 1e-5f);
     }
