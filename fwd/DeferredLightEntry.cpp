@@ -2,6 +2,7 @@
 
 #include "Core/System/Log.h"
 #include "d3d11/RenderTargetCache.h"
+#include "platform/gpu/View.h"
 
 namespace Orvane::Fwd {
 
@@ -37,6 +38,10 @@ void DeferredLightEntry::SetResource(uint32_t slot, D3D11::StructuredBuffer* r)
 }
 void DeferredLightEntry::SetResource(uint32_t slot, D3D11::RawBuffer* r) { Put(slot, r, kRawBufferResource); }
 void DeferredLightEntry::SetResource(uint32_t slot, D3D11::IndexBuffer* r) { Put(slot, r, kIndexBufferResource); }
+void DeferredLightEntry::SetResource(uint32_t slot, Gpu::ShaderResourceView* view)
+{
+    Put(slot, view, kShaderViewResource);
+}
 
 uint32_t DeferredLightEntry::ReleaseResources(D3D11::RenderTargetCache* cache)
 {
@@ -45,7 +50,9 @@ uint32_t DeferredLightEntry::ReleaseResources(D3D11::RenderTargetCache* cache)
         void* r = m_resources[i];
         if (!r)
             continue;
-        if (cache) {
+        if (m_resourceKinds[i] == kShaderViewResource)
+            static_cast<Gpu::ShaderResourceView*>(r)->Release();
+        else if (cache) {
             switch (m_resourceKinds[i]) {
             case kRenderTargetResource: cache->UnlockRenderTarget(static_cast<D3D11::RenderTarget*>(r)); break;
             case kDepthStencilResource: cache->UnlockDepthStencil(static_cast<D3D11::DepthStencil*>(r)); break;
@@ -57,6 +64,7 @@ uint32_t DeferredLightEntry::ReleaseResources(D3D11::RenderTargetCache* cache)
                 break;
             case kRawBufferResource: cache->UnlockRawBuffer(static_cast<D3D11::RawBuffer*>(r)); break;
             case kIndexBufferResource: cache->UnlockIndexBuffer(static_cast<D3D11::IndexBuffer*>(r)); break;
+            case kShaderViewResource:
             case kNoResource: break;
             }
         }

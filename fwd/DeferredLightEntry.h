@@ -1,12 +1,16 @@
 #pragma once
 // The deferred renderer's per-frame copy of one light record: the record, the render layer
 // it is bound to, and 20 slots for the GPU resources the shadow stages borrow for the light
-// from the render-target cache for this frame. The entry owns nothing: the slots are given
-// back to the cache, the textures and nodes the record points to belong elsewhere.
+// from the render-target cache for this frame. The entry owns nothing but the shader views
+// put into it: the slots are given back to the cache, the textures and nodes the record
+// points to belong elsewhere.
 #include "scenegraph/LightRecord.h"
 
 #include <cstdint>
 
+namespace Orvane::Gpu {
+class ShaderResourceView;
+}
 namespace Orvane::D3D11 {
 class DepthStencil;
 class IndexBuffer;
@@ -56,6 +60,7 @@ struct DeferredLightEntry {
         kStructuredBufferResource,
         kRawBufferResource,
         kIndexBufferResource,
+        kShaderViewResource, // a view the entry holds one reference of; released, not cached
     };
 
     // The record's defaults, no layer, every slot empty.
@@ -72,10 +77,13 @@ struct DeferredLightEntry {
     void SetResource(uint32_t slot, D3D11::StructuredBuffer* resource);
     void SetResource(uint32_t slot, D3D11::RawBuffer* resource);
     void SetResource(uint32_t slot, D3D11::IndexBuffer* resource);
+    // Takes over one reference of the view.
+    void SetResource(uint32_t slot, Gpu::ShaderResourceView* view);
     void* GetResource(uint32_t slot) const { return slot < kResourceSlots ? m_resources[slot] : nullptr; }
 
     // Gives every filled slot back to the cache list of its kind and empties it; answers
-    // how many were given back. With no cache the slots are only emptied.
+    // how many were given back. With no cache the slots are only emptied. Views are
+    // released either way.
     uint32_t ReleaseResources(D3D11::RenderTargetCache* cache);
 
     Scenegraph::LightRecord m_light;

@@ -291,6 +291,15 @@ public:
     // The point lights' six face matrices while their map is drawn.
     Core::Matrix4 m_pointShadowFaceMatrices[6];
 
+    // ---- Imperfect shadow maps (DeferredRendererImperfectShadows.cpp) --------------------
+    // The texel of a direction from a light in an octahedral imperfect shadow map of
+    // size x size texels (the effects' ImperfectShadowMapTexel).
+    static void GetImperfectShadowTexel(const Core::Vector3& direction, uint32_t size, uint32_t& x, uint32_t& y);
+    // A multi-point or mesh-area light: its generated light list and their count into the
+    // entry; for a shadowed multi-point light with a point cloud, the imperfect shadow-map
+    // atlas with the cloud's points taken into every light's map.
+    void GenerateMeshLightShadowMaps(DeferredLightEntry& entry, RenderContext& context);
+
     DeferredLightList m_shadowMappedLights;
     DeferredLightList m_unshadowedLights;
     DeferredLightList m_unshadowedAreaLights;

@@ -273,6 +273,8 @@ void DeferredRenderer::GenerateLightShadowMaps(DeferredLightEntry& entry, Render
                     param->SetTexture(variance);
             }
         }
+    } else if (light.m_type == kLightTypeMultiPoint || light.m_type == kLightTypeMeshArea) {
+        GenerateMeshLightShadowMaps(entry, context);
     }
 }
 
@@ -423,10 +425,10 @@ D3D11::RenderTarget* DeferredRenderer::GenerateMinMaxShadowMap(RenderContext& co
     if (!depth || !shader || !cache || !device || !m_quadGeometry)
         return nullptr;
     const uint32_t samples = depth->GetDesc().SampleDesc.Count;
-    // The multisample view only for a multisampled map: a plain texture there is an invalid
-    // binding for the sampling programs.
+    // A multisampled map has only its multisample view (its texture has no plain one); a
+    // single-sampled map leaves the multisample slot empty.
     if (D3D11::ShaderParam* param = shader->GetParameterBySemantic("SHADOWMAPMSAABUFFER"))
-        param->SetTexture(samples > 1 ? depth->GetTexture() : nullptr);
+        param->SetShaderResourceView(samples > 1 ? depth->GetTexture()->GetShaderViewMS() : nullptr);
     if (D3D11::ShaderParam* param = shader->GetParameterBySemantic("SHADOWMAPBUFFER"))
         param->SetTexture(samples > 1 ? nullptr : depth->GetTexture());
     float backProject[4];
@@ -528,7 +530,7 @@ D3D11::Texture* DeferredRenderer::GenerateVarianceShadowMap(D3D11::RenderTarget*
         return variance;
 
     if (D3D11::ShaderParam* param = shader->GetParameterBySemantic("SHADOWMAPMSAABUFFER"))
-        param->SetTexture(samples > 1 ? depth->GetTexture() : nullptr);
+        param->SetShaderResourceView(samples > 1 ? depth->GetTexture()->GetShaderViewMS() : nullptr);
     if (D3D11::ShaderParam* param = shader->GetParameterBySemantic("SHADOWMAPBUFFER"))
         param->SetTexture(samples > 1 ? nullptr : depth->GetTexture());
     float backProject[4];

@@ -7,17 +7,26 @@
 #include "fwd/BaseGeometry.h"
 #include "fwd/BaseShader.h"
 #include "fwd/BuiltInEffect.h"
+#include "fwd/ObjectLayer.h"
+#include "fwd/ObjectLoaderHandler.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderLayer.h"
 #include "fwd/RenderManager.h"
+#include "fwd/Shader.h"
 #include "fwd/StandardGeometry.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Format.h"
+#include "resource/Object.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace Orvane::Fwd {
+
+// The gizmo model's bytes, written by tools/gizmomodel at build time.
+extern const unsigned char kGizmoModelData[];
+extern const uint32_t kGizmoModelDataSize;
 
 namespace EditorObjectShared {
 
@@ -25,12 +34,13 @@ uint32_t g_creations = 0;
 
 SharedBuiltInEffect<BaseShader> g_effect("EditorObjectShader");
 
-// One shared geometry: made on first acquisition, cleared by the release that deletes it.
-struct SharedGeometry {
-    BaseGeometry* (*m_make)();
-    BaseGeometry* m_instance = nullptr;
+// One shared resource: made on first acquisition, cleared by the release that deletes it.
+template <typename T>
+struct SharedResource {
+    T* (*m_make)();
+    T* m_instance = nullptr;
 
-    BaseGeometry* Acquire()
+    T* Acquire()
     {
         if (m_instance) {
             m_instance->AddRef();
@@ -41,7 +51,7 @@ struct SharedGeometry {
             ++g_creations;
         return m_instance;
     }
-    void Release(BaseGeometry*& held)
+    void Release(T*& held)
     {
         if (!held)
             return;
@@ -50,6 +60,36 @@ struct SharedGeometry {
         held = nullptr;
     }
 };
+
+using SharedGeometry = SharedResource<BaseGeometry>;
+
+// The gizmo uber-shader over its embedded source; variants compile on first use.
+Shader* MakeGizmoShader()
+{
+    const char* text = nullptr;
+    uint32_t size = 0;
+    if (!FindBuiltInEffectSource("EditorGizmoShader", &text, &size))
+        return nullptr;
+    return new Shader(text, size);
+}
+
+// The gizmo model, loaded through the program-wide object loader handler (a temporary one when
+// there is none), so its layers are the renderer's.
+OrvaneResource::Object* MakeGizmoModel()
+{
+    auto* model = new OrvaneResource::Object();
+    ObjectLoaderHandler* handler = ObjectLoaderHandler::Acquire();
+    const bool loaded = model->LoadLightWaveFromMemory(kGizmoModelData, kGizmoModelDataSize, handler);
+    handler->Release();
+    if (!loaded) {
+        model->Release();
+        return nullptr;
+    }
+    return model;
+}
+
+SharedResource<Shader> g_gizmoShader{MakeGizmoShader};
+SharedResource<OrvaneResource::Object> g_gizmoModel{MakeGizmoModel};
 
 BaseGeometry* MakeBox() { return CreateBoxGeometry(false, false, false, 1.0f, 1.0f, 1.0f); }
 BaseGeometry* MakeCircleLines() { return CreateCircleLinesGeometry(64); }
@@ -89,6 +129,46 @@ void SetColour(BaseShader& effect, const char* semantic, const Core::Colour& col
         param->SetFloat4(colour.r, colour.g, colour.b, colour.a);
 }
 
+// The frame's depth: that of the first used render layer, or null.
+D3D11::Texture* FrameDepth(RenderContext& context)
+{
+    if (context.m_renderManager && context.m_renderManager->m_usedLayers.GetCount() > 0)
+        return RenderLayer::GetDepthTexture(nullptr, context);
+    return nullptr;
+}
+
+void BindDepth(BaseShader& effect, D3D11::Texture* depth)
+{
+    if (D3D11::ShaderParam* param = effect.GetParameterBySemantic("DEPTHBUFFERMS"))
+        param->SetShaderResourceView(depth->GetShaderViewMS() ? depth->GetShaderViewMS() : depth->GetShaderView());
+}
+
+// The distance from p to the segment a-b.
+float SegmentDistance(const Core::Vector2& p, const Core::Vector2& a, const Core::Vector2& b)
+{
+    const float dx = b.x - a.x, dy = b.y - a.y;
+    const float lengthSquared = dx * dx + dy * dy;
+    float t = lengthSquared > 0.0f ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / lengthSquared : 0.0f;
+    t = std::clamp(t, 0.0f, 1.0f);
+    const float ex = a.x + t * dx - p.x, ey = a.y + t * dy - p.y;
+    return std::sqrt(ex * ex + ey * ey);
+}
+
+// Whether p lies inside the triangle a, b, c (either winding).
+bool InsideTriangle(const Core::Vector2& p, const Core::Vector2& a, const Core::Vector2& b, const Core::Vector2& c)
+{
+    float s = a.y * c.x - a.x * c.y + (c.y - a.y) * p.x + (a.x - c.x) * p.y;
+    float t = a.x * b.y - a.y * b.x + (a.y - b.y) * p.x + (b.x - a.x) * p.y;
+    if ((s < 0.0f) != (t < 0.0f))
+        return false;
+    const float area = (c.x - b.x) * a.y - b.y * c.x + (b.y - c.y) * a.x + b.x * c.y;
+    if (area < 0.0f) {
+        s = -s;
+        t = -t;
+    }
+    return s > 0.0f && t > 0.0f && s + t <= std::fabs(area);
+}
+
 // A dynamic vertex buffer of `bytes` with a zeroed CPU copy that each draw overwrites.
 D3D11::VertexBuffer* MakeDynamicBuffer(uint32_t bytes)
 {
@@ -112,6 +192,8 @@ EditorObjectRenderer::EditorObjectRenderer()
     m_effect = g_effect.Acquire();
     if (m_effect && !effectExisted)
         ++g_creations;
+    m_gizmoShader = g_gizmoShader.Acquire();
+    m_gizmoModel = g_gizmoModel.Acquire();
     m_cone = g_cone.Acquire();
     m_box = g_box.Acquire();
     m_boxLines = g_boxLines.Acquire();
@@ -139,6 +221,8 @@ EditorObjectRenderer::~EditorObjectRenderer()
     g_sphereLines.Release(m_sphereLines);
     g_cylinderLines.Release(m_cylinderLines);
     g_pyramidLines.Release(m_pyramidLines);
+    g_gizmoModel.Release(m_gizmoModel);
+    g_gizmoShader.Release(m_gizmoShader);
     g_effect.Release(m_effect);
 }
 
@@ -148,6 +232,8 @@ uint32_t EditorObjectRenderer::GetSharedResourceCount()
     const SharedGeometry* geometries[] = {&g_cone,     &g_box,  &g_boxLines,    &g_circleLines,   &g_arrowLines,
                                           &g_gridLines, &g_quad, &g_sphereLines, &g_cylinderLines, &g_pyramidLines};
     uint32_t count = g_effect.Get() ? 1u : 0u;
+    count += g_gizmoShader.m_instance ? 1u : 0u;
+    count += g_gizmoModel.m_instance ? 1u : 0u;
     for (const SharedGeometry* geometry : geometries)
         count += geometry->m_instance ? 1u : 0u;
     return count;
@@ -181,13 +267,9 @@ void EditorObjectRenderer::DrawGeometry(RenderContext& context, BaseGeometry* ge
     if (!selected)
         return;
 
-    // The frame's depth: that of the first used render layer.
-    D3D11::Texture* depth = nullptr;
-    if (context.m_renderManager->m_usedLayers.GetCount() > 0)
-        depth = RenderLayer::GetDepthTexture(nullptr, context);
+    D3D11::Texture* depth = EditorObjectShared::FrameDepth(context);
     if (depth)
-        if (D3D11::ShaderParam* param = effect.GetParameterBySemantic("DEPTHBUFFERMS"))
-            param->SetShaderResourceView(depth->GetShaderViewMS() ? depth->GetShaderViewMS() : depth->GetShaderView());
+        EditorObjectShared::BindDepth(effect, depth);
     EditorObjectShared::SetColour(effect, "CONECOLOUR", colour);
     effect.SelectTechnique(selected);
 
@@ -373,6 +455,120 @@ void EditorObjectRenderer::DrawGridLines(RenderContext& context, const Core::Mat
     call.m_colour = colour;
     Keep(call);
     DrawGridLines(static_cast<Scenegraph::RenderContext*>(&context), matrix, colour);
+}
+
+bool EditorObjectRenderer::HitTestGizmoModel(Scenegraph::RenderContext* context, float x, float y,
+                                             const Core::Matrix4& world, int32_t layerNumber)
+{
+    if (!context || !m_gizmoModel)
+        return false;
+    const OrvaneResource::ObjectLayer* layer = m_gizmoModel->FindLayer(layerNumber);
+    if (!layer || layer->m_polygons.empty())
+        return false;
+    const Core::Matrix4 transform = world * context->m_view * context->m_projection;
+    const auto project = [&](uint32_t point) {
+        const float* p = &layer->m_points[static_cast<size_t>(point) * 3];
+        const Core::Vector4 clip = Core::TransformVector4(Core::Vector4(p[0], p[1], p[2], 1.0f), transform);
+        return Core::Vector2(clip.x / clip.w, clip.y / clip.w);
+    };
+    const Core::Vector2 point(x, y);
+    for (const OrvaneResource::ObjectPolygon& polygon : layer->m_polygons) {
+        if (polygon.m_cornerCount < 3)
+            continue;
+        const uint32_t* corners = &layer->m_corners[polygon.m_firstCorner];
+        const Core::Vector2 a = project(corners[0]);
+        for (uint32_t k = 2; k < polygon.m_cornerCount; ++k) {
+            const Core::Vector2 b = project(corners[k - 1]);
+            const Core::Vector2 c = project(corners[k]);
+            if (EditorObjectShared::InsideTriangle(point, a, b, c) ||
+                EditorObjectShared::SegmentDistance(point, a, b) <= kHitTolerance ||
+                EditorObjectShared::SegmentDistance(point, b, c) <= kHitTolerance ||
+                EditorObjectShared::SegmentDistance(point, c, a) <= kHitTolerance)
+                return true;
+        }
+    }
+    return false;
+}
+
+void EditorObjectRenderer::DrawGizmoModel(Scenegraph::RenderContext* sceneContext, const Core::Matrix4& world,
+                                          int32_t layerNumber, bool highlight, bool ignoreDepth)
+{
+    if (!sceneContext || !m_gizmoModel || !m_gizmoShader)
+        return;
+    RenderContext& context = static_cast<RenderContext&>(*sceneContext);
+    if (!context.m_renderManager)
+        return;
+    auto* layer = dynamic_cast<ObjectLayer*>(m_gizmoModel->FindLayer(layerNumber));
+    Gpu::Context* deviceContext = D3D11::RenderDevice::CurrentContext();
+    if (!layer || !deviceContext)
+        return;
+
+    // Every surface draws with the gizmo shader from its loaded record, highlighted or not.
+    for (OrvaneResource::ObjectSurface& surface : m_gizmoModel->GetSurfaces()) {
+        surface.m_effect = m_gizmoShader;
+        surface.m_material = surface.m_loadedMaterial;
+        if (highlight)
+            std::copy(kHighlightColour, kHighlightColour + 4, surface.m_material.m_colour);
+    }
+    const uint32_t depthBit = m_gizmoShader->GetCompileSwitchMask("USE_DEPTH");
+
+    uint32_t viewportCount = 1;
+    Gpu::Viewport saved;
+    deviceContext->RSGetViewports(&viewportCount, &saved);
+    const Core::Matrix4 view = context.m_view;
+    const Core::Matrix4 projection = context.m_projection;
+    D3D11::Texture* depth = EditorObjectShared::FrameDepth(context);
+    const MultiViewSet& views = context.m_viewMultiViewSet;
+    const bool multiView = views.m_count > 0;
+    const uint32_t count = multiView ? std::min(static_cast<uint32_t>(views.m_count), MultiViewSet::kMaxViews) : 1u;
+
+    // The variant: the context's part of the object uber-shader's features (those of a draw
+    // without material features), the depth switch when the scene's depth is read.
+    ShaderVariantKey key;
+    {
+        const OrvaneResource::MaterialDescription material = context.m_material;
+        context.m_material = OrvaneResource::MaterialDescription();
+        key.m_featureMask = Shader::BuildFeatureMask(context, context.m_renderManager, false, false, 0, 0, 0, false,
+                                                     false, false, false, false, false);
+        context.m_material = material;
+    }
+    key.m_extraDefineMask = depth && !ignoreDepth ? depthBit : 0u;
+    if (context.m_material.m_shadingNodeDefines)
+        key.m_defines = context.m_material.m_shadingNodeDefines;
+
+    for (uint32_t i = 0; i < count; ++i) {
+        if (multiView) {
+            context.m_projection = views.m_viewTransforms[i] * views.m_projections[i];
+            context.UpdateViewProjectionMatrices();
+            context.UpdateWorldMatrices();
+            Gpu::Viewport column = saved;
+            column.Width = saved.Width / static_cast<float>(count);
+            column.TopLeftX = saved.TopLeftX + static_cast<float>(i) * column.Width;
+            deviceContext->RSSetViewports(1, &column);
+        }
+        ShaderVariant* variant = m_gizmoShader->FindOrCreateVariant(key);
+        if (variant && variant->m_effect && variant->m_techniques[0]) {
+            BaseShader& effect = *variant->m_effect;
+            if (depth) {
+                EditorObjectShared::BindDepth(effect, depth);
+                const Gpu::Texture2DDesc& desc = depth->GetDesc();
+                if (saved.Width > 0.0f && saved.Height > 0.0f)
+                    EditorObjectShared::SetFloat2(effect, "MVSCALE", static_cast<float>(desc.Width) / saved.Width,
+                                                  static_cast<float>(desc.Height) / saved.Height);
+                EditorObjectShared::SetInt(
+                    effect, "MVOFFSET",
+                    multiView ? static_cast<int32_t>(i) * static_cast<int32_t>(views.m_viewports[i].m_width) : 0);
+            }
+            effect.SelectTechnique(variant->m_techniques[0]);
+            layer->RenderWithEffect(context, world, effect, *m_gizmoModel);
+        }
+        deviceContext->RSSetViewports(1, &saved);
+    }
+
+    context.m_view = view;
+    context.m_projection = projection;
+    context.UpdateViewProjectionMatrices();
+    context.UpdateWorldMatrices();
 }
 
 } // namespace Orvane::Fwd

@@ -3,10 +3,11 @@
 // themselves in a view (light cones, boxes, circles, arrows, line lists, grids, the preview
 // checkerboard), drawn with the built-in "EditorObjectShader" effect.
 //
-// The effect and the standard geometries exist once in the process: the first renderer makes
-// them, later ones add a reference, and the release of the last one clears them, so the next
-// renderer makes them again. Each renderer owns its own dynamic line geometry, made by its
-// first DrawLines call.
+// The effect, the gizmo uber-shader, the gizmo model (the built-in LightWave object whose
+// layers are the transform handles and node shapes) and the standard geometries exist once
+// in the process: the first renderer makes them, later ones add a reference, and the release
+// of the last one clears them, so the next renderer makes them again. Each renderer owns its
+// own dynamic line geometry, made by its first DrawLines call.
 //
 // The nodes that draw previews and clip-plane helpers (checkerboard backdrops, quads and
 // their grid lines) go through the reference forms below, which also keep the most recent
@@ -21,11 +22,16 @@
 #include <cstdint>
 #include <deque>
 
+namespace Orvane::OrvaneResource {
+class Object;
+}
+
 namespace Orvane::Fwd {
 
 class BaseGeometry;
 class BaseShader;
 class RenderContext;
+class Shader;
 
 class EditorObjectRenderer : public Scenegraph::EditorObjectRenderer {
 public:
@@ -47,10 +53,24 @@ public:
     // Lines one draw of the line geometry holds; longer lists draw in batches of this many.
     static constexpr uint32_t kMaxLines = 2048;
 
+    // The surface colour of a highlighted gizmo layer.
+    static constexpr float kHighlightColour[4] = {1.0f, 1.0f, 0.8f, 1.0f};
+    // How far outside a projected gizmo polygon a point still hits it (normalised device units).
+    static constexpr float kHitTolerance = 0.03f;
+
     EditorObjectRenderer();
     ~EditorObjectRenderer() override;
     EditorObjectRenderer(const EditorObjectRenderer&) = delete;
     EditorObjectRenderer& operator=(const EditorObjectRenderer&) = delete;
+
+    // True when the point lies inside or within kHitTolerance of a triangle of the layer's
+    // polygons (fanned from their first point) projected through world x view x projection.
+    bool HitTestGizmoModel(Scenegraph::RenderContext* context, float x, float y, const Core::Matrix4& world,
+                           int32_t layer) override;
+    // One layer of the gizmo model with the gizmo uber-shader, once per side-by-side view; the
+    // scene's depth is read unless ignored. Viewport and matrices are restored afterwards.
+    void DrawGizmoModel(Scenegraph::RenderContext* context, const Core::Matrix4& world, int32_t layer,
+                        bool highlight, bool ignoreDepth) override;
 
     void DrawCone(Scenegraph::RenderContext* context, const Core::Matrix4& world, const Core::Colour& colour) override;
     void DrawBox(Scenegraph::RenderContext* context, const Core::Matrix4& world, const Core::Colour& colour) override;
@@ -96,6 +116,8 @@ public:
     static uint32_t GetSharedCreationCount();
 
     BaseShader* GetEffect() const { return m_effect; }
+    Shader* GetGizmoShader() const { return m_gizmoShader; }
+    OrvaneResource::Object* GetGizmoModel() const { return m_gizmoModel; }
     BaseGeometry* GetLineGeometry() const { return m_lineGeometry; }
 
 private:
@@ -116,7 +138,9 @@ private:
     BaseGeometry* m_gridLines = nullptr;
     BaseGeometry* m_quad = nullptr;
     BaseGeometry* m_pyramidLines = nullptr;
+    OrvaneResource::Object* m_gizmoModel = nullptr;
     BaseShader* m_effect = nullptr;
+    Shader* m_gizmoShader = nullptr;
 };
 
 } // namespace Orvane::Fwd

@@ -28,9 +28,9 @@ D3D11::StructuredBuffer* LightNode::GenerateMeshLights(RenderContext&, DeferredL
     return nullptr;
 }
 
-Scenegraph::BaseNode* LightNode::GetPointCacheNode(RenderContext&)
+PointCacheNode* LightNode::GetPointCacheNode(RenderContext&)
 {
-    return nullptr;
+    return m_pointCache;
 }
 
 bool LightNode::AffectsNode(const Core::NodeInput& affectedLights, const Core::NodeInput& excludedLights) const

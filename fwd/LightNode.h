@@ -2,7 +2,8 @@
 // The light that takes part in rendering: the engine light plus what needs the renderer,
 // here its "Projection Image" input and the texture it projects when no image is connected,
 // its brightness, shadow softness and "Light Z Bias", its light type code, whether it casts
-// shadows, its shadow settings and the objects whose lighting is baked.
+// shadows, its shadow settings, the objects whose lighting is baked and the point cloud of
+// its imperfect shadow maps.
 
 #include "fwd/NodeInput.h"
 #include "scenegraph/Envelope.h"
@@ -20,6 +21,7 @@ class StructuredBuffer;
 
 namespace Orvane::Fwd {
 
+class PointCacheNode;
 class RenderContext;
 struct DeferredLightEntry;
 
@@ -53,10 +55,12 @@ public:
     // owned, may be null).
     void SetProjectionTextureResource(Core::BaseTexture* texture) { m_projectionTextureResource = texture; }
 
-    // The generated light list of multi-point and mesh-area lights, and the point-cache
-    // node that drives imperfect shadow maps. Lights of this family generate none: null.
-    D3D11::StructuredBuffer* GenerateMeshLights(RenderContext& context, DeferredLightEntry& entry);
-    Scenegraph::BaseNode* GetPointCacheNode(RenderContext& context);
+    // The generated light list of multi-point and mesh-area lights (a buffer borrowed from
+    // the render-target cache, with a hidden counter); the mesh-based lights override it.
+    // Lights of this family generate none: null.
+    virtual D3D11::StructuredBuffer* GenerateMeshLights(RenderContext& context, DeferredLightEntry& entry);
+    // The point cloud that drives the imperfect shadow maps of a multi-point light, or null.
+    PointCacheNode* GetPointCacheNode(RenderContext& context);
 
     // Whether a node that lists affected and excluded lights takes this light: never when
     // it is among the excluded ones; always when no affected lights are listed; otherwise
@@ -77,6 +81,7 @@ public:
     int32_t m_postFilter = 1;        // "Post Filter" (Shadows group)
     int32_t m_varyingPenumbra = 0;   // copied from the framework light's settings
     uint32_t m_bakedObjectMask[4] = {0, 0, 0, 0};
+    PointCacheNode* m_pointCache = nullptr; // the light's point cloud (not owned)
 
 private:
     ImageNodeInput m_projectionImage{"Projection Image", 1000};

@@ -2,6 +2,7 @@
 
 #include "d3d11/RenderDevice.h"
 #include "d3d11/Texture.h"
+#include "fwd/ObjectLayer.h"
 #include "platform/gpu/Format.h"
 #include "platform/gpu/GpuTypes.h"
 
@@ -62,5 +63,7 @@ D3D11::Texture* ObjectLoaderHandler::GetDefaultTexture()
     m_defaultTexture->AddRef();
     return m_defaultTexture;
 }
+
+OrvaneResource::ObjectLayer* ObjectLoaderHandler::CreateLayer() { return new ObjectLayer(); }
 
 } // namespace Orvane::Fwd

@@ -11,6 +11,7 @@
 // the last release gets a fresh, empty handler. Main thread only.
 
 #include "Core/System/RefCounter.h"
+#include "resource/Object.h"
 
 #include <cstdint>
 
@@ -20,7 +21,7 @@ class Texture;
 
 namespace Orvane::Fwd {
 
-class ObjectLoaderHandler : public Core::RefCounter {
+class ObjectLoaderHandler : public Core::RefCounter, public OrvaneResource::ObjectLoader {
 public:
     // The reserved name of the generated default texture.
     static constexpr const char* kDefaultTextureName = "_generated_default_texture_";
@@ -42,6 +43,9 @@ public:
     // use and kept by the handler; the caller receives a reference of its own. Null when
     // there is no render device or the texture cannot be made (tried again next call).
     virtual D3D11::Texture* GetDefaultTexture();
+
+    // Objects loaded through the handler get the renderer's layers (Fwd::ObjectLayer).
+    OrvaneResource::ObjectLayer* CreateLayer() override;
 
 private:
     D3D11::Texture* m_defaultTexture = nullptr;

@@ -11,6 +11,7 @@
 #include "scenegraph/UVCameraNode.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 namespace Orvane::Fwd {
@@ -216,6 +217,82 @@ Shader::Shader(const char* source, uint32_t length)
       m_sourceLength(source ? length : 0),
       m_cache(AcquireSharedCache())
 {
+    // A source that declares compile switches selects them through the extra define mask.
+    m_compileSwitches = ParseCompileSwitches(m_source);
+    if (!m_compileSwitches.empty())
+        m_extraDefineNames = m_compileSwitches;
+}
+
+std::vector<std::string> Shader::ParseCompileSwitches(const std::string& source)
+{
+    // Either form of the annotation is read: a block of strings
+    //   <string Switch0 = "A"; string Switch1 = "B";>
+    // or one string of pairs
+    //   string CompileSwitches = "Switch0=A;Switch1=B";
+    // The declaration runs to the end of the block or of the string.
+    std::vector<std::string> switches;
+    const auto isName = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    const auto isSpace = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    const std::string key = "CompileSwitches";
+    size_t at = 0;
+    while ((at = source.find(key, at)) != std::string::npos) {
+        const size_t after = at + key.size();
+        const bool whole = (at == 0 || !isName(source[at - 1])) && (after >= source.size() || !isName(source[after]));
+        at = after;
+        if (!whole)
+            continue;
+        size_t p = after;
+        while (p < source.size() && isSpace(source[p]))
+            ++p;
+        size_t end = std::string::npos;
+        if (p < source.size() && source[p] == '<') {
+            end = source.find('>', p);
+        } else if (p < source.size() && source[p] == '=') {
+            const size_t open = source.find('"', p);
+            end = open == std::string::npos ? open : source.find('"', open + 1);
+        }
+        if (end == std::string::npos)
+            continue;
+        const std::string region = source.substr(p, end - p);
+        for (size_t s = region.find("Switch"); s != std::string::npos; s = region.find("Switch", s + 1)) {
+            size_t q = s + 6;
+            size_t digits = q;
+            while (digits < region.size() && std::isdigit(static_cast<unsigned char>(region[digits])))
+                ++digits;
+            if (digits == q || digits - q > 2 || (s > 0 && isName(region[s - 1])))
+                continue;
+            const size_t number = std::stoul(region.substr(q, digits - q));
+            q = digits;
+            while (q < region.size() && isSpace(region[q]))
+                ++q;
+            if (q >= region.size() || region[q] != '=')
+                continue;
+            ++q;
+            while (q < region.size() && (isSpace(region[q]) || region[q] == '"'))
+                ++q;
+            size_t nameEnd = q;
+            while (nameEnd < region.size() && isName(region[nameEnd]))
+                ++nameEnd;
+            if (nameEnd == q || number >= 32)
+                continue;
+            if (switches.size() <= number)
+                switches.resize(number + 1);
+            switches[number] = region.substr(q, nameEnd - q);
+        }
+        if (!switches.empty())
+            break;
+    }
+    return switches;
+}
+
+uint32_t Shader::GetCompileSwitchMask(const char* name) const
+{
+    if (!name || !*name)
+        return 0;
+    for (size_t i = 0; i < m_compileSwitches.size() && i < 32; ++i)
+        if (m_compileSwitches[i] == name)
+            return 1u << i;
+    return 0;
 }
 
 Shader* Shader::ShaderFromCompiled(const char* source, uint32_t length, Core::Stream* stream)

@@ -173,6 +173,12 @@ public:
     const std::vector<std::unique_ptr<SavedVariant>>& GetSavedVariants() const { return m_savedVariants; }
     std::vector<Record>& GetRecords() { return m_records; }
     void SetExtraDefineNames(std::vector<std::string> names) { m_extraDefineNames = std::move(names); }
+    // The bit of an extra define mask that selects the named compile switch: 1 << i, i being
+    // its place in the switch list the source declares in its "CompileSwitches" annotation
+    // ("Switch0", "Switch1", ...); 0 when the source declares no such switch.
+    uint32_t GetCompileSwitchMask(const char* name) const;
+    // The compile switches of a source by switch number; empty when it declares none.
+    static std::vector<std::string> ParseCompileSwitches(const std::string& source);
     const std::vector<std::string>& GetExtraDefineNames() const { return m_extraDefineNames; }
 
     void SetUseCache(uint8_t use) { m_useCache = use; }
@@ -198,6 +204,7 @@ private:
     std::vector<std::unique_ptr<SavedVariant>> m_savedVariants;
     std::vector<Record> m_records;
     std::vector<std::string> m_extraDefineNames; // bit j of an extra mask selects name j
+    std::vector<std::string> m_compileSwitches;  // as the source declares them
     ShaderCompileQueue m_compileQueue;
     std::vector<ShaderVariantKey> m_pendingKeys; // keys of the queued threads, start order
     uint8_t m_useCache = 0;

@@ -401,6 +401,42 @@ TEST_F(DeferredRendererShadowsGpuTest, VarianceSpotMakesHalfSizeMultisampledMaps
     EXPECT_EQ(variance->GetDesc().Format, Gpu::FORMAT_R32G32B32A32_FLOAT);
     EXPECT_EQ(companion->GetWidth(), 64u);
 
+    // The samples read back through the multisample view: the box top lies 4 below the
+    // light and the floor 5, far distance 20, and the light looks straight down, so every
+    // floor texel has the light-space depth 0.25 and the box's texels 0.2.
+    auto moments = [](double linearDepth) {
+        const double x = 2.0 * linearDepth - 1.0;
+        return std::vector<double>{std::exp(10.0 * x), std::exp(20.0 * x), -std::exp(-4.0 * x), std::exp(-8.0 * x)};
+    };
+    const std::vector<float> level0 = ReadLevel(variance->GetTexture2D(), 0);
+    ASSERT_EQ(level0.size(), 64u * 64u * 4u);
+    const std::vector<double> box = moments(0.2), floor = moments(0.25);
+    for (int c = 0; c < 4; ++c) {
+        EXPECT_NEAR(level0[(32 * 64 + 32) * 4 + c], box[c], std::fabs(box[c]) * 1e-3) << c;
+        EXPECT_NEAR(level0[(2 * 64 + 2) * 4 + c], floor[c], std::fabs(floor[c]) * 1e-3) << c;
+    }
+    for (uint32_t level = 1; level < 4; ++level) {
+        const std::vector<float> mip = ReadLevel(variance->GetTexture2D(), level);
+        ASSERT_FALSE(mip.empty()) << level;
+        EXPECT_NEAR(mip[0], floor[0], floor[0] * 1e-3) << level;
+    }
+    const std::vector<float> viewDepth = ReadFloats(companion->GetTexture()->GetTexture2D());
+    ASSERT_EQ(viewDepth.size(), 64u * 64u * 2u);
+    EXPECT_NEAR(viewDepth[(32 * 64 + 32) * 2], 0.2f, 1e-4f);
+    EXPECT_NEAR(viewDepth[(2 * 64 + 2) * 2], 0.25f, 1e-4f);
+
+    // Min/max texel (1, 1) covers depth texels 16..31, across the box's edge (near 26).
+    const Core::Matrix4 viewProjection = entry.m_light.m_shadowView * entry.m_light.m_shadowProjection;
+    const float boxDepth =
+        (viewProjection.m[1][2] + viewProjection.m[3][2]) / (viewProjection.m[1][3] + viewProjection.m[3][3]);
+    const float floorDepth = viewProjection.m[3][2] / viewProjection.m[3][3];
+    const std::vector<float> extremes = ReadFloats(minMax->GetTexture()->GetTexture2D());
+    ASSERT_EQ(extremes.size(), 4u * 4u * 2u);
+    EXPECT_NEAR(extremes[(1 * 4 + 1) * 2], boxDepth, 1e-5f);
+    EXPECT_NEAR(extremes[(1 * 4 + 1) * 2 + 1], floorDepth, 1e-5f);
+    EXPECT_NEAR(extremes[0], floorDepth, 1e-5f);
+    EXPECT_NEAR(extremes[1], floorDepth, 1e-5f);
+
     entry.ReleaseResources(Cache());
 }
 

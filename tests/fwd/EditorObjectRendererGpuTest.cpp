@@ -13,9 +13,12 @@
 #include "fwd/BaseGeometry.h"
 #include "fwd/BaseShader.h"
 #include "fwd/EditorObjectRenderer.h"
+#include "fwd/ObjectLayer.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderLayer.h"
 #include "fwd/RenderManager.h"
+#include "fwd/Shader.h"
+#include "resource/Object.h"
 #include "platform/fx/Effect.h"
 #include "platform/fx/EffectReflection.h"
 #include "platform/gpu/Context.h"
@@ -25,6 +28,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace EditorObjectRendererGpuTests {
@@ -103,10 +108,14 @@ TEST_F(EditorObjectRendererGpuTest, RenderersShareTheirResourcesAndTheLastReleas
     const uint32_t created = Fwd::EditorObjectRenderer::GetSharedCreationCount();
     auto* first = new Fwd::EditorObjectRenderer();
     auto* second = new Fwd::EditorObjectRenderer();
-    EXPECT_EQ(Fwd::EditorObjectRenderer::GetSharedResourceCount(), 11u);
-    EXPECT_EQ(Fwd::EditorObjectRenderer::GetSharedCreationCount(), created + 11);
+    EXPECT_EQ(Fwd::EditorObjectRenderer::GetSharedResourceCount(), 13u);
+    EXPECT_EQ(Fwd::EditorObjectRenderer::GetSharedCreationCount(), created + 13);
     ASSERT_NE(first->GetEffect(), nullptr);
     EXPECT_EQ(first->GetEffect(), second->GetEffect());
+    ASSERT_NE(first->GetGizmoShader(), nullptr);
+    ASSERT_NE(first->GetGizmoModel(), nullptr);
+    EXPECT_EQ(first->GetGizmoShader(), second->GetGizmoShader());
+    EXPECT_EQ(first->GetGizmoModel(), second->GetGizmoModel());
     for (const char* technique :
          {"RenderLines", "RenderSolid", "RenderGridPlane", "RenderSolidSoftZ", "Render2DCheckerboard"})
         EXPECT_NE(first->GetEffect()->GetTechniqueByName(technique), nullptr) << technique;
@@ -115,13 +124,13 @@ TEST_F(EditorObjectRendererGpuTest, RenderersShareTheirResourcesAndTheLastReleas
                                  "MVOFFSET", "MVSCALE", "DEPTHBUFFERMS"})
         EXPECT_NE(first->GetEffect()->GetParameterBySemantic(semantic), nullptr) << semantic;
     first->Release();
-    EXPECT_EQ(Fwd::EditorObjectRenderer::GetSharedResourceCount(), 11u);
+    EXPECT_EQ(Fwd::EditorObjectRenderer::GetSharedResourceCount(), 13u);
     second->Release();
     EXPECT_EQ(Fwd::EditorObjectRenderer::GetSharedResourceCount(), 0u);
 
     auto* third = new Fwd::EditorObjectRenderer();
-    EXPECT_EQ(Fwd::EditorObjectRenderer::GetSharedResourceCount(), 11u);
-    EXPECT_EQ(Fwd::EditorObjectRenderer::GetSharedCreationCount(), created + 22);
+    EXPECT_EQ(Fwd::EditorObjectRenderer::GetSharedResourceCount(), 13u);
+    EXPECT_EQ(Fwd::EditorObjectRenderer::GetSharedCreationCount(), created + 26);
     third->Release();
 }
 
@@ -324,6 +333,300 @@ TEST_F(EditorObjectRendererGpuTest, SideBySideViewsDrawOncePerViewAndRestoreView
     }
     EXPECT_TRUE(m_context.m_projection == projection);
     views.m_count = 0;
+    renderer->Release();
+}
+
+// ---- the gizmo model and its uber-shader ---------------------------------------------------
+
+TEST_F(EditorObjectRendererGpuTest, TheGizmoModelCarriesEveryLayerTheCallersDrawByNumber)
+{
+    auto* renderer = new Fwd::EditorObjectRenderer();
+    const Orvane::OrvaneResource::Object* model = renderer->GetGizmoModel();
+    ASSERT_NE(model, nullptr);
+    for (int number = 0; number <= 51; ++number) {
+        if (number == 39)
+            continue;
+        SCOPED_TRACE(number);
+        const Orvane::OrvaneResource::ObjectLayer* layer = model->FindLayer(number);
+        ASSERT_NE(layer, nullptr);
+        EXPECT_FALSE(layer->m_polygons.empty());
+        // The renderer's layers, so they can be drawn: a triangle per point past the second.
+        auto* drawn = dynamic_cast<Fwd::ObjectLayer*>(const_cast<Orvane::OrvaneResource::ObjectLayer*>(layer));
+        ASSERT_NE(drawn, nullptr);
+        ASSERT_TRUE(drawn->EnsureGPUData());
+        uint32_t triangles = 0;
+        for (const Orvane::OrvaneResource::ObjectPolygon& polygon : layer->m_polygons)
+            triangles += polygon.m_cornerCount >= 3 ? polygon.m_cornerCount - 2 : 0;
+        EXPECT_EQ(drawn->GetTriangleCount(), triangles);
+        uint32_t corners = 0;
+        for (const Fwd::ObjectLayer::SurfaceRange& range : drawn->GetSurfaceRanges()) {
+            EXPECT_EQ(range.m_firstCorner, corners);
+            corners += range.m_cornerCount;
+        }
+        EXPECT_EQ(corners, triangles * 3);
+    }
+    std::vector<std::string> names;
+    for (const Orvane::OrvaneResource::ObjectSurface& surface : model->GetSurfaces())
+        names.push_back(surface.m_name);
+    EXPECT_EQ(names, (std::vector<std::string>{"DkBlu", "White", "BLUE", "BLUE 2", "GREEN", "GREEN 2D", "RED", "WHITE",
+                                               "YELLOW", "grey", "range"}));
+    renderer->Release();
+}
+
+TEST_F(EditorObjectRendererGpuTest, TheGizmoShaderCompilesWithAndWithoutTheDepthSwitch)
+{
+    auto* renderer = new Fwd::EditorObjectRenderer();
+    Fwd::Shader* shader = renderer->GetGizmoShader();
+    ASSERT_NE(shader, nullptr);
+    EXPECT_EQ(shader->GetCompileSwitchMask("USE_DEPTH"), 1u);
+    EXPECT_EQ(shader->GetCompileSwitchMask("USE_DEPTHS"), 0u);
+    EXPECT_EQ(shader->GetCompileSwitchMask(""), 0u);
+    for (const uint32_t extra : {0u, 1u}) {
+        SCOPED_TRACE(extra);
+        Fwd::ShaderVariantKey key;
+        key.m_extraDefineMask = extra;
+        Fwd::ShaderVariant* variant = shader->FindOrCreateVariant(key);
+        ASSERT_NE(variant, nullptr);
+        ASSERT_NE(variant->m_effect, nullptr);
+        Fwd::BaseShader& effect = *variant->m_effect;
+        ASSERT_NE(variant->m_techniques[0], nullptr);
+        ASSERT_NE(variant->m_techniques[1], nullptr);
+        EXPECT_EQ(variant->m_techniques[0]->m_passes.GetCount(), 2u); // ColorNormal
+        EXPECT_EQ(variant->m_techniques[1]->m_passes.GetCount(), 1u); // Alpha
+        for (const char* semantic :
+             {"DEFORMEDVERTEXBUFFER", "DEFORMEDNORMALBUFFER", "DEFORMEDUVBUFFER", "OBJECTINDEXBUFFER", "VERTEXINDEX0",
+              "VERTEXINDEX0BUFFER", "VERTEXINDEX0BUFFERINDEX", "MATERIALCOLOUR", "UVSCALE", "UVOFFSET", "WORLD", "VIEW",
+              "PROJECTION", "NORMALSMOOTHING", "EYEPOSITION", "DEPTHBUFFERMS", "MVSCALE"})
+            EXPECT_NE(effect.GetParameterBySemantic(semantic), nullptr) << semantic;
+    }
+    renderer->Release();
+}
+
+// Compile-switch lists in either annotation form.
+TEST(EditorGizmoShaderSwitches, AreReadFromEitherAnnotationForm)
+{
+    struct Case {
+        const char* source;
+        std::vector<std::string> switches;
+    };
+    const Case cases[] = {
+        {"string CompileSwitches < string Switch0 = \"USE_DEPTH\"; string Switch1 = \"B\"; > = \"\";", {"USE_DEPTH", "B"}},
+        {"float4 C <string CompileSwitches = \"Switch1=HQ;Switch0=FAST\";> = 0;", {"FAST", "HQ"}},
+        {"// nothing here\nfloat4 C;", {}},
+        {"int MyCompileSwitches < string Switch0 = \"NO\"; >;", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        EXPECT_EQ(Fwd::Shader::ParseCompileSwitches(c.source), c.switches);
+    }
+}
+
+// An orthographic-like view straight down +z with the eye far behind, so a face towards the
+// eye is lit at full strength.
+void FrontView(Fwd::RenderContext& context)
+{
+    context.m_view = Core::Matrix4::Identity();
+    context.m_projection = Core::Matrix4::Identity();
+    context.m_eyePosition = Core::Vector3(0.0f, 0.0f, -1000.0f);
+    context.UpdateViewProjectionMatrices();
+}
+
+// The X arrow (layer 3) stretched across the middle of the target: its shaft runs from x 0.15
+// to 0.8 and, scaled by 20 across, covers rows 45 to 83.
+Core::Matrix4 ArrowWorld()
+{
+    Core::Matrix4 world = Core::Matrix4::Scaling(1.0f, 20.0f, 1.0f);
+    world.SetTranslation(0.0f, 0.0f, 0.5f);
+    return world;
+}
+
+TEST_F(EditorObjectRendererGpuTest, AGizmoLayerShowsItsSurfaceColourAndTheHighlightLastsOneCall)
+{
+    auto* renderer = new Fwd::EditorObjectRenderer();
+    FrontView(m_context);
+    struct Step {
+        bool highlight;
+        uint8_t r, g, b;
+    };
+    // RED is (1, 0.1, 0.1); the highlight (1, 1, 0.8).
+    for (const Step& step : {Step{false, 255, 26, 26}, Step{true, 255, 255, 204}, Step{false, 255, 26, 26}}) {
+        SCOPED_TRACE(step.highlight);
+        Begin();
+        renderer->DrawGizmoModel(&m_context, ArrowWorld(), 3, step.highlight, false);
+        const std::vector<uint8_t> pixels = End();
+        const uint8_t* shaft = Pixel(pixels, 96, 64);
+        EXPECT_NEAR(shaft[0], step.r, 1);
+        EXPECT_NEAR(shaft[1], step.g, 1);
+        EXPECT_NEAR(shaft[2], step.b, 1);
+        // Left of the origin and above the shaft nothing is drawn.
+        EXPECT_EQ(Pixel(pixels, 20, 64)[0], 0);
+        EXPECT_EQ(Pixel(pixels, 96, 10)[0], 0);
+    }
+    // With no normal smoothing the face normal comes from the derivatives of the position; a
+    // face towards the eye is still lit at full strength.
+    for (Orvane::OrvaneResource::ObjectSurface& surface : renderer->GetGizmoModel()->GetSurfaces())
+        surface.m_loadedMaterial.m_normalSmoothness = 0.0f;
+    Begin();
+    renderer->DrawGizmoModel(&m_context, ArrowWorld(), 3, false, false);
+    const std::vector<uint8_t> flat = End();
+    EXPECT_NEAR(Pixel(flat, 96, 64)[0], 255, 1);
+    EXPECT_NEAR(Pixel(flat, 96, 64)[1], 26, 1);
+    for (Orvane::OrvaneResource::ObjectSurface& surface : renderer->GetGizmoModel()->GetSurfaces())
+        surface.m_loadedMaterial.m_normalSmoothness = 1.0f;
+    // The model keeps its loaded colour; only the working copy changed.
+    for (const Orvane::OrvaneResource::ObjectSurface& surface : renderer->GetGizmoModel()->GetSurfaces()) {
+        if (surface.m_name == "RED") {
+            EXPECT_EQ(surface.m_material.m_colour[1], surface.m_loadedMaterial.m_colour[1]);
+        }
+    }
+    renderer->Release();
+}
+
+TEST_F(EditorObjectRendererGpuTest, AGizmoLayerIsHiddenBehindTheScenesDepthUnlessDepthIsIgnored)
+{
+    auto* renderer = new Fwd::EditorObjectRenderer();
+    FrontView(m_context);
+    Fwd::RenderLayer layer;
+    m_manager->AddUsedRenderLayer(&layer);
+    layer.m_depthStencil = Cache()->LockDepthStencil(kSize, kSize, Orvane::Gpu::FORMAT_D32_FLOAT, 4);
+    ASSERT_NE(layer.m_depthStencil, nullptr);
+    struct Case {
+        float scene;
+        bool ignoreDepth;
+        bool solid; // else only the faint copy shows
+    };
+    for (const Case& c : {Case{1.0f, false, true}, Case{0.25f, false, false}, Case{0.25f, true, true}}) {
+        SCOPED_TRACE(testing::Message() << c.scene << " " << c.ignoreDepth);
+        m_device->GetDeviceContext()->ClearDepthStencilView(layer.m_depthStencil->GetView(), 1, c.scene, 0);
+        Begin();
+        renderer->DrawGizmoModel(&m_context, ArrowWorld(), 3, false, c.ignoreDepth);
+        const std::vector<uint8_t> pixels = End();
+        const uint8_t red = Pixel(pixels, 96, 64)[0];
+        if (c.solid) {
+            EXPECT_EQ(red, 255);
+        } else {
+            // The faint pass at alpha 0.15 is pulled in front of the scene.
+            EXPECT_NEAR(red, 38, 2);
+        }
+    }
+    Cache()->UnlockDepthStencil(layer.m_depthStencil);
+    layer.m_depthStencil = nullptr;
+    m_manager->BeginFrame();
+    renderer->Release();
+}
+
+// Records the viewport and "MVOFFSET" of every draw.
+class GizmoDrawRecorder : public Fwd::ShaderTestHook {
+public:
+    GizmoDrawRecorder() { Fwd::BaseShader::SetTestHook(this); }
+    ~GizmoDrawRecorder() override { Fwd::BaseShader::SetTestHook(nullptr); }
+    void OnShaderEvent(const Fwd::ShaderEvent& event) override
+    {
+        if (event.m_kind != Fwd::ShaderEvent::kDraw)
+            return;
+        uint32_t count = 1;
+        Orvane::Gpu::Viewport viewport;
+        Orvane::D3D11::RenderDevice::CurrentContext()->RSGetViewports(&count, &viewport);
+        m_viewports.push_back(viewport);
+        int32_t offset = -1;
+        if (Orvane::D3D11::ShaderParam* param = event.m_shader->GetParameterBySemantic("MVOFFSET"))
+            param->GetVariable()->AsScalar()->GetInt(&offset);
+        m_offsets.push_back(offset);
+    }
+    std::vector<Orvane::Gpu::Viewport> m_viewports;
+    std::vector<int32_t> m_offsets;
+};
+
+TEST_F(EditorObjectRendererGpuTest, ThreeViewsDrawTheGizmoIntoThirdsAndRestoreTheContext)
+{
+    auto* renderer = new Fwd::EditorObjectRenderer();
+    FrontView(m_context);
+    Fwd::RenderLayer layer;
+    m_manager->AddUsedRenderLayer(&layer);
+    layer.m_depthStencil = Cache()->LockDepthStencil(kSize, kSize, Orvane::Gpu::FORMAT_D32_FLOAT, 1);
+    ASSERT_NE(layer.m_depthStencil, nullptr);
+    Fwd::MultiViewSet& views = m_context.m_viewMultiViewSet;
+    views.m_count = 3;
+    for (int i = 0; i < 3; ++i) {
+        views.m_viewports[i] = {i * 42.0f, 0.0f, 42.0f, 128.0f, 0.0f, 1.0f};
+        views.m_viewTransforms[i] = Core::Matrix4::Identity();
+        views.m_projections[i] = Core::Matrix4::Identity();
+    }
+    const Core::Matrix4 view = m_context.m_view;
+    const Core::Matrix4 projection = m_context.m_projection;
+    {
+        GizmoDrawRecorder recorder;
+        Begin();
+        renderer->DrawGizmoModel(&m_context, ArrowWorld(), 3, false, false);
+        uint32_t count = 1;
+        Orvane::Gpu::Viewport after;
+        m_device->GetDeviceContext()->RSGetViewports(&count, &after);
+        EXPECT_EQ(after.Width, static_cast<float>(kSize));
+        EXPECT_EQ(after.TopLeftX, 0.0f);
+        End();
+        // One surface, two passes, per view.
+        ASSERT_EQ(recorder.m_viewports.size(), 6u);
+        for (size_t d = 0; d < 6; ++d) {
+            const size_t i = d / 2;
+            EXPECT_FLOAT_EQ(recorder.m_viewports[d].TopLeftX, i * kSize / 3.0f);
+            EXPECT_FLOAT_EQ(recorder.m_viewports[d].Width, kSize / 3.0f);
+            EXPECT_EQ(recorder.m_offsets[d], static_cast<int32_t>(i) * 42);
+        }
+    }
+    EXPECT_TRUE(m_context.m_view == view);
+    EXPECT_TRUE(m_context.m_projection == projection);
+    views.m_count = 0;
+    Cache()->UnlockDepthStencil(layer.m_depthStencil);
+    layer.m_depthStencil = nullptr;
+    m_manager->BeginFrame();
+    renderer->Release();
+}
+
+TEST_F(EditorObjectRendererGpuTest, AMissingGizmoLayerDrawsNothingAndLeavesTheContext)
+{
+    auto* renderer = new Fwd::EditorObjectRenderer();
+    FrontView(m_context);
+    const Core::Matrix4 world = m_context.m_world;
+    DrawCounter counter;
+    Begin();
+    renderer->DrawGizmoModel(&m_context, ArrowWorld(), 39, true, false);
+    renderer->DrawGizmoModel(&m_context, ArrowWorld(), 1000, false, false);
+    End();
+    EXPECT_TRUE(counter.m_counts.empty());
+    EXPECT_TRUE(m_context.m_world == world);
+    for (const Orvane::OrvaneResource::ObjectSurface& surface : renderer->GetGizmoModel()->GetSurfaces())
+        EXPECT_NE(surface.m_material.m_colour[2], 0.8f) << surface.m_name;
+    renderer->Release();
+}
+
+TEST_F(EditorObjectRendererGpuTest, HitTestsFindPointsOnOrNearTheProjectedPolygons)
+{
+    auto* renderer = new Fwd::EditorObjectRenderer();
+    FrontView(m_context);
+    // Layer 24 (area light) is the square of corners (+-1, +-1); halved it reaches 0.5.
+    const Core::Matrix4 world = Core::Matrix4::Scaling(0.5f, 0.5f, 1.0f);
+    struct Case {
+        float x, y;
+        int32_t layer;
+        bool hit;
+    };
+    const Case cases[] = {
+        {0.0f, 0.0f, 24, true},   {0.52f, 0.0f, 24, true}, {0.54f, 0.0f, 24, false}, {0.0f, -0.52f, 24, true},
+        {0.0f, -0.54f, 24, false}, {0.0f, 0.0f, 39, false}, {0.0f, 0.0f, 1000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y << " layer " << c.layer);
+        EXPECT_EQ(renderer->HitTestGizmoModel(&m_context, c.x, c.y, world, c.layer), c.hit);
+    }
+    // Polygons of fewer than three points never hit.
+    auto* layer = renderer->GetGizmoModel()->FindLayer(24);
+    ASSERT_NE(layer, nullptr);
+    const std::vector<Orvane::OrvaneResource::ObjectPolygon> polygons = layer->m_polygons;
+    for (Orvane::OrvaneResource::ObjectPolygon& polygon : layer->m_polygons)
+        polygon.m_cornerCount = 2;
+    EXPECT_FALSE(renderer->HitTestGizmoModel(&m_context, 0.0f, 0.0f, world, 24));
+    EXPECT_FALSE(renderer->HitTestGizmoModel(&m_context, 0.5f, 0.5f, world, 24));
+    layer->m_polygons = polygons;
     renderer->Release();
 }
 

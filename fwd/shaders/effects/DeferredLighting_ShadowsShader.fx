@@ -196,3 +196,46 @@ technique11 DownsampleVarianceShadowMap
     pass P0 { SetVertexShader(CompileShader(vs_5_0, ShadowQuadVS())); SetPixelShader(CompileShader(ps_5_0, DownsampleVariancePS()));
              SetDepthStencilState(ShadowNoDepth, 0); SetRasterizerState(ShadowNoCull); }
 }
+
+// ---- Imperfect shadow maps of multi-point lights ------------------------------------------
+// Each point of the light's point cloud is splatted into the octahedral map of every
+// generated light (one atlas slice per light) that it lies within the attenuation distance
+// of; a texel keeps the nearest point's distance over that distance by atomic minimum on
+// the float bits (non-negative floats order as their bits do).
+StructuredBuffer<MultiPointLight> GPULightBuffer : GPULIGHTBUFFER;
+StructuredBuffer<uint> GPULightCountBuffer : GPULIGHTCOUNTBUFFER;
+StructuredBuffer<PBGIPoint> ImperfectPointBuffer : POINTBUFFER;
+StructuredBuffer<uint> ImperfectPointCountBuffer : POINTCOUNTBUFFER;
+float4x4 PointGridToWorld : POINTGRIDTOWORLD;
+uint ImperfectShadowMapSize : SHADOWMAPSIZE = IMPERFECT_SHADOW_MAP_SIZE;
+uint NumImperfectShadowMaps : NUMSHADOWMAPS = IMPERFECT_SHADOW_MAP_COUNT;
+[[spv::format_r32ui]] RWTexture2DArray<uint> RWImperfectShadowMapAtlas : RWIMPERFECTSHADOWMAPATLAS;
+
+[numthreads(256, 1, 1)]
+void RasteriseImperfectShadowMapCS(uint3 id : SV_DispatchThreadID)
+{
+    uint numPoints, numLights, stride;
+    ImperfectPointBuffer.GetDimensions(numPoints, stride);
+    GPULightBuffer.GetDimensions(numLights, stride);
+    numPoints = min(numPoints, ImperfectPointCountBuffer[0]);
+    numLights = min(min(numLights, GPULightCountBuffer[0]), NumImperfectShadowMaps);
+    if (id.x >= numPoints)
+        return;
+    const float3 world =
+        mul(float4(DecodePBGIPointGridPosition(ImperfectPointBuffer[id.x]), 1.0), PointGridToWorld).xyz;
+    for (uint l = 0; l < numLights; ++l) {
+        const MultiPointLight light = GPULightBuffer[l];
+        const float3 d = world - light.m_position;
+        const float distance = length(d);
+        if (distance <= 0.0 || distance >= light.m_attenuation)
+            continue;
+        const uint2 texel = ImperfectShadowMapTexel(d, ImperfectShadowMapSize);
+        uint previous;
+        InterlockedMin(RWImperfectShadowMapAtlas[uint3(texel, l)], asuint(distance / light.m_attenuation), previous);
+    }
+}
+
+technique11 RasteriseImperfectShadowMap
+{
+    pass P0 { SetComputeShader(CompileShader(cs_5_0, RasteriseImperfectShadowMapCS())); }
+}

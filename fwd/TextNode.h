@@ -1,0 +1,45 @@
+#pragma once
+// The renderer's text node: the 3D text object with the settings of how it is drawn
+// (shader, geometry type, depth-only and shadow-only drawing, words to clones, deformer
+// chunks, the text generator effect) and the write-on/off fade envelope. Its geometry is
+// generated on the GPU from the text's layout.
+
+#include "scenegraph/Envelope.h"
+#include "scenegraph/TextNode.h"
+
+#include <cstdint>
+
+namespace Orvane::Fwd {
+
+class BaseShader;
+class Shader;
+
+class TextNode : public Scenegraph::TextNode {
+public:
+    TextNode();
+    ~TextNode() override;
+
+    // The text object's envelopes, then "Write On/Off Fade Time".
+    uint32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+
+    Scenegraph::Envelope& GetWriteOnOffFadeTimeEnvelope() { return m_writeOnOffFadeTime; }
+
+    // 1: child deformers move whole words.
+    int32_t m_deformerChunksMode = 0;
+    // 0 extruded polygons, 1 textured glyph quads.
+    int32_t m_geometryType = 0;
+    int32_t m_renderZOnly = 0;
+    int32_t m_renderToShadowsOnly = 0;
+    int32_t m_wordsToClones = 0;
+    // The project's shader for the text's faces; null draws with the default shader. Not
+    // owned: the shader's resource keeps it.
+    Shader* m_uberShader = nullptr;
+    // The project's effect that generates the geometry; null uses the built-in one. Not
+    // owned.
+    BaseShader* m_generatorShader = nullptr;
+
+protected:
+    Scenegraph::Envelope m_writeOnOffFadeTime{"Write On/Off Fade Time", 0.0f};
+};
+
+} // namespace Orvane::Fwd

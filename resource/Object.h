@@ -1,0 +1,98 @@
+#pragma once
+// A mesh object resource: the layers of a model file (each with its number, points and
+// polygons) and its surfaces (each with the material record it was loaded with, the working
+// copy that drawing reads, and the effect it is drawn with).
+//
+// Layers are made through an ObjectLoader, so the renderer can hand out layers that also
+// carry GPU data; without one the object makes plain layers. Main thread only.
+
+#include "Core/System/RefCounter.h"
+#include "resource/MaterialDescription.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Orvane::Core {
+class BaseUberShader;
+}
+
+namespace Orvane::OrvaneResource {
+
+// One polygon of a layer: a run of point indices in the layer's corner list.
+struct ObjectPolygon {
+    uint32_t m_firstCorner = 0;
+    uint32_t m_cornerCount = 0;
+    int32_t m_surface = -1; // index into the object's surfaces; -1 when none
+};
+
+class ObjectLayer {
+public:
+    ObjectLayer() = default;
+    virtual ~ObjectLayer();
+    ObjectLayer(const ObjectLayer&) = delete;
+    ObjectLayer& operator=(const ObjectLayer&) = delete;
+
+    uint32_t GetPointCount() const { return static_cast<uint32_t>(m_points.size() / 3); }
+
+    int32_t m_number = 0; // the model file's layer number
+    std::string m_name;
+    float m_pivot[3] = {0.0f, 0.0f, 0.0f};
+    std::vector<float> m_points;      // three floats a point
+    std::vector<uint32_t> m_corners;  // point indices of every polygon, polygon after polygon
+    std::vector<ObjectPolygon> m_polygons;
+    float m_boundsMin[3] = {0.0f, 0.0f, 0.0f};
+    float m_boundsMax[3] = {0.0f, 0.0f, 0.0f};
+};
+
+struct ObjectSurface {
+    // The loaded record and the working copy are 47 rows of four floats each.
+    static constexpr uint32_t kMaterialRows = 47;
+
+    std::string m_name;
+    MaterialDescription m_loadedMaterial;
+    MaterialDescription m_material;
+    Core::BaseUberShader* m_effect = nullptr; // not owned
+};
+
+// What an object's layers are made through.
+class ObjectLoader {
+public:
+    virtual ~ObjectLoader();
+    virtual ObjectLayer* CreateLayer();
+};
+
+class Object : public Core::RefCounter {
+public:
+    // The name of objects loaded from memory.
+    static constexpr const char* kMemoryName = "LoadedFromMemory";
+
+    Object() = default;
+    ~Object() override;
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+
+    // Loads a LightWave object (LWO2) from memory; layers come from the loader (plain ones
+    // when it is null). Anything loaded before is dropped first. False, with a warning and
+    // an empty object, when the data is not a LightWave object; damaged chunks inside one
+    // are read as far as their bytes go.
+    bool LoadLightWaveFromMemory(const void* data, size_t size, ObjectLoader* loader);
+
+    // The first layer with the model file's layer number, or null.
+    ObjectLayer* FindLayer(int32_t number) const;
+
+    void Clear();
+
+    const std::string& GetName() const { return m_name; }
+    const std::vector<ObjectLayer*>& GetLayers() const { return m_layers; }
+    std::vector<ObjectSurface>& GetSurfaces() { return m_surfaces; }
+    const std::vector<ObjectSurface>& GetSurfaces() const { return m_surfaces; }
+
+private:
+    std::string m_name;
+    std::vector<ObjectLayer*> m_layers; // owned
+    std::vector<ObjectSurface> m_surfaces;
+};
+
+} // namespace Orvane::OrvaneResource

@@ -1,0 +1,150 @@
+// Object resources loaded from a LightWave object in memory: layers by number with their points
+// and polygons, surfaces with their loaded and working material records, and damaged input.
+#include "LwoTestSupport.h"
+
+#include "resource/Object.h"
+#include "resource/lightwave/LWLibAllocator.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace ObjectTests {
+
+namespace Res = Orvane::OrvaneResource;
+using Orvane::Test::LwoBuilder;
+
+// Two layers (numbers 7 and 3) of a quad, a triangle, a curve and a two-point polygon,
+// with the surfaces "Paint" (coloured) and "Bare" (only tagged).
+std::vector<uint8_t> TwoLayerObject()
+{
+    LwoBuilder b;
+    b.Tags({"Paint", "Bare"});
+    b.Layer(7, "first").Points({0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 2, 2, 2});
+    b.Faces({{0, 1, 2, 3}, {1, 4, 2}, {0, 4}});
+    b.PolygonTags("SURF", {{0, 0}, {1, 1}});
+    b.Faces({{0, 2}}, "CURV");
+    b.Layer(3, "second").Points({0, 0, 5, 1, 0, 5, 0, 1, 5});
+    b.Faces({{0, 1, 2}});
+    b.Begin("SURF").S0("Paint").S0("");
+    b.Sub("COLR").F4s({0.8f, 0.4f, 0.2f}).VX(0).EndSub();
+    b.End();
+    return b.Bytes();
+}
+
+// A loader that counts the layers it makes.
+class CountingLoader : public Res::ObjectLoader {
+public:
+    Res::ObjectLayer* CreateLayer() override
+    {
+        ++m_made;
+        return new Res::ObjectLayer();
+    }
+    int m_made = 0;
+};
+
+TEST(Object, LoadsLayersByNumberWithTheirPointsPolygonsAndSurfaces)
+{
+    const std::vector<uint8_t> bytes = TwoLayerObject();
+    auto* object = new Res::Object();
+    CountingLoader loader;
+    ASSERT_TRUE(object->LoadLightWaveFromMemory(bytes.data(), bytes.size(), &loader));
+    EXPECT_EQ(object->GetName(), "LoadedFromMemory");
+    EXPECT_EQ(loader.m_made, 2);
+    ASSERT_EQ(object->GetLayers().size(), 2u);
+
+    const Res::ObjectLayer* first = object->FindLayer(7);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->m_name, "first");
+    EXPECT_EQ(first->GetPointCount(), 5u);
+    EXPECT_EQ(first->m_points[12], 2.0f);
+    // Faces only: the curve is left out; the two-point face is kept as it is.
+    ASSERT_EQ(first->m_polygons.size(), 3u);
+    EXPECT_EQ(first->m_polygons[0].m_cornerCount, 4u);
+    EXPECT_EQ(first->m_polygons[1].m_cornerCount, 3u);
+    EXPECT_EQ(first->m_polygons[2].m_cornerCount, 2u);
+    EXPECT_EQ(std::vector<uint32_t>(first->m_corners.begin() + first->m_polygons[1].m_firstCorner,
+                                    first->m_corners.begin() + first->m_polygons[1].m_firstCorner + 3),
+              (std::vector<uint32_t>{1, 4, 2}));
+    EXPECT_EQ(first->m_boundsMax[2], 2.0f);
+
+    const Res::ObjectLayer* second = object->FindLayer(3);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->m_points[2], 5.0f);
+    EXPECT_EQ(object->FindLayer(4), nullptr);
+
+    // Surfaces keep their own names; tags and the loaded colour reach the records.
+    ASSERT_EQ(object->GetSurfaces().size(), 2u);
+    const Res::ObjectSurface& paint = object->GetSurfaces()[first->m_polygons[0].m_surface];
+    EXPECT_EQ(paint.m_name, "Paint");
+    EXPECT_FLOAT_EQ(paint.m_loadedMaterial.m_colour[0], 0.8f);
+    EXPECT_FLOAT_EQ(paint.m_loadedMaterial.m_colour[2], 0.2f);
+    EXPECT_EQ(paint.m_loadedMaterial.m_colour[3], 1.0f);
+    EXPECT_EQ(paint.m_material.m_colour[1], paint.m_loadedMaterial.m_colour[1]);
+    EXPECT_EQ(object->GetSurfaces()[first->m_polygons[1].m_surface].m_name, "Bare");
+    object->Release();
+}
+
+TEST(Object, RefusesWhatIsNoLightWaveObjectAndKeepsTheReadersHook)
+{
+    const std::vector<uint8_t> good = TwoLayerObject();
+    std::vector<uint8_t> otherType = good;
+    otherType[11] = 'B'; // "LWOB"
+    std::vector<uint8_t> notForm = good;
+    notForm[0] = 'X';
+    const std::vector<uint8_t> tiny(good.begin(), good.begin() + 8);
+    auto* object = new Res::Object();
+    ASSERT_TRUE(object->LoadLightWaveFromMemory(good.data(), good.size(), nullptr));
+    Res::LwoFileAccess = &Orvane::Test::LwoMemoryFiles::Hook;
+    for (const std::vector<uint8_t>* bytes : std::vector<const std::vector<uint8_t>*>{&otherType, &notForm, &tiny}) {
+        EXPECT_FALSE(object->LoadLightWaveFromMemory(bytes->data(), bytes->size(), nullptr));
+        EXPECT_TRUE(object->GetLayers().empty());
+        EXPECT_TRUE(object->GetSurfaces().empty());
+    }
+    EXPECT_FALSE(object->LoadLightWaveFromMemory(nullptr, 100, nullptr));
+    ASSERT_TRUE(object->LoadLightWaveFromMemory(good.data(), good.size(), nullptr));
+    EXPECT_EQ(Res::LwoFileAccess, &Orvane::Test::LwoMemoryFiles::Hook);
+    EXPECT_EQ(Res::LWLibAllocator::GetInstance(), nullptr);
+    Res::LwoFileAccess = nullptr;
+    object->Release();
+}
+
+TEST(Object, ReadsCutAndOverstatedFilesOnlyAsFarAsTheirBytesGo)
+{
+    const std::vector<uint8_t> good = TwoLayerObject();
+    // Every cut of the file, and the form size claiming far more than there is.
+    for (size_t size = 12; size < good.size(); size += 7) {
+        SCOPED_TRACE(size);
+        const std::vector<uint8_t> cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(size));
+        auto* object = new Res::Object();
+        EXPECT_TRUE(object->LoadLightWaveFromMemory(cut.data(), cut.size(), nullptr));
+        for (const Res::ObjectLayer* layer : object->GetLayers())
+            for (const Res::ObjectPolygon& polygon : layer->m_polygons)
+                for (uint32_t c = 0; c < polygon.m_cornerCount; ++c)
+                    EXPECT_LT(layer->m_corners[polygon.m_firstCorner + c], layer->GetPointCount());
+        object->Release();
+    }
+    std::vector<uint8_t> overstated = good;
+    overstated[4] = 0x7F;
+    auto* object = new Res::Object();
+    EXPECT_TRUE(object->LoadLightWaveFromMemory(overstated.data(), overstated.size(), nullptr));
+    EXPECT_NE(object->FindLayer(3), nullptr);
+    // Bytes past the form's end are not read: a form that ends before the second layer.
+    std::vector<uint8_t> shortForm = good;
+    const std::vector<uint8_t> marker = {'L', 'A', 'Y', 'R'};
+    const auto second = std::search(good.begin() + 20, good.end(), marker.begin(), marker.end());
+    const auto secondLayer = std::search(second + 4, good.end(), marker.begin(), marker.end());
+    ASSERT_NE(secondLayer, good.end());
+    const uint32_t formSize = static_cast<uint32_t>(secondLayer - good.begin()) - 8;
+    for (int i = 0; i < 4; ++i)
+        shortForm[4 + i] = static_cast<uint8_t>(formSize >> (24 - 8 * i));
+    EXPECT_TRUE(object->LoadLightWaveFromMemory(shortForm.data(), shortForm.size(), nullptr));
+    EXPECT_NE(object->FindLayer(7), nullptr);
+    EXPECT_EQ(object->FindLayer(3), nullptr);
+    object->Release();
+}
+
+} // namespace ObjectTests
