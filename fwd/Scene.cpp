@@ -349,10 +349,11 @@ void Scene::VisitNodesWithContext(RenderContext& context) { m_root.UpdateAnimati
 void Scene::DrawTransformGizmoCallback(RenderContext& context, void* data)
 {
     auto* scene = static_cast<Scene*>(data);
-    if (!scene || !scene->GetEditorObjectRenderer() || context.m_suppressGizmo != 0)
+    Scenegraph::EditorObjectRenderer* renderer = scene ? scene->GetEditorObjectRenderer() : nullptr;
+    if (!renderer || context.m_suppressGizmo != 0)
         return;
-    // The gizmo's shape is drawn by the editor renderer's gizmo drawing, which the player
-    // does not have: nothing is drawn.
+    // The scene's grid: 20 units each way with two lines a unit, across its gizmo axis.
+    renderer->DrawGrid(&context, scene->m_gizmoMode, 20, 2, 1);
 }
 
 // ---------------------------------------------------------------------------------------

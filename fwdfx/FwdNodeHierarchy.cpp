@@ -17,15 +17,23 @@
 #include "fwd/RenderOptions.h"
 #include "fwd/RenderManager.h"
 #include "fwd/Scene.h"
+#include "scenegraph/EditorObjectRenderer.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <utility>
 
 namespace Orvane::FwdFX {
 
 FwdNodeHierarchy::FwdNodeHierarchy()
-    : FXBase::BaseRootNode(std::make_unique<Fwd::Scene>())
+    : FwdNodeHierarchy(std::make_unique<Fwd::Scene>())
+{
+}
+
+FwdNodeHierarchy::FwdNodeHierarchy(std::unique_ptr<Fwd::Scene> scene)
+    : FXBase::BaseRootNode(std::move(scene))
 {
     m_fwdScene = static_cast<Fwd::Scene*>(GetEngineScene());
     const char* attributes = "Attributes";
@@ -69,6 +77,13 @@ FwdNodeHierarchy::~FwdNodeHierarchy() = default;
 void FwdNodeHierarchy::SetRenderContextPickPosition(float x, float y)
 {
     m_renderContext.m_pickPosition = Core::Vector2(x, y);
+}
+
+void FwdNodeHierarchy::DrawViewGrid(Scenegraph::RenderContext& context, int32_t planeAxis, int32_t halfExtent,
+                                    int32_t subdivisions, int32_t step)
+{
+    if (Scenegraph::EditorObjectRenderer* renderer = m_fwdScene->GetEditorRenderer())
+        renderer->DrawGrid(&context, planeAxis, halfExtent, subdivisions, step);
 }
 
 bool FwdNodeHierarchy::StopsCameraWalk(const Scenegraph::BaseNode* engineNode) const

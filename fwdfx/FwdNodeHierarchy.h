@@ -8,6 +8,7 @@
 #include "fwd/RenderContext.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace Orvane::FXBase {
 class Document;
@@ -54,11 +55,16 @@ public:
     static int32_t ComputeTileCount(int32_t extent, int32_t count, int32_t* tileSize = nullptr);
 
 protected:
+    // With the renderer scene given (the public constructor makes a plain one).
+    explicit FwdNodeHierarchy(std::unique_ptr<Fwd::Scene> scene);
     ~FwdNodeHierarchy() override;
 
     // The camera walk does not enter bake-lighting nodes.
     bool StopsCameraWalk(const Scenegraph::BaseNode* engineNode) const override;
     void SetRenderContextPickPosition(float x, float y) override;
+    // Draws the view grid with the scene's editor object renderer.
+    void DrawViewGrid(Scenegraph::RenderContext& context, int32_t planeAxis, int32_t halfExtent, int32_t subdivisions,
+                      int32_t step) override;
 
 private:
     // The scene switches of the frame from the properties.

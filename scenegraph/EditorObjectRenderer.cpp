@@ -3,7 +3,6 @@
 #include "Core/Math/Colour.h"
 #include "Core/Math/Matrix.h"
 #include "Core/Math/Vector.h"
-#include "scenegraph/MoveGizmo.h"
 #include "scenegraph/RenderContext.h"
 
 #include <algorithm>
@@ -268,68 +267,6 @@ int32_t EditorObjectRenderer::HitTestBoxEdges(float& distance, const Core::Vecto
     }
     distance = best;
     return threshold > best ? bestEdge : -1;
-}
-
-Core::Vector3 EditorObjectRenderer::SolveEulerAngles(const Core::Vector3& reference, const Core::Matrix4& t, float hint,
-                                                    const Core::Vector3& start)
-{
-    const Core::Matrix4 target = Core::Matrix4::RotationHPB(reference) * t;
-    // The row products of a rotation against the target, and their sum.
-    auto match = [&target](const Core::Vector3& angles, double rows[3]) {
-        const Core::Matrix4 r = Core::Matrix4::RotationHPB(angles);
-        double sum = 0.0;
-        for (int i = 0; i < 3; ++i) {
-            rows[i] = 0.0;
-            for (int c = 0; c < 3; ++c)
-                rows[i] += static_cast<double>(r.m[i][c]) * static_cast<double>(target.m[i][c]);
-            sum += rows[i];
-        }
-        return sum;
-    };
-    const float first = std::clamp(hint, -0.1f, 0.1f) * 0.1f;
-    float steps[3] = {first, first, first};
-    Core::Vector3 current = start;
-    double rows[3];
-    double score = match(current, rows);
-    for (int iteration = 0; iteration < 10000; ++iteration) {
-        if (rows[0] > 0.999999 && rows[1] > 0.999999 && rows[2] > 0.999999)
-            break;
-        const int k = iteration % 3;
-        Core::Vector3 trial = current;
-        float* components[3] = {&trial.x, &trial.y, &trial.z};
-        *components[k] += steps[k];
-        double trialRows[3];
-        const double trialScore = match(trial, trialRows);
-        if (trialScore > score) {
-            current = trial;
-            score = trialScore;
-            std::copy(trialRows, trialRows + 3, rows);
-        } else {
-            steps[k] *= -0.9f;
-            if (std::fabs(steps[k]) < 2e-5f)
-                steps[k] = steps[k] < 0.0f ? -2e-5f : 2e-5f;
-        }
-    }
-    return current;
-}
-
-bool EditorObjectRenderer::DragUniformScale(const Core::Vector3& start, const Core::Vector2& reference,
-                                            const Core::Vector2& current, Core::Vector3& scale)
-{
-    const float dx = current.x - reference.x;
-    const float dy = current.y - reference.y;
-    const float c = 5.0f * (std::fabs(dx) >= std::fabs(dy) ? dx : dy);
-    if (std::fabs(c) <= 1e-4f)
-        return false;
-    const float f = std::max(c + 1.0f, 0.0f);
-    scale = Core::Vector3(start.x * f, start.y * f, start.z * f);
-    if (f > 1.0f) {
-        // A zero scale could never grow by a factor: it grows by the factor's excess instead.
-        for (float* component : {&scale.x, &scale.y, &scale.z})
-            if (std::fabs(*component) < 1e-5f)
-                *component = f - 1.0f;
-    }
-    return true;
 }
 
 void EditorObjectRenderer::DrawFalloffShape(RenderContext* context, const Core::Colour& colour,

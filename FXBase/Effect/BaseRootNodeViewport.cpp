@@ -15,7 +15,7 @@
 #include "FXBase/Application/dragobject/ViewportInputState.h"
 #include "FXBase/Property/PropertyNumber.h"
 #include "scenegraph/BaseCameraNode.h"
-#include "scenegraph/MoveGizmo.h"
+#include "scenegraph/EditorObjectRenderer.h"
 #include "scenegraph/RenderContext.h"
 #include "scenegraph/Scene.h"
 #include "scenegraph/SceneTraversal.h"
@@ -63,7 +63,7 @@ bool IsSphericalCamera(const Scenegraph::BaseCameraNode* camera)
 // The matrix with each of its first three rows divided by its length (at least 1e-6).
 Core::Matrix4 WithoutScale(const Core::Matrix4& matrix)
 {
-    const Core::Vector3 inverse = Scenegraph::InverseAxisScales(matrix);
+    const Core::Vector3 inverse = Scenegraph::EditorObjectRenderer::InverseAxisScales(matrix);
     Core::Matrix4 out = matrix;
     for (int row = 0; row < 3; ++row) {
         for (int column = 0; column < 3; ++column)
@@ -304,6 +304,7 @@ int32_t BaseRootNode::MoveSelectedNode(Document& document, Layer& layer, Scenegr
         input ? Core::Vector2(input->m_previousPointer[0], input->m_previousPointer[1]) : viewport;
     const bool gizmos = AreGizmosVisible();
     int32_t nodeHandle = -1;
+    using Gizmo = Scenegraph::EditorObjectRenderer;
 
     for (const Scenegraph::NodeInstance& instance : traversal.m_instances) {
         const int32_t ticks = static_cast<int32_t>(static_cast<double>(timeBase) * instance.m_time + 0.5);
@@ -327,10 +328,15 @@ int32_t BaseRootNode::MoveSelectedNode(Document& document, Layer& layer, Scenegr
                                                  0.0f, 0.0f, 0.0f, 0.5f, 1.0f);
             context.UpdateViewProjectionMatrices();
         }
+        // The handles are picked on the scene's editor renderer's gizmo model, made on first
+        // use; a scene without one shows no handles.
         auto hitTest = [&](const Core::Vector2& at) {
+            Gizmo* renderer = scene.GetEditorRenderer();
+            if (!renderer)
+                return -1;
             if (twoD)
-                return Scenegraph::HitTest2DMoveHandles(context, frame, Core::Vector2(current.x, current.y), at, mask);
-            return Scenegraph::HitTestMoveHandles(context, frame, current, Core::Matrix4(), at, mask);
+                return renderer->HitTest2DMoveHandles(&context, frame, Core::Vector2(current.x, current.y), at, mask);
+            return renderer->HitTestMoveHandles(&context, frame, current, Core::Matrix4(), at, mask);
         };
 
         if (press)
@@ -346,15 +352,15 @@ int32_t BaseRootNode::MoveSelectedNode(Document& document, Layer& layer, Scenegr
             if (m_pickedHandle >= 0 && m_pickedHandle <= 5 && gizmos) {
                 if (twoD) {
                     Core::Vector2 result;
-                    solved = Scenegraph::Drag2DMove(context, Core::Vector2(anchor.x, anchor.y), previous, pointer,
-                                                    m_pickedHandle, result);
+                    solved = Gizmo::Drag2DMove(context, Core::Vector2(anchor.x, anchor.y), previous, pointer,
+                                               m_pickedHandle, result);
                     moved = Core::Vector3(result.x, result.y, current.z);
                 } else {
-                    solved = Scenegraph::DragMove(context, frame, anchor, Core::Matrix4(), previous, pointer,
-                                                  m_pickedHandle, moved);
+                    solved = Gizmo::DragMove(context, frame, anchor, Core::Matrix4(), previous, pointer,
+                                             m_pickedHandle, moved);
                 }
             } else if (m_dragAxis != -1 && !twoD) {
-                solved = Scenegraph::DragFreeMove(context, frame, anchor, previous, pointer, m_dragAxis, moved);
+                solved = Gizmo::DragFreeMove(context, frame, anchor, previous, pointer, m_dragAxis, moved);
             }
             nodeHandle = m_pickedHandle;
         }

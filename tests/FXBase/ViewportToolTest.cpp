@@ -16,6 +16,7 @@
 #include "FXBaseTestUtil.h"
 #include "StepTestUtil.h"
 #include "scenegraph/BaseCameraNode.h"
+#include "scenegraph/GizmoModelTestUtil.h"
 #include "scenegraph/RenderContext.h"
 #include "scenegraph/Scene.h"
 
@@ -71,15 +72,21 @@ protected:
     ~MoveNode() override = default;
 };
 
-// An engine scene whose picking answers a chosen node.
+// An engine scene whose picking answers a chosen node, with an editor renderer over a
+// stand-in gizmo model (none when it is taken away).
 class PickScene : public Scenegraph::Scene {
 public:
+    PickScene() { m_renderer->AddMoveHandles(); }
+    ~PickScene() override { m_renderer->Release(); }
     bool PickAtPoint(Scenegraph::BaseNode*& result, const Core::Vector2&) override
     {
         result = m_answer;
         return m_answer != nullptr;
     }
+    Scenegraph::EditorObjectRenderer* GetEditorRenderer() override { return m_withRenderer ? m_renderer : nullptr; }
     Scenegraph::BaseNode* m_answer = nullptr;
+    Scenegraph::GizmoModelTesting::ModelRenderer* m_renderer = new Scenegraph::GizmoModelTesting::ModelRenderer();
+    bool m_withRenderer = true;
 };
 
 // A root node with an optional render context that records the pick position it is given.
@@ -213,6 +220,17 @@ TEST_F(ViewportTool, HoverPicksTheHandleUnderThePosition)
 
     SetGizmosVisible(false);
     EXPECT_EQ(root->PickAt(0.4f, 0.0f), 0xFFFF);
+    SetGizmosVisible(true);
+
+    // The handles are picked on the scene's editor renderer: the hit tests ran there, and a
+    // scene without one shows no handles while the free drag still moves the node.
+    EXPECT_FALSE(root->GetPickScene().m_renderer->m_hitTests.empty());
+    root->GetPickScene().m_withRenderer = false;
+    EXPECT_EQ(root->PickAt(0.4f, 0.0f), 0xFFFF);
+    PressAndDrag(0.4f, 0.0f, 0.5f, 0.0f, 3, 0);
+    EXPECT_EQ(root->GetPickedHandle(), -1);
+    EXPECT_EQ(root->GetDragAxis(), 0);
+    EXPECT_NEAR(Value(node.get(), "Position X"), 1.0f, 1e-4f);
 }
 
 TEST_F(ViewportTool, LockedAxisExcludesItsArrowAndPlanes)

@@ -20,6 +20,7 @@
 #include "platform/gpu/Format.h"
 #include "platform/gpu/Resource.h"
 #include "scenegraph/BaseCameraNode.h"
+#include "scenegraph/EditorObjectRenderer.h"
 #include "scenegraph/Node.h"
 
 #include "FwdGpuTest.h"
@@ -639,6 +640,48 @@ TEST_F(ViewFixture, GizmoDrawcallIsOwnedByTheRootAndReachesTheOverlayLayerSideBy
         scene.ReleaseFrame(context);
     }
     scene.GetRoot()->RemoveChild(&overlay);
+}
+
+// Keeps, per DrawLines call, the line count and the first line's ends.
+class GridLinesRenderer : public Scenegraph::EditorObjectRenderer {
+public:
+    void DrawCone(Scenegraph::RenderContext*, const Core::Matrix4&, const Core::Colour&) override {}
+    void DrawBox(Scenegraph::RenderContext*, const Core::Matrix4&, const Core::Colour&) override {}
+    void DrawLines(Scenegraph::RenderContext*, const Core::Matrix4&, const float* positions, const float*,
+                   uint32_t count) override
+    {
+        m_counts.push_back(count);
+        m_firstLines.emplace_back(positions, positions + 6);
+    }
+    std::vector<uint32_t> m_counts;
+    std::vector<std::vector<float>> m_firstLines;
+};
+
+class GridScene : public Fwd::Scene {
+public:
+    ~GridScene() override { m_grid->Release(); }
+    Scenegraph::EditorObjectRenderer* GetEditorObjectRenderer() override { return m_grid; }
+    GridLinesRenderer* m_grid = new GridLinesRenderer();
+};
+
+TEST(SceneObjects, TheGizmoDrawcallDrawsTheScenesGridAcrossItsGizmoAxis)
+{
+    GridScene scene;
+    scene.m_gizmoMode = 2;
+    Fwd::RenderContext context;
+    context.m_suppressGizmo = 1;
+    Fwd::Scene::DrawTransformGizmoCallback(context, &scene);
+    EXPECT_TRUE(scene.m_grid->m_counts.empty());
+    Fwd::Scene::DrawTransformGizmoCallback(context, nullptr);
+
+    // 20 units each way with two lines a unit: 81 lines a direction, the two axes, the two
+    // range circles; in the plane across Z the first lines run along X, then along Y.
+    context.m_suppressGizmo = 0;
+    Fwd::Scene::DrawTransformGizmoCallback(context, &scene);
+    EXPECT_EQ(scene.m_grid->m_counts, (std::vector<uint32_t>{81, 81, 2, 1024, 1024}));
+    ASSERT_EQ(scene.m_grid->m_firstLines.size(), 5u);
+    EXPECT_EQ(scene.m_grid->m_firstLines[0], (std::vector<float>{-20, -20, 0, 20, -20, 0}));
+    EXPECT_EQ(scene.m_grid->m_firstLines[1], (std::vector<float>{-20, -20, 0, -20, 20, 0}));
 }
 
 // ---------------------------------------------------------------------------------------

@@ -8,8 +8,12 @@
 #include "fwd/Scene.h"
 #include "fwdfx/FwdNodeHierarchy.h"
 #include "scenegraph/BaseCameraNode.h"
+#include "scenegraph/EditorObjectRenderer.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
 
 namespace Orvane::FwdFX {
 namespace {
@@ -188,4 +192,58 @@ TEST(FwdNodeHierarchy, TheFramesRenderSettingsReachTheScene)
 }
 
 } // namespace
+} // namespace Orvane::FwdFX
+
+namespace Orvane::FwdFX {
+namespace FwdNodeHierarchyGridTests {
+
+// Keeps the line counts of the DrawLines calls it receives.
+class LineCountingRenderer : public Scenegraph::EditorObjectRenderer {
+public:
+    void DrawCone(Scenegraph::RenderContext*, const Core::Matrix4&, const Core::Colour&) override {}
+    void DrawBox(Scenegraph::RenderContext*, const Core::Matrix4&, const Core::Colour&) override {}
+    void DrawLines(Scenegraph::RenderContext* context, const Core::Matrix4&, const float*, const float*,
+                   uint32_t count) override
+    {
+        m_context = context;
+        m_counts.push_back(count);
+    }
+    Scenegraph::RenderContext* m_context = nullptr;
+    std::vector<uint32_t> m_counts;
+};
+
+// A renderer scene whose editor object renderer counts lines.
+class GridScene : public Fwd::Scene {
+public:
+    ~GridScene() override { m_renderer->Release(); }
+    Scenegraph::EditorObjectRenderer* GetEditorObjectRenderer() override { return m_renderer; }
+    LineCountingRenderer* m_renderer = new LineCountingRenderer();
+};
+
+class GridRoot : public FwdNodeHierarchy {
+public:
+    GridRoot()
+        : FwdNodeHierarchy(std::make_unique<GridScene>())
+    {
+    }
+    using FwdNodeHierarchy::DrawViewGrid;
+    LineCountingRenderer& Renderer() { return *static_cast<GridScene&>(GetFwdScene()).m_renderer; }
+
+protected:
+    ~GridRoot() override = default;
+};
+
+TEST(FwdNodeHierarchy, TheViewGridIsDrawnByTheScenesEditorRenderer)
+{
+    auto* root = new GridRoot();
+    Scenegraph::RenderContext& context = *root->GetRenderContext();
+    // The scene's grid: 20 units, two lines a unit: 81 lines a direction, the two axes and
+    // the two range circles.
+    root->DrawViewGrid(context, 1, 20, 2, 1);
+    EXPECT_EQ(root->Renderer().m_counts, (std::vector<uint32_t>{81, 81, 2, 1024, 1024}));
+    EXPECT_EQ(root->Renderer().m_context, &context);
+    root->Release();
+}
+
+} // namespace FwdNodeHierarchyGridTests
 } // namespace Orvane::FwdFX
