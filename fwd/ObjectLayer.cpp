@@ -241,11 +241,11 @@ bool ObjectLayer::MakeTopologyBuffers()
     }
     m_chunkCount = static_cast<uint32_t>(chunkPositions.size() / 4);
 
-    // Buffers of no elements hold one zero element, so that every slot is bound.
-    const auto make = [](D3D11::StructuredBuffer*& buffer, std::vector<uint32_t> words, uint32_t stride) {
+    // A list without elements has no buffer (its slot stays empty).
+    const auto make = [](D3D11::StructuredBuffer*& buffer, const std::vector<uint32_t>& words, uint32_t stride) {
         const uint32_t perElement = stride / 4;
         if (words.empty())
-            words.assign(perElement, 0);
+            return true;
         buffer = ObjectLayerBuild::MakeBuffer(static_cast<uint32_t>(words.size() / perElement), stride, words.data());
         return buffer != nullptr;
     };
@@ -254,14 +254,14 @@ bool ObjectLayer::MakeTopologyBuffers()
     };
     std::vector<uint32_t> chunkWords(chunkPositions.size());
     std::memcpy(chunkWords.data(), chunkPositions.data(), chunkPositions.size() * sizeof(float));
-    return make(m_polygonOffsetCounts, std::move(offsetCounts), 8) &&
-           make(m_polygonIndices, m_corners, 4) && make(m_polygonMaterials, std::move(materials), 4) &&
-           make(m_wingedEdges, std::move(edges), 16) && count(m_vertexCountBuffer, pointCount) &&
+    return make(m_polygonOffsetCounts, offsetCounts, 8) &&
+           make(m_polygonIndices, m_corners, 4) && make(m_polygonMaterials, materials, 4) &&
+           make(m_wingedEdges, edges, 16) && count(m_vertexCountBuffer, pointCount) &&
            count(m_polygonCountBuffer, polygonCount) && count(m_triangleCountBuffer, m_triangleCount) &&
-           count(m_edgeCountBuffer, m_edgeCount) && make(m_chunkIndices, std::move(chunkIndex), 4) &&
-           make(m_chunkPositions, std::move(chunkWords), 16) &&
-           make(m_neighbourOffsetCounts, std::move(neighbourOffsetCounts), 8) &&
-           make(m_neighbourIndices, std::move(neighbourIndices), 4);
+           count(m_edgeCountBuffer, m_edgeCount) && make(m_chunkIndices, chunkIndex, 4) &&
+           make(m_chunkPositions, chunkWords, 16) &&
+           make(m_neighbourOffsetCounts, neighbourOffsetCounts, 8) &&
+           make(m_neighbourIndices, neighbourIndices, 4);
 }
 
 void ObjectLayer::RenderWithEffect(RenderContext& context, const Core::Matrix4& world, BaseShader& effect,
