@@ -72,12 +72,9 @@ ObjectNode::MaterialOverlay* ObjectNode::GetMaterialOverlay(uint32_t index)
 
 void ObjectNode::ResetMaterialOverlays()
 {
-    if (!m_object)
-        return;
-    const std::vector<OrvaneResource::ObjectSurface>& surfaces = m_object->GetSurfaces();
     for (MaterialOverlay& overlay : m_overlays)
-        if (overlay.m_material >= 0 && static_cast<size_t>(overlay.m_material) < surfaces.size())
-            overlay.m_settings = surfaces[static_cast<size_t>(overlay.m_material)].m_material;
+        for (float& value : overlay.m_overrideValues)
+            value = 0.0f;
 }
 
 void ObjectNode::RebuildMaterialOverlays()

@@ -36,10 +36,14 @@ public:
     static constexpr uint64_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
     static constexpr uint32_t kUVSlotCount = 3;
 
-    // The values one material of the object is drawn with.
+    // The values one material of the object is drawn with: its settings (taken from the
+    // object's material, then written by the node's material properties) and the values
+    // of its four envelopes' overrides, which hold for one use only.
     struct MaterialOverlay {
+        static constexpr uint32_t kOverrideCount = 4;
         int32_t m_material = -1; // position in the object's material list
         OrvaneResource::MaterialSettings m_settings;
+        float m_overrideValues[kOverrideCount] = {0.0f, 0.0f, 0.0f, 0.0f};
     };
 
     // Takes a reference to the shared object uber-shader as its built-in shader.
@@ -65,7 +69,7 @@ public:
     uint32_t GetMaterialOverlayCount() const { return static_cast<uint32_t>(m_overlays.size()); }
     // Null when the index is out of range.
     MaterialOverlay* GetMaterialOverlay(uint32_t index);
-    // Every overlay takes its material's working settings again.
+    // Clears the override values of every overlay; the settings stay.
     void ResetMaterialOverlays();
 
     // --- shaders ------------------------------------------------------------------------

@@ -270,8 +270,10 @@ TEST_F(ObjectInputTest, MaterialDescriptionsStopAtThirtyTwo)
     Fwd::ObjectNode node;
     Activate(node);
     node.SetObject(object);
-    // The overlay of the 32nd material carries a value of its own.
+    // The overlays of the 1st and 32nd material carry values of their own.
+    node.GetMaterialOverlay(0)->m_settings.m_roughness = 0.25f;
     node.GetMaterialOverlay(31)->m_settings.m_roughness = 0.125f;
+    node.GetMaterialOverlay(31)->m_overrideValues[2] = 3.0f;
     Fwd::ObjectNodeInput input("Object Nodes", 1000);
     input.Connect(&node);
     Fwd::RenderContext context;
@@ -279,8 +281,12 @@ TEST_F(ObjectInputTest, MaterialDescriptionsStopAtThirtyTwo)
     ASSERT_TRUE(input.GetObjectRenderData(*record, context, true, 0));
     EXPECT_EQ(node.GetCurrentLayer()->GetMaterialGroupCount(), 33u);
     EXPECT_EQ(record->m_materialCount, 32u);
-    // Overlays are reset to their materials' settings before they are copied.
-    EXPECT_EQ(record->m_materials[31].m_roughness, object->GetSurfaces()[31].m_material.m_roughness);
+    // Each description is its group's overlay; the overrides are reset, the settings kept.
+    EXPECT_EQ(record->m_materials[0].m_roughness, 0.25f);
+    EXPECT_EQ(record->m_materials[31].m_roughness, 0.125f);
+    EXPECT_EQ(record->m_materials[30].m_roughness, object->GetSurfaces()[30].m_material.m_roughness);
+    EXPECT_EQ(node.GetMaterialOverlay(31)->m_overrideValues[2], 0.0f);
+    EXPECT_EQ(node.GetMaterialOverlay(31)->m_settings.m_roughness, 0.125f);
 }
 
 TEST_F(ObjectInputTest, TheContextsDeformContextAndTimesAreKept)
