@@ -6,12 +6,14 @@
 #include "FwdGpuTest.h"
 
 #include "d3d11/StructuredBuffer.h"
+#include "d3d11/Texture.h"
 #include "fwd/BaseGeometry.h"
 #include "fwd/BlockGridGeometryNode.h"
 #include "fwd/CombineGeometryNode.h"
 #include "fwd/ExtrudedSplineGeometryNode.h"
 #include "fwd/GeometryNetworkReceiverNode.h"
 #include "fwd/GraphGeometryNode.h"
+#include "fwd/ImagePlaneNode.h"
 #include "fwd/KinectMeshNode.h"
 #include "fwd/MeshingMeshGeneratorNode.h"
 #include "fwd/ObjectLayer.h"
@@ -431,10 +433,25 @@ TEST_F(ObjectInputTest, APrimitiveGivesOneDescriptionOfItsMaterial)
     EXPECT_EQ(record.m_colour[3], 0.5f);
     EXPECT_EQ(record.m_bounds[5], 9.0f);
 
+    // The material's texture sources are resolved: its colour texture is the first texture.
+    auto* texture = new D3D11::Texture();
+    Fwd::ImagePlaneNode plane;
+    Activate(plane);
+    plane.m_texture = texture;
+    Fwd::ImageNodeInput colourInput("Colour Texture", 1000);
+    colourInput.Connect(&plane);
+    material.m_settings.m_textures[Res::MaterialSettings::kColourTexture].m_input = &colourInput;
+    ASSERT_TRUE(input.GetObjectRenderData(record, context, true, 0));
+    EXPECT_EQ(record.m_firstTexture, texture);
+    EXPECT_EQ(record.m_materials[0].m_textures[0].m_texture, texture);
+
     // An inactive material falls back to the node's own.
     material.m_flags &= ~Core::BaseNode::kFlagActive;
     ASSERT_TRUE(input.GetObjectRenderData(record, context, true, 0));
     EXPECT_EQ(record.m_materials[0].m_colour[0], 0.25f);
+    EXPECT_EQ(record.m_firstTexture, nullptr);
+    plane.m_texture = nullptr;
+    texture->Release();
 }
 
 TEST_F(ObjectInputTest, InactiveDisabledAndUnpickedNodesGiveNothing)
