@@ -6,7 +6,7 @@
 
 #include "fwd/CloneInstanceData.h"
 #include "fwd/ObjectDeformContext.h"
-#include "fwd/ObjectRenderData.h"
+#include "fwd/ObjectRenderRecord.h"
 #include "fwd/RenderElement.h"
 #include "fwd/RenderObjectState.h"
 #include "resource/MaterialDescription.h"

@@ -6,6 +6,8 @@ Primitive3DNode::Primitive3DNode() = default;
 
 Primitive3DNode::~Primitive3DNode() = default;
 
+uint64_t Primitive3DNode::GetTypeId() const { return kTypeId; }
+
 uint32_t Primitive3DNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     Node::GetEnvelopes(out);

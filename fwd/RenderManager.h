@@ -56,7 +56,7 @@ class DeferredRenderer;
 class EffectRenderElement;
 class GPUParticleRenderElement;
 class MeshRenderElement;
-struct ObjectRenderData;
+struct ObjectRenderRecord;
 class ParticleRenderNode;
 using EffectDrawcall = EffectRenderElement;
 class LightingRenderJob;
@@ -169,7 +169,7 @@ public:
     // the geometry's material (and second material) takes its entry, whose bounds grow
     // by the drawcall's world bounds, at an index clamped to 255. Valid until the next
     // mesh drawcall is added; storage is reused from frame to frame.
-    MeshRenderElement* AddMeshDrawcall(RenderContext& context, const ObjectRenderData& object);
+    MeshRenderElement* AddMeshDrawcall(RenderContext& context, const ObjectRenderRecord& object);
     uint32_t GetMeshDrawcallCount() const { return m_meshDrawcallCount; }
     MeshRenderElement* GetMeshDrawcallAt(uint32_t index) const;
     // Appends every mesh element recorded by the node.

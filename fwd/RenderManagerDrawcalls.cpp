@@ -11,7 +11,7 @@
 #include "fwd/EffectRenderElement.h"
 #include "fwd/GPUParticleRenderElement.h"
 #include "fwd/MeshRenderElement.h"
-#include "fwd/ObjectRenderData.h"
+#include "fwd/ObjectRenderRecord.h"
 #include "fwd/ParticleRenderNode.h"
 #include "fwd/MaterialGPUData.h"
 #include "fwd/RenderContext.h"
@@ -61,7 +61,7 @@ MeshRenderElement* RenderManager::GetMeshDrawcallAt(uint32_t index) const
     return index < m_meshDrawcallCount ? m_meshDrawcalls[index].get() : nullptr;
 }
 
-MeshRenderElement* RenderManager::AddMeshDrawcall(RenderContext& context, const ObjectRenderData& object)
+MeshRenderElement* RenderManager::AddMeshDrawcall(RenderContext& context, const ObjectRenderRecord& object)
 {
     const ObjectGeometryDescription* geometry = object.GetGeometry();
     if (!geometry)

@@ -9,9 +9,15 @@
 
 #include <cstdint>
 
+namespace Orvane::D3D11 {
+class StructuredBuffer;
+}
+
 namespace Orvane::Fwd {
 
+class BaseGeometry;
 class BaseShader;
+class RenderContext;
 class Shader;
 
 class TextNode : public Scenegraph::TextNode {
@@ -23,6 +29,16 @@ public:
     uint32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     Scenegraph::Envelope& GetWriteOnOffFadeTimeEnvelope() { return m_writeOnOffFadeTime; }
+
+    // Generates the glyph geometry for the context's evaluation time and hands its
+    // buffers on in the context's deform context (positions and indices).
+    virtual void GenerateGeometry(RenderContext& context);
+
+    // The glyph geometry last generated: its positions and the glyph mesh with its vertex
+    // and primitive counts (null until generated; owned by the generation).
+    D3D11::StructuredBuffer* m_glyphPositionBuffer = nullptr;
+    D3D11::StructuredBuffer* m_glyphIndexBuffer = nullptr;
+    BaseGeometry* m_glyphMesh = nullptr;
 
     // 1: child deformers move whole words.
     int32_t m_deformerChunksMode = 0;

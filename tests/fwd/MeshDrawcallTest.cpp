@@ -21,7 +21,7 @@
 #include "fwd/MaterialParameters.h"
 #include "fwd/MeshRenderElement.h"
 #include "fwd/NodeInput.h"
-#include "fwd/ObjectRenderData.h"
+#include "fwd/ObjectRenderRecord.h"
 #include "fwd/RayShadeBuffers.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderLayer.h"
@@ -81,7 +81,7 @@ struct Object {
 
     Fwd::BaseGeometry* mesh = new Fwd::BaseGeometry();
     Fwd::ObjectGeometryDescription geometry;
-    Fwd::ObjectRenderData data;
+    Fwd::ObjectRenderRecord data;
 };
 
 struct MeshDrawcallTest : testing::Test {
@@ -615,7 +615,7 @@ protected:
     Fwd::RenderContext m_context;
     Fwd::BaseGeometry* m_mesh = new Fwd::BaseGeometry();
     Fwd::ObjectGeometryDescription m_geometry;
-    Fwd::ObjectRenderData m_object;
+    Fwd::ObjectRenderRecord m_object;
     std::vector<D3D11::StructuredBuffer*> m_buffers;
     std::vector<D3D11::RenderTarget*> m_targets;
 };

@@ -12,7 +12,7 @@
 #include "fwd/LightList.h"
 #include "fwd/MaterialGPUData.h"
 #include "fwd/MeshRenderElement.h"
-#include "fwd/ObjectRenderData.h"
+#include "fwd/ObjectRenderRecord.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderLayer.h"
 #include "fwd/RenderManager.h"
@@ -479,7 +479,7 @@ TEST_F(FilterTest, PassTable)
     mesh->m_vertexCount = 3;
     Fwd::ObjectGeometryDescription geometry;
     geometry.m_mesh = mesh;
-    Fwd::ObjectRenderData object;
+    Fwd::ObjectRenderRecord object;
     object.m_geometry[0] = &geometry;
     const float objectMin[3] = {-1, -1, 0.25f};
     const float objectMax[3] = {1, 1, 0.75f};
