@@ -67,6 +67,21 @@ inline constexpr NodeTypePrimeRow kNodeTypePrimes[] = {
     {"Fwd::ProjectImageNode", 3433, "Scenegraph::Node", false, false},
     {"Fwd::LineGeometryNode", 3449, "Scenegraph::Node", false, false},
     {"Fwd::FieldAffectorNode", 3463, "Scenegraph::Node", false, false},
+    {"Fwd::KinectMeshNode", 1627, "Scenegraph::Node", false, true},
+    {"Fwd::PhotonVisualiserNode", 1663, "Scenegraph::Node", false, true},
+    {"Fwd::Primitive3DNode", 1973, "Scenegraph::Node", false, true},
+    {"Fwd::GraphGeometryNode", 1993, "Scenegraph::Node", false, true},
+    {"Fwd::FacialTrackingGeometryNode", 1999, "Scenegraph::Node", false, true},
+    {"Fwd::ParticleGPUMeshWrapRenderNode", 2089, "Scenegraph::Node", false, true},
+    {"Fwd::CombineGeometryNode", 2153, "Scenegraph::Node", false, true},
+    {"Fwd::ExtrudedSplineGeometryNode", 2203, "Scenegraph::Node", false, true},
+    {"Fwd::BlockGridGeometryNode", 2213, "Scenegraph::Node", false, true},
+    {"Fwd::RigidBodyNode", 2309, "Scenegraph::Node", false, true},
+    {"Fwd::GeometryNetworkReceiverNode", 2467, "Scenegraph::Node", false, true},
+    {"Fwd::ParticleGPUTrailRenderNode", 2593, "Scenegraph::Node", false, true},
+    {"Fwd::MeshingMeshGeneratorNode", 3037, "Scenegraph::Node", false, true},
+    {"Fwd::RigidBodyRootNode", 3571, "Scenegraph::Node", false, false},
+    {"OrvaneResource::MaterialNode", 3581, "Scenegraph::BaseNode", false, false},
 };
 
 constexpr bool IsPrime(uint64_t value)
