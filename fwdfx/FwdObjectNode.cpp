@@ -55,7 +55,7 @@ bool IsOneOf(const std::array<std::string_view, N>& names, std::string_view name
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-bool InGroup(const FXBase::Property* property, const char* groupName)
+bool InNamedGroup(const FXBase::Property* property, const char* groupName)
 {
     const FXBase::PropertyGroup* group = property ? property->GetParentGroup() : nullptr;
     return group && group->GetName() == groupName;
@@ -280,7 +280,7 @@ void FwdObjectNode::OnPropertyChanged(FXBase::Property* property)
         return;
     property->Evaluate(0.0f, true);
     const std::string& name = property->GetName();
-    const bool isShader = name == "Shader" && InGroup(property, kAttributes);
+    const bool isShader = name == "Shader" && InNamedGroup(property, kAttributes);
     if (m_started) {
         if (name == "Object" || name == "Layer Index" || name == "Collision Layer Index" || isShader) {
             ApplyObject();
@@ -580,7 +580,7 @@ bool FwdObjectNode::GetOwnPropertyInfo(FXBase::PropertyInfoRequest& request)
             request.m_widget = FXBase::kWidgetColourPicker;
             return true;
         }
-        if (InGroup(property, kShaderProperties)) {
+        if (InNamedGroup(property, kShaderProperties)) {
             for (const ShaderProperty& record : m_shaderProperties) {
                 if (record.m_property == property) {
                     request.m_widget = record.m_widget;
@@ -627,7 +627,7 @@ bool FwdObjectNode::GetOwnPropertyInfo(FXBase::PropertyInfoRequest& request)
         }
         break;
     case FXBase::kInfoEnabled:
-        if (InGroup(property, kPointLevelAnimation)) {
+        if (InNamedGroup(property, kPointLevelAnimation)) {
             request.m_enabled = layer && layer->m_pointLevelAnimation;
             return true;
         }

@@ -10,12 +10,15 @@
 #include "FXBase/Material/MaterialPropertyGroup.h"
 #include "FXBase/Property/PropertyGroup.h"
 #include "fwd/ObjectLayer.h"
+#include "fwd/BasePostProcessNode.h"
 #include "fwd/ObjectNode.h"
+#include "fwd/VideoProcessingBaseNode.h"
 #include "fwd/Shader.h"
 #include "fwdfx/FwdCompiledUbershaderResource.h"
 #include "fwdfx/FwdObjectNode.h"
 #include "fwdfx/FwdObjectResource.h"
 #include "fwdfx/FwdShaderResource.h"
+#include "fwdfx/LoadCompiledUbershaderResource.h"
 #include "platform/window/OpenFileDialog.h"
 #include "resource/Object.h"
 
@@ -541,6 +544,65 @@ TEST_F(ObjectNodeFixture, ExportActionWritesTheVariantsToTheChosenFile)
     ASSERT_GE(bytes.size(), 16u);
     EXPECT_EQ(Word(bytes, 0), 0x13371337u);
     EXPECT_EQ(Word(bytes, 4), 2u);
+}
+
+TEST_F(ObjectNodeFixture, CompiledUbershaderImporterReadsVariantFiles)
+{
+    FX::ResourceImporter* importer =
+        m_document.Get().GetFactoryManager()->CreateResourceImporter("6FCE1523-8F75-42E8-A22F-4AFE0F030EE0");
+    ASSERT_NE(dynamic_cast<FwdFX::LoadCompiledUbershaderResource*>(importer), nullptr);
+    EXPECT_TRUE(importer->AcceptsExtension(".UBC"));
+    EXPECT_FALSE(importer->AcceptsExtension(".fx"));
+    const std::string good = Folder() + "/good.ubc";
+    const std::string bad = Folder() + "/bad.ubc";
+    std::ofstream(good, std::ios::binary) << std::string("\x37\x13\x37\x13\x02\0\0\0\0\0\0\0\0\0\0\0", 16);
+    std::ofstream(bad, std::ios::binary) << "not compiled variants";
+    const struct {
+        std::string path;
+        bool made;
+    } cases[] = {{good, true}, {bad, false}, {Folder() + "/missing.ubc", false}};
+    for (const auto& c : cases) {
+        importer->FindProperty("", "Filename")->SetValueString(c.path);
+        FX::Resource* resource = nullptr;
+        EXPECT_EQ(importer->CreateResource(&resource), c.made) << c.path;
+        EXPECT_EQ(resource != nullptr, c.made) << c.path;
+        if (!resource)
+            continue;
+        auto* compiled = dynamic_cast<FwdFX::FwdCompiledUbershaderResource*>(resource);
+        ASSERT_NE(compiled, nullptr);
+        EXPECT_EQ(compiled->GetData().size(), 16u);
+        EXPECT_STREQ(compiled->GetTypeId(), "8F53A0B2-B3D6-4CC6-AEF5-3D50A45A08AB");
+        std::vector<std::string> files;
+        importer->GetFiles(files);
+        EXPECT_EQ(files, std::vector<std::string>{good});
+        resource->Release();
+    }
+    importer->Release();
+}
+
+// A source node whose engine node is of the given kind.
+template <typename Engine>
+class SourceNode : public FX::Effect {
+public:
+    Orvane::Scenegraph::BaseNode* GetEngineNode() override { return &m_engine; }
+
+private:
+    ~SourceNode() override = default;
+    Engine m_engine;
+};
+
+TEST_F(ObjectNodeFixture, RefusesPostProcessAndVideoProcessingSources)
+{
+    auto* postProcess = new SourceNode<Fwd::BasePostProcessNode>();
+    auto* video = new SourceNode<Fwd::VideoProcessingBaseNode>();
+    auto* object = new SourceNode<Fwd::ObjectNode>();
+    EXPECT_FALSE(m_node->CanAcceptInput(postProcess));
+    EXPECT_FALSE(m_node->CanAcceptInput(video));
+    EXPECT_EQ(m_node->CanAcceptInput(object), m_node->FX::Node::CanAcceptInput(object));
+    EXPECT_TRUE(m_node->CanAcceptInput(nullptr));
+    postProcess->Release();
+    video->Release();
+    object->Release();
 }
 
 } // namespace FwdObjectNodeTests
