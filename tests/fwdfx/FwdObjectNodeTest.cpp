@@ -6,12 +6,14 @@
 
 #include "Core/System/FileStream.h"
 #include "FXBase/Application/ResourceManager.h"
+#include "FXBase/Application/UpdateContext.h"
 #include "FXBase/Material/MaterialOverlay.h"
 #include "FXBase/Material/MaterialPropertyGroup.h"
 #include "FXBase/Property/PropertyGroup.h"
 #include "fwd/ObjectLayer.h"
 #include "fwd/BasePostProcessNode.h"
 #include "fwd/ObjectNode.h"
+#include "fwd/RigidBodyNode.h"
 #include "fwd/VideoProcessingBaseNode.h"
 #include "fwd/Shader.h"
 #include "fwdfx/FwdCompiledUbershaderResource.h"
@@ -312,13 +314,26 @@ TEST_F(ObjectNodeFixture, PropertyAnswers)
     Ask(m_node, FX::kInfoEnabled, "Point-Level Animation", "Point-Level Animation Speed", plain);
     EXPECT_TRUE(plain.answered);
     EXPECT_FALSE(plain.request.m_enabled);
-    // Outside a rigid-body simulation, the physics group is not editable.
+    // Outside a rigid-body simulation, the physics group is not editable; under a root it
+    // is, the dimensions by shape.
     for (const char* name : {"Density", "Dynamics Mode", "Rigid Body Convex Hull Mode"}) {
         Answer physics;
         Ask(m_node, FX::kInfoEnabled, "Physics Attributes", name, physics);
         EXPECT_TRUE(physics.answered) << name;
         EXPECT_FALSE(physics.request.m_enabled) << name;
     }
+    Fwd::RigidBodyRootNode root;
+    Engine().AddParent(&root);
+    Answer density;
+    Ask(m_node, FX::kInfoEnabled, "Physics Attributes", "Density", density);
+    EXPECT_TRUE(density.request.m_enabled);
+    Answer hull;
+    Ask(m_node, FX::kInfoEnabled, "Physics Attributes", "Rigid Body Convex Hull Mode", hull);
+    EXPECT_TRUE(hull.request.m_enabled);
+    Answer radius;
+    Ask(m_node, FX::kInfoEnabled, "Physics Attributes", "Rigid Body Sphere Radius", radius);
+    EXPECT_FALSE(radius.request.m_enabled);
+    Engine().RemoveParent(&root);
 }
 
 TEST_F(ObjectNodeFixture, InfoText)
@@ -408,8 +423,9 @@ TEST_F(ObjectNodeFixture, ChangesActOnlyOnceStartedExceptTheShader)
     ASSERT_NE(Engine().GetObject(), nullptr);
     EXPECT_EQ(MaterialNames(), "Metal;Glass;");
     EXPECT_EQ(m_document.Get().GetNumExposedProperties(), 0u);
-    // Started: every rebuild refreshes them.
-    ASSERT_TRUE(m_node->Initialise());
+    // Started (by the first update as by initialisation): every rebuild refreshes them.
+    m_node->Update(FX::UpdateContext());
+    EXPECT_TRUE(m_node->IsStarted());
     Edit(m_node, "Attributes", "Layer Index", "2");
     EXPECT_GT(m_document.Get().GetNumExposedProperties(), 0u);
     EXPECT_EQ(MaterialNames(), "METAL;Wood;");
