@@ -95,4 +95,11 @@ void ObjectNode::RebuildMaterialOverlays()
 
 void ObjectNode::SetShaderSource(Shader* shader) { m_customShader = shader; }
 
+void ObjectNode::UpdateOffsetMatrix()
+{
+    if (const ObjectLayer* layer = GetCurrentLayer(); layer && !m_layerPivotOverride)
+        SetPivotPosition(layer->m_pivot[0], layer->m_pivot[1], layer->m_pivot[2]);
+    Node::UpdateOffsetMatrix();
+}
+
 } // namespace Orvane::Fwd

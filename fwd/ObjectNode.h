@@ -118,6 +118,11 @@ public:
     uint32_t m_shaderParameterCount = 0;
     // The layer the node collides with (1-based like the layer index; 0 for none).
     int32_t m_collisionLayerIndex = 0;
+    // Keeps the pivot set on the node instead of the current layer's.
+    bool m_layerPivotOverride = false;
+
+    // Takes the current layer's pivot (unless overridden), then the pivot matrices.
+    void UpdateOffsetMatrix() override;
 
     // The deformer effect in use and the built-in one (neither owned; null for none).
     BaseShader* m_activeDeformerShader = nullptr;

@@ -65,7 +65,8 @@ std::vector<uint8_t> TeapotBytes(const char* first, const char* second, const ch
     b.Begin("VMAP").ID("TXUV").U2(2).S0("Lid Detail").VX(1).F4(1.0f).F4(0.0f).End();
     b.Faces({{0, 1, 2}, {0, 2, 1}});
     b.PolygonTags("SURF", {{0, 2}, {1, 3}});
-    b.Layer(2, third).Points({0, 0, 2, 1, 0, 2, 0, 1, 2});
+    b.Begin("LAYR").U2(2).U2(0).F4s({0.5f, 1.5f, -2.0f}).S0(third).End();
+    b.Points({0, 0, 2, 1, 0, 2, 0, 1, 2});
     b.Begin("SURF").S0("Metal").S0("");
     b.Sub("COLR").F4s({0.8f, 0.4f, 0.2f}).VX(0).EndSub();
     b.End();
@@ -385,10 +386,13 @@ TEST_F(ObjectNodeFixture, LayerSwitchRebuildsMaterialsKeepingValuesByName)
                         ->GetValue(0),
                     wood->m_material.m_colour[0]);
 
-    // A layer without materials has no group.
+    // A layer without materials has no group; the node turns about the layer's pivot.
     Edit(m_node, "Attributes", "Layer Index", "3");
     EXPECT_EQ(m_node->FindGroup("Materials"), nullptr);
     EXPECT_EQ(m_node->GetNumMaterialOverlays(), 0u);
+    EXPECT_EQ(Engine().m_pivotMatrix.m[3][0], 0.5f);
+    EXPECT_EQ(Engine().m_pivotMatrix.m[3][1], 1.5f);
+    EXPECT_EQ(Engine().m_pivotMatrix.m[3][2], -2.0f);
     // No object, no materials.
     Edit(m_node, "Attributes", "Layer Index", "1");
     Edit(m_node, "Attributes", "Object", "0");
