@@ -58,6 +58,9 @@ public:
     // The defaults, then both shading pointers and all eleven slots cleared. Nothing is
     // released: a holder of references gives them back before.
     void Reset();
+    // Copies every field of the source record, texture slots and shading pointers included
+    // (no references change hands, as with any copy of the record).
+    void CopyFrom(const MaterialDescription& source) { *this = source; }
 
     // --- plain part (560 bytes) ------------------------------------------------------
     float m_colour[4];                  // base colour and alpha

@@ -53,6 +53,15 @@ uint32_t ReadBigEndian(const uint8_t* at)
 
 ObjectLayer::~ObjectLayer() = default;
 
+std::vector<int32_t> ObjectLayer::CollectMaterialGroups() const
+{
+    std::vector<int32_t> groups;
+    for (const ObjectPolygon& polygon : m_polygons)
+        if (polygon.m_surface >= 0 && std::find(groups.begin(), groups.end(), polygon.m_surface) == groups.end())
+            groups.push_back(polygon.m_surface);
+    return groups;
+}
+
 ObjectLoader::~ObjectLoader() = default;
 
 ObjectLayer* ObjectLoader::CreateLayer() { return new ObjectLayer(); }
@@ -143,6 +152,19 @@ bool Object::LoadLightWaveFromMemory(const void* data, size_t size, ObjectLoader
                     const auto found = surfaceIndex.find(polygon.m_surface);
                     entry.m_surface = found != surfaceIndex.end() ? found->second : -1;
                     layer->m_polygons.push_back(entry);
+                }
+                // Weight maps by name; the first four UV sets name the layer's UV slots.
+                uint32_t uvSets = 0;
+                for (const LwoVertexMap* map = source->m_vertexMaps; map; map = map->m_next) {
+                    const std::string mapName = map->m_name ? map->m_name : "";
+                    if (map->m_type == LwoId("WGHT") && !map->m_perPolygon &&
+                        std::find(layer->m_weightMapNames.begin(), layer->m_weightMapNames.end(), mapName) ==
+                            layer->m_weightMapNames.end())
+                        layer->m_weightMapNames.push_back(mapName);
+                    if (map->m_type == LwoId("TXUV") && uvSets < 4 &&
+                        std::find(layer->m_uvSetNames, layer->m_uvSetNames + uvSets, mapName) ==
+                            layer->m_uvSetNames + uvSets)
+                        layer->m_uvSetNames[uvSets++] = mapName;
                 }
                 for (int axis = 0; axis < 3; ++axis) {
                     layer->m_boundsMin[axis] = layer->m_points.empty() ? 0.0f : FLT_MAX;

@@ -35,6 +35,8 @@ public:
     ObjectLayer& operator=(const ObjectLayer&) = delete;
 
     uint32_t GetPointCount() const { return static_cast<uint32_t>(m_points.size() / 3); }
+    // The layer's material groups: each surface its polygons use, in order of first use.
+    std::vector<int32_t> CollectMaterialGroups() const;
 
     int32_t m_number = 0; // the model file's layer number
     std::string m_name;
@@ -44,9 +46,21 @@ public:
     std::vector<ObjectPolygon> m_polygons;
     float m_boundsMin[3] = {0.0f, 0.0f, 0.0f};
     float m_boundsMax[3] = {0.0f, 0.0f, 0.0f};
+    // Names of the layer's weight maps, in file order.
+    std::vector<std::string> m_weightMapNames;
+    // Names of the first four UV sets (empty for a set the layer lacks), and the sets the
+    // colour and diffuse textures read.
+    std::string m_uvSetNames[4];
+    int32_t m_colourUVSet = 0;
+    int32_t m_diffuseUVSet = 0;
+    // Point-level animation data of the layer (point caches); not owned, null for none.
+    const void* m_pointLevelAnimation = nullptr;
 };
 
-struct ObjectSurface {
+// A material of the object (a surface of the model file): its name, its settings as loaded
+// and its current settings, which drawing reads.
+class Material {
+public:
     // The loaded record and the working copy are 47 rows of four floats each.
     static constexpr uint32_t kMaterialRows = 47;
 
@@ -54,7 +68,13 @@ struct ObjectSurface {
     MaterialDescription m_loadedMaterial;
     MaterialDescription m_material;
     Core::BaseUberShader* m_effect = nullptr; // not owned
+
+    // The settings as loaded over the current ones.
+    void Reload() { m_material.CopyFrom(m_loadedMaterial); }
 };
+
+// The name the object code gives its materials; the same type.
+using ObjectSurface = Material;
 
 // What an object's layers are made through.
 class ObjectLoader {
@@ -85,12 +105,16 @@ public:
     void Clear();
 
     const std::string& GetName() const { return m_name; }
+    // The file the object was loaded from (system path); empty for objects from memory.
+    void SetPath(const std::string& path) { m_path = path; }
+    const std::string& GetPath() const { return m_path; }
     const std::vector<ObjectLayer*>& GetLayers() const { return m_layers; }
     std::vector<ObjectSurface>& GetSurfaces() { return m_surfaces; }
     const std::vector<ObjectSurface>& GetSurfaces() const { return m_surfaces; }
 
 private:
     std::string m_name;
+    std::string m_path;
     std::vector<ObjectLayer*> m_layers; // owned
     std::vector<ObjectSurface> m_surfaces;
 };

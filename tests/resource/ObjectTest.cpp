@@ -88,6 +88,43 @@ TEST(Object, LoadsLayersByNumberWithTheirPointsPolygonsAndSurfaces)
     object->Release();
 }
 
+TEST(Object, LayersListWeightMapsUVSetsAndMaterialGroups)
+{
+    LwoBuilder b;
+    b.Tags({"Glass", "Metal"});
+    b.Layer(0, "pot").Points({0, 0, 0, 1, 0, 0, 0, 1, 0});
+    b.Begin("VMAP").ID("WGHT").U2(1).S0("Spout").VX(0).F4(1.0f).End();
+    b.Begin("VMAP").ID("TXUV").U2(2).S0("Base").VX(0).F4(0.0f).F4(0.0f).End();
+    b.Begin("VMAP").ID("WGHT").U2(1).S0("Lid").VX(1).F4(0.5f).End();
+    for (const char* name : {"Second", "Third", "Fourth", "Fifth"})
+        b.Begin("VMAP").ID("TXUV").U2(2).S0(name).VX(2).F4(1.0f).F4(1.0f).End();
+    b.Faces({{0, 1, 2}, {0, 2, 1}, {1, 0, 2}});
+    b.PolygonTags("SURF", {{0, 1}, {1, 0}, {2, 1}});
+    const std::vector<uint8_t> bytes = b.Bytes();
+    auto* object = new Res::Object();
+    ASSERT_TRUE(object->LoadLightWaveFromMemory(bytes.data(), bytes.size(), nullptr));
+    EXPECT_TRUE(object->GetPath().empty());
+    object->SetPath("C:\\models\\pot.lwo");
+    EXPECT_EQ(object->GetPath(), "C:\\models\\pot.lwo");
+    const Res::ObjectLayer* layer = object->FindLayer(0);
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->m_weightMapNames, (std::vector<std::string>{"Spout", "Lid"}));
+    // The first four UV sets in file order.
+    EXPECT_EQ(layer->m_uvSetNames[0], "Base");
+    EXPECT_EQ(layer->m_uvSetNames[3], "Fourth");
+    // Surfaces in order of first use: "Metal" (1), then "Glass" (0).
+    EXPECT_EQ(layer->CollectMaterialGroups(), (std::vector<int32_t>{1, 0}));
+
+    // A material goes back to its settings as loaded.
+    Res::Material& metal = object->GetSurfaces()[1];
+    metal.m_material.m_colour[0] = 0.25f;
+    metal.m_material.m_metallicness = 0.75f;
+    metal.Reload();
+    EXPECT_EQ(metal.m_material.m_colour[0], metal.m_loadedMaterial.m_colour[0]);
+    EXPECT_EQ(metal.m_material.m_metallicness, metal.m_loadedMaterial.m_metallicness);
+    object->Release();
+}
+
 TEST(Object, RefusesWhatIsNoLightWaveObjectAndKeepsTheReadersHook)
 {
     const std::vector<uint8_t> good = TwoLayerObject();
