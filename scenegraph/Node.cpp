@@ -239,6 +239,48 @@ void Node::EvaluateEnvelopes(RenderContext& context, double time, int32_t extra)
         m_bakedTracks.At(m_selectedBakedTrack)->Evaluate(time);
 }
 
+void Node::PrefetchFrameFields(uint32_t level)
+{
+    switch (level) {
+    case 0: {
+        // The switches and links, the evaluated vectors and baked track count, the inputs'
+        // connection counts, the four matrices and each envelope's first line.
+        __builtin_prefetch(&m_useBakedTrack);
+        __builtin_prefetch(&m_evaluatedPosition);
+        __builtin_prefetch(&m_bakedTracks);
+        __builtin_prefetch(&m_transformModifiersInput);
+        __builtin_prefetch(&m_localTransformOverrideInput);
+        __builtin_prefetch(&m_targetNodeInput);
+        __builtin_prefetch(&m_localMatrix);
+        __builtin_prefetch(&m_inheritedMatrix);
+        __builtin_prefetch(&m_pivotInverse);
+        __builtin_prefetch(&m_pivotMatrix);
+        for (const Envelope& envelope : m_transform)
+            __builtin_prefetch(&envelope);
+        for (const Envelope& envelope : m_worldPosition)
+            __builtin_prefetch(&envelope);
+        break;
+    }
+    case 1:
+    case 2: {
+        const Core::Keyframe* fetched = nullptr;
+        for (const Envelope& envelope : m_transform) {
+            const Core::Keyframe* track = envelope.GetKeyframe();
+            if (!track || track == fetched)
+                continue;
+            if (level == 1)
+                track->PrefetchFields();
+            else
+                track->Prefetch();
+            fetched = track;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
 void Node::ComputeLocalTransform(BaseNode* parent)
 {
     Node* parentNode = parent && parent->IsKindOf(kTypeId) ? static_cast<Node*>(parent) : nullptr;

@@ -796,13 +796,18 @@ void Keyframe::SetFromKey(const KeyframeKey* key, uint32_t count, bool addOffset
         m_values[i] = key->m_values[i] + (addOffsets ? m_offsets[i] : 0.0f);
 }
 
-void Keyframe::Prefetch() const
+void Keyframe::PrefetchFields() const
 {
     // The fields up to the end of the index, in 64-byte steps from this object's start.
     const char* self = reinterpret_cast<const char*>(this);
     const char* end = reinterpret_cast<const char*>(m_inlineIndex + kInlineKeys);
     for (const char* line = self; line < end; line += 64)
         __builtin_prefetch(line);
+}
+
+void Keyframe::Prefetch() const
+{
+    PrefetchFields();
     const uint32_t count = m_keyIndex.GetCount();
     if (m_lastSegment + 1 < count) {
         KeyframeKey* const* keys = m_keyIndex.GetBuffer();

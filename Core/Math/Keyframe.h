@@ -192,6 +192,9 @@ public:
     // used. A hint for callers about to evaluate several tracks in a row; it changes
     // nothing.
     void Prefetch() const;
+    // Starts fetching the track's own fields only, reading nothing of it: the step before
+    // Prefetch for a caller that fetches tracks it has not read yet.
+    void PrefetchFields() const;
     // Copies the static values into the output values and answers them.
     const float* GetStaticValues();
     // The output values as they stand.

@@ -331,6 +331,17 @@ public:
     bool IsProcessedLastFrame() const { return m_processedLastFrame; }
     // processedLastFrame := processedThisFrame, then processedThisFrame := false.
     void LatchResetFlag();
+    // A frame's update of many nodes in a row waits on memory more than it computes: the
+    // walk fetches the nodes ahead of it one level at a time, each level reading only what
+    // the level before fetched: 0 the node, 1 its engine node's time fields and its group
+    // list, then the levels of PropertyManager::PrefetchEvaluation. A hint: nothing
+    // changes. Not const: the engine node is reached through GetEngineNode.
+    static constexpr uint32_t kUpdatePrefetchLevels = 1 + PropertyManager::kPrefetchLevels;
+    void PrefetchUpdate(uint32_t level);
+    // For the frame's light walks over every node (reset latch, sound pass, process,
+    // out-of-range events, root search), which read a few fields of each: fetches those
+    // of the node some places after position i of the list while the walk works on i.
+    static void PrefetchWalkAhead(const std::vector<Node*>& nodes, size_t i);
     // Processed in the previous frame but not in this one.
     bool IsResetLatched() const { return !m_processedThisFrame && m_processedLastFrame; }
     // The stamp of the last update's context; -1 before the first update.

@@ -73,6 +73,37 @@ void Node::Update(const UpdateContext& context)
     }
 }
 
+void Node::PrefetchUpdate(uint32_t level)
+{
+    if (level == 0) {
+        for (const char* line = reinterpret_cast<const char*>(this); line < reinterpret_cast<const char*>(this + 1);
+             line += 64)
+            __builtin_prefetch(line);
+        return;
+    }
+    if (level == 1)
+        if (const Core::BaseNode* engineNode = GetEngineNode()) {
+            __builtin_prefetch(engineNode);
+            __builtin_prefetch(reinterpret_cast<const char*>(engineNode) + 64);
+        }
+    PrefetchEvaluation(level - 1);
+}
+
+void Node::PrefetchWalkAhead(const std::vector<Node*>& nodes, size_t i)
+{
+    constexpr size_t kAhead = 8;
+    if (i + kAhead >= nodes.size())
+        return;
+    const Node* node = nodes[i + kAhead];
+    if (!node)
+        return;
+    // The virtual table pointer, the sub-node list and the time range with the frame's
+    // flags beside it.
+    __builtin_prefetch(node);
+    __builtin_prefetch(&node->m_subNodes);
+    __builtin_prefetch(&node->m_layer);
+}
+
 void Node::SetInRange(bool inRange)
 {
     m_inRangeThisFrame = inRange;

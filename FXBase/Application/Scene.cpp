@@ -304,6 +304,7 @@ void Scene::SoundPass(UpdateContext& context, bool solo)
         context.m_time = time - start;
         context.m_secondTime = secondTime - start;
         for (uint32_t i = 0; i < layer->GetNumNodes(); ++i) {
+            Node::PrefetchWalkAhead(layer->GetNodes(), i);
             Node* node = layer->GetNode(i);
             if (!node || !node->IsActive())
                 continue;

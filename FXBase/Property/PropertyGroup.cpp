@@ -255,6 +255,65 @@ void PropertyGroup::EvaluateProperties(float time)
         group->EvaluateProperties(time);
 }
 
+namespace {
+
+template <typename T>
+void PrefetchList(const std::vector<T*>& list)
+{
+    const char* begin = reinterpret_cast<const char*>(list.data());
+    const char* end = reinterpret_cast<const char*>(list.data() + list.size());
+    for (const char* line = begin; line < end; line += 64)
+        __builtin_prefetch(line);
+}
+
+} // namespace
+
+void PropertyGroup::PrefetchEvaluation(uint32_t level) const
+{
+    if (level >= 2)
+        for (const PropertyGroup* group : m_groups)
+            group->PrefetchEvaluation(level - 2);
+    switch (level) {
+    case 0:
+        for (const char* line = reinterpret_cast<const char*>(this);
+             line < reinterpret_cast<const char*>(this + 1); line += 64)
+            __builtin_prefetch(line);
+        break;
+    case 1:
+        PrefetchList(m_properties);
+        PrefetchList(m_groups);
+        break;
+    case 2:
+        // Evaluation reads a property's first line (its track and modifiers) and, for a
+        // number, the fields after the common part.
+        for (const Property* property : m_properties) {
+            const char* fields = reinterpret_cast<const char*>(property);
+            __builtin_prefetch(fields);
+            __builtin_prefetch(fields + sizeof(Property));
+            __builtin_prefetch(fields + sizeof(PropertyNumber) - 1);
+        }
+        break;
+    case 3:
+        for (const Property* property : m_properties) {
+            if (const Core::Keyframe* track = property->GetKeyframe())
+                track->PrefetchFields();
+            if (property->GetPropertyType() == kPropertyNumber) {
+                const auto* number = static_cast<const PropertyNumber*>(property);
+                __builtin_prefetch(number->GetValues());
+                __builtin_prefetch(number->PropertyNumber::GetBoundMember());
+            }
+        }
+        break;
+    case 4:
+        for (const Property* property : m_properties)
+            if (const Core::Keyframe* track = property->GetKeyframe())
+                track->Prefetch();
+        break;
+    default:
+        break;
+    }
+}
+
 void PropertyGroup::ClearStaticValues()
 {
     for (Property* property : m_properties) {
