@@ -798,9 +798,10 @@ void Keyframe::SetFromKey(const KeyframeKey* key, uint32_t count, bool addOffset
 
 void Keyframe::PrefetchFields() const
 {
-    // The fields up to the end of the index, in 64-byte steps from this object's start.
+    // The fields up to the index entry of the twelfth key, in 64-byte steps from this
+    // object's start; the index beyond is fetched by Prefetch when the segment lies there.
     const char* self = reinterpret_cast<const char*>(this);
-    const char* end = reinterpret_cast<const char*>(m_inlineIndex + kInlineKeys);
+    const char* end = reinterpret_cast<const char*>(m_inlineIndex + kPrefetchedIndex);
     for (const char* line = self; line < end; line += 64)
         __builtin_prefetch(line);
 }
@@ -811,10 +812,10 @@ void Keyframe::Prefetch() const
     const uint32_t count = m_keyIndex.GetCount();
     if (m_lastSegment + 1 < count) {
         KeyframeKey* const* keys = m_keyIndex.GetBuffer();
+        if (m_lastSegment + 1 >= kPrefetchedIndex)
+            __builtin_prefetch(keys + m_lastSegment + 1);
         __builtin_prefetch(keys[m_lastSegment]);
-        __builtin_prefetch(reinterpret_cast<const char*>(keys[m_lastSegment]) + 63);
         __builtin_prefetch(keys[m_lastSegment + 1]);
-        __builtin_prefetch(reinterpret_cast<const char*>(keys[m_lastSegment + 1]) + 63);
     }
 }
 

@@ -65,7 +65,9 @@ enum KeyframeSearchMode : int32_t {
     kSearchDirect = 2,
 };
 
-class KeyframeKey {
+// Aligned to a cache line: what evaluation reads of a key (its first 64 bytes) is then one
+// line, fetched in one go.
+class alignas(64) KeyframeKey {
 public:
     // Every field to its default. A count above 4 is reported and limited to 4.
     explicit KeyframeKey(uint32_t numChannels);
@@ -142,7 +144,9 @@ private:
     uint32_t m_reservedWord;
 };
 
-class Keyframe : public RefCounter {
+// Aligned to a cache line, so that what evaluation reads of a track of up to twelve keys
+// (its fields, the inline arrays, the key times and the index) fills five whole lines.
+class alignas(64) Keyframe : public RefCounter {
 public:
     Keyframe();
 
@@ -273,6 +277,8 @@ private:
     static constexpr uint32_t kInlineChannels = 8;
     // Tracks of up to this many keys keep their index and key times inline.
     static constexpr uint32_t kInlineKeys = 16;
+    // Index entries PrefetchFields fetches with the fields.
+    static constexpr uint32_t kPrefetchedIndex = 12;
 
     // What every evaluation reads comes first, then the inline arrays it works in, so
     // that a track is a few neighbouring cache lines.

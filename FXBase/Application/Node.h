@@ -457,14 +457,10 @@ private:
     // GUID and its second text.
     void RetargetLinks(const std::vector<Node*>& from, const std::vector<Node*>& to, bool dropUnmatched);
 
-    std::string m_guid;
-    std::string m_name = "Unnamed";
+    // What the frame's walks over every node read comes right after the property groups
+    // (which end the first 64 bytes): the sub-node list and the frame's flags in the next
+    // 64 bytes, then the time range the update reads.
     std::vector<Node*> m_subNodes;
-    bool m_expanded = false;
-    bool m_thumbExpanded = false;
-    bool m_barMinimised = false;
-    Time m_time;
-    // What the frame's walks over every node read sits beside the time range.
     Layer* m_layer = nullptr;
     Node* m_parent = nullptr;
     bool m_visible = true;
@@ -474,6 +470,12 @@ private:
     uint32_t m_colour = 0x808080;
     int32_t m_updateStamp = -1;
     Scenegraph::BaseNode* m_transformEngineNode = nullptr;
+    Time m_time;
+    std::string m_guid;
+    std::string m_name = "Unnamed";
+    bool m_expanded = false;
+    bool m_thumbExpanded = false;
+    bool m_barMinimised = false;
     std::string m_exdesc;
     std::vector<ChildLink> m_childLinks;
     std::vector<InputLink> m_inputLinks;

@@ -76,15 +76,19 @@ void Node::Update(const UpdateContext& context)
 void Node::PrefetchUpdate(uint32_t level)
 {
     if (level == 0) {
-        for (const char* line = reinterpret_cast<const char*>(this); line < reinterpret_cast<const char*>(this + 1);
-             line += 64)
+        // The first bytes up to the end of the time range (the walk fields lie between).
+        const char* first = reinterpret_cast<const char*>(this);
+        const char* last = reinterpret_cast<const char*>(&m_time + 1) - 1;
+        for (const char* line = first; line < last; line += 64)
             __builtin_prefetch(line);
+        __builtin_prefetch(last);
         return;
     }
     if (level == 1)
         if (const Core::BaseNode* engineNode = GetEngineNode()) {
+            // Its time range, flags, colour and time bar count.
             __builtin_prefetch(engineNode);
-            __builtin_prefetch(reinterpret_cast<const char*>(engineNode) + 64);
+            __builtin_prefetch(reinterpret_cast<const char*>(engineNode) + 63);
         }
     PrefetchEvaluation(level - 1);
 }
@@ -97,11 +101,10 @@ void Node::PrefetchWalkAhead(const std::vector<Node*>& nodes, size_t i)
     const Node* node = nodes[i + kAhead];
     if (!node)
         return;
-    // The virtual table pointer, the sub-node list and the time range with the frame's
-    // flags beside it.
+    // The virtual table pointer, the sub-node list and the frame's flags beside it.
     __builtin_prefetch(node);
     __builtin_prefetch(&node->m_subNodes);
-    __builtin_prefetch(&node->m_layer);
+    __builtin_prefetch(reinterpret_cast<const char*>(&node->m_transformEngineNode + 1) - 1);
 }
 
 void Node::SetInRange(bool inRange)

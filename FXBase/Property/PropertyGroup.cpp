@@ -275,9 +275,9 @@ void PropertyGroup::PrefetchEvaluation(uint32_t level) const
             group->PrefetchEvaluation(level - 2);
     switch (level) {
     case 0:
-        for (const char* line = reinterpret_cast<const char*>(this);
-             line < reinterpret_cast<const char*>(this + 1); line += 64)
-            __builtin_prefetch(line);
+        // The two lists, side by side.
+        __builtin_prefetch(&m_groups);
+        __builtin_prefetch(reinterpret_cast<const char*>(&m_properties + 1) - 1);
         break;
     case 1:
         PrefetchList(m_properties);
