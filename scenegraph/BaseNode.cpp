@@ -2,6 +2,7 @@
 
 #include "Core/Renderer/NodeInput.h"
 #include "Core/System/Log.h"
+#include "Core/System/Prefetch.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/RenderContext.h"
 #include "scenegraph/SceneTraversal.h"
@@ -443,7 +444,7 @@ void BaseNode::PrefetchFrameFields(uint32_t) {}
 
 void BaseNode::PrefetchChildAhead(uint32_t i, bool records) const
 {
-    constexpr uint32_t kAhead = 8;
+    constexpr uint32_t kAhead = 20;
     if (i + kAhead >= m_children.GetCount())
         return;
     const BaseNode* child = m_children.At(i + kAhead);
@@ -451,13 +452,13 @@ void BaseNode::PrefetchChildAhead(uint32_t i, bool records) const
         return;
     // Only the lines such a walk reads: a whole level 0 would queue more fetches than the
     // processor keeps in flight.
-    __builtin_prefetch(child);
-    __builtin_prefetch(&child->m_enabled);
-    __builtin_prefetch(&child->m_children);
-    __builtin_prefetch(&child->m_drawInstanceIndices);
+    Core::PrefetchLine(child);
+    Core::PrefetchLine(&child->m_enabled);
+    Core::PrefetchLine(&child->m_children);
+    Core::PrefetchLine(&child->m_drawInstanceIndices);
     if (records) {
-        __builtin_prefetch(reinterpret_cast<const char*>(&child->m_instances) + 64);
-        __builtin_prefetch(reinterpret_cast<const char*>(&child->m_instances) + 128);
+        Core::PrefetchLine(reinterpret_cast<const char*>(&child->m_instances) + 64);
+        Core::PrefetchLine(reinterpret_cast<const char*>(&child->m_instances) + 128);
     }
 }
 
@@ -485,7 +486,7 @@ void BaseNode::PrefetchFrame(uint32_t level)
         reinterpret_cast<const char*>(&m_worldScale),
     };
     for (const char* line : lines)
-        __builtin_prefetch(line);
+        Core::PrefetchLine(line);
 }
 
 } // namespace Orvane::Scenegraph

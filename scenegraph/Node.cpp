@@ -2,6 +2,7 @@
 
 #include "Core/Math/Keyframe.h"
 #include "Core/System/Log.h"
+#include "Core/System/Prefetch.h"
 #include "scenegraph/RenderContext.h"
 
 #include <cmath>
@@ -245,20 +246,20 @@ void Node::PrefetchFrameFields(uint32_t level)
     case 0: {
         // The switches and links, the evaluated vectors and baked track count, the inputs'
         // connection counts, the four matrices and each envelope's first line.
-        __builtin_prefetch(&m_useBakedTrack);
-        __builtin_prefetch(&m_evaluatedPosition);
-        __builtin_prefetch(&m_bakedTracks);
-        __builtin_prefetch(&m_transformModifiersInput);
-        __builtin_prefetch(&m_localTransformOverrideInput);
-        __builtin_prefetch(&m_targetNodeInput);
-        __builtin_prefetch(&m_localMatrix);
-        __builtin_prefetch(&m_inheritedMatrix);
-        __builtin_prefetch(&m_pivotInverse);
-        __builtin_prefetch(&m_pivotMatrix);
+        Core::PrefetchLine(&m_useBakedTrack);
+        Core::PrefetchLine(&m_evaluatedPosition);
+        Core::PrefetchLine(&m_bakedTracks);
+        Core::PrefetchLine(&m_transformModifiersInput);
+        Core::PrefetchLine(&m_localTransformOverrideInput);
+        Core::PrefetchLine(&m_targetNodeInput);
+        Core::PrefetchLine(&m_localMatrix);
+        Core::PrefetchLine(&m_inheritedMatrix);
+        Core::PrefetchLine(&m_pivotInverse);
+        Core::PrefetchLine(&m_pivotMatrix);
         for (const Envelope& envelope : m_transform)
-            __builtin_prefetch(&envelope);
+            Core::PrefetchLine(&envelope);
         for (const Envelope& envelope : m_worldPosition)
-            __builtin_prefetch(&envelope);
+            Core::PrefetchLine(&envelope);
         break;
     }
     case 1:

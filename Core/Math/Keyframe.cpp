@@ -1,6 +1,7 @@
 #include "Core/Math/Keyframe.h"
 
 #include "Core/System/Log.h"
+#include "Core/System/Prefetch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -803,7 +804,7 @@ void Keyframe::PrefetchFields() const
     const char* self = reinterpret_cast<const char*>(this);
     const char* end = reinterpret_cast<const char*>(m_inlineIndex + kPrefetchedIndex);
     for (const char* line = self; line < end; line += 64)
-        __builtin_prefetch(line);
+        PrefetchLine(line);
 }
 
 void Keyframe::Prefetch() const
@@ -813,9 +814,9 @@ void Keyframe::Prefetch() const
     if (m_lastSegment + 1 < count) {
         KeyframeKey* const* keys = m_keyIndex.GetBuffer();
         if (m_lastSegment + 1 >= kPrefetchedIndex)
-            __builtin_prefetch(keys + m_lastSegment + 1);
-        __builtin_prefetch(keys[m_lastSegment]);
-        __builtin_prefetch(keys[m_lastSegment + 1]);
+            PrefetchLine(keys + m_lastSegment + 1);
+        PrefetchLine(keys[m_lastSegment]);
+        PrefetchLine(keys[m_lastSegment + 1]);
     }
 }
 

@@ -2,6 +2,7 @@
 // group.
 
 #include "Core/Renderer/Envelope.h"
+#include "Core/System/Prefetch.h"
 #include "FXBase/Application/Document.h"
 #include "FXBase/Application/DisplayGroup.h"
 #include "FXBase/Application/Event.h"
@@ -80,15 +81,15 @@ void Node::PrefetchUpdate(uint32_t level)
         const char* first = reinterpret_cast<const char*>(this);
         const char* last = reinterpret_cast<const char*>(&m_time + 1) - 1;
         for (const char* line = first; line < last; line += 64)
-            __builtin_prefetch(line);
-        __builtin_prefetch(last);
+            Core::PrefetchLine(line);
+        Core::PrefetchLine(last);
         return;
     }
     if (level == 1)
         if (const Core::BaseNode* engineNode = GetEngineNode()) {
             // Its time range, flags, colour and time bar count.
-            __builtin_prefetch(engineNode);
-            __builtin_prefetch(reinterpret_cast<const char*>(engineNode) + 63);
+            Core::PrefetchLine(engineNode);
+            Core::PrefetchLine(reinterpret_cast<const char*>(engineNode) + 63);
         }
     PrefetchEvaluation(level - 1);
 }
@@ -102,9 +103,9 @@ void Node::PrefetchWalkAhead(const std::vector<Node*>& nodes, size_t i)
     if (!node)
         return;
     // The virtual table pointer, the sub-node list and the frame's flags beside it.
-    __builtin_prefetch(node);
-    __builtin_prefetch(&node->m_subNodes);
-    __builtin_prefetch(reinterpret_cast<const char*>(&node->m_transformEngineNode + 1) - 1);
+    Core::PrefetchLine(node);
+    Core::PrefetchLine(&node->m_subNodes);
+    Core::PrefetchLine(reinterpret_cast<const char*>(&node->m_transformEngineNode + 1) - 1);
 }
 
 void Node::SetInRange(bool inRange)

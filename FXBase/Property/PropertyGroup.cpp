@@ -2,6 +2,7 @@
 
 #include "Core/Math/Keyframe.h"
 #include "Core/System/Log.h"
+#include "Core/System/Prefetch.h"
 #include "FXBase/Application/Node.h"
 #include "FXBase/Property/PropertyDivider.h"
 #include "FXBase/Property/PropertyNumber.h"
@@ -263,7 +264,7 @@ void PrefetchList(const std::vector<T*>& list)
     const char* begin = reinterpret_cast<const char*>(list.data());
     const char* end = reinterpret_cast<const char*>(list.data() + list.size());
     for (const char* line = begin; line < end; line += 64)
-        __builtin_prefetch(line);
+        Core::PrefetchLine(line);
 }
 
 } // namespace
@@ -276,8 +277,8 @@ void PropertyGroup::PrefetchEvaluation(uint32_t level) const
     switch (level) {
     case 0:
         // The two lists, side by side.
-        __builtin_prefetch(&m_groups);
-        __builtin_prefetch(reinterpret_cast<const char*>(&m_properties + 1) - 1);
+        Core::PrefetchLine(&m_groups);
+        Core::PrefetchLine(reinterpret_cast<const char*>(&m_properties + 1) - 1);
         break;
     case 1:
         PrefetchList(m_properties);
@@ -288,9 +289,9 @@ void PropertyGroup::PrefetchEvaluation(uint32_t level) const
         // number, the fields after the common part.
         for (const Property* property : m_properties) {
             const char* fields = reinterpret_cast<const char*>(property);
-            __builtin_prefetch(fields);
-            __builtin_prefetch(fields + sizeof(Property));
-            __builtin_prefetch(fields + sizeof(PropertyNumber) - 1);
+            Core::PrefetchLine(fields);
+            Core::PrefetchLine(fields + sizeof(Property));
+            Core::PrefetchLine(fields + sizeof(PropertyNumber) - 1);
         }
         break;
     case 3:
@@ -299,8 +300,8 @@ void PropertyGroup::PrefetchEvaluation(uint32_t level) const
                 track->PrefetchFields();
             if (property->GetPropertyType() == kPropertyNumber) {
                 const auto* number = static_cast<const PropertyNumber*>(property);
-                __builtin_prefetch(number->GetValues());
-                __builtin_prefetch(number->PropertyNumber::GetBoundMember());
+                Core::PrefetchLine(number->GetValues());
+                Core::PrefetchLine(number->PropertyNumber::GetBoundMember());
             }
         }
         break;

@@ -1,6 +1,7 @@
 #include "FXBase/Property/PropertyManager.h"
 
 #include "Core/System/Log.h"
+#include "Core/System/Prefetch.h"
 #include "Core/System/StringUtils.h"
 #include "FXBase/Application/Node.h"
 #include "FXBase/Property/PropertyDivider.h"
@@ -307,7 +308,7 @@ void PropertyManager::PrefetchEvaluation(uint32_t level) const
         const char* list = reinterpret_cast<const char*>(m_groups.data());
         const char* end = reinterpret_cast<const char*>(m_groups.data() + m_groups.size());
         for (const char* line = list; line < end; line += 64)
-            __builtin_prefetch(line);
+            Core::PrefetchLine(line);
         return;
     }
     for (const PropertyGroup* group : m_groups)
