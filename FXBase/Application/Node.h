@@ -346,6 +346,12 @@ public:
     bool IsResetLatched() const { return !m_processedThisFrame && m_processedLastFrame; }
     // The stamp of the last update's context; -1 before the first update.
     int32_t GetUpdateStamp() const { return m_updateStamp; }
+    // The sound source the node's class is, for the scene's sound pass: an effect of the
+    // play-sound or capture-sound class (set with its class info), else none.
+    static constexpr uint8_t kSoundSourceNone = 0;
+    static constexpr uint8_t kSoundSourcePlay = 1;
+    static constexpr uint8_t kSoundSourceCapture = 2;
+    uint8_t GetSoundSourceKind() const { return m_soundSourceKind; }
 
     // Start of the node's range plus the parent's absolute start (or, for a top-level
     // node, the layer's start); computed in 64 bits and saturated to 32.
@@ -441,6 +447,7 @@ protected:
     // Child nodes first, then each sub-node gets a stop event and is released; then links,
     // inputs and segments.
     ~Node() override;
+    void SetSoundSourceKind(uint8_t kind) { m_soundSourceKind = kind; }
 
 private:
     // Whether the node is this node or one of its ancestors.
@@ -469,6 +476,7 @@ private:
     bool m_inRangeThisFrame = true;
     uint32_t m_colour = 0x808080;
     int32_t m_updateStamp = -1;
+    uint8_t m_soundSourceKind = kSoundSourceNone;
     Scenegraph::BaseNode* m_transformEngineNode = nullptr;
     Time m_time;
     std::string m_guid;
