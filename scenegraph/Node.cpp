@@ -272,7 +272,7 @@ void Node::PrefetchFrameFields(uint32_t level)
             if (level == 1)
                 track->PrefetchFields();
             else
-                track->Prefetch();
+                track->PrefetchKeys();
             fetched = track;
         }
         break;

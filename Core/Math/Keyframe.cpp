@@ -800,7 +800,7 @@ void Keyframe::SetFromKey(const KeyframeKey* key, uint32_t count, bool addOffset
 void Keyframe::PrefetchFields() const
 {
     // The fields up to the index entry of the twelfth key, in 64-byte steps from this
-    // object's start; the index beyond is fetched by Prefetch when the segment lies there.
+    // object's start (the index of longer tracks is read, not fetched, by PrefetchKeys).
     const char* self = reinterpret_cast<const char*>(this);
     const char* end = reinterpret_cast<const char*>(m_inlineIndex + kPrefetchedIndex);
     for (const char* line = self; line < end; line += 64)
@@ -810,11 +810,14 @@ void Keyframe::PrefetchFields() const
 void Keyframe::Prefetch() const
 {
     PrefetchFields();
+    PrefetchKeys();
+}
+
+void Keyframe::PrefetchKeys() const
+{
     const uint32_t count = m_keyIndex.GetCount();
     if (m_lastSegment + 1 < count) {
         KeyframeKey* const* keys = m_keyIndex.GetBuffer();
-        if (m_lastSegment + 1 >= kPrefetchedIndex)
-            PrefetchLine(keys + m_lastSegment + 1);
         PrefetchLine(keys[m_lastSegment]);
         PrefetchLine(keys[m_lastSegment + 1]);
     }

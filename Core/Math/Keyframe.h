@@ -199,6 +199,9 @@ public:
     // Starts fetching the track's own fields only, reading nothing of it: the step before
     // Prefetch for a caller that fetches tracks it has not read yet.
     void PrefetchFields() const;
+    // The rest of Prefetch, for a caller that has fetched the fields a while ago: the two
+    // keys of the segment the last evaluation used.
+    void PrefetchKeys() const;
     // Copies the static values into the output values and answers them.
     const float* GetStaticValues();
     // The output values as they stand.

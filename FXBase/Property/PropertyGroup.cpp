@@ -308,7 +308,7 @@ void PropertyGroup::PrefetchEvaluation(uint32_t level) const
     case 4:
         for (const Property* property : m_properties)
             if (const Core::Keyframe* track = property->GetKeyframe())
-                track->Prefetch();
+                track->PrefetchKeys();
         break;
     default:
         break;
