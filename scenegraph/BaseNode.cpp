@@ -445,7 +445,7 @@ void BaseNode::PrefetchFrameFields(uint32_t) {}
 void BaseNode::PrefetchChildAhead(uint32_t i, bool records) const
 {
     constexpr uint32_t kAhead = 20;
-    if (i + kAhead >= m_children.GetCount())
+    if (m_children.GetCount() < kPrefetchMinimumChildren || i + kAhead >= m_children.GetCount())
         return;
     const BaseNode* child = m_children.At(i + kAhead);
     if (!child)

@@ -301,6 +301,10 @@ public:
     // before fetched: 0 the base's fields the frame's walks read, then the levels of
     // PrefetchFrameFields. A hint: nothing changes.
     static constexpr uint32_t kPrefetchLevels = 4;
+    // Walks over fewer children do not fetch ahead: what they read (a few kilobytes a
+    // child) stays in the core's cache from one frame to the next, and fetching would only
+    // add work.
+    static constexpr uint32_t kPrefetchMinimumChildren = 256;
     void PrefetchFrame(uint32_t level);
 
     // Active at a time of the view (its time bars, measured from the start time).

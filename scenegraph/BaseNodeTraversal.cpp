@@ -214,11 +214,12 @@ void BaseNode::UpdateChildren(BaseNode*, RenderContext* context, BaseRenderManag
     if (!context)
         return;
     context->m_parentStack.PushBack(this);
+    const bool fetchAhead = m_children.GetCount() >= kPrefetchMinimumChildren;
     for (uint32_t i = 0; i < m_children.GetCount(); ++i) {
         // The child `ahead` places further on is fetched `level` steps deep, so each
         // reaches its update with what it reads in the cache: one memory wait per level
         // shared by many children instead of a chain of waits for each.
-        for (uint32_t level = 0; level < kPrefetchLevels; ++level) {
+        for (uint32_t level = 0; fetchAhead && level < kPrefetchLevels; ++level) {
             const uint32_t ahead = i + kPrefetchLevels - level;
             if (ahead < m_children.GetCount())
                 if (BaseNode* next = m_children.At(ahead))

@@ -805,6 +805,7 @@ void Keyframe::PrefetchFields() const
     const char* end = reinterpret_cast<const char*>(m_inlineIndex + kPrefetchedIndex);
     for (const char* line = self; line < end; line += 64)
         PrefetchLine(line);
+    PrefetchLine(end - 1);
 }
 
 void Keyframe::Prefetch() const
@@ -818,8 +819,11 @@ void Keyframe::PrefetchKeys() const
     const uint32_t count = m_keyIndex.GetCount();
     if (m_lastSegment + 1 < count) {
         KeyframeKey* const* keys = m_keyIndex.GetBuffer();
+        // A key's first 64 bytes, wherever the allocator placed it.
         PrefetchLine(keys[m_lastSegment]);
+        PrefetchLine(reinterpret_cast<const char*>(keys[m_lastSegment]) + 63);
         PrefetchLine(keys[m_lastSegment + 1]);
+        PrefetchLine(reinterpret_cast<const char*>(keys[m_lastSegment + 1]) + 63);
     }
 }
 

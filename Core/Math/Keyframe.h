@@ -65,9 +65,7 @@ enum KeyframeSearchMode : int32_t {
     kSearchDirect = 2,
 };
 
-// Aligned to a cache line: what evaluation reads of a key (its first 64 bytes) is then one
-// line, fetched in one go.
-class alignas(64) KeyframeKey {
+class KeyframeKey {
 public:
     // Every field to its default. A count above 4 is reported and limited to 4.
     explicit KeyframeKey(uint32_t numChannels);
@@ -144,9 +142,7 @@ private:
     uint32_t m_reservedWord;
 };
 
-// Aligned to a cache line, so that what evaluation reads of a track of up to twelve keys
-// (its fields, the inline arrays, the key times and the index) fills five whole lines.
-class alignas(64) Keyframe : public RefCounter {
+class Keyframe : public RefCounter {
 public:
     Keyframe();
 

@@ -309,12 +309,13 @@ void Layer::Update(const UpdateContext& context)
             rootSegment->SetStart(0);
             rootSegment->SetEnd(SaturateToInt32(std::max<int64_t>(1, end - start)));
         }
+        const bool fetchAhead = m_nodes.size() >= Node::kPrefetchMinimumNodes;
         for (uint32_t i = 0; i < m_nodes.size(); ++i) {
             // The node `ahead` places further on is fetched `level` steps deep: each node
             // reaches the update with what it reads in the cache, one memory wait per
             // level shared by many nodes instead of a chain of waits for each.
             constexpr uint32_t kLevels = Node::kUpdatePrefetchLevels;
-            for (uint32_t level = 0; level < kLevels; ++level) {
+            for (uint32_t level = 0; fetchAhead && level < kLevels; ++level) {
                 const size_t ahead = static_cast<size_t>(i) + kLevels - level;
                 if (ahead < m_nodes.size())
                     m_nodes[ahead]->PrefetchUpdate(level);

@@ -337,6 +337,10 @@ public:
     // list, then the levels of PropertyManager::PrefetchEvaluation. A hint: nothing
     // changes. Not const: the engine node is reached through GetEngineNode.
     static constexpr uint32_t kUpdatePrefetchLevels = 1 + PropertyManager::kPrefetchLevels;
+    // Walks over fewer nodes do not fetch ahead: what they read (a few kilobytes a node)
+    // stays in the core's cache from one frame to the next, and fetching would only add
+    // work.
+    static constexpr size_t kPrefetchMinimumNodes = 256;
     void PrefetchUpdate(uint32_t level);
     // For the frame's light walks over every node (reset latch, sound pass, process,
     // out-of-range events, root search), which read a few fields of each: fetches those

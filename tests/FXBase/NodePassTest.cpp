@@ -357,7 +357,7 @@ TEST(LayerPasses, SendEventDeliversAtNodeLocalTime)
 
 // The layer's update fetches the nodes ahead of the one it updates, level by level (node,
 // engine node, groups, sub-groups, properties, tracks, keys), and its light walks fetch a
-// few fields eight nodes ahead. With more nodes than either looks ahead, keyed and unkeyed
+// few fields eight nodes ahead, in layers of many nodes. With such a layer, keyed and unkeyed
 // properties, a sub-group, a string property and nodes with and without engine node,
 // every node must end the frame as its own update leaves it, and the process walks must
 // still reach every node in order; the fetching itself, at any level, changes nothing.
@@ -398,7 +398,8 @@ TEST(LayerPasses, UpdateFetchingAheadLeavesEveryNodeAsItsOwnUpdate)
         ~KeyedEffect() override = default;
     };
 
-    constexpr uint32_t kNodes = 27;
+    // Enough for the walks to fetch ahead.
+    constexpr uint32_t kNodes = Node::kPrefetchMinimumNodes + 11;
     std::vector<std::string> trace;
     Ref<Layer> layer(new Layer());
     std::deque<Ref<KeyedEffect>> nodes;

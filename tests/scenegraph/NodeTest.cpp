@@ -500,13 +500,14 @@ TEST(ScenegraphNodeTest, UnconnectedEnvelopesEndWithTheBitsApplyInputsGives)
 }
 
 // The frame's walks over a root's children fetch the children ahead of the one they work
-// on (their fields, envelopes, tracks and keys). With more children than the walks look
-// ahead, some without tracks, some sharing one, a plain base node among them, every child
-// must end the frame with the values and world matrix it gets evaluated on its own; the
-// fetching itself, at any level, changes nothing.
+// on (their fields, envelopes, tracks and keys) when there are many. With that many, some
+// without tracks, some sharing one, a plain base node among them, every child must end
+// the frame with the values and world matrix it gets evaluated on its own; the fetching
+// itself, at any level, changes nothing.
 TEST(ScenegraphNodeTest, RootWalksFetchingAheadLeaveEveryChildAsItsOwnEvaluation)
 {
-    constexpr uint32_t kChildren = 23;
+    // Enough for the walks to fetch ahead.
+    constexpr uint32_t kChildren = Scenegraph::BaseNode::kPrefetchMinimumChildren + 7;
     auto makeTrack = [](uint32_t seed) {
         Core::Keyframe* track = new Core::Keyframe();
         track->Create(3, false);
