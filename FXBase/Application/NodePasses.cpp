@@ -96,7 +96,7 @@ void Node::PrefetchUpdate(uint32_t level)
 
 void Node::PrefetchWalkAhead(const std::vector<Node*>& nodes, size_t i)
 {
-    constexpr size_t kAhead = 8;
+    constexpr size_t kAhead = 16;
     if (nodes.size() < kPrefetchMinimumNodes || i + kAhead >= nodes.size())
         return;
     const Node* node = nodes[i + kAhead];
