@@ -2,6 +2,7 @@
 
 #include "Core/Renderer/NodeInput.h"
 #include "Core/System/Log.h"
+#include "Core/System/Prefetch.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/RenderContext.h"
 #include "scenegraph/SceneTraversal.h"
@@ -292,9 +293,11 @@ void BaseNode::FindActiveCamera(float time, BaseCameraNode*& best, int32_t viewI
     ConsiderAsActiveCamera(time, best, viewIndex);
     if (!IsActiveAtTime(time) && SkipsChildrenWhenInactive())
         return;
-    for (uint32_t i = 0; i < m_children.GetCount(); ++i)
+    for (uint32_t i = 0; i < m_children.GetCount(); ++i) {
+        PrefetchChildAhead(i);
         if (BaseNode* child = m_children.At(i))
             child->FindActiveCamera(time, best, viewIndex);
+    }
 }
 
 void BaseNode::ConsiderAsActiveCamera(float, BaseCameraNode*&, int32_t) {}
@@ -400,10 +403,12 @@ BaseNode* BaseNode::FindFirstOfType(uint64_t typeId)
 {
     if (IsKindOf(typeId))
         return this;
-    for (uint32_t i = 0; i < m_children.GetCount(); ++i)
+    for (uint32_t i = 0; i < m_children.GetCount(); ++i) {
+        PrefetchChildAhead(i);
         if (BaseNode* child = m_children.At(i))
             if (BaseNode* found = child->FindFirstOfType(typeId))
                 return found;
+    }
     return nullptr;
 }
 
@@ -434,5 +439,54 @@ bool BaseNode::HasPreview() { return false; }
 void BaseNode::ResolveLinks() {}
 
 void BaseNode::OnConnectedToInput(BaseNode*, Core::NodeInput*) {}
+
+void BaseNode::PrefetchFrameFields(uint32_t) {}
+
+void BaseNode::PrefetchChildAhead(uint32_t i, bool records) const
+{
+    constexpr uint32_t kAhead = 20;
+    if (m_children.GetCount() < kPrefetchMinimumChildren || i + kAhead >= m_children.GetCount())
+        return;
+    const BaseNode* child = m_children.At(i + kAhead);
+    if (!child)
+        return;
+    // Only the lines such a walk reads: a whole level 0 would queue more fetches than the
+    // processor keeps in flight.
+    Core::PrefetchLine(child);
+    Core::PrefetchLine(&child->m_enabled);
+    Core::PrefetchLine(&child->m_children);
+    Core::PrefetchLine(&child->m_drawInstanceIndices);
+    if (records) {
+        Core::PrefetchLine(reinterpret_cast<const char*>(&child->m_instances) + 64);
+        Core::PrefetchLine(reinterpret_cast<const char*>(&child->m_instances) + 128);
+    }
+}
+
+void BaseNode::PrefetchFrame(uint32_t level)
+{
+    if (level > 0) {
+        PrefetchFrameFields(level - 1);
+        return;
+    }
+    // The time range and flags (with the virtual table pointer), the world matrices, the
+    // walk fields and child count, the draw indices and the first instance record, the
+    // parent frame and the accumulated rotation and scale.
+    const char* lines[] = {
+        reinterpret_cast<const char*>(this),
+        reinterpret_cast<const char*>(&m_world),
+        reinterpret_cast<const char*>(&m_world) + 63,
+        reinterpret_cast<const char*>(&m_previousWorld) + 63,
+        reinterpret_cast<const char*>(&m_enabled),
+        reinterpret_cast<const char*>(&m_children),
+        reinterpret_cast<const char*>(&m_drawInstanceIndices),
+        reinterpret_cast<const char*>(&m_instances) + 64,
+        reinterpret_cast<const char*>(&m_instances) + 128,
+        reinterpret_cast<const char*>(&m_parentFrame),
+        reinterpret_cast<const char*>(&m_parentFrame) + 63,
+        reinterpret_cast<const char*>(&m_worldScale),
+    };
+    for (const char* line : lines)
+        Core::PrefetchLine(line);
+}
 
 } // namespace Orvane::Scenegraph

@@ -253,6 +253,10 @@ public:
     virtual void ResolveLinks();
     // Told by the layer graph rebuild that this node feeds `input` of `owner`; nothing here.
     virtual void OnConnectedToInput(BaseNode* owner, Core::NodeInput* input);
+    // What PrefetchFrame fetches beyond the base's fields, level by level from 0 (see
+    // there); nothing here. The transform node fetches its matrices and envelopes, then
+    // its tracks, then their keys.
+    virtual void PrefetchFrameFields(uint32_t level);
 
     // ---------------------------------------------------------------------------------
     // Hierarchy
@@ -291,6 +295,17 @@ public:
     // Depth-first search in child order; the path lists the target first and `node`
     // last. Entries beyond the capacity are dropped (the count still grows).
     static bool FindPath(BaseNode* node, const BaseNode* target, BaseNode** path, uint32_t& count, uint32_t capacity);
+
+    // A walk over many children waits on memory more than it computes: it fetches the
+    // children ahead of it one level at a time, each level reading only what the level
+    // before fetched: 0 the base's fields the frame's walks read, then the levels of
+    // PrefetchFrameFields. A hint: nothing changes.
+    static constexpr uint32_t kPrefetchLevels = 4;
+    // Walks over fewer children do not fetch ahead: what they read (a few kilobytes a
+    // child) stays in the core's cache from one frame to the next, and fetching would only
+    // add work.
+    static constexpr uint32_t kPrefetchMinimumChildren = 256;
+    void PrefetchFrame(uint32_t level);
 
     // Active at a time of the view (its time bars, measured from the start time).
     bool IsActiveAtTime(double time) const { return IsActiveAt(time - m_startTime); }
@@ -335,6 +350,10 @@ public:
 private:
     // The buffer shared by FindInput, DisconnectInputs, ConnectInputByName and the reset.
     static Core::NodeInput** InputBuffer();
+    // In a light walk over the children (one reading a few fields of each): fetches the
+    // walk fields of the child some places after child i (and its first instance record
+    // when `records`) while the walk works on i.
+    void PrefetchChildAhead(uint32_t i, bool records = false) const;
 
     // Saved context times of Update and the transform passes.
     struct SavedTimes;

@@ -122,6 +122,7 @@ void BaseNode::PropagateTime(BaseNode* parent, RenderContext* context, BaseRende
     m_drawInstanceIndices.Clear();
     context->m_parentStack.PushBack(this);
     for (uint32_t i = 0; i < m_children.GetCount(); ++i) {
+        PrefetchChildAhead(i);
         BaseNode* child = m_children.At(i);
         if (CheckChild(child))
             child->PropagateTime(this, context, renderManager);
@@ -150,6 +151,7 @@ void BaseNode::BeginFrame(BaseNode* parent, RenderContext* context, BaseRenderMa
     }
     context->m_parentStack.PushBack(this);
     for (uint32_t i = 0; i < m_children.GetCount(); ++i) {
+        PrefetchChildAhead(i, true);
         BaseNode* child = m_children.At(i);
         if (CheckChild(child))
             child->BeginFrame(this, context, renderManager);
@@ -212,7 +214,17 @@ void BaseNode::UpdateChildren(BaseNode*, RenderContext* context, BaseRenderManag
     if (!context)
         return;
     context->m_parentStack.PushBack(this);
+    const bool fetchAhead = m_children.GetCount() >= kPrefetchMinimumChildren;
     for (uint32_t i = 0; i < m_children.GetCount(); ++i) {
+        // The child `ahead` places further on is fetched `level` steps deep, so each
+        // reaches its update with what it reads in the cache: one memory wait per level
+        // shared by many children instead of a chain of waits for each.
+        for (uint32_t level = 0; fetchAhead && level < kPrefetchLevels; ++level) {
+            const uint32_t ahead = i + kPrefetchLevels - level;
+            if (ahead < m_children.GetCount())
+                if (BaseNode* next = m_children.At(ahead))
+                    next->PrefetchFrame(level);
+        }
         BaseNode* child = m_children.At(i);
         if (CheckChild(child))
             child->Update(this, context, renderManager);

@@ -2,6 +2,7 @@
 
 #include "Core/Math/Keyframe.h"
 #include "Core/System/Log.h"
+#include "Core/System/Prefetch.h"
 #include "scenegraph/RenderContext.h"
 
 #include <cmath>
@@ -237,6 +238,48 @@ void Node::EvaluateEnvelopes(RenderContext& context, double time, int32_t extra)
         GetAlignmentEnvelope().Evaluate(static_cast<float>(time));
     if (m_useBakedTrack && m_selectedBakedTrack < m_bakedTracks.GetCount())
         m_bakedTracks.At(m_selectedBakedTrack)->Evaluate(time);
+}
+
+void Node::PrefetchFrameFields(uint32_t level)
+{
+    switch (level) {
+    case 0: {
+        // The switches and links, the evaluated vectors and baked track count, the inputs'
+        // connection counts, the four matrices and each envelope's first line.
+        Core::PrefetchLine(&m_useBakedTrack);
+        Core::PrefetchLine(&m_evaluatedPosition);
+        Core::PrefetchLine(&m_bakedTracks);
+        Core::PrefetchLine(&m_transformModifiersInput);
+        Core::PrefetchLine(&m_localTransformOverrideInput);
+        Core::PrefetchLine(&m_targetNodeInput);
+        Core::PrefetchLine(&m_localMatrix);
+        Core::PrefetchLine(&m_inheritedMatrix);
+        Core::PrefetchLine(&m_pivotInverse);
+        Core::PrefetchLine(&m_pivotMatrix);
+        for (const Envelope& envelope : m_transform)
+            Core::PrefetchLine(&envelope);
+        for (const Envelope& envelope : m_worldPosition)
+            Core::PrefetchLine(&envelope);
+        break;
+    }
+    case 1:
+    case 2: {
+        const Core::Keyframe* fetched = nullptr;
+        for (const Envelope& envelope : m_transform) {
+            const Core::Keyframe* track = envelope.GetKeyframe();
+            if (!track || track == fetched)
+                continue;
+            if (level == 1)
+                track->PrefetchFields();
+            else
+                track->PrefetchKeys();
+            fetched = track;
+        }
+        break;
+    }
+    default:
+        break;
+    }
 }
 
 void Node::ComputeLocalTransform(BaseNode* parent)

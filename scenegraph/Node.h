@@ -85,6 +85,9 @@ public:
     void GetLocalBounds(Core::BoundingBox& out) override;
     void CopyTo(BaseNode* destination) override;
     Core::Matrix4 GetInheritedTransform(BaseNode* parent) override;
+    // 0: the switches, input counts, matrices and envelopes; 1: the envelopes' tracks;
+    // 2: the tracks' keys.
+    void PrefetchFrameFields(uint32_t level) override;
 
     // --- added operations --------------------------------------------------------------
     // The local matrix from the envelopes (or the baked track), with partial inheritance

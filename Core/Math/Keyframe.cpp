@@ -1,6 +1,7 @@
 #include "Core/Math/Keyframe.h"
 
 #include "Core/System/Log.h"
+#include "Core/System/Prefetch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -796,20 +797,33 @@ void Keyframe::SetFromKey(const KeyframeKey* key, uint32_t count, bool addOffset
         m_values[i] = key->m_values[i] + (addOffsets ? m_offsets[i] : 0.0f);
 }
 
+void Keyframe::PrefetchFields() const
+{
+    // The fields up to the index entry of the twelfth key, in 64-byte steps from this
+    // object's start (the index of longer tracks is read, not fetched, by PrefetchKeys).
+    const char* self = reinterpret_cast<const char*>(this);
+    const char* end = reinterpret_cast<const char*>(m_inlineIndex + kPrefetchedIndex);
+    for (const char* line = self; line < end; line += 64)
+        PrefetchLine(line);
+    PrefetchLine(end - 1);
+}
+
 void Keyframe::Prefetch() const
 {
-    // The fields up to the end of the index, in 64-byte steps from this object's start.
-    const char* self = reinterpret_cast<const char*>(this);
-    const char* end = reinterpret_cast<const char*>(m_inlineIndex + kInlineKeys);
-    for (const char* line = self; line < end; line += 64)
-        __builtin_prefetch(line);
+    PrefetchFields();
+    PrefetchKeys();
+}
+
+void Keyframe::PrefetchKeys() const
+{
     const uint32_t count = m_keyIndex.GetCount();
     if (m_lastSegment + 1 < count) {
         KeyframeKey* const* keys = m_keyIndex.GetBuffer();
-        __builtin_prefetch(keys[m_lastSegment]);
-        __builtin_prefetch(reinterpret_cast<const char*>(keys[m_lastSegment]) + 63);
-        __builtin_prefetch(keys[m_lastSegment + 1]);
-        __builtin_prefetch(reinterpret_cast<const char*>(keys[m_lastSegment + 1]) + 63);
+        // A key's first 64 bytes, wherever the allocator placed it.
+        PrefetchLine(keys[m_lastSegment]);
+        PrefetchLine(reinterpret_cast<const char*>(keys[m_lastSegment]) + 63);
+        PrefetchLine(keys[m_lastSegment + 1]);
+        PrefetchLine(reinterpret_cast<const char*>(keys[m_lastSegment + 1]) + 63);
     }
 }
 

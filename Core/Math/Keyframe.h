@@ -192,6 +192,12 @@ public:
     // used. A hint for callers about to evaluate several tracks in a row; it changes
     // nothing.
     void Prefetch() const;
+    // Starts fetching the track's own fields only, reading nothing of it: the step before
+    // Prefetch for a caller that fetches tracks it has not read yet.
+    void PrefetchFields() const;
+    // The rest of Prefetch, for a caller that has fetched the fields a while ago: the two
+    // keys of the segment the last evaluation used.
+    void PrefetchKeys() const;
     // Copies the static values into the output values and answers them.
     const float* GetStaticValues();
     // The output values as they stand.
@@ -270,6 +276,8 @@ private:
     static constexpr uint32_t kInlineChannels = 8;
     // Tracks of up to this many keys keep their index and key times inline.
     static constexpr uint32_t kInlineKeys = 16;
+    // Index entries PrefetchFields fetches with the fields.
+    static constexpr uint32_t kPrefetchedIndex = 12;
 
     // What every evaluation reads comes first, then the inline arrays it works in, so
     // that a track is a few neighbouring cache lines.

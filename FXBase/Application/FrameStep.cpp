@@ -21,7 +21,9 @@ void SendOutOfRange(const std::vector<Node*>& nodes, double time, bool live, boo
 {
     OutOfRangeEvent event;
     event.m_live = live;
-    for (Node* node : nodes) {
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        Node::PrefetchWalkAhead(nodes, i);
+        Node* node = nodes[i];
         if (!InVisibleLayer(node))
             continue;
         if (node->IsInRangeThisFrame() && !(includeResetLatched && node->IsResetLatched()))
@@ -42,8 +44,10 @@ void StepSceneFrame(Scene& scene, double time, double timeStep, const FrameStepO
         nodes = &collected;
     }
 
-    for (Node* node : *nodes)
-        node->LatchResetFlag();
+    for (size_t i = 0; i < nodes->size(); ++i) {
+        Node::PrefetchWalkAhead(*nodes, i);
+        (*nodes)[i]->LatchResetFlag();
+    }
 
     UpdateContext update;
     update.m_time = update.m_globalTime = update.m_secondTime = update.m_secondGlobalTime = time;

@@ -223,8 +223,9 @@ void Layer::CollectActiveNodesAt(double time, std::vector<Node*>& list) const
 
 Node* Layer::GetRootNode() const
 {
-    for (Node* node : m_nodes) {
-        if (Node* root = node->FindRootNode())
+    for (size_t i = 0; i < m_nodes.size(); ++i) {
+        Node::PrefetchWalkAhead(m_nodes, i);
+        if (Node* root = m_nodes[i]->FindRootNode())
             return root;
     }
     return nullptr;
@@ -308,7 +309,17 @@ void Layer::Update(const UpdateContext& context)
             rootSegment->SetStart(0);
             rootSegment->SetEnd(SaturateToInt32(std::max<int64_t>(1, end - start)));
         }
+        const bool fetchAhead = m_nodes.size() >= Node::kPrefetchMinimumNodes;
         for (uint32_t i = 0; i < m_nodes.size(); ++i) {
+            // The node `ahead` places further on is fetched `level` steps deep: each node
+            // reaches the update with what it reads in the cache, one memory wait per
+            // level shared by many nodes instead of a chain of waits for each.
+            constexpr uint32_t kLevels = Node::kUpdatePrefetchLevels;
+            for (uint32_t level = 0; fetchAhead && level < kLevels; ++level) {
+                const size_t ahead = static_cast<size_t>(i) + kLevels - level;
+                if (ahead < m_nodes.size())
+                    m_nodes[ahead]->PrefetchUpdate(level);
+            }
             Node* node = m_nodes[i];
             const Time& time = node->GetTime();
             node->SetInRangeThisFrame(context.m_time >= time.GetStartTime() && context.m_time <= time.GetEndTime());
@@ -323,10 +334,12 @@ void Layer::Process(ProcessContext& context)
     if (!m_visible)
         return;
     for (uint32_t i = 0; i < m_nodes.size(); ++i) {
+        Node::PrefetchWalkAhead(m_nodes, i);
         if (m_nodes[i]->IsActive())
             m_nodes[i]->Process(context);
     }
     for (uint32_t i = 0; i < m_nodes.size(); ++i) {
+        Node::PrefetchWalkAhead(m_nodes, i);
         if (m_nodes[i]->IsActive())
             m_nodes[i]->PostProcess(context);
     }

@@ -104,6 +104,7 @@ public:
     // argument) when either is not a top-level node here or both are the same node.
     bool MoveNode(Node* node, Node* target, bool before);
     uint32_t GetNumNodes() const { return static_cast<uint32_t>(m_nodes.size()); }
+    const std::vector<Node*>& GetNodes() const { return m_nodes; }
     // Null (and a report) beyond the count.
     Node* GetNode(uint32_t index) const;
     // Appends every node of the layer, top-level nodes in order each followed depth first

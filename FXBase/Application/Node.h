@@ -331,10 +331,31 @@ public:
     bool IsProcessedLastFrame() const { return m_processedLastFrame; }
     // processedLastFrame := processedThisFrame, then processedThisFrame := false.
     void LatchResetFlag();
+    // A frame's update of many nodes in a row waits on memory more than it computes: the
+    // walk fetches the nodes ahead of it one level at a time, each level reading only what
+    // the level before fetched: 0 the node, 1 its engine node's time fields and its group
+    // list, then the levels of PropertyManager::PrefetchEvaluation. A hint: nothing
+    // changes. Not const: the engine node is reached through GetEngineNode.
+    static constexpr uint32_t kUpdatePrefetchLevels = 1 + PropertyManager::kPrefetchLevels;
+    // Walks over fewer nodes do not fetch ahead: what they read (a few kilobytes a node)
+    // stays in the core's cache from one frame to the next, and fetching would only add
+    // work.
+    static constexpr size_t kPrefetchMinimumNodes = 256;
+    void PrefetchUpdate(uint32_t level);
+    // For the frame's light walks over every node (reset latch, sound pass, process,
+    // out-of-range events, root search), which read a few fields of each: fetches those
+    // of the node some places after position i of the list while the walk works on i.
+    static void PrefetchWalkAhead(const std::vector<Node*>& nodes, size_t i);
     // Processed in the previous frame but not in this one.
     bool IsResetLatched() const { return !m_processedThisFrame && m_processedLastFrame; }
     // The stamp of the last update's context; -1 before the first update.
     int32_t GetUpdateStamp() const { return m_updateStamp; }
+    // The sound source the node's class is, for the scene's sound pass: an effect of the
+    // play-sound or capture-sound class (set with its class info), else none.
+    static constexpr uint8_t kSoundSourceNone = 0;
+    static constexpr uint8_t kSoundSourcePlay = 1;
+    static constexpr uint8_t kSoundSourceCapture = 2;
+    uint8_t GetSoundSourceKind() const { return m_soundSourceKind; }
 
     // Start of the node's range plus the parent's absolute start (or, for a top-level
     // node, the layer's start); computed in 64 bits and saturated to 32.
@@ -430,6 +451,7 @@ protected:
     // Child nodes first, then each sub-node gets a stop event and is released; then links,
     // inputs and segments.
     ~Node() override;
+    void SetSoundSourceKind(uint8_t kind) { m_soundSourceKind = kind; }
 
 private:
     // Whether the node is this node or one of its ancestors.
@@ -446,14 +468,10 @@ private:
     // GUID and its second text.
     void RetargetLinks(const std::vector<Node*>& from, const std::vector<Node*>& to, bool dropUnmatched);
 
-    std::string m_guid;
-    std::string m_name = "Unnamed";
+    // What the frame's walks over every node read comes right after the property groups
+    // (which end the first 64 bytes): the sub-node list and the frame's flags in the next
+    // 64 bytes, then the time range the update reads.
     std::vector<Node*> m_subNodes;
-    bool m_expanded = false;
-    bool m_thumbExpanded = false;
-    bool m_barMinimised = false;
-    Time m_time;
-    // What the frame's walks over every node read sits beside the time range.
     Layer* m_layer = nullptr;
     Node* m_parent = nullptr;
     bool m_visible = true;
@@ -462,7 +480,14 @@ private:
     bool m_inRangeThisFrame = true;
     uint32_t m_colour = 0x808080;
     int32_t m_updateStamp = -1;
+    uint8_t m_soundSourceKind = kSoundSourceNone;
     Scenegraph::BaseNode* m_transformEngineNode = nullptr;
+    Time m_time;
+    std::string m_guid;
+    std::string m_name = "Unnamed";
+    bool m_expanded = false;
+    bool m_thumbExpanded = false;
+    bool m_barMinimised = false;
     std::string m_exdesc;
     std::vector<ChildLink> m_childLinks;
     std::vector<InputLink> m_inputLinks;

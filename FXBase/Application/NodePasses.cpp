@@ -2,6 +2,7 @@
 // group.
 
 #include "Core/Renderer/Envelope.h"
+#include "Core/System/Prefetch.h"
 #include "FXBase/Application/Document.h"
 #include "FXBase/Application/DisplayGroup.h"
 #include "FXBase/Application/Event.h"
@@ -71,6 +72,40 @@ void Node::Update(const UpdateContext& context)
             subNode->SetInRange(false);
         }
     }
+}
+
+void Node::PrefetchUpdate(uint32_t level)
+{
+    if (level == 0) {
+        // The first bytes up to the end of the time range (the walk fields lie between).
+        const char* first = reinterpret_cast<const char*>(this);
+        const char* last = reinterpret_cast<const char*>(&m_time + 1) - 1;
+        for (const char* line = first; line < last; line += 64)
+            Core::PrefetchLine(line);
+        Core::PrefetchLine(last);
+        return;
+    }
+    if (level == 1)
+        if (const Core::BaseNode* engineNode = GetEngineNode()) {
+            // Its time range, flags, colour and time bar count.
+            Core::PrefetchLine(engineNode);
+            Core::PrefetchLine(reinterpret_cast<const char*>(engineNode) + 63);
+        }
+    PrefetchEvaluation(level - 1);
+}
+
+void Node::PrefetchWalkAhead(const std::vector<Node*>& nodes, size_t i)
+{
+    constexpr size_t kAhead = 16;
+    if (nodes.size() < kPrefetchMinimumNodes || i + kAhead >= nodes.size())
+        return;
+    const Node* node = nodes[i + kAhead];
+    if (!node)
+        return;
+    // The virtual table pointer, the sub-node list and the frame's flags beside it.
+    Core::PrefetchLine(node);
+    Core::PrefetchLine(&node->m_subNodes);
+    Core::PrefetchLine(reinterpret_cast<const char*>(&node->m_transformEngineNode + 1) - 1);
 }
 
 void Node::SetInRange(bool inRange)

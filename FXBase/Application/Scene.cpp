@@ -19,8 +19,6 @@ namespace Orvane::FXBase {
 namespace {
 
 constexpr const char* kModule = "Application\\Scene";
-constexpr const char* kPlaySoundClassId = "8B4DFFEE-2744-4b60-B682-2B03CD3CCE4E";
-constexpr const char* kCaptureSoundClassId = "E20618B8-9978-4a0b-8FA7-5CB4194EE463";
 
 // Main thread only, like the rest of the document model.
 int32_t g_nextSceneId = 1;
@@ -33,15 +31,6 @@ bool LayerHolds(const Layer* layer, double time)
     const double start = range.GetStartTime();
     const double local = time - start;
     return local >= 0.0 && local < static_cast<double>(range.GetEndTime()) - start && range.ContainsTime(time);
-}
-
-// The class id of a node that owns its data; empty for instances and other nodes.
-const std::string* ClassIdOf(Node* node)
-{
-    if (node->GetNodeKind() != Node::kNodeKindEffect)
-        return nullptr;
-    const auto* effect = dynamic_cast<const Effect*>(node);
-    return effect ? &effect->GetClassId() : nullptr;
 }
 
 } // namespace
@@ -304,19 +293,22 @@ void Scene::SoundPass(UpdateContext& context, bool solo)
         context.m_time = time - start;
         context.m_secondTime = secondTime - start;
         for (uint32_t i = 0; i < layer->GetNumNodes(); ++i) {
+            Node::PrefetchWalkAhead(layer->GetNodes(), i);
             Node* node = layer->GetNode(i);
             if (!node || !node->IsActive())
                 continue;
-            const std::string* classId = ClassIdOf(node);
-            if (!classId)
+            // Only effects of the two sound classes (the kind their class info gave
+            // them) are sources.
+            if (node->GetNodeKind() != Node::kNodeKindEffect)
                 continue;
-            if (*classId == kPlaySoundClassId) {
+            const uint8_t source = node->GetSoundSourceKind();
+            if (source == Node::kSoundSourcePlay) {
                 node->Update(context);
                 const auto* player = dynamic_cast<const PlayAudio*>(node);
                 const SoundObject* sound = player ? player->GetSoundObject() : nullptr;
                 if (AudioStream* stream = sound ? sound->GetOutputStream() : nullptr)
                     m_soundSources.emplace_back(stream, node);
-            } else if (*classId == kCaptureSoundClassId) {
+            } else if (source == Node::kSoundSourceCapture) {
                 node->Update(context);
                 const BaseSoundDevice* device = BaseSoundDevice::GetInstance();
                 if (AudioStream* stream = device ? device->GetCaptureStream() : nullptr)

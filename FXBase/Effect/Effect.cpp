@@ -4,10 +4,25 @@
 #include "FXBase/Application/Instance.h"
 #include "FXBase/Application/Layer.h"
 #include "FXBase/Effect/BaseRootNode.h"
+#include "FXBase/Sound/CaptureSound.h"
+#include "FXBase/Sound/PlayAudio.h"
 
 namespace Orvane::FXBase {
 
 Effect::Effect() = default;
+
+void Effect::SetClassInfo(const EffectClassInfo& info)
+{
+    m_classInfo = info;
+    // The sound pass picks its sources by class id (letter case counts) every frame: the
+    // answer is kept with the node, which it reads anyway.
+    if (m_classInfo.m_classId == PlayAudio::kClassId)
+        SetSoundSourceKind(kSoundSourcePlay);
+    else if (m_classInfo.m_classId == CaptureSound::kClassId)
+        SetSoundSourceKind(kSoundSourceCapture);
+    else
+        SetSoundSourceKind(kSoundSourceNone);
+}
 
 Effect::~Effect() = default;
 

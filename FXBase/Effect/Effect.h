@@ -108,8 +108,9 @@ public:
     static bool Load(Effect* node, LoadContext* context);
 
     // --- class info ------------------------------------------------------------------------
-    // Copies the row; factories call it once, right after construction.
-    void SetClassInfo(const EffectClassInfo& info) { m_classInfo = info; }
+    // Copies the row; factories call it once, right after construction. The node's sound
+    // source kind follows the class id.
+    void SetClassInfo(const EffectClassInfo& info);
     const EffectClassInfo& GetClassInfo() const { return m_classInfo; }
     const std::string& GetClassId() const { return m_classInfo.m_classId; }
 

@@ -2,6 +2,7 @@
 
 #include "Core/Math/Keyframe.h"
 #include "Core/System/Log.h"
+#include "Core/System/Prefetch.h"
 #include "FXBase/Application/Node.h"
 #include "FXBase/Property/PropertyDivider.h"
 #include "FXBase/Property/PropertyNumber.h"
@@ -253,6 +254,65 @@ void PropertyGroup::EvaluateProperties(float time)
         property->Evaluate(time, true);
     for (PropertyGroup* group : m_groups)
         group->EvaluateProperties(time);
+}
+
+namespace {
+
+template <typename T>
+void PrefetchList(const std::vector<T*>& list)
+{
+    const char* begin = reinterpret_cast<const char*>(list.data());
+    const char* end = reinterpret_cast<const char*>(list.data() + list.size());
+    for (const char* line = begin; line < end; line += 64)
+        Core::PrefetchLine(line);
+}
+
+} // namespace
+
+void PropertyGroup::PrefetchEvaluation(uint32_t level) const
+{
+    if (level >= 2)
+        for (const PropertyGroup* group : m_groups)
+            group->PrefetchEvaluation(level - 2);
+    switch (level) {
+    case 0:
+        // The two lists, side by side.
+        Core::PrefetchLine(&m_groups);
+        Core::PrefetchLine(reinterpret_cast<const char*>(&m_properties + 1) - 1);
+        break;
+    case 1:
+        PrefetchList(m_properties);
+        PrefetchList(m_groups);
+        break;
+    case 2:
+        // Evaluation reads a property's first line (its track and modifiers) and, for a
+        // number, the fields after the common part.
+        for (const Property* property : m_properties) {
+            const char* fields = reinterpret_cast<const char*>(property);
+            Core::PrefetchLine(fields);
+            Core::PrefetchLine(fields + sizeof(Property));
+            Core::PrefetchLine(fields + sizeof(PropertyNumber) - 1);
+        }
+        break;
+    case 3:
+        for (const Property* property : m_properties) {
+            if (const Core::Keyframe* track = property->GetKeyframe())
+                track->PrefetchFields();
+            if (property->GetPropertyType() == kPropertyNumber) {
+                const auto* number = static_cast<const PropertyNumber*>(property);
+                Core::PrefetchLine(number->GetValues());
+                Core::PrefetchLine(number->PropertyNumber::GetBoundMember());
+            }
+        }
+        break;
+    case 4:
+        for (const Property* property : m_properties)
+            if (const Core::Keyframe* track = property->GetKeyframe())
+                track->PrefetchKeys();
+        break;
+    default:
+        break;
+    }
 }
 
 void PropertyGroup::ClearStaticValues()

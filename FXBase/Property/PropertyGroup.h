@@ -98,6 +98,13 @@ public:
     // Each property in order at the time (document frames) with modifiers, then each
     // sub-group, recursively.
     void EvaluateProperties(float time);
+    // A walk evaluating many groups in a row waits on memory more than it computes, so it
+    // can fetch the groups ahead of it one level at a time, each level reading only what
+    // the level before fetched: 0 the group, 1 its property and sub-group lists, 2 the
+    // properties, 3 their tracks, value arrays and bound members, 4 the tracks' keys.
+    // Sub-groups follow two levels behind. A hint: nothing changes.
+    static constexpr uint32_t kPrefetchLevels = 5;
+    void PrefetchEvaluation(uint32_t level) const;
     // Lets every keyframe track of the subtree be sampled from its keys again.
     void ClearStaticValues();
     void CollectProperties(std::vector<Property*>& list) const;

@@ -1,6 +1,7 @@
 #include "FXBase/Property/PropertyManager.h"
 
 #include "Core/System/Log.h"
+#include "Core/System/Prefetch.h"
 #include "Core/System/StringUtils.h"
 #include "FXBase/Application/Node.h"
 #include "FXBase/Property/PropertyDivider.h"
@@ -296,6 +297,22 @@ void PropertyManager::EvaluateProperties(float time)
 {
     for (PropertyGroup* group : m_groups)
         group->EvaluateProperties(time);
+}
+
+static_assert(PropertyManager::kPrefetchLevels == 1 + PropertyGroup::kPrefetchLevels + 2,
+              "the group list, the groups' levels and two more for their sub-groups");
+
+void PropertyManager::PrefetchEvaluation(uint32_t level) const
+{
+    if (level == 0) {
+        const char* list = reinterpret_cast<const char*>(m_groups.data());
+        const char* end = reinterpret_cast<const char*>(m_groups.data() + m_groups.size());
+        for (const char* line = list; line < end; line += 64)
+            Core::PrefetchLine(line);
+        return;
+    }
+    for (const PropertyGroup* group : m_groups)
+        group->PrefetchEvaluation(level - 1);
 }
 
 void PropertyManager::CollectProperties(std::vector<Property*>& list) const

@@ -133,6 +133,11 @@ public:
     // Evaluates every property, group by group in list order (a group's own properties
     // before its sub-groups'), at a time in document frames, modifiers applied.
     void EvaluateProperties(float time);
+    // Fetches ahead what EvaluateProperties reads, one level at a time: 0 the group list,
+    // then the groups' levels (PropertyGroup::PrefetchEvaluation) one behind, so that a
+    // sub-group's keys are reached at the last level. A hint: nothing changes.
+    static constexpr uint32_t kPrefetchLevels = 8;
+    void PrefetchEvaluation(uint32_t level) const;
     // Appends every property in evaluation order.
     void CollectProperties(std::vector<Property*>& list) const;
     // Sets the range of the named number property; anything else is left alone.

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -351,4 +353,85 @@ TEST(LayerPasses, SendEventDeliversAtNodeLocalTime)
     layer->SendEvent(&outOfRange);
     EXPECT_EQ(a->m_received.size(), 3u);
     EXPECT_EQ(a->m_received.back().m_type, kEventOutOfRange);
+}
+
+// The layer's update fetches the nodes ahead of the one it updates, level by level (node,
+// engine node, groups, sub-groups, properties, tracks, keys), and its light walks fetch a
+// few fields eight nodes ahead, in layers of many nodes. With such a layer, keyed and unkeyed
+// properties, a sub-group, a string property and nodes with and without engine node,
+// every node must end the frame as its own update leaves it, and the process walks must
+// still reach every node in order; the fetching itself, at any level, changes nothing.
+TEST(LayerPasses, UpdateFetchingAheadLeavesEveryNodeAsItsOwnUpdate)
+{
+    class KeyedEffect : public TraceEffect {
+    public:
+        KeyedEffect(const std::string& name, std::vector<std::string>* trace, uint32_t seed)
+            : TraceEffect(name, trace, seed % 2 == 0)
+        {
+            Property* keyed[] = {AddPropertyFloat("Transform", "Position", "0,0,0", &m_values[0]),
+                                 AddPropertyFloat("Transform", "Detail", "Spin", "0", &m_values[3])};
+            AddPropertyString("Transform", "Label", "text", &m_label);
+            AddPropertyFloat("Other", "Level", "0.5", &m_values[4]);
+            if (seed % 4 == 3)
+                return; // nothing keyed
+            for (Property* property : keyed) {
+                if (!property || !property->CreateKeyframeTrack()) {
+                    ADD_FAILURE() << "cannot key a property of " << name;
+                    continue;
+                }
+                Core::Keyframe* track = property->GetKeyframe();
+                for (int32_t k = 0; k < 5; ++k) {
+                    Core::KeyframeKey* key = track->NewKey();
+                    key->SetFrame(k * 10, 100.0);
+                    for (uint32_t c = 0; c < 3; ++c)
+                        key->m_values[c] = static_cast<float>((seed * 5 + k * 3 + c) % 13) * 0.5f;
+                    key->m_interp = (seed + k) % 3 ? Core::kInterpLinear : Core::kInterpBezier2D;
+                    track->AddKey(key, false);
+                }
+                track->SortKeys();
+            }
+        }
+        float m_values[5] = {};
+        std::string m_label;
+
+    protected:
+        ~KeyedEffect() override = default;
+    };
+
+    // Enough for the walks to fetch ahead.
+    constexpr uint32_t kNodes = Node::kPrefetchMinimumNodes + 11;
+    std::vector<std::string> trace;
+    Ref<Layer> layer(new Layer());
+    std::deque<Ref<KeyedEffect>> nodes;
+    std::deque<Ref<KeyedEffect>> twins;
+    for (uint32_t i = 0; i < kNodes; ++i) {
+        nodes.emplace_back(new KeyedEffect("n" + std::to_string(i), &trace, i));
+        twins.emplace_back(new KeyedEffect("t" + std::to_string(i), nullptr, i));
+        AddSegment(nodes.back().get(), 0, 100);
+        AddSegment(twins.back().get(), 0, 100);
+        layer->AddNode(nodes.back().get());
+    }
+    for (double time : {0.0, 3.0, 17.5, 40.0, 12.0, 80.0}) {
+        layer->Update(At(time));
+        for (uint32_t i = 0; i < kNodes; ++i) {
+            twins[i]->Update(At(time));
+            for (uint32_t level = 0; level <= Node::kUpdatePrefetchLevels + 1; ++level)
+                nodes[i]->PrefetchUpdate(level);
+            EXPECT_EQ(std::memcmp(nodes[i]->m_values, twins[i]->m_values, sizeof(nodes[i]->m_values)), 0)
+                << "node " << i << " at " << time;
+            EXPECT_EQ(nodes[i]->m_label, "text");
+            if (Scenegraph::BaseNode* engineNode = nodes[i]->GetEngineNode()) {
+                EXPECT_EQ(engineNode->GetEndTime(), 1.0);
+            }
+        }
+    }
+    EXPECT_NE(nodes[1]->m_values[0], 0.0f); // keyed values arrived
+
+    ProcessContext context;
+    layer->Process(context);
+    std::vector<std::string> expected;
+    for (const char* pass : {"P:", "Q:"})
+        for (uint32_t i = 0; i < kNodes; ++i)
+            expected.push_back(pass + nodes[i]->GetName());
+    EXPECT_EQ(trace, expected);
 }

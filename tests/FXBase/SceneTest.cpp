@@ -410,5 +410,32 @@ TEST(SceneSound, PlaySoundEntriesPrecedeTheCaptureEntry)
     EXPECT_EQ(scene->GetSoundSources().size(), 2u);
 }
 
+// The pass goes by the class id the node's class info holds (letter case counts), not by
+// its C++ type, and follows a class info set again.
+TEST(SceneSound, SourcesFollowTheClassIdOfTheClassInfo)
+{
+    TestStream stream;
+    TestSound sound(&stream);
+    Ref<Scene> scene(new Scene());
+    Layer* layer = AddLayer(scene.get(), "layer");
+    TestPlayAudio* renamed = Add(layer, new TestPlayAudio(&sound));
+    TestPlayAudio* lowerCase = Add(layer, new TestPlayAudio(&sound));
+    lowerCase->SetClassInfo({"8b4dffee-2744-4b60-b682-2b03cd3cce4e", "Play Sound", "Sound", "", 0, -1});
+    TestPlayAudio* listed = Add(layer, new TestPlayAudio(&sound));
+
+    StepSceneFrame(*scene.get(), 10, 0.04);
+    ASSERT_EQ(scene->GetSoundSources().size(), 2u);
+    EXPECT_EQ(scene->GetSoundSources()[0], Scene::SoundSource(&stream, renamed));
+    EXPECT_EQ(scene->GetSoundSources()[1], Scene::SoundSource(&stream, listed));
+    EXPECT_EQ(lowerCase->m_updates, 1); // the layer update only
+
+    renamed->SetClassInfo({"another", "Other", "Sound", "", 0, -1});
+    lowerCase->SetClassInfo({PlayAudio::kClassId, "Play Sound", "Sound", "", 0, -1});
+    StepSceneFrame(*scene.get(), 10, 0.04);
+    ASSERT_EQ(scene->GetSoundSources().size(), 2u);
+    EXPECT_EQ(scene->GetSoundSources()[0], Scene::SoundSource(&stream, lowerCase));
+    EXPECT_EQ(scene->GetSoundSources()[1], Scene::SoundSource(&stream, listed));
+}
+
 } // namespace
 } // namespace Orvane::FXBase

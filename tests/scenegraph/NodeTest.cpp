@@ -2,6 +2,7 @@
 
 #include "Core/Math/Keyframe.h"
 #include "scenegraph/BaseModifierNode.h"
+#include "scenegraph/BaseRenderManager.h"
 #include "scenegraph/RenderContext.h"
 
 #include "LogCapture.h"
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <vector>
 
 using namespace Orvane;
 using Core::Matrix4;
@@ -495,4 +497,91 @@ TEST(ScenegraphNodeTest, UnconnectedEnvelopesEndWithTheBitsApplyInputsGives)
             }
         }
     }
+}
+
+// The frame's walks over a root's children fetch the children ahead of the one they work
+// on (their fields, envelopes, tracks and keys) when there are many. With that many, some
+// without tracks, some sharing one, a plain base node among them, every child must end
+// the frame with the values and world matrix it gets evaluated on its own; the fetching
+// itself, at any level, changes nothing.
+TEST(ScenegraphNodeTest, RootWalksFetchingAheadLeaveEveryChildAsItsOwnEvaluation)
+{
+    // Enough for the walks to fetch ahead.
+    constexpr uint32_t kChildren = Scenegraph::BaseNode::kPrefetchMinimumChildren + 7;
+    auto makeTrack = [](uint32_t seed) {
+        Core::Keyframe* track = new Core::Keyframe();
+        track->Create(3, false);
+        for (int32_t k = 0; k < 4; ++k) {
+            Core::KeyframeKey* key = track->NewKey();
+            key->SetFrame(k * 50, 100.0);
+            for (uint32_t c = 0; c < 3; ++c)
+                key->m_values[c] = static_cast<float>((seed * 7 + k * 3 + c) % 11) - 5.0f;
+            key->m_interp = (seed + k) % 2 ? Core::kInterpBezier2D : Core::kInterpLinear;
+            track->AddKey(key, false);
+        }
+        track->SortKeys();
+        return track;
+    };
+    auto bind = [](Node& node, Core::Keyframe* track, uint32_t first) {
+        for (uint32_t c = 0; c < 3; ++c)
+            node.GetTransformEnvelope(first + c)->SetKeyframe(track, 0.0f, static_cast<int32_t>(c));
+    };
+
+    Node root;
+    root.SetStartTime(0.0);
+    root.SetEndTime(100.0);
+    Core::Keyframe* shared = makeTrack(99);
+    std::vector<std::unique_ptr<Node>> children;
+    std::vector<std::unique_ptr<Node>> twins;
+    Scenegraph::BaseNode plain;
+    plain.SetEndTime(100.0);
+    for (uint32_t i = 0; i < kChildren; ++i) {
+        children.push_back(std::make_unique<Node>());
+        twins.push_back(std::make_unique<Node>());
+        for (Node* node : {children.back().get(), twins.back().get()}) {
+            node->SetStartTime(0.0);
+            node->SetEndTime(100.0);
+            if (i % 5 == 4)
+                continue; // no tracks
+            Core::Keyframe* position = i % 3 == 0 ? shared : makeTrack(i);
+            Core::Keyframe* rotation = makeTrack(i + 40);
+            bind(*node, position, Node::kPositionX);
+            bind(*node, rotation, Node::kRotationHeading);
+            if (position != shared)
+                position->Release();
+            rotation->Release();
+        }
+        root.AddChild(children.back().get());
+        if (i == 10)
+            root.AddChild(&plain);
+    }
+    shared->Release();
+    root.ResetInstances();
+    root.ResetTransforms(nullptr);
+
+    Scenegraph::BaseRenderManager* manager = new Scenegraph::BaseRenderManager();
+    for (double time : {0.0, 0.37, 0.52, 1.2, 0.1, 5.0}) {
+        RenderContext context;
+        context.m_time = context.m_secondTime = context.m_globalTime = time;
+        root.PropagateTime(nullptr, &context, manager);
+        root.BeginFrame(nullptr, &context, manager);
+        root.Update(nullptr, &context, manager);
+        for (uint32_t i = 0; i < kChildren; ++i) {
+            Node& child = *children[i];
+            Node& twin = *twins[i];
+            RenderContext alone;
+            twin.EvaluateEnvelopes(alone, time, 0);
+            twin.ComputeTransform(alone, &root);
+            for (uint32_t level = 0; level <= Scenegraph::BaseNode::kPrefetchLevels + 1; ++level)
+                child.PrefetchFrame(level);
+            for (uint32_t c = 0; c < Node::kNumTransformChannels; ++c) {
+                const float got = child.GetTransformEnvelope(c)->GetValue();
+                const float want = twin.GetTransformEnvelope(c)->GetValue();
+                EXPECT_EQ(std::memcmp(&got, &want, sizeof(float)), 0) << "child " << i << " channel " << c << " at " << time;
+            }
+            EXPECT_EQ(std::memcmp(&child.m_world, &twin.m_world, sizeof(Matrix4)), 0) << "child " << i << " at " << time;
+        }
+        EXPECT_EQ(plain.m_updated, 1u);
+    }
+    manager->Release();
 }
