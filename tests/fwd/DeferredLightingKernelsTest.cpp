@@ -248,7 +248,10 @@ protected:
 
     // Culls with technique `cull` of the tile effect into a job buffer, then dispatches
     // `light` of `lighting` once per job; returns the jobs written.
-    std::vector<Fwd::LightTileJob> CullAndLight(const char* cull, Fwd::BaseShader& lighting, const char* light)
+    // With a fold width the lighting runs as fold x 9 groups (more than the 64 tiles) with
+    // "DISPATCHFOLDWIDTH" set, as a folded indirect dispatch would.
+    std::vector<Fwd::LightTileJob> CullAndLight(const char* cull, Fwd::BaseShader& lighting, const char* light,
+                                                uint32_t fold = 0)
     {
         m_lighting.clear();
         Fwd::BaseShader* tile = m_renderer->m_tileCullingShader.Use();
@@ -269,7 +272,13 @@ protected:
         if (D3D11::ShaderParam* p = lighting.GetParameterBySemantic("LIGHTTILEJOBCOUNTBUFFER"))
             p->SetRawBuffer(count);
         EXPECT_TRUE(lighting.SelectTechnique(lighting.GetTechniqueByName(light))) << light;
-        lighting.DispatchComputeIndirect(m_context, *m_renderer->m_dispatchArgs);
+        if (fold) {
+            lighting.SetBySemantic("DISPATCHFOLDWIDTH", fold);
+            lighting.DispatchCompute(m_context, fold, 9, 1);
+            lighting.SetBySemantic("DISPATCHFOLDWIDTH", static_cast<uint32_t>(Fwd::kDispatchFoldLimit));
+        } else {
+            lighting.DispatchComputeIndirect(m_context, *m_renderer->m_dispatchArgs);
+        }
         lighting.SetBySemantic("LIGHTTILEJOBBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
         tile->SetBySemantic("RWLIGHTTILEJOBBUFFER", static_cast<Gpu::UnorderedAccessView*>(nullptr));
 
@@ -304,15 +313,18 @@ protected:
     }
 
     // Lights every tile with one unshadowed light through the batch kernels.
-    void LightWithBatch(const std::vector<Fwd::DeferredLight>& lights, uint32_t mask)
+    std::vector<Fwd::LightTileJob> LightWithBatch(const std::vector<Fwd::DeferredLight>& lights, uint32_t mask,
+                                                  uint32_t fold = 0)
     {
         Fwd::BaseShader* tile = Bind(m_renderer->m_tileCullingShader);
         Fwd::BaseShader* lighting = Bind(m_renderer->m_deferredLightingShader);
-        ASSERT_TRUE(tile && lighting);
+        EXPECT_TRUE(tile && lighting);
+        if (!tile || !lighting)
+            return {};
         BindLightBuffer(*tile, lights);
         BindLightBuffer(*lighting, lights);
         tile->SetBySemantic("AFFECTINGTILEDLIGHTMASK", mask);
-        CullAndLight("EvaluateVisibleLightsPerTile", *lighting, "GenerateLighting");
+        return CullAndLight("EvaluateVisibleLightsPerTile", *lighting, "GenerateLighting", fold);
     }
 
     Fwd::RenderManager* m_manager = nullptr;
@@ -456,6 +468,58 @@ TEST_F(LightingKernelsGpuTest, PointSpotAndDirectionalLightsMatchTheModel)
     ExpectLight(Lighting(20, 50), {0.0f, 0.0f, 0.0f});
 }
 
+
+// Light tile jobs: word 0 the tile's list index, 1 the mask of the lights reaching it, 2 its
+// first pixel x | y << 16, 3 zero; tiles no light reaches get none. Lighting from a folded
+// dispatch with more groups than jobs gives the same pixels.
+TEST_F(LightingKernelsGpuTest, TileJobsNameTheListedTileItsLightsAndItsPixel)
+{
+    PrepareFloor(FloorMaterial{});
+    std::vector<Fwd::DeferredTileInfo> tiles(64);
+    const std::vector<uint8_t> bytes = ReadBuffer(*m_layer->m_tileInfoBuffer);
+    ASSERT_GE(bytes.size(), tiles.size() * sizeof(Fwd::DeferredTileInfo));
+    std::memcpy(tiles.data(), bytes.data(), tiles.size() * sizeof(Fwd::DeferredTileInfo));
+
+    // Light 0 reaches only the tiles near (-3, 0, 3) (top left); light 1 every tile; light 2
+    // is left out by the mask.
+    Fwd::DeferredLight near = MakeLight(Fwd::kLightTypePoint, {1.0f, 1.0f, 1.0f});
+    SetPosition(near, {-3.0f, 0.5f, 3.0f});
+    near.m_attenuationOuter = 1.5f;
+    near.m_falloffPower = 1.0f;
+    Fwd::DeferredLight everywhere = MakeLight(Fwd::kLightTypeDirectional, {0.5f, 0.5f, 0.5f});
+    SetDirection(everywhere, {0.0f, -1.0f, 0.0f});
+    ClearLighting();
+    const std::vector<Fwd::LightTileJob> jobs = LightWithBatch({near, everywhere, everywhere}, 0x3);
+    ASSERT_EQ(jobs.size(), 64u);
+    uint32_t withNear = 0;
+    for (const Fwd::LightTileJob& job : jobs) {
+        ASSERT_LT(job.m_tileIndex, 64u);
+        const Fwd::DeferredTileInfo& t = tiles[job.m_tileIndex];
+        EXPECT_EQ(job.m_pixelPosition, t.m_tilePixelPosition[0] | (t.m_tilePixelPosition[1] << 16));
+        EXPECT_EQ(job.m_pad, 0u);
+        EXPECT_TRUE(job.m_lightMask == 0x2 || job.m_lightMask == 0x3) << job.m_lightMask;
+        if (job.m_lightMask & 1u) {
+            ++withNear;
+            EXPECT_LT(t.m_tilePixelPosition[0], 32u);
+            EXPECT_LT(t.m_tilePixelPosition[1], 32u);
+        }
+    }
+    EXPECT_GT(withNear, 0u);
+    EXPECT_LT(withNear, 16u);
+
+    // Only the near light, which misses most tiles: jobs for the tiles it reaches only.
+    ClearLighting();
+    EXPECT_EQ(LightWithBatch({near}, 0x1).size(), withNear);
+
+    const Vec corner = Lighting(1, 1);
+    const Vec far = Lighting(60, 60);
+    EXPECT_GT(corner.x, 0.01f);
+    ExpectLight(far, {0.0f, 0.0f, 0.0f});
+    ClearLighting();
+    EXPECT_EQ(LightWithBatch({near}, 0x1, 8).size(), withNear);
+    ExpectLight(Lighting(1, 1), corner, 1e-3f);
+    ExpectLight(Lighting(60, 60), {0.0f, 0.0f, 0.0f});
+}
 
 // The unshadowed directional lights of DirectionalLightBuffer, one group per listed tile;
 // with the fold width lowered to 8 the same tiles come from an 8 x 8 dispatch.
