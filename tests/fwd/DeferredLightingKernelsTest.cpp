@@ -849,6 +849,20 @@ TEST_F(LightingKernelsGpuTest, ShadowedKernelsScaleEachLightByItsByteOfTheTileSh
     }
     EXPECT_GT(Lighting(40, 20).x, 0.1f);
     ExpectLight(Lighting(30, 50), {0.0f, 0.0f, 0.0f});
+
+    // With a light profile of 0.25 at every angle the spot gives a quarter.
+    const Vec full = Lighting(40, 20);
+    const std::vector<float> profile(1024, 0.25f);
+    auto* ies = new D3D11::Texture();
+    ASSERT_TRUE(ies->Create(1024, 1, 1, Gpu::FORMAT_R32_FLOAT, false, profile.data(), 1024 * 4, 0, false, 0));
+    m_owned.push_back(ies);
+    lighting->GetParameterBySemantic("IESLOOKUPTEXTURE")->SetTexture(ies);
+    spot.m_flags |= Fwd::kLightFlagIESProfile;
+    for (Fwd::BaseShader* shader : {tile, lighting})
+        shader->GetParameterBySemantic("CURRENTDEFERREDLIGHT")->SetRawValue(&spot, sizeof(spot));
+    ClearLighting();
+    CullAndLight("EvaluateVisibleTilesForShadowSpotLight", *lighting, "EvaluateSpotLightPBLTiles");
+    ExpectLight(Lighting(40, 20), full * 0.25f);
 }
 
 } // namespace DeferredLightingKernelsTests
