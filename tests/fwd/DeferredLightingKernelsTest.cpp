@@ -521,6 +521,50 @@ TEST_F(LightingKernelsGpuTest, TileJobsNameTheListedTileItsLightsAndItsPixel)
     ExpectLight(Lighting(60, 60), {0.0f, 0.0f, 0.0f});
 }
 
+// The spot-shadow culls drop tiles that lie behind the farthest depth of every min/max
+// texel they cover (R32G32, one texel per 16 x 16 shadow-map texels): the left half of the
+// map holds occluders at depth 0.3 over the floor at 0.5.
+TEST_F(LightingKernelsGpuTest, SpotShadowCullsDropTilesInFullShadow)
+{
+    PrepareFloor(FloorMaterial{});
+    Fwd::DeferredLight spot = MakeLight(Fwd::kLightTypeSpot, {1.0f, 1.0f, 1.0f});
+    SetPosition(spot, {0.0f, 4.0f, 0.0f});
+    SetDirection(spot, {0.0f, -1.0f, 0.0f});
+    spot.m_attenuationOuter = 20.0f;
+    spot.m_attenuationInner = 10.0f;
+    spot.m_coneAngleCosInner = std::cos(70.0f * 3.14159265f / 180.0f);
+    spot.m_coneAngleCosOuter = std::cos(80.0f * 3.14159265f / 180.0f);
+    // Light view-projection: x / 4 and z / 4 across the map, depth 0.5 - y / 8.
+    const float rows[4][4] = {{0.25f, 0, 0, 0}, {0, 0, -0.125f, 0}, {0, 0.25f, 0, 0}, {0, 0, 0.5f, 1}};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            spot.m_viewProjectionTransform[c * 4 + r] = rows[r][c];
+    std::vector<float> minMax(4 * 4 * 2);
+    for (uint32_t y = 0; y < 4; ++y)
+        for (uint32_t x = 0; x < 4; ++x) {
+            minMax[(y * 4 + x) * 2] = x < 2 ? 0.2f : 0.4f;
+            minMax[(y * 4 + x) * 2 + 1] = x < 2 ? 0.3f : 1.0f;
+        }
+    auto* map = new D3D11::Texture();
+    ASSERT_TRUE(map->Create(4, 4, 1, Gpu::FORMAT_R32G32_FLOAT, false, minMax.data(), 4 * 8, 0, false, 0));
+    m_owned.push_back(map);
+
+    Fwd::BaseShader* tile = Bind(m_renderer->m_tileCullingShader);
+    Fwd::BaseShader* lighting = Bind(m_renderer->m_deferredLightingShader);
+    ASSERT_TRUE(tile && lighting);
+    tile->GetParameterBySemantic("CURRENTDEFERREDLIGHT")->SetRawValue(&spot, sizeof(spot));
+    tile->GetParameterBySemantic("SHADOWMINMAXDEPTHBUFFER")->SetTexture(map);
+    for (const char* technique : {"EvaluateVisibleTilesForMinMaxShadowSpotLight", "EvaluateVisibleTilesForShadowSpotLight"}) {
+        SCOPED_TRACE(technique);
+        const std::vector<Fwd::LightTileJob> jobs = CullAndLight(technique, *lighting, "EvaluateSpotLightPBLTiles");
+        EXPECT_EQ(jobs.size(), 32u);
+        for (const Fwd::LightTileJob& job : jobs)
+            EXPECT_GE(job.m_pixelPosition & 0xFFFFu, 32u);
+    }
+    // The plain cull keeps them all.
+    EXPECT_EQ(CullAndLight("EvaluateVisibleTilesForLight", *lighting, "EvaluateSpotLightPBLTiles").size(), 64u);
+}
+
 // The unshadowed directional lights of DirectionalLightBuffer, one group per listed tile;
 // with the fold width lowered to 8 the same tiles come from an 8 x 8 dispatch.
 TEST_F(LightingKernelsGpuTest, DirectionalLightBufferLightsEveryListedTile)
