@@ -182,8 +182,8 @@ protected:
             m_owned.push_back(materials);
             m_layer->m_materialParametersBuffer = materials;
         }
-        // The classification reconstructs positions over the current viewport: the layer's.
-        m_device->SetViewportRect(0, 0, kSize, kSize);
+        // Positions are reconstructed over the G-buffer, not over the device's viewport.
+        m_device->SetViewportRect(0, 0, 4 * kSize, 3 * kSize);
         m_renderer->GenerateTileLists(m_context);
         ASSERT_NE(m_layer->m_tileInfoBuffer, nullptr);
         ASSERT_NE(m_layer->m_msaaLightingBuffer, nullptr);
