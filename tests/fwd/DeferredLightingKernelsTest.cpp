@@ -909,4 +909,58 @@ TEST_F(LightingKernelsGpuTest, ShadowedKernelsScaleEachLightByItsByteOfTheTileSh
     ExpectLight(Lighting(40, 20), full * 0.25f);
 }
 
+// The generated lights of a multi-point light (GPULIGHTBUFFER with its count): point lights of
+// their own colour ending at their attenuation distance, shaped by the parent's falloff;
+// lights past the count add nothing.
+TEST_F(LightingKernelsGpuTest, MultiPointLightsSumTheirGeneratedLights)
+{
+    PrepareFloor(FloorMaterial{});
+    Fwd::MultiPointLight generated[3] = {};
+    const Vec positions[3] = {{-1.0f, 1.0f, 1.0f}, {2.0f, 0.5f, -1.0f}, {0.0f, 1.0f, 0.0f}};
+    const Vec colours[3] = {{1.0f, 0.2f, 0.2f}, {0.2f, 1.0f, 0.4f}, {50.0f, 50.0f, 50.0f}};
+    for (int i = 0; i < 3; ++i) {
+        for (int c = 0; c < 3; ++c) {
+            generated[i].m_position[c] = positions[i][c];
+            generated[i].m_colour[c] = colours[i][c];
+        }
+        generated[i].m_attenuation = 4.0f;
+    }
+    auto* lights = new D3D11::StructuredBuffer();
+    ASSERT_TRUE(lights->Create(3, sizeof(Fwd::MultiPointLight), false, false, generated));
+    m_owned.push_back(lights);
+    const uint32_t counts[4] = {2, 0, 0, 0}; // the third light is past the count
+    auto* count = new D3D11::StructuredBuffer();
+    ASSERT_TRUE(count->Create(4, 4, false, false, counts));
+    m_owned.push_back(count);
+
+    Fwd::DeferredLight parent = MakeLight(Fwd::kLightTypeMultiPoint, {1.0f, 1.0f, 1.0f});
+    parent.m_falloffPower = 2.0f;
+    Fwd::BaseShader* tile = Bind(m_renderer->m_tileCullingShader);
+    Fwd::BaseShader* lighting = Bind(m_renderer->m_deferredLightingShader);
+    ASSERT_TRUE(tile && lighting);
+    for (Fwd::BaseShader* shader : {tile, lighting})
+        shader->GetParameterBySemantic("CURRENTDEFERREDLIGHT")->SetRawValue(&parent, sizeof(parent));
+    lighting->SetBySemantic("GPULIGHTBUFFER", lights);
+    lighting->SetBySemantic("GPULIGHTCOUNTBUFFER", count);
+    for (const char* technique : {"EvaluateMultiPointLightTiles", "EvaluateMeshAreaLightTiles"}) {
+        SCOPED_TRACE(technique);
+        ClearLighting();
+        EXPECT_EQ(CullAndLight("EvaluateVisibleTilesForMultiPointLight", *lighting, technique).size(), 64u);
+        for (const PixelCase& p : {PixelCase{20, 20, "near the first"}, PixelCase{50, 40, "near the second"},
+                                   PixelCase{32, 32, "under the third"}}) {
+            SCOPED_TRACE(testing::Message() << p.what << " pixel " << p.x << ", " << p.y);
+            Vec expected{0.0f, 0.0f, 0.0f};
+            const Vec position = FloorPosition(p.x, p.y);
+            for (int i = 0; i < 2; ++i) {
+                Vec l = positions[i] - position;
+                const float d = l.Length();
+                l.Normalise();
+                const float a = Fwd::DeferredLightDistanceAttenuation(0, 0.0f, 4.0f, 2.0f, d);
+                expected = expected + Fwd::DeferredEvaluateBRDF(Surface(p.x, p.y), l, colours[i] * a, 0, 1.0f);
+            }
+            ExpectLight(Lighting(p.x, p.y), expected);
+        }
+    }
+}
+
 } // namespace DeferredLightingKernelsTests
