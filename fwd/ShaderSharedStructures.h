@@ -289,6 +289,20 @@ static_assert(offsetof(DeferredLight, m_affectedObjectsMask) == 464);
 static_assert(offsetof(DeferredLight, m_bakedObjectIdsMask) == 480);
 static_assert(offsetof(DeferredLight, m_backProjectProperties) == 496);
 
+// One light tile job (LightTileJob), 16 bytes: the tile's index in the layer's tile list,
+// the mask of the batch's lights that reach it (1 for single lights), its first pixel as
+// x | y << 16, and 0.
+struct LightTileJob {
+    uint32_t m_tileIndex;
+    uint32_t m_lightMask;
+    uint32_t m_pixelPosition;
+    uint32_t m_pad;
+};
+static_assert(sizeof(LightTileJob) == 16, "the effects' LightTileJob is 16 bytes");
+
+// Indirect dispatches above this many groups are folded (DISPATCH_FOLD_LIMIT).
+constexpr uint32_t kDispatchFoldLimit = 65535;
+
 // One unshadowed directional light of "DirectionalLightBuffer".
 struct DirectionalLight {
     float m_colour[4];

@@ -329,6 +329,189 @@ struct RayResult
     float m_hitDistance;
 };
 
+// ---- Deferred lighting model -------------------------------------------------------------
+// The lighting every deferred kernel applies; the program's C++ mirror is
+// fwd/DeferredLightingModel.h, and the two must change together.
+//   diffuse   Lambert: albedo x (1 - metallicness)
+//   specular  GGX with alpha = roughness^2, height-correlated Smith visibility and Schlick's
+//             Fresnel from F0 = lerp(0.08 x specularity, albedo, metallicness), times the
+//             layer's specular scale
+// Light colours are the light reaching a surface that faces the light: a white Lambert
+// surface facing a directional light of colour c reflects c, so the specular lobe is scaled
+// by pi against the usual 1 / pi of the Lambert term.
+
+#define DEFERRED_PI 3.14159265
+// Smallest GGX alpha, so that roughness 0 keeps a finite highlight.
+#define DEFERRED_MIN_ALPHA 0.002
+
+// A light tile job, 16 bytes: appended by the tile-culling kernels (one per listed tile that
+// a light or batch reaches), read by the lighting kernels (one thread group per job).
+struct LightTileJob
+{
+    uint m_tileIndex;     // the tile's index in the layer's tile list
+    uint m_lightMask;     // bit j: light j of the batch reaches the tile (1 for single lights)
+    uint m_pixelPosition; // the tile's first pixel, x | y << 16
+    uint m_pad;           // 0
+};
+
+// Indirect dispatches of more than DISPATCH_FOLD_LIMIT groups are folded into
+// (L, ceil(g / L), 1) with L the fold width (DISPATCH_FOLD_LIMIT unless lowered by the
+// dispatching code, which then sets "DISPATCHFOLDWIDTH"); kernels take the linear group index
+// and return at or past the real count.
+#define DISPATCH_FOLD_LIMIT 65535
+
+uint FoldedGroupIndex(uint3 group, uint foldWidth)
+{
+    return group.y * max(foldWidth, 1u) + group.x;
+}
+
+// The surface values the lighting model reads from the G-buffer.
+struct DeferredShadingInput
+{
+    float3 m_albedo;
+    float m_metallicness;
+    float m_roughness;
+    float m_specularity;
+    float3 m_normal; // unit
+    float3 m_view;   // unit, from the surface towards the eye
+};
+
+float3 DeferredSpecularF0(float3 albedo, float metallicness, float specularity)
+{
+    return lerp((0.08 * specularity).xxx, albedo, metallicness);
+}
+
+float3 DeferredFresnelSchlick(float3 f0, float cosTheta)
+{
+    float f = pow(saturate(1.0 - cosTheta), 5.0);
+    return f0 + (1.0 - f0) * f;
+}
+
+float DeferredGGXAlpha(float roughness)
+{
+    return max(roughness * roughness, DEFERRED_MIN_ALPHA);
+}
+
+float DeferredGGXDistribution(float NdotH, float alpha)
+{
+    float a2 = alpha * alpha;
+    float d = NdotH * NdotH * (a2 - 1.0) + 1.0;
+    return a2 / (DEFERRED_PI * d * d);
+}
+
+// Height-correlated Smith masking-shadowing over 4 (N.L) (N.V).
+float DeferredSmithVisibility(float NdotL, float NdotV, float alpha)
+{
+    float a2 = alpha * alpha;
+    float v = NdotL * sqrt(NdotV * NdotV * (1.0 - a2) + a2);
+    float l = NdotV * sqrt(NdotL * NdotL * (1.0 - a2) + a2);
+    return 0.5 / max(v + l, 1e-7);
+}
+
+// The light reflected towards the eye from light of `colour` arriving along unit direction l
+// (surface to light); flags LIGHTFLAGS_NODIFFUSE and LIGHTFLAGS_NOSPECULAR drop a term.
+float3 DeferredEvaluateBRDF(DeferredShadingInput s, float3 l, float3 colour, uint flags, float specularScale)
+{
+    float NdotL = dot(s.m_normal, l);
+    if (NdotL <= 0.0)
+        return float3(0.0, 0.0, 0.0);
+    float3 result = float3(0.0, 0.0, 0.0);
+    if ((flags & LIGHTFLAGS_NODIFFUSE) == 0)
+        result += s.m_albedo * (1.0 - s.m_metallicness);
+    if ((flags & LIGHTFLAGS_NOSPECULAR) == 0 && specularScale > 0.0) {
+        float NdotV = max(dot(s.m_normal, s.m_view), 1e-4);
+        float3 h = normalize(l + s.m_view);
+        float alpha = DeferredGGXAlpha(s.m_roughness);
+        float3 f = DeferredFresnelSchlick(DeferredSpecularF0(s.m_albedo, s.m_metallicness, s.m_specularity),
+                                          saturate(dot(s.m_view, h)));
+        float d = DeferredGGXDistribution(saturate(dot(s.m_normal, h)), alpha);
+        result += DEFERRED_PI * d * DeferredSmithVisibility(NdotL, NdotV, alpha) * f * specularScale;
+    }
+    return colour * NdotL * result;
+}
+
+// Distance attenuation: 1 / d^2 for inverse-square lights, else 1 up to the inner distance,
+// 0 from the outer distance, and ((outer - d) / (outer - inner))^falloff between.
+float DeferredLightDistanceAttenuation(uint flags, float inner, float outer, float falloff, float distance)
+{
+    if ((flags & LIGHTFLAGS_INVRSQRDATTENUATION) != 0)
+        return 1.0 / max(distance * distance, 1e-6);
+    if (distance <= inner)
+        return 1.0;
+    if (distance >= outer)
+        return 0.0;
+    float t = (outer - distance) / max(outer - inner, 1e-6);
+    return pow(t, max(falloff, 0.0));
+}
+
+// The spot cone for the cosine between the spot direction and the light-to-surface
+// direction: 1 inside the inner cosine, 0 outside the outer one, linear in the cosine
+// between, shaped by the penumbra falloff power (taken as 1 when not positive).
+float DeferredSpotCone(float cosAngle, float cosInner, float cosOuter, float penumbraPower)
+{
+    float t = saturate((cosAngle - cosOuter) / max(cosInner - cosOuter, 1e-6));
+    return penumbraPower > 0.0 ? pow(t, penumbraPower) : t;
+}
+
+// Shadow of a light from a texel of the tile shadow buffer (four unsigned bytes as 0..1)
+// and its byte index; lights that cast no shadow take none.
+float DeferredTileShadow(float4 shadowTexel, uint channel, DeferredLight light)
+{
+    if (light.m_shadowAmount <= 0.0)
+        return 1.0;
+    float s = channel == 0 ? shadowTexel.x : (channel == 1 ? shadowTexel.y : (channel == 2 ? shadowTexel.z : shadowTexel.w));
+    return (light.m_flags & LIGHTFLAGS_INVERT_SHADOWS) != 0 ? 1.0 - s : s;
+}
+
+// The light of a directional, point or spot light at a surface point.
+float3 DeferredEvaluatePunctualLight(DeferredLight light, DeferredShadingInput s, float3 position, float specularScale)
+{
+    float3 l;
+    float attenuation = 1.0;
+    if (light.m_lightType == LIGHT_TYPE_DIRECTIONAL) {
+        l = -light.m_direction;
+    } else {
+        float3 toLight = light.m_position - position;
+        float distance = length(toLight);
+        l = toLight / max(distance, 1e-6);
+        attenuation = DeferredLightDistanceAttenuation(light.m_flags, light.m_attenuationInner, light.m_attenuationOuter,
+                                                       light.m_falloffPower, distance);
+        if (light.m_lightType == LIGHT_TYPE_SPOT && (light.m_flags & LIGHTFLAGS_DISABLE_CONE_ATTENUATION) == 0)
+            attenuation *= DeferredSpotCone(dot(-l, light.m_direction), light.m_coneAngleCosInner,
+                                            light.m_coneAngleCosOuter, light.m_penumbraFalloffPower);
+    }
+    if (attenuation <= 0.0)
+        return float3(0.0, 0.0, 0.0);
+    return DeferredEvaluateBRDF(s, l, light.m_colour.rgb * attenuation, light.m_flags, specularScale);
+}
+
+// The four world corners of an area light: the rectangle -0.5..0.5 of its local x and y
+// axes scaled by the area light scale, through its world matrix, in winding order.
+void DeferredAreaLightCorners(DeferredLight light, out float3 corners[4])
+{
+    float2 h = 0.5 * light.m_areaLightScale.xy;
+    corners[0] = mul(float4(-h.x, -h.y, 0.0, 1.0), light.m_worldTransform).xyz;
+    corners[1] = mul(float4(h.x, -h.y, 0.0, 1.0), light.m_worldTransform).xyz;
+    corners[2] = mul(float4(h.x, h.y, 0.0, 1.0), light.m_worldTransform).xyz;
+    corners[3] = mul(float4(-h.x, h.y, 0.0, 1.0), light.m_worldTransform).xyz;
+}
+
+// A single-sided area light emits towards its direction only.
+bool DeferredAreaLightFacesPoint(DeferredLight light, float3 position)
+{
+    if ((light.m_flags & LIGHTFLAGS_AREALIGHT_SINGLESIDED) == 0)
+        return true;
+    float3 centre = mul(float4(0.0, 0.0, 0.0, 1.0), light.m_worldTransform).xyz;
+    return dot(position - centre, light.m_direction) > 0.0;
+}
+
+// Rim light of a material: rim colour x intensity x (1 - N.V)^falloff.
+float3 DeferredRimLight(float3 rimColour, float intensity, float falloff, float3 normal, float3 view)
+{
+    float f = saturate(1.0 - dot(normal, view));
+    return rimColour * intensity * pow(f, max(falloff, 0.0));
+}
+
 // ---- Shadow maps ---------------------------------------------------------------------------
 
 // Exponential variance shadow maps. For a depth d in 0..1 (spot lights: the light-space

@@ -107,11 +107,11 @@ TEST_F(DeferredLightingHeadersGpuTest, AreaLightAndAttenuationFunctions)
     EXPECT_NEAR(v[5], 0.5f / 64.0f, 1e-6f);
     EXPECT_NEAR(v[6], 63.5f / 64.0f, 1e-6f);
     EXPECT_NEAR(v[7], 63.5f / 64.0f, 1e-4f);
-    // Inner 1, outer 3, falloff power 1; inverse-square lights divide by the squared distance.
+    // Inner 1, outer 3, falloff power 1; inverse-square lights fall off as 1 / d^2 alone.
     EXPECT_NEAR(v[8], 1.0f, 1e-6f);
     EXPECT_NEAR(v[9], 0.5f, 1e-6f);
     EXPECT_NEAR(v[10], 0.0f, 1e-6f);
-    EXPECT_NEAR(v[11], 0.125f, 1e-6f);
+    EXPECT_NEAR(v[11], 0.25f, 1e-6f);
     // Cone of 10 and 30 degrees: full inside, linear in the cosine between, none outside; a
     // point light has no cone.
     const double between = (std::cos(20.0 * M_PI / 180.0) - std::cos(30.0 * M_PI / 180.0)) /
