@@ -95,6 +95,14 @@ void SetRecord(BaseShader* shader, const char* semantic, const void* data, uint3
         p->SetRawValue(data, bytes);
 }
 
+void SetRaw(BaseShader* shader, const char* semantic, D3D11::RawBuffer* buffer)
+{
+    if (!shader)
+        return;
+    if (D3D11::ShaderParam* p = shader->GetParameterBySemantic(semantic))
+        p->SetRawBuffer(buffer);
+}
+
 void SetFloat(BaseShader* shader, const char* semantic, float value)
 {
     if (!shader)
@@ -290,22 +298,30 @@ struct LayerPass {
         if (rimToo)
             SetUAV(rimToo, "RWLIGHTTILEJOBBUFFER", nullptr);
         // The job count can pass the per-dimension group limit on large layers, so it goes
-        // through the generator, which folds it, rather than straight into the arguments.
-        if (generator && dispatchArgs)
-            generator->GenerateDispatchFromStructuredBuffer(dispatchArgs, jobs, 1, tileCount);
+        // through the generator, which folds it, rather than straight into the arguments;
+        // the lighting kernels read the real count from the same copy.
+        D3D11::RawBuffer* jobCount = cache->LockRawBuffer(16);
+        if (jobCount) {
+            jobs->CopyCounterToRawBuffer(jobCount);
+            if (generator && dispatchArgs)
+                generator->GenerateDispatchRaw(dispatchArgs, jobCount, 1, tileCount);
+        }
+        SetRaw(e, "LIGHTTILEJOBCOUNTBUFFER", jobCount);
         SetBuffer(e, "LIGHTTILEJOBBUFFER", jobs);
         if (batchSizeEffect)
             SetUInt(batchSizeEffect, "DEFERREDLIGHTBATCHSIZE", DeferredRenderer::kShadowLightBatch);
-        if (e && l && dispatchArgs) {
+        if (e && l && dispatchArgs && jobCount) {
             if (lightTimer)
                 TimerBegin(lightTimer, timerUser);
-            SetUInt(e, "MAXGROUPSPERDIMENSION", D3D11::GenerateDrawCall::GetMaxGroupsPerDimension());
             if (e->SelectTechnique(l))
                 e->DispatchComputeIndirect(context, *dispatchArgs);
             if (lightTimer)
                 TimerEnd();
         }
         SetBuffer(e, "LIGHTTILEJOBBUFFER", nullptr);
+        SetRaw(e, "LIGHTTILEJOBCOUNTBUFFER", nullptr);
+        if (jobCount)
+            cache->UnlockRawBuffer(jobCount);
         cache->UnlockStructuredBuffer(jobs);
     }
 };
@@ -417,6 +433,10 @@ void DeferredRenderer::RenderLighting(RenderContext& context, RenderManager& ren
             if (denoiser->GetAccumulatedSampleCount() > 1)
                 pixelsPerRay = 1;
         pass.BindLightingBuffer();
+        // Kernels fed by generated dispatches take y * L + x as their group index.
+        const uint32_t foldWidth = D3D11::GenerateDrawCall::GetMaxGroupsPerDimension();
+        for (BaseShader* effect : {lighting, tile, area, rim, sky, ray})
+            SetUInt(effect, "DISPATCHFOLDWIDTH", foldWidth);
         if (shadowing) {
             layer.BindBuffers(context, *shadowing);
             SetBuffer(shadowing, "MATERIALPARAMETERSBUFFER", materials);
@@ -501,31 +521,17 @@ void DeferredRenderer::RenderLighting(RenderContext& context, RenderManager& ren
             m_dispatchArgs) {
             m_generateDrawCall->GenerateDispatchRaw(m_dispatchArgs, layer.m_tileInfoCountBuffer, 1,
                                                     kMaxTileDispatchElements);
-            SetUInt(lighting, "MAXGROUPSPERDIMENSION", D3D11::GenerateDrawCall::GetMaxGroupsPerDimension());
             if (lighting->SelectTechnique(tech.evaluateUnshadowedDirectionalLightsTech))
                 lighting->DispatchComputeIndirect(context, *m_dispatchArgs);
         }
 
         // Step 10: rim lighting.
-        if (tech.evaluateRimLightTilesTech && tech.evaluateRimLightingTech && layer.m_specularScale > 0.0f && cache) {
-            D3D11::StructuredBuffer* jobs = cache->LockStructuredBuffer(tileCount ? tileCount : 1, sizeof(TileJob),
-                                                                        false, true);
-            if (jobs) {
-                jobs->ResetCounter();
-                SetUAV(rim, "RWLIGHTTILEJOBBUFFER", jobs->GetUAV());
-                if (layer.GetTileDispatchArgs() && rim->SelectTechnique(tech.evaluateRimLightTilesTech))
-                    rim->DispatchComputeIndirect(context, *layer.GetTileDispatchArgs());
-                SetUAV(rim, "RWLIGHTTILEJOBBUFFER", nullptr);
-                if (m_generateDrawCall && m_dispatchArgs) {
-                    m_generateDrawCall->GenerateDispatchFromStructuredBuffer(m_dispatchArgs, jobs, 1, tileCount);
-                    SetBuffer(rim, "LIGHTTILEJOBBUFFER", jobs);
-                    SetUInt(rim, "MAXGROUPSPERDIMENSION", D3D11::GenerateDrawCall::GetMaxGroupsPerDimension());
-                    if (rim->SelectTechnique(tech.evaluateRimLightingTech))
-                        rim->DispatchComputeIndirect(context, *m_dispatchArgs);
-                    SetBuffer(rim, "LIGHTTILEJOBBUFFER", nullptr);
-                }
-                cache->UnlockStructuredBuffer(jobs);
-            }
+        if (tech.evaluateRimLightTilesTech && tech.evaluateRimLightingTech && layer.m_specularScale > 0.0f) {
+            // The rim effect analyses the tiles itself.
+            LayerPass rimPass = pass;
+            rimPass.tile = rim;
+            rimPass.CullAndLight(tech.evaluateRimLightTilesTech, rim, tech.evaluateRimLightingTech, nullptr, nullptr,
+                                 nullptr, nullptr);
         }
 
         // Step 11: shadow-mapped lights, first sweep.
