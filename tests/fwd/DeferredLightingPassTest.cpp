@@ -12,6 +12,7 @@
 #include "d3d11/Texture.h"
 #include "fwd/BaseShader.h"
 #include "fwd/LightNode.h"
+#include "fwd/LightList.h"
 #include "fwd/LightingRenderJob.h"
 #include "fwd/RaytracerDenoiser.h"
 #include "fwd/RenderContext.h"
@@ -458,6 +459,69 @@ TEST_F(LightingPassTest, MissingTechniquesAreReportedAndThePassGoesOn)
     m_renderer->m_deferredLightingShader.m_active = m_effect;
     m_renderer->m_skyLightShader.m_active = nullptr;
     empty->Release();
+}
+
+// With the per-dimension group limit lowered to 8, the 64 x 64 layer's lighting and
+// per-tile dispatches fold into rows of 8 groups and light the same pixels.
+TEST_F(LightingPassTest, FoldedDispatchesLightTheSamePixels)
+{
+    for (Fwd::DeferredRenderer::EffectSlot* slot :
+         {&m_renderer->m_deferredLightingShader, &m_renderer->m_tileCullingShader, &m_renderer->m_areaLightShader,
+          &m_renderer->m_rimLightingShader}) {
+        slot->m_active = nullptr;
+        ASSERT_NE(slot->Use(), nullptr);
+    }
+    Fwd::MaterialProperties material;
+    std::memset(&material, 0, sizeof(material));
+    material.m_roughness = 0.5f;
+    material.m_specularity = 0.5f;
+    auto* materials = new D3D11::StructuredBuffer();
+    ASSERT_TRUE(materials->Create(1, sizeof(material), false, false, &material));
+    m_layers[0]->m_materialParametersBuffer = materials;
+    m_layers[0]->m_specularScale = 0.0f; // no rim pass: the directional dispatch comes last
+
+    Fwd::LightListEntry directional;
+    directional.m_record.m_type = 0;
+    directional.m_record.m_direction = Orvane::Core::Vector3(0.0f, 0.0f, -1.0f);
+    directional.m_record.m_applySpecular = 0;
+    Fwd::LightListEntry point;
+    point.m_record.m_type = 1;
+    point.m_record.m_position = Orvane::Core::Vector3(0.2f, 0.1f, 2.0f);
+    point.m_record.m_lightMatrix.SetTranslation(0.2f, 0.1f, 2.0f);
+    point.m_record.m_attenuation = 100.0f;
+    point.m_record.m_falloffMode = 1;
+    for (Fwd::LightListEntry* light : {&directional, &point})
+        for (int c = 0; c < 4; ++c)
+            light->m_record.m_colour[c] = 0.5f;
+    m_context.m_lights.PushBack(directional);
+    m_context.m_lights.PushBack(point);
+    m_renderer->CollectLights(m_context);
+    ASSERT_EQ(m_renderer->m_unshadowedLights.GetCount(), 1u);
+    ASSERT_EQ(m_renderer->m_numDirectionalLights, 1u);
+
+    PassLog log;
+    std::vector<uint8_t> lit[2];
+    for (uint32_t limit : {0u, 8u}) {
+        D3D11::GenerateDrawCall::SetMaxGroupsPerDimension(limit);
+        m_renderer->GenerateTileLists(m_context);
+        m_renderer->RenderLighting(m_context, *m_manager, *m_layers[0]);
+        ASSERT_NE(m_layers[0]->m_msaaLightingBuffer, nullptr);
+        lit[limit ? 1 : 0] = ReadBuffer(*m_layers[0]->m_msaaLightingBuffer);
+        const std::vector<uint32_t> args = ReadWords(m_renderer->m_dispatchArgs->GetBuffer(), 16, 3);
+        // The last dispatch is the directional lights': one group for each of the 64 tiles.
+        EXPECT_EQ(args, limit ? (std::vector<uint32_t>{8, 8, 1}) : (std::vector<uint32_t>{64, 1, 1}));
+    }
+    D3D11::GenerateDrawCall::SetMaxGroupsPerDimension(0);
+    const std::vector<uint32_t> widths = log.Values("DISPATCHFOLDWIDTH", m_renderer->m_deferredLightingShader.m_active);
+    EXPECT_EQ(widths, (std::vector<uint32_t>{65535u, 8u}));
+    ASSERT_EQ(lit[0].size(), lit[1].size());
+    EXPECT_TRUE(lit[0] == lit[1]);
+    size_t nonZero = 0;
+    for (uint8_t b : lit[0])
+        nonZero += b != 0 ? 1 : 0;
+    EXPECT_GT(nonZero, lit[0].size() / 4);
+    m_layers[0]->m_materialParametersBuffer = nullptr;
+    materials->Release();
 }
 
 } // namespace DeferredLightingPassTests
