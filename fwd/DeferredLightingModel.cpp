@@ -81,7 +81,8 @@ float DeferredSmithVisibility(float NdotL, float NdotV, float alpha)
 Core::Vector3 DeferredEvaluateBRDF(const DeferredShadingInput& s, const Core::Vector3& l, const Core::Vector3& colour,
                                    uint32_t flags, float specularScale)
 {
-    using namespace DeferredLightingModelMath;
+    using DeferredLightingModelMath::Normalised;
+    using DeferredLightingModelMath::Saturate;
     const float NdotL = Core::Dot(s.m_normal, l);
     if (NdotL <= 0.0f)
         return {0.0f, 0.0f, 0.0f};
@@ -95,9 +96,9 @@ Core::Vector3 DeferredEvaluateBRDF(const DeferredShadingInput& s, const Core::Ve
         const Core::Vector3 f = DeferredFresnelSchlick(DeferredSpecularF0(s.m_albedo, s.m_metallicness, s.m_specularity),
                                                        Saturate(Core::Dot(s.m_view, h)));
         const float d = DeferredGGXDistribution(Saturate(Core::Dot(s.m_normal, h)), alpha);
-        result = result + f * (kPi * d * DeferredSmithVisibility(NdotL, NdotV, alpha) * specularScale);
+        result = result + f * (DeferredLightingModelMath::kPi * d * DeferredSmithVisibility(NdotL, NdotV, alpha) * specularScale);
     }
-    return Mul(colour, result) * NdotL;
+    return DeferredLightingModelMath::Mul(colour, result) * NdotL;
 }
 
 float DeferredLightDistanceAttenuation(uint32_t flags, float inner, float outer, float falloff, float distance)

@@ -179,6 +179,19 @@ bool GetLightTileJob(uint3 group, out LightTileJob job)
     return true;
 }
 
+// The size of the layer's G-buffer, which the pixel coordinates of the kernels address.
+float2 LightingGBufferSize()
+{
+    uint width, height;
+    if (LightingNumSamples <= 1) {
+        DeferredNormalBuffer.GetDimensions(width, height);
+    } else {
+        uint samples;
+        LightingNormalBufferMS.GetDimensions(width, height, samples);
+    }
+    return float2(max(width, 1u), max(height, 1u));
+}
+
 // One G-buffer sample as the lighting model takes it.
 struct LightingSample
 {
@@ -208,7 +221,8 @@ LightingSample LoadLightingSample(uint2 pixel, uint sample)
     LightingSample s;
     s.m_lit = GBufferHasSurface(normal) && DecodeGBufferLit(specular);
     s.m_materialIndex = GBufferHasSurface(normal) ? DecodeGBufferMaterialIndex(normal) : 0;
-    s.m_position = ReconstructWorldPosition(pixel, depth);
+    s.m_position = DecodeGBufferWorldPosition((float2(pixel) + 0.5) / LightingGBufferSize(), depth,
+                                              DeferredViewProjectionInverse);
     s.m_input.m_albedo = colour.rgb;
     s.m_input.m_metallicness = DecodeGBufferMetallicness(specular);
     s.m_input.m_roughness = DecodeGBufferRoughness(specular);
@@ -245,13 +259,8 @@ bool GetTilePixel(uint pixelPosition, uint2 thread, out uint2 pixel, out uint pi
     pixel = origin + thread;
     uint2 tile = origin / TILE_SIZE;
     pixelIndex = (tile.y * LightingNumTilesX + tile.x) * TILE_SIZE * TILE_SIZE + thread.y * TILE_SIZE + thread.x;
-    uint width, height;
-    DeferredNormalBuffer.GetDimensions(width, height);
-    if (LightingNumSamples > 1) {
-        uint samples;
-        LightingNormalBufferMS.GetDimensions(width, height, samples);
-    }
-    return pixel.x < width && pixel.y < height;
+    float2 size = LightingGBufferSize();
+    return pixel.x < (uint)size.x && pixel.y < (uint)size.y;
 }
 
 // The samples of a pixel that take their own lighting (bit s: sample s).

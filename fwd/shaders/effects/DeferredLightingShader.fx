@@ -35,6 +35,10 @@ Texture2D<float2> LTCMagnitudeTable : LTCMAGNITUDETABLE;
 // Shadows of the shadow-mapped lights: byte k of a texel is the shadow of channel k.
 Texture2D<float4> TileShadowBuffer : TILESHADOWBUFFER;
 
+// A light profile: intensity over the angle from the light's direction, texel u at
+// u x 180 degrees.
+Texture2D<float> IESLookupTexture : IESLOOKUPTEXTURE;
+
 Texture2D<float4> ProjectLightTexture : PROJECTLIGHTTEXTURE;
 bool ProjectedTextureEnabled : PROJECTEDTEXTUREENABLED = false;
 float4x4 TextureProjectionTransform : TEXTUREPROJECTIONTRANSFORM;
@@ -120,6 +124,10 @@ float3 EvaluateShadowedLight(DeferredLight light, LightingSample s, uint2 pixel)
         return float3(0.0, 0.0, 0.0);
     float3 c = light.m_lightType == LIGHT_TYPE_AREA ? EvaluateAreaLightLTC(light, s.m_input, s.m_position, LightingSpecularScale)
                                                     : DeferredEvaluatePunctualLight(light, s.m_input, s.m_position, LightingSpecularScale);
+    if ((light.m_flags & LIGHTFLAGS_IESPROFILE) != 0 && light.m_lightType != LIGHT_TYPE_AREA) {
+        float cosAngle = clamp(dot(normalize(s.m_position - light.m_position + 1e-8), light.m_direction), -1.0, 1.0);
+        c *= IESLookupTexture.SampleLevel(LightingLinearClamp, float2(acos(cosAngle) / DEFERRED_PI, 0.5), 0);
+    }
     return c * shadow * ProjectedLightColour(s.m_position);
 }
 

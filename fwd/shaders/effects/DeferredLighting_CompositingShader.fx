@@ -63,6 +63,10 @@ float TileViewDepth(float d)
     return abs(denominator) > 1e-12 ? numerator / denominator : d;
 }
 
+// The size of the G-buffer being classified: positions are reconstructed over it, whatever
+// the device's viewport is.
+static float2 TileGBufferSize = float2(1.0, 1.0);
+
 // One sample of the G-buffer as the classification needs it.
 struct TileSample
 {
@@ -79,7 +83,9 @@ TileSample TileMakeSample(float4 normal, float deviceDepth, uint2 pixel, bool wo
     s.m_covered = GBufferHasSurface(normal);
     s.m_normal = DecodeGBufferNormal(normal);
     s.m_material = s.m_covered ? DecodeGBufferMaterialIndex(normal) : 0;
-    s.m_worldPosition = worldPositions ? worldPosition : ReconstructWorldPosition(pixel, deviceDepth);
+    s.m_worldPosition = worldPositions ? worldPosition
+                                       : DecodeGBufferWorldPosition((float2(pixel) + 0.5) / TileGBufferSize, deviceDepth,
+                                                                    DeferredViewProjectionInverse);
     s.m_viewDepth = worldPositions ? distance(worldPosition, DeferredEyePosition) : TileViewDepth(deviceDepth);
     return s;
 }
@@ -147,6 +153,7 @@ void GenerateTileMSAAList(uint2 tile, uint2 inTile, uint threadIndex, uint sampl
         uint samples = 0;
         TileNormalBufferMS.GetDimensions(width, height, samples);
     }
+    TileGBufferSize = float2(max(width, 1u), max(height, 1u));
     uint2 pixel = tile * TILE_SIZE + inTile;
     uint pixelCount = TileNumTilesX * TileNumTilesY * TILE_SIZE * TILE_SIZE;
     uint p = (tile.y * TileNumTilesX + tile.x) * TILE_SIZE * TILE_SIZE + inTile.y * TILE_SIZE + inTile.x;
