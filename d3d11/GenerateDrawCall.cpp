@@ -36,6 +36,7 @@ uint MaxElements : MAXELEMENTS;
 uint NumIndices : NUMINDICES;
 uint CountValue : COUNTVALUE;
 uint IndexCountBufferElemIndex : INDEXCOUNTBUFFERELEMINDEX;
+uint MaxGroupsPerDimension : MAXGROUPSPERDIMENSION;
 
 uint Clamped(uint c) { return min(c, MaxElements); }
 uint StructuredCount() { return CountBuffer[CountBufferElemIndex]; }
@@ -52,10 +53,19 @@ uint Groups(uint c)
     return g;
 }
 
+// Group counts past the per-dimension limit fold into rows of L groups; the kernels derive
+// a linear group index (y * L + x) and return at or past the real count.
 void WriteDispatch(uint c)
 {
-    DispatchBuffer[0] = Groups(c);
-    DispatchBuffer[1] = 1;
+    uint g = Groups(c);
+    uint limit = max(MaxGroupsPerDimension, 1u);
+    if (g <= limit) {
+        DispatchBuffer[0] = g;
+        DispatchBuffer[1] = 1;
+    } else {
+        DispatchBuffer[0] = limit;
+        DispatchBuffer[1] = (g - 1) / limit + 1;
+    }
     DispatchBuffer[2] = 1;
 }
 
@@ -146,6 +156,21 @@ technique11 DummyDispatch { pass P0 { SetComputeShader(CompileShader(cs_5_0, Dum
 } // namespace
 
 Shader* GenerateDrawCall::s_sharedShader = nullptr;
+uint32_t GenerateDrawCall::s_maxGroupsPerDimension = GenerateDrawCall::kMaxGroupsPerDimension;
+
+void GenerateDrawCall::SetMaxGroupsPerDimension(uint32_t limit)
+{
+    s_maxGroupsPerDimension = limit ? (limit < kMaxGroupsPerDimension ? limit : kMaxGroupsPerDimension)
+                                    : kMaxGroupsPerDimension;
+}
+
+void GenerateDrawCall::FoldGroups(uint32_t groups, uint32_t out[3])
+{
+    const uint32_t limit = s_maxGroupsPerDimension;
+    out[0] = groups <= limit ? groups : limit;
+    out[1] = groups <= limit ? 1 : (groups - 1) / limit + 1;
+    out[2] = 1;
+}
 
 GenerateDrawCall::GenerateDrawCall()
 {
@@ -206,6 +231,7 @@ void GenerateDrawCall::SetTarget(DrawIndirectArgumentBuffer* target)
 
 void GenerateDrawCall::Run(const char* technique)
 {
+    SetUInt("MAXGROUPSPERDIMENSION", s_maxGroupsPerDimension);
     ShaderTechnique* selected = m_shader->GetTechniqueByName(technique);
     if (!selected || !m_shader->SelectTechnique(selected))
         return;

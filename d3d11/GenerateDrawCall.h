@@ -61,6 +61,17 @@ public:
     void GenerateDispatchFromStructuredBuffer(DrawIndirectArgumentBuffer* target, StructuredBuffer* source,
                                               uint32_t elementsPerGroup, uint32_t maxElements);
 
+    // Direct3D 11 and GL alike take at most 65,535 groups per dimension. Dispatch arguments
+    // of g groups are written as (g, 1, 1) up to the limit L, else as (L, ceil(g / L), 1);
+    // kernels fed by them take y * L + x as their group index and return at or past the
+    // real count. L is bound to the kernels under "MAXGROUPSPERDIMENSION".
+    static constexpr uint32_t kMaxGroupsPerDimension = 65535;
+    // Lowers L (tests exercise the folding with small dispatches); 0 restores the default.
+    static void SetMaxGroupsPerDimension(uint32_t limit);
+    static uint32_t GetMaxGroupsPerDimension() { return s_maxGroupsPerDimension; }
+    // The folded (x, y, z) of a group count, as the generator writes it.
+    static void FoldGroups(uint32_t groups, uint32_t out[3]);
+
     Shader* GetShader() const { return m_shader; }
     // The effect shared by every generator, or null when none exists.
     static Shader* GetSharedShader() { return s_sharedShader; }
@@ -74,6 +85,7 @@ private:
 
     Shader* m_shader = nullptr;
     static Shader* s_sharedShader;
+    static uint32_t s_maxGroupsPerDimension;
 };
 
 } // namespace Orvane::D3D11

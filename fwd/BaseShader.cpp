@@ -103,14 +103,15 @@ void BaseShader::SetBySemantic(const char* semantic, const Core::Matrix4& matrix
 void BaseShader::SetBySemantic(const char* semantic, uint32_t value)
 {
     D3D11::ShaderParam* param = GetParameterBySemantic(semantic);
-    Report(ShaderEvent::kSetBySemantic, semantic ? semantic : "", param != nullptr);
+    Report(ShaderEvent::kSetBySemantic, semantic ? semantic : "", param != nullptr, nullptr, value);
     SetFound(param, [&](D3D11::ShaderParam& p) { p.SetUInt(value); });
 }
 
 void BaseShader::SetBySemantic(const char* semantic, int32_t value)
 {
     D3D11::ShaderParam* param = GetParameterBySemantic(semantic);
-    Report(ShaderEvent::kSetBySemantic, semantic ? semantic : "", param != nullptr);
+    Report(ShaderEvent::kSetBySemantic, semantic ? semantic : "", param != nullptr, nullptr,
+           static_cast<uint32_t>(value));
     SetFound(param, [&](D3D11::ShaderParam& p) { p.SetInt(value); });
 }
 

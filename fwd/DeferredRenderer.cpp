@@ -277,8 +277,6 @@ void DeferredRenderer::AccumulateLighting(RenderContext& context)
 // The stages below arrive with the lighting, transparency and scattering; until then a
 // frame draws nothing through them.
 
-void DeferredRenderer::LightLayers(RenderContext&) {}
-
 void DeferredRenderer::ResolveAlphaOIT(RenderContext&, RenderManager&) {}
 
 void DeferredRenderer::GenerateLightScattering(RenderContext&) {}

@@ -355,6 +355,40 @@ public:
     DeferredLightList m_raytracedLights;
     DeferredLightList m_batchedShadowLights; // per layer, filled by the lighting pass
     DeferredLightList m_singleShadowLights;  // per layer, filled by the lighting pass
+
+    // ---- Deferred lighting pass (DeferredRendererLighting.cpp) ---------------------------
+    // A job of a light or batch on one 8 x 8 tile, appended by the tile-culling kernels
+    // and read by the lighting kernels.
+    struct TileJob {
+        uint32_t m_tileIndex;  // the tile's index in the layer's tile list
+        uint32_t m_lightMask;  // the batch's lights that reach the tile
+        uint32_t m_pixel;      // pixel position of the tile: x | y << 16
+        uint32_t m_reserved;   // zero
+    };
+    static constexpr uint32_t kUnshadowedLightBatch = 16;
+    static constexpr uint32_t kUnshadowedAreaLightBatch = 32;
+    static constexpr uint32_t kShadowLightBatch = 4;
+    static constexpr uint32_t kMaxTileDispatchElements = 4194304;
+
+    // Lights one layer: unshadowed batches, ray-traced and sky lights, directional lights,
+    // rim light, shadow-mapped lights, denoising, the volumetric record and the frame's
+    // lighting jobs that apply to it.
+    void RenderLighting(RenderContext& context, RenderManager& renderManager, RenderLayer& layer);
+    // The packed tile shadow buffer of up to four lights of the list from `first` and its
+    // depth texture, both borrowed from the render-target cache (null: none yet).
+    virtual D3D11::Texture* GenerateShadowBuffersLayer(D3D11::Texture** depth, RenderContext& context,
+                                                       RenderManager& renderManager, RenderLayer& layer,
+                                                       DeferredLightList& lights, uint32_t first);
+    // Traces the shadow rays of one light into the shadow-ray result buffer.
+    virtual void RaytraceLightsource(D3D11::StructuredBuffer* results, RenderContext& context,
+                                     RenderManager& renderManager, RenderLayer& layer, DeferredLightEntry& entry,
+                                     uint32_t aovSize, bool translucent);
+    // The sky-light step of one sky light; may create the shadow-ray result buffer.
+    virtual void RenderSkyLight(D3D11::StructuredBuffer*& results, RenderContext& context,
+                                RenderManager& renderManager, RenderLayer& layer, DeferredLightEntry& entry,
+                                uint32_t aovSize);
+    // The ambient-occlusion blend mode the last sky light set (0: none).
+    int32_t m_skyAmbientOcclusionBlendMode = 0;
     // ---------------------------------------------------------------------------------------
 };
 

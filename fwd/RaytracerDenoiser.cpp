@@ -42,3 +42,9 @@ void RaytracerDenoiser::ReleaseTargets()
 }
 
 } // namespace Orvane::Fwd
+
+namespace Orvane::Fwd {
+
+void RaytracerDenoiser::Denoise(RenderContext&, D3D11::StructuredBuffer*, RenderLayer&, uint32_t, uint32_t) {}
+
+} // namespace Orvane::Fwd

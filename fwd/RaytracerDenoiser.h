@@ -8,9 +8,13 @@
 
 namespace Orvane::D3D11 {
 class RenderTarget;
-}
+class StructuredBuffer;
+} // namespace Orvane::D3D11
 
 namespace Orvane::Fwd {
+
+class RenderContext;
+class RenderLayer;
 
 class RaytracerDenoiser {
 public:
@@ -36,7 +40,15 @@ public:
     // Samples accumulated since the last reset (the first counter).
     uint32_t GetAccumulatedSampleCount() const { return m_accumulationCounters[0]; }
 
+    // Filters the ray results of one kind (0 diffuse, 1 glossy) of the buffer from the AOV
+    // offset on, accumulating into history slot `index`. The filter arrives with the ray
+    // tracer; until then the results stay as they are.
+    void Denoise(RenderContext& context, D3D11::StructuredBuffer* results, RenderLayer& layer, uint32_t aovOffset,
+                 uint32_t index);
+
     HistorySlot m_history[kHistorySlotCount];
+    uint32_t m_pixelsPerRay = 1;
+    int32_t m_mode = 0; // 1 when the kind's denoiser settings are off
     D3D11::RenderTarget* m_workTargets[kWorkTargetCount] = {nullptr, nullptr};
     // 1: a reset of the owner gives history and targets back; otherwise it only restarts
     // the counters.

@@ -314,7 +314,10 @@ void RenderLayer::AllocateGBuffer(RenderContext& context)
     if (wantPositions && !m_worldSpacePositionBuffer)
         LockTarget(m_worldSpacePositionBuffer, width, height, Gpu::FORMAT_R32G32B32A32_FLOAT, samples, nullptr);
     LockTarget(m_bakedLightingBuffer, width, height, Gpu::FORMAT_R16G16B16A16_FLOAT, samples, views);
-    if ((m_ownDepth || m_halfResolution) && !m_depthStencil)
+    // A layer with no depth to share (the frame's first deferred layer when nothing drew
+    // into a depth buffer before it) takes one of its own, which later layers then share.
+    const bool noDepthSource = !m_compositeDepthStencil && !FirstUsedLayerDepth(context);
+    if ((m_ownDepth || m_halfResolution || noDepthSource) && !m_depthStencil)
         LockDepthStencil(m_depthStencil, width, height, samples, views);
 
     LayerGiveBackTarget(m_pickingBuffers[0]);

@@ -41,6 +41,7 @@ namespace Orvane::Fwd {
 
 class BaseShader;
 class RaytracerDenoiser;
+class TiledVolumetricLighting;
 class RenderContext;
 class RenderManager;
 struct LightListEntry;
@@ -226,7 +227,7 @@ public:
     Core::DynamicArray<Scenegraph::BaseNode*> m_includedLights;
     Core::DynamicArray<Scenegraph::BaseNode*> m_excludedLights;
     // Settings a tiled volumetric lighting node attached for this frame; not owned.
-    const void* m_volumetricLighting = nullptr;
+    TiledVolumetricLighting* m_volumetricLighting = nullptr;
     VisionProcessingUtils m_visionUtils;
 
     // --- set by the scene that owns the layer ----------------------------------------------

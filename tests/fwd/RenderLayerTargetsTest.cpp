@@ -294,17 +294,18 @@ TEST_F(RenderLayerTargetsTest, GBufferPassBindsFiveOrSixClearedTargets)
     m_context.m_cameraNode = nullptr;
 }
 
-TEST_F(RenderLayerTargetsTest, DepthPrePassOfALoneLayerWithoutDepthIsReported)
+// A lone layer has no depth to share: it takes one of its own rather than drawing without.
+TEST_F(RenderLayerTargetsTest, DepthPrePassOfALoneLayerTakesADepthOfItsOwn)
 {
     Fwd::RenderLayer layer;
     m_manager->AddUsedRenderLayer(&layer);
     OrvTest::LogCapture capture;
     layer.BeginPass(m_context, *m_manager, -19, 3);
+    EXPECT_NE(layer.m_depthStencil, nullptr);
     layer.EndPass(m_context, *m_manager, -19);
-    bool found = false;
     for (const OrvTest::LogRecord& r : capture.Records())
-        found = found || (r.file == "RenderLayer" && r.expression == "depthStencil" && r.level == 2);
-    EXPECT_TRUE(found);
+        EXPECT_FALSE(r.file == "RenderLayer" && r.expression == "depthStencil") << r.line;
+    layer.ReleaseTargets();
     m_manager->BeginFrame();
 }
 
