@@ -9,6 +9,7 @@
 #include "fwd/BaseShader.h"
 #include "fwd/BuiltInEffect.h"
 #include "fwd/ColourRampNode.h"
+#include "fwd/ExportVideoPostProcessNode.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderManager.h"
 #include "fwd/RenderPass.h"
@@ -490,6 +491,25 @@ TEST_F(BaseGeneratorTest, PreviewQueuesItsJobOnlyWithPassOneAndDrawsTheModes)
     Run(generator);
     EXPECT_EQ(m_context.m_previewedTexture, nullptr);
     m_manager->BeginFrame();
+    generator.OnInactive();
+    ExpectTally(0);
+}
+
+TEST_F(BaseGeneratorTest, IsActiveRequestsForExportsAndGeneratesOnlyWhileActive)
+{
+    FlatGenerator generator;
+    Fwd::ExportVideoPostProcessNode exporter;
+    generator.AddChild(&exporter);
+    generator.SetEndTime(0.5); // inactive at the frame time 1
+    EXPECT_FALSE(generator.IsActive(m_context, *m_manager));
+    EXPECT_EQ(generator.m_outputRequested, 1) << "a video export below needs the output";
+    EXPECT_EQ(generator.m_generations, 0);
+
+    generator.SetEndTime(1000.0);
+    generator.EvaluateEnvelopes(m_context, m_context.m_time, 0);
+    EXPECT_TRUE(generator.IsActive(m_context, *m_manager));
+    EXPECT_EQ(generator.m_generations, 1);
+    generator.RemoveAllChildren();
     generator.OnInactive();
     ExpectTally(0);
 }
