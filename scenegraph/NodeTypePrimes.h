@@ -66,6 +66,7 @@ inline constexpr NodeTypePrimeRow kNodeTypePrimes[] = {
     {"Scenegraph::TextNode", 2897, "Scenegraph::Node", false, true},
     {"Fwd::RenderToSurfacesNode", 2957, "Scenegraph::BaseNode", false, true},
     {"Fwd::RenderToTextureNode", 2963, "Scenegraph::BaseNode", false, true},
+    {"Fwd::ImageFileLoaderNode", 2999, "Fwd::VideoProcessingBaseNode", false, true},
     {"Fwd::ObjectBakeLightingNode", 3319, "Scenegraph::BaseNode", false, false},
     {"Fwd::SkyLightNode", 3329, "Scenegraph::Node", false, false},
     {"Fwd::Render2DLayerNode", 3413, "Scenegraph::BaseNode", false, false},

@@ -44,7 +44,11 @@ public:
 class GeneratorNode : public Fwd::BaseGeneratorNode {
 public:
     GeneratorNode() { SetEndTime(100.0); }
-    void CreateMipMappedOutput() override { ++m_mipMaps; }
+    bool CreateMipMappedOutput() override
+    {
+        ++m_mipMaps;
+        return true;
+    }
     int m_mipMaps = 0;
 };
 
