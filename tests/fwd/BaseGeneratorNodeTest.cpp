@@ -154,7 +154,7 @@ class ProcessingChild : public Fwd::VideoProcessingBaseNode {
 public:
     ProcessingChild() { SetEndTime(1000.0); }
     void ProcessFrame(Fwd::RenderContext&, D3D11::RenderTarget** result, D3D11::RenderTarget** auxiliary,
-                      D3D11::RenderTarget* input, int32_t) override
+                      D3D11::RenderTarget* input, D3D11::RenderTarget*) override
     {
         m_input = input;
         *result = D3D11::RenderDevice::GetD3D11Instance()->GetRenderTargetCache()->LockRenderTarget(
