@@ -18,6 +18,8 @@
 #include "platform/gpu/Format.h"
 #include "platform/gpu/Resource.h"
 
+#include <utility>
+
 namespace Orvane::Fwd {
 
 namespace VideoProcessingChain {
@@ -90,6 +92,30 @@ bool HasAnimatedEnvelope(Scenegraph::BaseNode& node)
         if (IsEnvelopeAnimated(envelopes.At(i)))
             return true;
     return false;
+}
+
+// One pass over the children: a processing child swaps places with the last sibling after
+// it that it takes images from. Kept apart from the recursion so that the source buffer is
+// not on the stack of every level.
+void OrderBySources(Scenegraph::BaseNode::ChildList& children)
+{
+    Scenegraph::BaseNode* buffer[VideoProcessingBaseNode::kMaxListedNodes];
+    for (uint32_t i = 0; i < children.GetCount(); ++i) {
+        VideoProcessingBaseNode* child = AsVideo(children.At(i));
+        if (!child)
+            continue;
+        Scenegraph::NodeList sources(buffer, VideoProcessingBaseNode::kMaxListedNodes);
+        child->GetSourceNodes(sources);
+        for (uint32_t k = children.GetCount(); k-- > i + 1;) {
+            bool isSource = false;
+            for (uint32_t s = 0; s < sources.GetStoredCount() && !isSource; ++s)
+                isSource = sources.At(s) == children.At(k);
+            if (isSource) {
+                std::swap(children.At(i), children.At(k));
+                break;
+            }
+        }
+    }
 }
 
 // --- what the chain uses of the generators ----------------------------------------------------
@@ -622,25 +648,7 @@ void VideoProcessingBaseNode::OrderChildrenBySources()
     for (uint32_t i = 0; i < m_children.GetCount(); ++i)
         if (VideoProcessingBaseNode* child = VideoProcessingChain::AsVideo(m_children.At(i)))
             child->OrderChildrenBySources();
-    Scenegraph::BaseNode* buffer[kMaxListedNodes];
-    for (uint32_t i = 0; i < m_children.GetCount(); ++i) {
-        VideoProcessingBaseNode* child = VideoProcessingChain::AsVideo(m_children.At(i));
-        if (!child)
-            continue;
-        Scenegraph::NodeList sources(buffer, kMaxListedNodes);
-        child->GetSourceNodes(sources);
-        for (uint32_t k = m_children.GetCount(); k-- > i + 1;) {
-            bool isSource = false;
-            for (uint32_t s = 0; s < sources.GetStoredCount() && !isSource; ++s)
-                isSource = sources.At(s) == m_children.At(k);
-            if (isSource) {
-                Scenegraph::BaseNode* swapped = m_children.At(k);
-                m_children.At(k) = m_children.At(i);
-                m_children.At(i) = swapped;
-                break;
-            }
-        }
-    }
+    VideoProcessingChain::OrderBySources(m_children);
 }
 
 } // namespace Orvane::Fwd
