@@ -93,20 +93,33 @@ bool HasAnimatedEnvelope(Scenegraph::BaseNode& node)
 }
 
 // --- what the chain uses of the generators ----------------------------------------------------
-int32_t GeneratorBlendMode(Core::BaseNode*) { return 0; }
-bool GeneratorOutputUpdated(Core::BaseNode*) { return false; }
-void ClearGeneratorChange(Core::BaseNode*) {}
+int32_t GeneratorBlendMode(Core::BaseNode* node) { return static_cast<BaseGeneratorNode*>(node)->m_blendMode; }
+bool GeneratorOutputUpdated(Core::BaseNode* node) { return static_cast<BaseGeneratorNode*>(node)->m_outputUpdated != 0; }
+void ClearGeneratorChange(Core::BaseNode* node) { static_cast<BaseGeneratorNode*>(node)->m_settingsChanged = 0; }
 void GeneratorDraw(Core::BaseNode* node, RenderContext& context, D3D11::RenderTarget** target)
 {
-    static_cast<BaseGeneratorNode*>(node)->DrawOverTarget(context, target);
+    static_cast<BaseGeneratorNode*>(node)->Generate2D(context, *target);
 }
 
 // --- what the chain uses of the vision utilities ----------------------------------------------
-void BlendTarget(VisionProcessingUtils&, D3D11::RenderTarget*, Core::BaseTexture*, int32_t, RenderContext&) {}
-void CopyToAlphaInPlace(VisionProcessingUtils&, D3D11::RenderTarget*, Core::BaseTexture*, RenderContext&) {}
-void BlendTargetWithMask(VisionProcessingUtils&, D3D11::RenderTarget*, D3D11::RenderTarget*, Core::BaseTexture*,
-                         RenderContext&)
+constexpr float kNoTint[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+
+D3D11::Texture* AsTexture(Core::BaseTexture* texture) { return static_cast<D3D11::Texture*>(texture); }
+
+void BlendTarget(VisionProcessingUtils& utils, D3D11::RenderTarget* target, Core::BaseTexture* texture,
+                 int32_t blendMode, RenderContext& context)
 {
+    utils.BlendTarget(target, AsTexture(texture), context, blendMode, kNoTint, true);
+}
+void CopyToAlphaInPlace(VisionProcessingUtils& utils, D3D11::RenderTarget* target, Core::BaseTexture* alpha,
+                        RenderContext& context)
+{
+    utils.CopyToAlphaInPlace(target, AsTexture(alpha), context);
+}
+void BlendTargetWithMask(VisionProcessingUtils& utils, D3D11::RenderTarget* target, D3D11::RenderTarget* unmasked,
+                         Core::BaseTexture* mask, RenderContext& context)
+{
+    utils.BlendTargetWithMask(target, unmasked->GetTexture(), AsTexture(mask), context, kNoTint);
 }
 
 } // namespace VideoProcessingChain

@@ -386,6 +386,177 @@ TEST_F(VideoProcessingTest, ChainSourceAndActiveFlagsAndOutputNeed)
     source.RemoveAllChildren();
 }
 
+// ---- alpha and mask ---------------------------------------------------------------------------
+
+// A generator whose output is a flat image the test chooses; drawn over a target it fills
+// the target with its colour.
+class FlatGenerator : public Fwd::BaseGeneratorNode {
+public:
+    FlatGenerator(uint32_t colour, int32_t blendMode)
+        : m_packed(colour)
+    {
+        SetEndTime(1000.0);
+        m_blendMode = blendMode;
+        m_outputTarget = NewTarget(colour);
+    }
+    ~FlatGenerator() override { OnInactive(); }
+    void Generate2D(Fwd::RenderContext&, D3D11::RenderTarget* target) override
+    {
+        ++m_draws;
+        if (target)
+            target->Clear(m_packed);
+    }
+    uint32_t m_packed;
+    int m_draws = 0;
+};
+
+// A post effect that notes the alpha it finds and fills the target with opaque red.
+class RedPost : public Fwd::BasePostProcessNode {
+public:
+    RedPost() { SetEndTime(1000.0); }
+    void Apply(D3D11::RenderTarget*& target, Fwd::RenderContext&) override
+    {
+        const std::vector<uint8_t> pixels = Orvane::Test::FwdGpuTest::ReadBack(target->GetTexture()->GetTexture2D());
+        m_seenAlpha = pixels[3];
+        target->Clear(0xFFFF0000u);
+    }
+    int m_seenAlpha = -1;
+};
+
+// A source node of the test whose output copy holds a flat image.
+struct ImageSource {
+    explicit ImageSource(uint32_t colour)
+    {
+        node.m_outputRequested = 1;
+        D3D11::RenderTarget* flat = NewTarget(colour);
+        node.ProcessFrame(*context, nullptr, nullptr, flat, nullptr);
+        Cache()->UnlockRenderTarget(flat);
+    }
+    ~ImageSource() { node.OnInactive(); }
+    static Fwd::RenderContext* context;
+    TintNode node{Core::Colour(1, 1, 1, 1)};
+};
+Fwd::RenderContext* ImageSource::context = nullptr;
+
+TEST_F(VideoProcessingTest, AlphaLayersAreCountedAndCombinedInOrder)
+{
+    ImageSource::context = &m_context;
+    // The render manager holds the blend states of the blend modes.
+    Fwd::RenderManager* manager = new Fwd::RenderManager();
+    m_context.m_renderManager = manager;
+    struct Case {
+        const char* name;
+        bool movieFirst;
+        int expectedAlpha;
+    };
+    // Movie 0.5 (solid), then x 0.5 (Multiply), then + 0.5 (Additive): 0.75. With a generator
+    // first, the movie's image alone (the last one delivered): 0.5.
+    for (const Case& c : {Case{"movie then generators", true, 191}, Case{"generator then movie", false, 128}}) {
+        SCOPED_TRACE(c.name);
+        ImageSource movie(0xFF808080u);
+        FlatGenerator multiply(0xFF808080u, Fwd::BaseGeneratorNode::kMultiply);
+        FlatGenerator additive(0xFF808080u, Fwd::BaseGeneratorNode::kAdditive);
+        TintNode node(Core::Colour(0, 0, 1, 1));
+        if (c.movieFirst) {
+            node.m_alphaImage.Connect(&movie.node);
+            node.m_alphaImage.Connect(&multiply);
+            node.m_alphaImage.Connect(&additive);
+        } else {
+            node.m_alphaImage.Connect(&multiply);
+            node.m_alphaImage.Connect(&movie.node);
+        }
+        D3D11::RenderTarget* source = NewTarget(0xFFFFFFFFu);
+        D3D11::RenderTarget* result = nullptr;
+        node.ProcessFrame(m_context, &result, nullptr, source, nullptr);
+        ASSERT_NE(result, nullptr);
+        const Bytes pixel = Pixel(result, 3, 3);
+        EXPECT_EQ(Bytes(pixel.begin(), pixel.begin() + 3), (Bytes{0, 0, 255}));
+        EXPECT_NEAR(pixel[3], c.expectedAlpha, 2);
+        // Source, result, the movie's copy and the generators' outputs: the combined target
+        // went back.
+        EXPECT_EQ(LockedTargets(), 5u);
+        Cache()->UnlockRenderTarget(result);
+        Cache()->UnlockRenderTarget(source);
+    }
+    m_context.m_renderManager = nullptr;
+    manager->Release();
+}
+
+TEST_F(VideoProcessingTest, LegacyFlagWritesTheAlphaImageAfterTheChildEffects)
+{
+    ImageSource::context = &m_context;
+    for (const int32_t legacy : {0, 1}) {
+        SCOPED_TRACE(legacy);
+        ImageSource alpha(0xFF808080u);
+        TintNode node(Core::Colour(1, 1, 1, 1));
+        RedPost post;
+        node.AddChild(&post);
+        node.m_alphaImage.Connect(&alpha.node);
+        node.m_alphaAfterEffects = legacy;
+        D3D11::RenderTarget* source = NewTarget(0xFFFFFFFFu);
+        D3D11::RenderTarget* result = nullptr;
+        node.ProcessFrame(m_context, &result, nullptr, source, nullptr);
+        const Bytes pixel = Pixel(result, 5, 5);
+        EXPECT_EQ(Bytes(pixel.begin(), pixel.begin() + 3), (Bytes{255, 0, 0}));
+        if (legacy) {
+            EXPECT_EQ(post.m_seenAlpha, 255);  // the effect ran before the alpha image
+            EXPECT_NEAR(pixel[3], 128, 1);     // and the alpha image survived it
+        } else {
+            EXPECT_NEAR(post.m_seenAlpha, 128, 1); // the effect saw the alpha image
+            EXPECT_EQ(pixel[3], 255);              // and changed it
+        }
+        Cache()->UnlockRenderTarget(result);
+        Cache()->UnlockRenderTarget(source);
+        node.RemoveAllChildren();
+    }
+}
+
+TEST_F(VideoProcessingTest, EffectMaskBringsTheUnmaskedImageBackOutsideTheMask)
+{
+    ImageSource::context = &m_context;
+    // The mask: white on the left half, black on the right.
+    TintNode mask(Core::Colour(1, 1, 1, 1));
+    mask.m_outputRequested = 1;
+    D3D11::RenderTarget* maskImage = NewTarget(0xFF000000u);
+    D3D11::RenderTarget* white = NewTarget(0xFFFFFFFFu, kSize / 2, kSize);
+    D3D11::RenderDevice::CurrentContext()->CopySubresourceRegion(maskImage->GetTexture()->GetTexture2D(), 0, 0, 0, 0,
+                                                                 white->GetTexture()->GetTexture2D(), 0, nullptr);
+    Cache()->UnlockRenderTarget(white);
+    mask.ProcessFrame(m_context, nullptr, nullptr, maskImage, nullptr);
+    Cache()->UnlockRenderTarget(maskImage);
+
+    enum Child { kNone, kPost, kGenerator };
+    for (const Child kind : {kNone, kPost, kGenerator}) {
+        SCOPED_TRACE(kind);
+        TintNode node(Core::Colour(0, 0, 1, 1)); // blue
+        node.m_effectMask.Connect(&mask);
+        RedPost post;
+        FlatGenerator generator(0xFFFF0000u, Fwd::BaseGeneratorNode::kSolid);
+        Scenegraph::Node plain; // neither: the mask needs a post effect or a generator
+        node.AddChild(&plain);
+        if (kind == kPost)
+            node.AddChild(&post);
+        if (kind == kGenerator)
+            node.AddChild(&generator);
+        D3D11::RenderTarget* source = NewTarget(0xFFFFFFFFu);
+        D3D11::RenderTarget* result = nullptr;
+        node.ProcessFrame(m_context, &result, nullptr, source, nullptr);
+        const Bytes inside = Pixel(result, 2, 8);
+        const Bytes outside = Pixel(result, kSize - 3, 8);
+        EXPECT_EQ(outside, (Bytes{0, 0, 255, 255}));
+        EXPECT_EQ(inside, kind == kNone ? (Bytes{0, 0, 255, 255}) : (Bytes{255, 0, 0, 255}));
+        if (kind == kGenerator)
+            EXPECT_EQ(generator.m_draws, 1);
+        // Source, result, the mask's copy and the generator's output: the unmasked copy
+        // went back.
+        EXPECT_EQ(LockedTargets(), 4u);
+        Cache()->UnlockRenderTarget(result);
+        Cache()->UnlockRenderTarget(source);
+        node.RemoveAllChildren();
+    }
+    mask.OnInactive();
+}
+
 // ---- mip levels -------------------------------------------------------------------------------
 
 TEST_F(VideoProcessingTest, MipLevelsFollowTheHalvingRule)
