@@ -62,11 +62,6 @@ D3D11::RenderTargetCache* Cache()
     return device ? device->GetRenderTargetCache() : nullptr;
 }
 
-// What a video-processing child answers about its changes and needs.
-bool ChildHasChanged(VideoProcessingBaseNode& child) { return child.m_settingsChanged != 0; }
-void ClearChildChanges(VideoProcessingBaseNode& child) { child.m_settingsChanged = 0; }
-bool ChildNeedsOutput(VideoProcessingBaseNode& child) { return child.m_outputRequested != 0; }
-
 } // namespace BaseGeneratorShared
 
 // ---- preview job ---------------------------------------------------------------------------
@@ -223,7 +218,7 @@ void BaseGeneratorNode::ApplyChildEffects(D3D11::RenderTarget*& target, RenderCo
             continue;
         D3D11::RenderTarget* result = nullptr;
         D3D11::RenderTarget* resultDepth = nullptr;
-        static_cast<VideoProcessingBaseNode*>(child)->ProcessFrame(context, &result, &resultDepth, target, 0);
+        static_cast<VideoProcessingBaseNode*>(child)->ProcessFrame(context, &result, &resultDepth, target, nullptr);
         // The child keeps its own outputs for its consumers.
         if (result && result != target)
             OffscreenLayers::GiveBack(result);
@@ -241,7 +236,7 @@ bool BaseGeneratorNode::NeedsRegeneration()
         if (!child)
             continue;
         if (child->IsKindOf(VideoProcessingBaseNode::kTypeId) &&
-            BaseGeneratorShared::ChildHasChanged(*static_cast<VideoProcessingBaseNode*>(child)))
+            static_cast<VideoProcessingBaseNode*>(child)->HasChanged())
             return true;
         if (child->IsKindOf(BasePostProcessNode::kTypeId) && static_cast<BasePostProcessNode*>(child)->m_settingsChanged)
             return true;
@@ -257,7 +252,7 @@ void BaseGeneratorNode::ClearChildChangeFlags()
         if (!child)
             continue;
         if (child->IsKindOf(VideoProcessingBaseNode::kTypeId))
-            BaseGeneratorShared::ClearChildChanges(*static_cast<VideoProcessingBaseNode*>(child));
+            static_cast<VideoProcessingBaseNode*>(child)->ClearChangeFlags();
         else if (child->IsKindOf(BasePostProcessNode::kTypeId))
             static_cast<BasePostProcessNode*>(child)->m_settingsChanged = 0;
     }
@@ -324,7 +319,7 @@ void BaseGeneratorNode::Submit(Scenegraph::RenderContext& sceneContext, Scenegra
     for (uint32_t i = 0; i < m_children.GetCount(); ++i) {
         Scenegraph::BaseNode* child = m_children.At(i);
         if (child && child->IsKindOf(VideoProcessingBaseNode::kTypeId) &&
-            BaseGeneratorShared::ChildNeedsOutput(*static_cast<VideoProcessingBaseNode*>(child)))
+            static_cast<VideoProcessingBaseNode*>(child)->IsOutputNeeded())
             m_outputRequested = 1;
     }
     if (!m_enabled)
@@ -344,7 +339,7 @@ bool BaseGeneratorNode::IsActive(Scenegraph::RenderContext& sceneContext, Sceneg
         if (!child || !child->m_enabled)
             continue;
         if (child->IsKindOf(VideoProcessingBaseNode::kTypeId)) {
-            if (BaseGeneratorShared::ChildNeedsOutput(*static_cast<VideoProcessingBaseNode*>(child)))
+            if (static_cast<VideoProcessingBaseNode*>(child)->IsOutputNeeded())
                 m_outputRequested = 1;
         } else if (child->IsKindOf(ExportVideoPostProcessNode::kTypeId)) {
             m_outputRequested = 1;

@@ -153,13 +153,14 @@ public:
 class ProcessingChild : public Fwd::VideoProcessingBaseNode {
 public:
     ProcessingChild() { SetEndTime(1000.0); }
-    void ProcessFrame(Fwd::RenderContext&, D3D11::RenderTarget** result, D3D11::RenderTarget** auxiliary,
+    void ProcessFrame(Fwd::RenderContext&, D3D11::RenderTarget** result, D3D11::RenderTarget** depthResult,
                       D3D11::RenderTarget* input, D3D11::RenderTarget*) override
     {
         m_input = input;
         *result = D3D11::RenderDevice::GetD3D11Instance()->GetRenderTargetCache()->LockRenderTarget(
             8, 8, Gpu::FORMAT_R8G8B8A8_UNORM, 1);
-        *auxiliary = nullptr;
+        *depthResult = D3D11::RenderDevice::GetD3D11Instance()->GetRenderTargetCache()->LockRenderTarget(
+            8, 8, Gpu::FORMAT_R8G8B8A8_UNORM, 1);
     }
     D3D11::RenderTarget* m_input = nullptr;
 };
