@@ -545,8 +545,7 @@ TEST_F(VideoProcessingTest, EffectMaskBringsTheUnmaskedImageBackOutsideTheMask)
         const Bytes outside = Pixel(result, kSize - 3, 8);
         EXPECT_EQ(outside, (Bytes{0, 0, 255, 255}));
         EXPECT_EQ(inside, kind == kNone ? (Bytes{0, 0, 255, 255}) : (Bytes{255, 0, 0, 255}));
-        if (kind == kGenerator)
-            EXPECT_EQ(generator.m_draws, 1);
+        EXPECT_EQ(generator.m_draws, kind == kGenerator ? 1 : 0);
         // Source, result, the mask's copy and the generator's output: the unmasked copy
         // went back.
         EXPECT_EQ(LockedTargets(), 4u);
