@@ -26,6 +26,8 @@ public:
     ~BasePostProcessNode() override;
 
     uint64_t GetTypeId() const override;
+    // A transform reset counts as a settings change.
+    void ResetTransforms(Scenegraph::BaseNode* parent) override;
 
     // The replay of the node's post-process entry; nothing here.
     virtual void Process(RenderContext& context, RenderManager& renderManager);
@@ -37,7 +39,8 @@ public:
     virtual void Apply(D3D11::RenderTarget*& target, RenderContext& context);
 
     // Set to 1 by the framework node when the node's settings, time range or active state
-    // changed; the effect clears it once it has taken the change into account.
+    // changed, and by a transform reset; the consumer (the effect itself, or the
+    // image-processing node it hangs below) clears it once it has taken the change into account.
     uint8_t m_settingsChanged = 0;
 };
 

@@ -7,8 +7,12 @@
 #include "d3d11/Texture.h"
 #include "fwd/BaseShader.h"
 #include "fwd/BuiltInEffect.h"
+#include "fwd/RenderContext.h"
+#include "fwd/RenderManager.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/PipelineTypes.h"
+
+#include <algorithm>
 
 namespace Orvane::Fwd {
 
@@ -29,7 +33,7 @@ bool VisionProcessingUtils::AcquireEffect()
     return m_effect != nullptr;
 }
 
-bool VisionProcessingUtils::Draw(const char* technique, D3D11::Texture* texture)
+bool VisionProcessingUtils::Draw(const char* technique, D3D11::Texture* texture, D3D11::Texture* edge)
 {
     D3D11::RenderDevice* device = D3D11::RenderDevice::GetD3D11Instance();
     Gpu::Context* gpu = device ? device->GetDeviceContext() : nullptr;
@@ -41,6 +45,9 @@ bool VisionProcessingUtils::Draw(const char* technique, D3D11::Texture* texture)
     D3D11::ShaderParam* input = m_effect->GetParameterBySemantic("INPUTTEXTURE");
     if (input)
         input->SetTexture(texture);
+    D3D11::ShaderParam* edgeParam = m_effect->GetParameterBySemantic("EDGETEXTURE");
+    if (edgeParam)
+        edgeParam->SetTexture(edge);
     gpu->IASetInputLayout(nullptr);
     gpu->IASetPrimitiveTopology(Gpu::PRIMITIVE_TOPOLOGY_TRIANGLELIST);
     const uint32_t passes = m_effect->GetNumPasses();
@@ -50,9 +57,12 @@ bool VisionProcessingUtils::Draw(const char* technique, D3D11::Texture* texture)
         gpu->Draw(3, 0);
         m_effect->EndPass();
     }
-    // The texture may become a target next.
-    if (input) {
-        input->SetTexture(nullptr);
+    // The textures may become targets next.
+    if (input || edgeParam) {
+        if (input)
+            input->SetTexture(nullptr);
+        if (edgeParam)
+            edgeParam->SetTexture(nullptr);
         if (passes > 0 && m_effect->ApplyPass(0))
             m_effect->EndPass();
     }
@@ -92,16 +102,64 @@ bool VisionProcessingUtils::CopyTarget(D3D11::RenderTarget* target, D3D11::Textu
     return drawn;
 }
 
-bool VisionProcessingUtils::InvertAlphaInPlace(D3D11::RenderTarget* target, RenderContext&)
+bool VisionProcessingUtils::DrawOnTarget(D3D11::RenderTarget* target, const char* technique,
+                                         D3D11::Texture* texture, D3D11::Texture* edge)
 {
     D3D11::RenderDevice* device = D3D11::RenderDevice::GetD3D11Instance();
-    if (!device || !target || !AcquireEffect())
+    if (!device || !target)
         return false;
     D3D11::RenderTarget* targets[1] = {target};
-    device->PushRenderTargets(targets, 1, nullptr, false);
-    const bool drawn = Draw("InvertAlphaInPlace", nullptr);
+    if (!device->PushRenderTargets(targets, 1, nullptr, false))
+        return false;
+    const bool drawn = Draw(technique, texture, edge);
     device->PopRenderTargets();
     return drawn;
+}
+
+bool VisionProcessingUtils::InvertAlphaInPlace(D3D11::RenderTarget* target, RenderContext&)
+{
+    return DrawOnTarget(target, "InvertAlphaInPlace", nullptr, nullptr);
+}
+
+bool VisionProcessingUtils::BlendTarget(D3D11::RenderTarget* target, D3D11::Texture* texture, RenderContext& context,
+                                        int32_t blendMode, const float tint[4], bool useAlpha)
+{
+    if (!target || !texture || !AcquireEffect())
+        return false;
+    const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    const float* colour = tint ? tint : white;
+    if (D3D11::ShaderParam* param = m_effect->GetParameterBySemantic("COLOUR0"))
+        param->SetFloat4(colour[0], colour[1], colour[2], colour[3]);
+    m_effect->SetBySemantic("USEALPHACHANNEL", useAlpha ? 1 : 0);
+    if (D3D11::ShaderParam* state = m_effect->GetParameterByName("CurrentBlendState")) {
+        // Without a render manager the effect's own state (alpha blending) stays.
+        if (context.m_renderManager) {
+            const uint32_t mode =
+                static_cast<uint32_t>(std::clamp(blendMode, 0, static_cast<int32_t>(RenderManager::kBlendModeCount) - 1));
+            state->SetBlendState(context.m_renderManager->GetBlendState(mode));
+        }
+    }
+    return DrawOnTarget(target, "BlendTarget", texture, nullptr);
+}
+
+bool VisionProcessingUtils::CopyToAlphaInPlace(D3D11::RenderTarget* target, D3D11::Texture* alpha, RenderContext&)
+{
+    if (!alpha)
+        return false;
+    return DrawOnTarget(target, "CopyToAlphaInPlace", nullptr, alpha);
+}
+
+bool VisionProcessingUtils::BlendTargetWithMask(D3D11::RenderTarget* target, D3D11::Texture* input,
+                                                D3D11::Texture* mask, RenderContext&, const float tint[4])
+{
+    if (!target || !input || !mask || !AcquireEffect())
+        return false;
+    const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    const float* colour = tint ? tint : white;
+    if (D3D11::ShaderParam* param = m_effect->GetParameterBySemantic("COLOUR0"))
+        param->SetFloat4(colour[0], colour[1], colour[2], colour[3]);
+    m_effect->SetBySemantic("USEALPHACHANNEL", 1);
+    return DrawOnTarget(target, "BlendTargetWithMask", input, mask);
 }
 
 } // namespace Orvane::Fwd

@@ -6,6 +6,8 @@
 // texture bound as "INPUTTEXTURE". Without a render device, or when the effect cannot be
 // made, they do nothing. Render thread only.
 
+#include <cstdint>
+
 namespace Orvane::D3D11 {
 class RenderTarget;
 class Texture;
@@ -39,13 +41,33 @@ public:
     // ("InvertAlphaInPlace"), pops. False when nothing could be drawn.
     bool InvertAlphaInPlace(D3D11::RenderTarget* target, RenderContext& context);
 
+    // Pushes the target and draws the texture over it tinted by `tint` (RGBA) through the
+    // render manager's blend state of the blend mode (clamped to 0..11; alpha blending without
+    // a render manager), its alpha used when `useAlpha` ("BlendTarget"), pops. False when
+    // nothing could be drawn.
+    bool BlendTarget(D3D11::RenderTarget* target, D3D11::Texture* texture, RenderContext& context, int32_t blendMode,
+                     const float tint[4], bool useAlpha);
+    // Pushes the target, writes the alpha texture's weight (luminance x alpha) into its alpha
+    // channel keeping its colour ("CopyToAlphaInPlace"), pops.
+    bool CopyToAlphaInPlace(D3D11::RenderTarget* target, D3D11::Texture* alpha, RenderContext& context);
+    // The target holds the processed image, `input` the unmasked copy: per pixel the mask
+    // weight w (luminance x alpha of `mask`) keeps w of the processed image and adds 1 - w of
+    // the copy tinted by `tint`, on every channel ("BlendTargetWithMask"). So 1 keeps the
+    // processed image and 0 brings the unmasked copy back.
+    bool BlendTargetWithMask(D3D11::RenderTarget* target, D3D11::Texture* input, D3D11::Texture* mask,
+                             RenderContext& context, const float tint[4]);
+
     BaseShader* GetEffect() const { return m_effect; }
 
 private:
     // Takes the shared effect on first use; false when it cannot be made.
     bool AcquireEffect();
-    // Draws the technique over the bound target with the texture as input.
-    bool Draw(const char* technique, D3D11::Texture* texture);
+    // Draws the technique over the bound target with the texture as input (and `edge` as
+    // "EDGETEXTURE"); every pass of the technique draws once.
+    bool Draw(const char* technique, D3D11::Texture* texture, D3D11::Texture* edge = nullptr);
+    // Draw with the target pushed.
+    bool DrawOnTarget(D3D11::RenderTarget* target, const char* technique, D3D11::Texture* texture,
+                      D3D11::Texture* edge);
 
     BaseShader* m_effect = nullptr;
 };

@@ -33,14 +33,22 @@ namespace Scenegraph = Orvane::Scenegraph;
 class VideoNode : public Fwd::VideoProcessingBaseNode {
 public:
     VideoNode() { SetEndTime(100.0); }
-    void CreateMipMappedOutput() override { ++m_mipMaps; }
+    bool CreateMipMappedOutput() override
+    {
+        ++m_mipMaps;
+        return false;
+    }
     int m_mipMaps = 0;
 };
 
 class GeneratorNode : public Fwd::BaseGeneratorNode {
 public:
     GeneratorNode() { SetEndTime(100.0); }
-    void CreateMipMappedOutput() override { ++m_mipMaps; }
+    bool CreateMipMappedOutput() override
+    {
+        ++m_mipMaps;
+        return true;
+    }
     int m_mipMaps = 0;
 };
 
@@ -310,14 +318,14 @@ TEST_F(ImageNodeInputTest, MotionSourcesAndDepthWithTransform)
     m_input.Connect(&video);
     Core::Matrix4 transform;
     EXPECT_EQ(Fwd::NodeInput::GetTextureWithTransform(m_input, m_context, &transform), nullptr); // no output
-    video.m_outputTexture = NewTexture();
+    video.m_mipMappedOutput = NewTexture();
     EXPECT_EQ(Fwd::NodeInput::GetTextureWithTransform(m_input, m_context, &transform), depth->GetTexture());
     EXPECT_TRUE(Same(transform, video.m_world));
     m_input.Connect(&other);
     EXPECT_EQ(Fwd::NodeInput::GetTextureWithTransform(m_input, m_context, &transform), depth->GetTexture());
     EXPECT_TRUE(Same(transform, Core::Matrix4())); // the last connection's transform
     // The video's output; the plane without texture yields nothing, then its texture.
-    EXPECT_EQ(Fwd::NodeInput::EvaluateLastTexture(m_input, m_context), video.m_outputTexture);
+    EXPECT_EQ(Fwd::NodeInput::EvaluateLastTexture(m_input, m_context), video.m_mipMappedOutput);
     other.m_texture = NewTexture();
     EXPECT_EQ(Fwd::NodeInput::EvaluateLastTexture(m_input, m_context), other.m_texture);
 }

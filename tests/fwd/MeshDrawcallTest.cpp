@@ -446,7 +446,11 @@ class ImageNode : public Fwd::VideoProcessingBaseNode {
 public:
     ImageNode() { SetEndTime(100.0); }
     D3D11::Texture* GetOutputTexture() const override { return m_texture; }
-    void CreateMipMappedOutput() override { ++m_refreshes; }
+    bool CreateMipMappedOutput() override
+    {
+        ++m_refreshes;
+        return false;
+    }
     D3D11::Texture* m_texture = nullptr;
     int m_refreshes = 0;
 };

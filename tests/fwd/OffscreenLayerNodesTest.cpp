@@ -816,7 +816,7 @@ class ProcessingNode : public Fwd::VideoProcessingBaseNode {
 public:
     ProcessingNode() { SetEndTime(1000.0); }
     void ProcessFrame(Fwd::RenderContext&, D3D11::RenderTarget** result, D3D11::RenderTarget** auxiliary,
-                      D3D11::RenderTarget* input, int32_t) override
+                      D3D11::RenderTarget* input, D3D11::RenderTarget*) override
     {
         m_input = input;
         D3D11::RenderTargetCache* cache = D3D11::RenderDevice::GetD3D11Instance()->GetRenderTargetCache();

@@ -139,7 +139,7 @@ class GreenProcessor : public Fwd::VideoProcessingBaseNode {
 public:
     GreenProcessor() { SetEndTime(1000.0); }
     void ProcessFrame(Fwd::RenderContext&, D3D11::RenderTarget** result, D3D11::RenderTarget** auxiliary,
-                      D3D11::RenderTarget* input, int32_t) override
+                      D3D11::RenderTarget* input, D3D11::RenderTarget*) override
     {
         ++m_processed;
         m_input = input;

@@ -473,10 +473,16 @@ namespace {
 
 struct VideoNode : Fwd::VideoProcessingBaseNode {
     explicit VideoNode(std::initializer_list<Scenegraph::BaseNode*> sources)
+        : m_sourceNodes(sources)
     {
-        for (Scenegraph::BaseNode* source : sources)
-            m_sourceNodes.PushBack(source);
     }
+    uint32_t GetSourceNodes(Scenegraph::NodeList& out) override
+    {
+        for (Scenegraph::BaseNode* source : m_sourceNodes)
+            out.Add(source);
+        return out.GetCount();
+    }
+    std::vector<Scenegraph::BaseNode*> m_sourceNodes;
 };
 
 } // namespace
@@ -523,10 +529,10 @@ TEST(ScenePrepareNodes, SourceListsAreCutAtTheirCapacity)
     VideoNode many({});
     for (auto& source : sources) {
         source = std::make_unique<Scenegraph::Node>();
-        many.m_sourceNodes.PushBack(source.get());
+        many.m_sourceNodes.push_back(source.get());
     }
     VideoNode last({});
-    many.m_sourceNodes.PushBack(&last); // entry 1500: beyond what the list stores
+    many.m_sourceNodes.push_back(&last); // entry 1500: beyond what the list stores
     scene.AddRegisteredNode(&last);
     scene.AddRegisteredNode(&many);
     scene.PrepareNodes();

@@ -4,7 +4,17 @@
 // both; "CopyToScreen" draws it over the viewport, "CopyToScreenBlend" blends it over with
 // its alpha, "CopyAlphaToScreen" shows its alpha as grey; "InvertAlphaInPlace" turns the
 // target's alpha a into 1 - a and keeps its colour.
+// "BlendTarget" draws INPUTTEXTURE tinted by COLOUR0 over the target through the blend
+// state the caller puts in CurrentBlendState (USEALPHACHANNEL 0 draws it opaque).
+// "CopyToAlphaInPlace" writes the weight of EDGETEXTURE (luminance x alpha) into the
+// target's alpha and keeps its colour. "BlendTargetWithMask" weighs the target (the
+// processed image) against INPUTTEXTURE (the unmasked copy, tinted by COLOUR0) per pixel by
+// the weight w of the mask in EDGETEXTURE: result = target x w + copy x (1 - w), on every
+// channel; USEALPHACHANNEL 0 takes the mask's luminance alone.
 Texture2D InputTexture : INPUTTEXTURE;
+Texture2D EdgeTexture : EDGETEXTURE;
+float4 Colour0 : COLOUR0 = float4(1, 1, 1, 1);
+int UseAlphaChannel : USEALPHACHANNEL = 1;
 
 SamplerState VisionLinearSampler
 {
@@ -39,6 +49,49 @@ BlendState VisionInvertAlpha
     SrcBlendAlpha[0] = ONE;
     DestBlendAlpha[0] = ONE;
     BlendOpAlpha[0] = SUBTRACT;
+};
+
+// Replaced by the caller with the render manager's state of the blend mode.
+BlendState CurrentBlendState
+{
+    BlendEnable[0] = TRUE;
+    SrcBlend[0] = SRC_ALPHA;
+    DestBlend[0] = INV_SRC_ALPHA;
+    BlendOp[0] = ADD;
+    SrcBlendAlpha[0] = ONE;
+    DestBlendAlpha[0] = ONE;
+    BlendOpAlpha[0] = ADD;
+};
+
+// Alpha written, colour kept.
+BlendState VisionAlphaOnly
+{
+    BlendEnable[0] = FALSE;
+    RenderTargetWriteMask[0] = 0x08;
+};
+
+// destination x source, on every channel.
+BlendState VisionMultiplyAll
+{
+    BlendEnable[0] = TRUE;
+    SrcBlend[0] = ZERO;
+    DestBlend[0] = SRC_COLOR;
+    BlendOp[0] = ADD;
+    SrcBlendAlpha[0] = ZERO;
+    DestBlendAlpha[0] = SRC_ALPHA;
+    BlendOpAlpha[0] = ADD;
+};
+
+// destination + source, on every channel.
+BlendState VisionAddAll
+{
+    BlendEnable[0] = TRUE;
+    SrcBlend[0] = ONE;
+    DestBlend[0] = ONE;
+    BlendOp[0] = ADD;
+    SrcBlendAlpha[0] = ONE;
+    DestBlendAlpha[0] = ONE;
+    BlendOpAlpha[0] = ADD;
 };
 
 DepthStencilState VisionNoDepth
@@ -91,6 +144,39 @@ float4 InvertAlphaPS(VisionOut i) : SV_Target
     return float4(0, 0, 0, 1);
 }
 
+float MaskWeight(float2 uv)
+{
+    float4 m = EdgeTexture.Sample(VisionLinearSampler, uv);
+    float w = dot(m.rgb, float3(0.299, 0.587, 0.114));
+    if (UseAlphaChannel != 0)
+        w *= m.a;
+    return saturate(w);
+}
+
+float4 BlendPS(VisionOut i) : SV_Target
+{
+    float4 c = InputTexture.Sample(VisionLinearSampler, i.uv) * Colour0;
+    if (UseAlphaChannel == 0)
+        c.a = Colour0.a;
+    return c;
+}
+
+float4 EdgeToAlphaPS(VisionOut i) : SV_Target
+{
+    float4 m = EdgeTexture.Sample(VisionLinearSampler, i.uv);
+    return float4(0, 0, 0, saturate(dot(m.rgb, float3(0.299, 0.587, 0.114)) * m.a));
+}
+
+float4 MaskKeepPS(VisionOut i) : SV_Target
+{
+    return MaskWeight(i.uv).xxxx;
+}
+
+float4 MaskAddCopyPS(VisionOut i) : SV_Target
+{
+    return InputTexture.Sample(VisionLinearSampler, i.uv) * Colour0 * (1.0 - MaskWeight(i.uv));
+}
+
 #define VISION_PASS(vs, ps, blend)                                  \
     pass P0                                                         \
     {                                                               \
@@ -110,3 +196,27 @@ technique11 CopyToScreen { VISION_PASS(CoverVS, CopyPS, VisionNoBlend) }
 technique11 CopyToScreenBlend { VISION_PASS(CoverVS, CopyPS, VisionAlphaBlend) }
 technique11 CopyAlphaToScreen { VISION_PASS(CoverVS, AlphaPS, VisionNoBlend) }
 technique11 InvertAlphaInPlace { VISION_PASS(CoverVS, InvertAlphaPS, VisionInvertAlpha) }
+technique11 BlendTarget { VISION_PASS(CoverVS, BlendPS, CurrentBlendState) }
+technique11 CopyToAlphaInPlace { VISION_PASS(CoverVS, EdgeToAlphaPS, VisionAlphaOnly) }
+technique11 BlendTargetWithMask
+{
+    // The processed image scaled by w, then the copy scaled by 1 - w added.
+    pass P0
+    {
+        SetVertexShader(CompileShader(vs_5_0, CoverVS()));
+        SetGeometryShader(NULL);
+        SetPixelShader(CompileShader(ps_5_0, MaskKeepPS()));
+        SetBlendState(VisionMultiplyAll, float4(0, 0, 0, 0), 0xFFFFFFFF);
+        SetDepthStencilState(VisionNoDepth, 0);
+        SetRasterizerState(VisionNoCull);
+    }
+    pass P1
+    {
+        SetVertexShader(CompileShader(vs_5_0, CoverVS()));
+        SetGeometryShader(NULL);
+        SetPixelShader(CompileShader(ps_5_0, MaskAddCopyPS()));
+        SetBlendState(VisionAddAll, float4(0, 0, 0, 0), 0xFFFFFFFF);
+        SetDepthStencilState(VisionNoDepth, 0);
+        SetRasterizerState(VisionNoCull);
+    }
+}
