@@ -9,6 +9,8 @@
 #include "FXBase/Property/PropertyInfoRequest.h"
 #include "FXBase/Property/PropertyNumber.h"
 #include "FXBase/Resource/BaseSceneResource.h"
+#include "fwd/ObjectNode.h"
+#include "fwdfx/FwdShaderResource.h"
 #include "scenegraph/BaseCameraNode.h"
 #include "scenegraph/LightNode.h"
 #include "scenegraph/Node.h"
@@ -260,6 +262,18 @@ void FwdScene::ReloadMaterials()
 // No sub-nodes are made from a scene resource yet.
 void FwdScene::RebuildChildNodes() {}
 
+void FwdScene::ApplyDeformerShader()
+{
+    const auto* effect = dynamic_cast<const FwdEffectResource*>(m_deformerShaderResource);
+    Fwd::BaseShader* shader = effect ? effect->GetEffect() : nullptr;
+    for (uint32_t i = 0; i < GetNumChildNodes(); ++i) {
+        FXBase::Node::ChildNode* child = GetChildNode(i);
+        Scenegraph::BaseNode* engineNode = child ? child->GetEngineNode() : nullptr;
+        if (engineNode && engineNode->IsKindOf(Fwd::ObjectNode::kTypeId))
+            static_cast<Fwd::ObjectNode*>(engineNode)->m_activeDeformerShader = shader;
+    }
+}
+
 Scenegraph::BaseNode* FwdScene::ImportedRootOf(FXBase::Resource* resource)
 {
     FXBase::BaseSceneResource* scene = FwdSceneDetail::AcceptedSceneResource(resource);
@@ -388,6 +402,8 @@ void FwdScene::OnPropertyChanged(FXBase::Property* property)
     const std::string groupName = group ? group->GetName() : std::string();
     if (IsOneOf(kRebuildProperties, name)) {
         RebuildChildNodes();
+    } else if (name == "Deformer Shader") {
+        ApplyDeformerShader();
     } else if (name == "Reload Materials From File") {
         if (m_reloadMaterials != 0) {
             ReloadMaterials();

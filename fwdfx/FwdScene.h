@@ -69,6 +69,9 @@ public:
     void ReloadMaterials();
     // Builds the sub-nodes from the linked scene resource.
     void RebuildChildNodes();
+    // The effect of the linked "Deformer Shader" (none without one) into the object
+    // sub-nodes' engine nodes; sub-nodes made later get it only when it is set again.
+    void ApplyDeformerShader();
 
 protected:
     ~FwdScene() override;

@@ -10,7 +10,10 @@
 #include "FXBase/Property/PropertyGroup.h"
 #include "FXBase/Resource/BaseSceneResource.h"
 #include "FXBase/Resource/CSVResource.h"
+#include "fwd/ObjectNode.h"
+#include "fwd/BaseShader.h"
 #include "fwdfx/FwdScene.h"
+#include "fwdfx/FwdShaderResource.h"
 #include "scenegraph/BaseCameraNode.h"
 #include "scenegraph/LWSSceneRootNode.h"
 #include "scenegraph/LightNode.h"
@@ -207,6 +210,26 @@ TEST_F(SceneNodeFixture, LockToFrameRateSetsTheQuantiserStep)
     EXPECT_EQ(m_node->GetSceneRoot().GetTimeControllerEnvelope().GetInput().GetConnectionCount(), 1u);
 }
 
+TEST_F(SceneNodeFixture, RootPublishesTheQuantisedSceneTimeToItsTimeSourceNodes)
+{
+    Set("Loop Start", "10");
+    Set("Loop End", "20");
+    Set("Lock to Frame Rate", "1");
+    Set("Locked Frame Rate", "2");
+    m_node->Update(FX::UpdateContext());
+    SG::RenderContext context;
+    SG::LWSSceneRootNode& root = m_node->GetSceneRoot();
+    // Local time 3.3 of a 10-second loop from scene time 10: 13.3, in half seconds 13.
+    root.EvaluateEnvelopes(context, 3.3, 0);
+    root.PassTimeToChildren(context, 0.0, 0.0);
+    EXPECT_NEAR(context.m_timeSourceTime, 13.0, 1e-5);
+    Set("Lock to Frame Rate", "0");
+    m_node->Update(FX::UpdateContext());
+    root.EvaluateEnvelopes(context, 3.3, 0);
+    root.PassTimeToChildren(context, 0.0, 0.0);
+    EXPECT_NEAR(context.m_timeSourceTime, 13.3, 1e-5);
+}
+
 TEST(QuantiseTimeModifierNode, RoundsDownToWholeStepsAndZeroStepPassesThrough)
 {
     SG::QuantiseTimeModifierNode quantiser;
@@ -349,6 +372,41 @@ TEST_F(SceneNodeFixture, ReloadMaterialsIsAOneShotSwitch)
 {
     Set("Reload Materials From File", "1");
     EXPECT_EQ(Number(m_node, "Attributes", "Reload Materials From File")->GetValueString(), "0");
+}
+
+TEST_F(SceneNodeFixture, DeformerShaderReachesTheObjectCopiesOnlyWhenSet)
+{
+    auto* shader = new Orvane::Fwd::BaseShader();
+    auto* effect = new FwdFX::FwdEffectResource(nullptr);
+    effect->SetEffect(shader);
+    shader->Release();
+    FX::ResourceManager* manager = m_document.Get().GetResourceManager();
+    const uint32_t id = manager->GetFreeResourceId();
+    effect->SetId(id);
+    manager->AddResource(effect);
+    effect->Release();
+
+    auto* first = new Orvane::Fwd::ObjectNode();
+    auto* camera = new SG::BaseCameraNode();
+    AddSubNode(first);
+    AddSubNode(camera);
+    Set("Deformer Shader", std::to_string(id));
+    EXPECT_EQ(first->m_activeDeformerShader, shader);
+
+    // A copy made later (as by a rebuild) gets none from syncs and updates.
+    auto* later = new Orvane::Fwd::ObjectNode();
+    Orvane::Fwd::BaseShader* before = later->m_activeDeformerShader;
+    AddSubNode(later);
+    m_node->SyncEngineNode(nullptr);
+    m_node->Update(FX::UpdateContext());
+    EXPECT_EQ(later->m_activeDeformerShader, before);
+    EXPECT_NE(later->m_activeDeformerShader, shader);
+    Set("Deformer Shader", std::to_string(id));
+    EXPECT_EQ(later->m_activeDeformerShader, shader);
+
+    Set("Deformer Shader", "0");
+    EXPECT_EQ(first->m_activeDeformerShader, nullptr);
+    EXPECT_EQ(later->m_activeDeformerShader, nullptr);
 }
 
 TEST_F(SceneNodeFixture, PerNodeSettingsMarkTheNodePropertiesDirtyUntilTheNextUpdate)
