@@ -12,9 +12,11 @@
 #include "fwd/ObjectNode.h"
 #include "fwdfx/FwdShaderResource.h"
 #include "scenegraph/BaseCameraNode.h"
+#include "scenegraph/Bone.h"
 #include "scenegraph/LightNode.h"
 #include "scenegraph/Node.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -261,6 +263,91 @@ void FwdScene::ReloadMaterials()
 
 // No sub-nodes are made from a scene resource yet.
 void FwdScene::RebuildChildNodes() {}
+
+void FwdScene::CollectNodes(std::vector<Scenegraph::BaseNode*>& list, Scenegraph::BaseNode* node)
+{
+    if (!node)
+        return;
+    list.push_back(node);
+    for (uint32_t i = 0; i < node->GetNumChildren(); ++i)
+        CollectNodes(list, node->GetChild(i));
+}
+
+void FwdScene::CollectNonEmptyNodes(std::vector<Scenegraph::BaseNode*>& list, Scenegraph::BaseNode* node) const
+{
+    if (!node)
+        return;
+    if (HasContent(node, m_useCameras != 0, m_useLights != 0))
+        list.push_back(node);
+    for (uint32_t i = 0; i < node->GetNumChildren(); ++i)
+        CollectNonEmptyNodes(list, node->GetChild(i));
+}
+
+bool FwdScene::HasContent(Scenegraph::BaseNode* node, bool useCameras, bool useLights)
+{
+    if (!node)
+        return false;
+    if (node->IsKindOf(Fwd::ObjectNode::kTypeId) || node->IsKindOf(Scenegraph::Bone::kTypeId))
+        return true;
+    if (useCameras && node->IsKindOf(Scenegraph::BaseCameraNode::kTypeId))
+        return true;
+    if (useLights && node->IsKindOf(Scenegraph::LightNode::kTypeId))
+        return true;
+    for (uint32_t i = 0; i < node->GetNumChildren(); ++i)
+        if (HasContent(node->GetChild(i), useCameras, useLights))
+            return true;
+    return false;
+}
+
+namespace FwdSceneDetail {
+
+constexpr int32_t kSubNodeWidth = 140;
+constexpr int32_t kSubNodeHeight = 22;
+
+} // namespace FwdSceneDetail
+
+void FwdScene::LayoutChildNodes(FXBase::Node::ChildNode* subNode, int32_t x, int32_t& y)
+{
+    using FwdSceneDetail::kSubNodeHeight;
+    using FwdSceneDetail::kSubNodeWidth;
+    if (!subNode)
+        return;
+    const bool isRoot = GetNumChildNodes() > 0 && subNode == GetChildNode(0);
+    int32_t bottom = y;
+    for (const FXBase::ChildLink& link : subNode->m_impliedChildLinks) {
+        FXBase::Node::ChildNode* child = FindChildNode(link.m_subNodeId);
+        if (!child)
+            continue;
+        int32_t width = 0;
+        for (const FXBase::ChildLink& grandLink : child->m_impliedChildLinks) {
+            if (FXBase::Node::ChildNode* grandChild = FindChildNode(grandLink.m_subNodeId))
+                width += std::max(MeasureSubtreeWidth(grandChild), kSubNodeWidth);
+            width += 10;
+        }
+        child->m_rect = {x, y, x + kSubNodeWidth, y + kSubNodeHeight};
+        int32_t childY = y + 42;
+        LayoutChildNodes(child, isRoot ? x + kSubNodeWidth : x + 10, childY);
+        bottom = std::max(bottom, childY);
+        if (isRoot)
+            y = childY + 4;
+        else
+            x += width < 130 ? kSubNodeWidth : width + 10;
+    }
+    y = bottom;
+}
+
+int32_t FwdScene::MeasureSubtreeWidth(FXBase::Node::ChildNode* subNode)
+{
+    if (!subNode)
+        return 0;
+    int32_t width = 0;
+    for (const FXBase::ChildLink& link : subNode->m_impliedChildLinks) {
+        if (FXBase::Node::ChildNode* child = FindChildNode(link.m_subNodeId))
+            width += std::max(MeasureSubtreeWidth(child), FwdSceneDetail::kSubNodeWidth);
+        width += 10;
+    }
+    return width;
+}
 
 void FwdScene::ApplyDeformerShader()
 {

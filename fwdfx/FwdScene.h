@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Orvane::FXBase {
 class Instance;
@@ -69,6 +70,22 @@ public:
     void ReloadMaterials();
     // Builds the sub-nodes from the linked scene resource.
     void RebuildChildNodes();
+    // The imported node, then its children's collections in child order (depth first).
+    static void CollectNodes(std::vector<Scenegraph::BaseNode*>& list, Scenegraph::BaseNode* node);
+    // The same, appending only the nodes HasContent accepts with the node's "Use Cameras"
+    // and "Use Lights"; children are visited either way.
+    void CollectNonEmptyNodes(std::vector<Scenegraph::BaseNode*>& list, Scenegraph::BaseNode* node) const;
+    // An object or a bone; a camera or a light while they are used; or a node with a
+    // child that has content.
+    static bool HasContent(Scenegraph::BaseNode* node, bool useCameras, bool useLights);
+
+    // Places the sub-nodes that the sub-node's generated child links name: the first
+    // sub-node's children stacked downwards from (x, y), deeper ones side by side below
+    // their parent. On return y is the lowest bottom reached plus the spacing.
+    void LayoutChildNodes(FXBase::Node::ChildNode* subNode, int32_t x, int32_t& y);
+    // The width the sub-node's generated children take side by side; 0 without any.
+    int32_t MeasureSubtreeWidth(FXBase::Node::ChildNode* subNode);
+
     // The effect of the linked "Deformer Shader" (none without one) into the object
     // sub-nodes' engine nodes; sub-nodes made later get it only when it is set again.
     void ApplyDeformerShader();

@@ -15,6 +15,7 @@
 #include "fwdfx/FwdScene.h"
 #include "fwdfx/FwdShaderResource.h"
 #include "scenegraph/BaseCameraNode.h"
+#include "scenegraph/Bone.h"
 #include "scenegraph/LWSSceneRootNode.h"
 #include "scenegraph/LightNode.h"
 #include "scenegraph/Node.h"
@@ -418,6 +419,98 @@ TEST_F(SceneNodeFixture, PerNodeSettingsMarkTheNodePropertiesDirtyUntilTheNextUp
     EXPECT_TRUE(m_node->AreNodePropertiesDirty());
     m_node->Update(FX::UpdateContext());
     EXPECT_FALSE(m_node->AreNodePropertiesDirty());
+}
+
+// Sub-nodes with uids, linked parent to child as the rebuild links them.
+class SceneLayoutFixture : public SceneNodeFixture {
+protected:
+    FX::Node::ChildNode* Add(const std::string& uid, FX::Node::ChildNode* parent)
+    {
+        auto* child = new FX::Node::ChildNode(m_node);
+        child->m_uid = uid;
+        m_node->AddChildNode(child);
+        if (parent)
+            parent->m_impliedChildLinks.push_back({m_node->GetGuid(), uid});
+        return child;
+    }
+    static std::string Rect(const FX::Node::ChildNode* child)
+    {
+        const FX::GraphRect& r = child->m_rect;
+        return std::to_string(r.m_left) + "," + std::to_string(r.m_top) + "," + std::to_string(r.m_right) + "," +
+               std::to_string(r.m_bottom);
+    }
+};
+
+TEST_F(SceneLayoutFixture, RootChildrenStackDownAndGrandchildrenGoRight)
+{
+    FX::Node::ChildNode* root = Add("root", nullptr);
+    FX::Node::ChildNode* a = Add("a", root);
+    FX::Node::ChildNode* b = Add("b", root);
+    FX::Node::ChildNode* c = Add("c", root);
+    root->m_impliedChildLinks.push_back({m_node->GetGuid(), "missing"});
+    m_node->RebuildChildNodeIndex();
+    int32_t y = 60;
+    m_node->LayoutChildNodes(root, 180, y);
+    EXPECT_EQ(Rect(a), "180,60,320,82");
+    EXPECT_EQ(Rect(b), "180,106,320,128");
+    EXPECT_EQ(Rect(c), "180,152,320,174");
+    EXPECT_EQ(m_node->MeasureSubtreeWidth(root), 3 * 150 + 10);
+
+    FX::Node::ChildNode* grandchild = Add("g", a);
+    m_node->RebuildChildNodeIndex();
+    y = 60;
+    m_node->LayoutChildNodes(root, 180, y);
+    EXPECT_EQ(Rect(grandchild), "320,102,460,124");
+    EXPECT_EQ(Rect(b), "180,148,320,170");
+    EXPECT_EQ(Rect(c), "180,194,320,216");
+
+    // Below the root's children, siblings sit side by side.
+    FX::Node::ChildNode* second = Add("g2", a);
+    m_node->RebuildChildNodeIndex();
+    y = 60;
+    m_node->LayoutChildNodes(root, 180, y);
+    EXPECT_EQ(Rect(grandchild), "320,102,460,124");
+    EXPECT_EQ(Rect(second), "460,102,600,124");
+    EXPECT_EQ(m_node->MeasureSubtreeWidth(a), 300);
+}
+
+TEST(SceneCollectors, AllNodesPreOrderAndOnlyThoseWithContent)
+{
+    SG::Node root;
+    SG::Node emptyNull;
+    SG::Node nullWithBone;
+    SG::Bone bone;
+    SG::BaseCameraNode camera;
+    SG::LightNode light;
+    root.AddChild(&emptyNull);
+    root.AddChild(&nullWithBone);
+    nullWithBone.AddChild(&bone);
+    root.AddChild(&camera);
+    root.AddChild(&light);
+
+    std::vector<SG::BaseNode*> all;
+    FwdFX::FwdScene::CollectNodes(all, &root);
+    const std::vector<SG::BaseNode*> expected = {&root, &emptyNull, &nullWithBone, &bone, &camera, &light};
+    EXPECT_EQ(all, expected);
+
+    EXPECT_TRUE(FwdFX::FwdScene::HasContent(&nullWithBone, false, false));
+    EXPECT_FALSE(FwdFX::FwdScene::HasContent(&emptyNull, true, true));
+    EXPECT_FALSE(FwdFX::FwdScene::HasContent(&camera, false, true));
+    EXPECT_TRUE(FwdFX::FwdScene::HasContent(&camera, true, false));
+    EXPECT_FALSE(FwdFX::FwdScene::HasContent(&light, true, false));
+    EXPECT_TRUE(FwdFX::FwdScene::HasContent(&light, false, true));
+
+    PlayerDocument document;
+    auto* node = document.Create<FwdFX::FwdScene>(kSceneId);
+    ASSERT_NE(node, nullptr);
+    std::vector<SG::BaseNode*> nonEmpty;
+    node->CollectNonEmptyNodes(nonEmpty, &root);
+    EXPECT_EQ(nonEmpty, (std::vector<SG::BaseNode*>{&root, &nullWithBone, &bone}));
+    Edit(node, "Attributes", "Use Lights", "1");
+    nonEmpty.clear();
+    node->CollectNonEmptyNodes(nonEmpty, &root);
+    EXPECT_EQ(nonEmpty, (std::vector<SG::BaseNode*>{&root, &nullWithBone, &bone, &light}));
+    node->Release();
 }
 
 TEST_F(SceneNodeFixture, PropertyAnswers)
