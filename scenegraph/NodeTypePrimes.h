@@ -30,6 +30,7 @@ inline constexpr NodeTypePrimeRow kNodeTypePrimes[] = {
     {"Scenegraph::BaseModifierNode", 13, "Scenegraph::BaseNode", false, true},
     {"Scenegraph::Bone", 19, "Scenegraph::Node", false, true},
     {"Scenegraph::LightNode", 29, "Scenegraph::Node", false, true},
+    {"Scenegraph::LWSSceneRootNode", 31, "Scenegraph::Node", false, true},
     {"OrvaneResource::ObjectNode", 211, "Scenegraph::Node", false, true},
     {"OrvaneResource::TransformFromVertexNode", 229, "Scenegraph::Node", false, true},
     {"Gameplay::GameplayRendererNode", 317, "Scenegraph::BaseNode", false, true},

@@ -1,0 +1,130 @@
+#pragma once
+// The "Imported 3D Scene" node type: places a scene loaded as a resource (a LightWave
+// scene, a Cinema 4D, FBX or Alembic file, an OBJ sequence) in a layer graph. The node's
+// engine node is a scene root of its own, whose time line plays the scene in a loop
+// between two scene times at a playback speed, optionally locked to whole frames of a
+// rate; the scene's imported nodes become sub-nodes of this node, each with an engine
+// node that takes its time from that root.
+
+#include "fwdfx/FwdBaseNode.h"
+#include "scenegraph/LWSSceneRootNode.h"
+#include "scenegraph/QuantiseTimeModifierNode.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Orvane::FXBase {
+class Instance;
+class Resource;
+} // namespace Orvane::FXBase
+
+namespace Orvane::FwdFX {
+
+class FwdScene : public FwdBaseNode {
+public:
+    // Class ids of the scene resources "3D Scene" accepts, in the order offered.
+    static constexpr const char* kLWSSceneResourceId = "AFAE406C-8FBD-4407-AFF9-3EE57EEBD242";
+    static constexpr const char* kC4DResourceId = "A32FB26E-BD3D-4D7C-B2C3-9E85B2C8F91B";
+    static constexpr const char* kFBXResourceId = "15FC53CD-F9BD-4953-9DCC-F343AB046BE9";
+    static constexpr const char* kABCResourceId = "D24360AA-D2BA-422B-B0E0-EC1C18A47DC1";
+    static constexpr const char* kObjSequenceResourceId = "5E0D875C-86D6-44A8-A53A-B72164D36531";
+    static constexpr const char* kSceneResourceIds[5] = {kLWSSceneResourceId, kC4DResourceId, kFBXResourceId,
+                                                         kABCResourceId, kObjSequenceResourceId};
+
+    FwdScene();
+
+    // The base initialisation; "Store Node Properties On Root" forced to 0; pending node
+    // properties applied.
+    bool Initialise() override;
+    // The base update; pending node properties applied; the time line kept current; the
+    // sub-nodes' engine nodes given the node's time range and their active bits.
+    void Update(const FXBase::UpdateContext& context) override;
+    Scenegraph::BaseNode* GetEngineNode() override { return &m_sceneRoot; }
+    // The base sync; "Visible" bound; the time line of the target scene root (else the
+    // own one); then the sub-nodes.
+    void SyncEngineNode(Scenegraph::BaseNode* target) override;
+    // Brings the sub-nodes' engine nodes of the instance (null: this node) in step: time
+    // range, time source, animation set; then the node properties.
+    void SyncChildNodes(FXBase::Instance* instance) override;
+    // " : <file name and extension>" of a linked scene resource; empty otherwise.
+    std::string GetInfoText() override;
+    const char* GetTypeName() const override { return "LWS Scene"; }
+
+    bool GetPropertyInfo(FXBase::PropertyInfoRequest& request) override;
+    void OnPropertyChanged(FXBase::Property* property) override;
+
+    Scenegraph::LWSSceneRootNode& GetSceneRoot() { return m_sceneRoot; }
+    Scenegraph::QuantiseTimeModifierNode& GetTimeQuantiser() { return m_timeQuantiser; }
+    bool IsSceneInitialised() const { return m_sceneInitialised; }
+    bool AreNodePropertiesDirty() const { return m_nodePropertiesDirty; }
+
+    // The root of the imported tree of a scene resource of one of the accepted classes;
+    // null for any other resource or one without a loaded tree.
+    static Scenegraph::BaseNode* ImportedRootOf(FXBase::Resource* resource);
+
+    // Copies the per-node property records into the sub-nodes' engine nodes of the target
+    // node (null: this node).
+    void ApplyNodeProperties(FXBase::Node* target);
+    // Reads the materials of the scene's objects again from their files.
+    void ReloadMaterials();
+    // Builds the sub-nodes from the linked scene resource.
+    void RebuildChildNodes();
+    // The imported node, then its children's collections in child order (depth first).
+    static void CollectNodes(std::vector<Scenegraph::BaseNode*>& list, Scenegraph::BaseNode* node);
+    // The same, appending only the nodes HasContent accepts with the node's "Use Cameras"
+    // and "Use Lights"; children are visited either way.
+    void CollectNonEmptyNodes(std::vector<Scenegraph::BaseNode*>& list, Scenegraph::BaseNode* node) const;
+    // An object or a bone; a camera or a light while they are used; or a node with a
+    // child that has content.
+    static bool HasContent(Scenegraph::BaseNode* node, bool useCameras, bool useLights);
+
+    // Places the sub-nodes that the sub-node's generated child links name: the first
+    // sub-node's children stacked downwards from (x, y), deeper ones side by side below
+    // their parent. On return y is the lowest bottom reached plus the spacing.
+    void LayoutChildNodes(FXBase::Node::ChildNode* subNode, int32_t x, int32_t& y);
+    // The width the sub-node's generated children take side by side; 0 without any.
+    int32_t MeasureSubtreeWidth(FXBase::Node::ChildNode* subNode);
+
+    // The effect of the linked "Deformer Shader" (none without one) into the object
+    // sub-nodes' engine nodes; sub-nodes made later get it only when it is set again.
+    void ApplyDeformerShader();
+
+protected:
+    ~FwdScene() override;
+
+private:
+    // The time line steps on a scene root: time provider; keys and behaviours; the
+    // quantiser connected; its step; the root's time range.
+    void SetTimeProvider(Scenegraph::LWSSceneRootNode& root);
+    void SetTimeLineKeys(Scenegraph::LWSSceneRootNode& root);
+    void ConnectQuantiser(Scenegraph::LWSSceneRootNode& root);
+    void SetQuantiserStep();
+    void SetRootTimeRange(Scenegraph::LWSSceneRootNode& root);
+
+    FXBase::Resource* m_sceneResource = nullptr;
+    FXBase::Resource* m_shaderResource = nullptr;
+    FXBase::Resource* m_deformerShaderResource = nullptr;
+    int32_t m_storeNodePropertiesOnRoot = 1;
+    int32_t m_loopMode = 0;
+    int32_t m_lockToFrameRate = 0;
+    int32_t m_lockedFrameRate = 25;
+    float m_loopStart = 0.0f;
+    float m_loopEnd = 100.0f;
+    float m_playbackSpeed = 1.0f;
+    float m_visible = 1.0f;
+    Scenegraph::LWSSceneRootNode m_sceneRoot;
+    Scenegraph::QuantiseTimeModifierNode m_timeQuantiser;
+    int32_t m_reloadMaterials = 0;
+    bool m_nodePropertiesDirty = false;
+    bool m_reloadingMaterials = false;
+    bool m_sceneInitialised = false;
+    bool m_rebuilding = false;
+    int32_t m_useCameras = 0;
+    int32_t m_useLights = 0;
+    int32_t m_animationSet = 0;
+    int32_t m_ignoreEmptyNodes = 0;
+    int32_t m_instanceDuplicateObjects = 0;
+};
+
+} // namespace Orvane::FwdFX
