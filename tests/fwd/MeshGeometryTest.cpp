@@ -3,8 +3,10 @@
 // thread groups of the per-triangle dispatch.
 #include "FwdGpuTest.h"
 
+#include "d3d11/RenderTarget.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
+#include "d3d11/Texture.h"
 #include "fwd/BaseGeometry.h"
 #include "fwd/BaseShader.h"
 #include "fwd/BuiltInEffect.h"
@@ -14,6 +16,8 @@
 #include "platform/fx/Effect.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/DrawObserver.h"
+#include "platform/gpu/Format.h"
+#include "platform/gpu/Resource.h"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +47,15 @@ float4 PartPS() : SV_Target { return float4(1, 1, 1, 1); }
 [numthreads(64, 1, 1)]
 void CountCS(uint3 id : SV_DispatchThreadID) { if (id.x < Triangles) InterlockedAdd(Out[0], 1); }
 technique11 Draw { pass P0 { SetVertexShader(CompileShader(vs_5_0, PartVS()));
+    SetPixelShader(CompileShader(ps_5_0, PartPS())); } }
+StructuredBuffer<float2> Corners;
+float4 PullVS(uint id : SV_VertexID) : SV_Position
+{
+    uint k = id + ((Index0 & 0x80000000u) != 0 ? Offsets[BufferIndex] : Index0);
+    return float4(Corners[k], 0.5, 1.0);
+}
+RasterizerState NoCull { CullMode = NONE; };
+technique11 Pull { pass P0 { SetRasterizerState(NoCull); SetVertexShader(CompileShader(vs_5_0, PullVS()));
     SetPixelShader(CompileShader(ps_5_0, PartPS())); } }
 technique11 Count { pass P0 { SetComputeShader(CompileShader(cs_5_0, CountCS())); } }
 )";
@@ -217,6 +230,64 @@ TEST_F(MeshGeometryTest, PartParametersOverridesAndDispatchGroups)
     out->Release();
     offsets->Release();
     delete part;
+}
+
+// Two parts share one corner list: each draws its own range, plainly and with its vertex
+// count and first corner read from GPU buffers.
+TEST_F(MeshGeometryTest, PartsOfOneListDrawTheirRanges)
+{
+    constexpr uint32_t kSize = 64;
+    // Part 0 covers the left half, part 1 the right half.
+    const float corners[24] = {-1, -1, -1, 1, 0, 1, -1, -1, 0, 1, 0, -1,
+                               0, -1, 0, 1, 1, 1, 0, -1, 1, 1, 1, -1};
+    auto* cornerBuffer = new D3D11::StructuredBuffer();
+    ASSERT_TRUE(cornerBuffer->Create(12, 8, false, false, corners));
+    const uint32_t countsAndOffsets[4] = {6, 6, 0, 6};
+    auto* counts = new D3D11::StructuredBuffer();
+    ASSERT_TRUE(counts->Create(2, 4, false, false, countsAndOffsets));
+    auto* offsets = new D3D11::StructuredBuffer();
+    ASSERT_TRUE(offsets->Create(2, 4, false, false, countsAndOffsets + 2));
+    m_effect->GetParameterByName("Corners")->SetStructuredBuffer(cornerBuffer);
+    auto* target = new D3D11::RenderTarget();
+    ASSERT_TRUE(target->Create(kSize, kSize, Gpu::FORMAT_R8G8B8A8_UNORM, 1));
+
+    Fwd::MeshGeometry* parts[2] = {m_handler->CreateMeshGeometry(), m_handler->CreateMeshGeometry()};
+    for (uint32_t i = 0; i < 2; ++i) {
+        parts[i]->m_numTriangles = 2;
+        parts[i]->m_firstTriangle = 2 * i;
+        parts[i]->m_bufferIndex = i;
+        parts[i]->CreateGPUData();
+    }
+    Select("Pull");
+    // White pixels of the left and right halves after the draw.
+    const auto covered = [&](const auto& draw) {
+        const float black[4] = {0, 0, 0, 0};
+        m_device->GetDeviceContext()->ClearRenderTargetView(target->GetView(), black);
+        D3D11::RenderTarget* targets[1] = {target};
+        EXPECT_TRUE(m_device->PushRenderTargets(targets, 1, nullptr, false));
+        m_device->SetViewport(0, kSize, kSize);
+        draw();
+        m_device->PopRenderTargets();
+        const std::vector<uint8_t> pixels = ReadBack(target->GetTexture()->GetTexture2D());
+        std::vector<uint32_t> halves(2, 0);
+        for (size_t i = 0; i < pixels.size(); i += 4)
+            halves[(i / 4) % kSize < kSize / 2 ? 0 : 1] += pixels[i] == 255 ? 1u : 0u;
+        return halves;
+    };
+    const std::vector<uint32_t> left = {kSize * kSize / 2, 0};
+    const std::vector<uint32_t> right = {0, kSize * kSize / 2};
+    EXPECT_EQ(covered([&] { parts[0]->BindDrawParameters(m_context, *m_effect); }), left);
+    EXPECT_EQ(covered([&] { parts[1]->BindDrawParameters(m_context, *m_effect); }), right);
+    EXPECT_EQ(covered([&] { parts[1]->DrawIndirectFromCounts(m_context, *m_effect, counts, offsets); }), right);
+    EXPECT_EQ(covered([&] { parts[0]->DrawIndirectFromCounts(m_context, *m_effect, counts, offsets); }), left);
+
+    m_device->GetDeviceContext()->ClearState();
+    delete parts[1];
+    delete parts[0];
+    target->Release();
+    offsets->Release();
+    counts->Release();
+    cornerBuffer->Release();
 }
 
 } // namespace MeshGeometryTests
