@@ -14,6 +14,8 @@
 #include "fwd/RenderContext.h"
 #include "fwd/RenderManager.h"
 #include "platform/gpu/Context.h"
+#include "platform/gpu/Format.h"
+#include "platform/gpu/PipelineTypes.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -71,43 +73,198 @@ BaseGeometry::BaseGeometry()
 
 BaseGeometry::~BaseGeometry()
 {
-    for (GeometryStream& stream : m_streams)
+    for (VertexStream& stream : m_streams)
         if (stream.m_buffer)
             stream.m_buffer->Release();
     m_streams.clear();
     SetIndexBuffer(nullptr, false);
 }
 
-void BaseGeometry::AddVertexStream(D3D11::VertexBuffer* buffer, const D3D11::VertexElement& element, uint32_t stride)
+void BaseGeometry::AddVertexStream(D3D11::VertexBuffer* buffer, const VertexStreamDesc& desc)
 {
-    GeometryStream stream;
+    VertexStream stream;
     stream.m_buffer = buffer;
-    stream.m_element = element;
+    stream.m_element = desc.m_element;
     stream.m_element.InputSlot = static_cast<uint32_t>(m_streams.size());
-    stream.m_stride = stride;
+    stream.m_stride = desc.m_stride;
+    stream.m_offset = desc.m_offset;
     if (buffer)
         buffer->AddRef();
     m_streams.push_back(stream);
 }
 
-void BaseGeometry::SetIndexBuffer(D3D11::IndexBuffer* buffer, bool owns)
+void BaseGeometry::AddVertexStream(D3D11::VertexBuffer* buffer, const D3D11::VertexElement& element, uint32_t stride)
 {
-    if (m_indexBuffer && m_ownsIndexBuffer && m_indexBuffer != buffer)
-        m_indexBuffer->Release();
-    m_indexBuffer = buffer;
-    m_ownsIndexBuffer = buffer && owns;
+    VertexStreamDesc desc;
+    desc.m_element = element;
+    desc.m_stride = stride;
+    AddVertexStream(buffer, desc);
 }
 
-uint32_t BaseGeometry::GetIndicesPerPrimitive() const
+void BaseGeometry::SetIndexBuffer(D3D11::IndexBuffer* buffer, bool addRef)
 {
-    switch (m_topology) {
-    case kTopologyPointList:
+    if (m_indexBuffer && m_ownsIndexBuffer)
+        m_indexBuffer->Release();
+    m_indexBuffer = buffer;
+    if (buffer && addRef)
+        buffer->AddRef();
+    m_ownsIndexBuffer = addRef;
+}
+
+uint32_t BaseGeometry::IndicesPerPrimitive(uint32_t topology)
+{
+    switch (topology) {
+    case 1: // point list
         return 1;
-    case kTopologyLineList:
+    case 2:  // line list
+    case 3:  // line strip
+    case 10: // line list with adjacency
+    case 11: // line strip with adjacency
         return 2;
-    default:
+    case 4:  // triangle list
+    case 5:  // triangle strip
+    case 12: // triangle list with adjacency
+    case 13: // triangle strip with adjacency
+    case kTopologyPatchList3:
         return 3;
+    default:
+        return 0;
     }
+}
+
+bool BaseGeometry::BindBuffers(const BaseGeometry* instanceGeometry)
+{
+    Gpu::Context* deviceContext = D3D11::RenderDevice::CurrentContext();
+    if (!deviceContext)
+        return false;
+    const size_t own = m_streams.size();
+    const size_t total = own + (instanceGeometry ? instanceGeometry->m_streams.size() : 0);
+    if (total > Gpu::VERTEX_INPUT_SLOT_COUNT) {
+        ORV_LOG(1, BaseGeometryDraw::kModule) << "Error: " << total << " vertex streams exceed the device's "
+                                              << Gpu::VERTEX_INPUT_SLOT_COUNT << " vertex-buffer slots.";
+        return false;
+    }
+    if (m_indexBuffer && !m_indexBuffer->Bind()) {
+        // The buffer reported why; keep the draw from reading another geometry's indices.
+        deviceContext->IASetIndexBuffer(nullptr, Gpu::FORMAT_R32_UINT, 0);
+    }
+    deviceContext->IASetPrimitiveTopology(m_topology);
+    Gpu::Buffer* buffers[Gpu::VERTEX_INPUT_SLOT_COUNT];
+    uint32_t strides[Gpu::VERTEX_INPUT_SLOT_COUNT];
+    uint32_t offsets[Gpu::VERTEX_INPUT_SLOT_COUNT];
+    for (size_t i = 0; i < total; ++i) {
+        const VertexStream& stream = i < own ? m_streams[i] : instanceGeometry->m_streams[i - own];
+        buffers[i] = stream.m_buffer ? stream.m_buffer->GetBuffer() : nullptr;
+        strides[i] = stream.m_stride;
+        offsets[i] = stream.m_offset;
+    }
+    if (total)
+        deviceContext->IASetVertexBuffers(0, static_cast<uint32_t>(total), buffers, strides, offsets);
+    return true;
+}
+
+template <typename Issue>
+bool BaseGeometry::RunPasses(RenderContext& context, BaseShader& effect, const BaseGeometry* instanceGeometry,
+                             Issue&& issue)
+{
+    D3D11::ShaderTechnique* technique = effect.GetSelectedTechnique();
+    Gpu::Context* deviceContext = D3D11::RenderDevice::CurrentContext();
+    if (!technique || !deviceContext || !effect.GetEffect())
+        return false;
+    if (!BindBuffers(instanceGeometry))
+        return false;
+    RenderContext::ApplyStandardSemantics(context, technique->m_semanticBindings);
+
+    // This geometry's descriptions unchanged, then the instance geometry's stepped per
+    // instance in the slots after them (BindBuffers kept the total within the slots).
+    D3D11::VertexElement elements[Gpu::VERTEX_INPUT_SLOT_COUNT];
+    uint32_t count = 0;
+    for (const VertexStream& stream : m_streams)
+        elements[count++] = stream.m_element;
+    if (instanceGeometry) {
+        for (const VertexStream& stream : instanceGeometry->m_streams) {
+            D3D11::VertexElement& element = elements[count];
+            element = stream.m_element;
+            element.InputSlot = count++;
+            element.InputSlotClass = 1;
+            element.InstanceDataStepRate = 1;
+        }
+    }
+
+    const uint32_t passes = effect.GetNumPasses();
+    for (uint32_t pass = 0; pass < passes; ++pass) {
+        const D3D11::ShaderPassRecord* record = technique->m_passes.At(pass);
+        D3D11::InputLayout* layout =
+            effect.GetInputLayout(elements, count, record->inputSignature, record->inputSignatureSize);
+        if (!layout) {
+            ORV_LOG(1, BaseGeometryDraw::kModule) << "Error: shader pass has NULL input layout.";
+            continue;
+        }
+        deviceContext->IASetInputLayout(layout->GetLayout());
+        if (effect.ApplyPass(pass))
+            issue(*deviceContext);
+        effect.EndPass();
+    }
+    effect.End();
+    return true;
+}
+
+bool BaseGeometry::Draw(RenderContext& context, BaseShader& effect)
+{
+    if (m_primitiveCount == 0)
+        return false;
+    const bool indexed = m_indexBuffer != nullptr;
+    const uint32_t elementCount = indexed ? GetIndicesPerPrimitive() * m_primitiveCount : m_vertexCount;
+    return DrawStreams(context, effect, indexed, elementCount, m_firstVertex, nullptr);
+}
+
+bool BaseGeometry::DrawInstanced(RenderContext& context, BaseShader& effect, const BaseGeometry* instanceGeometry,
+                                 uint32_t instanceCount)
+{
+    if (instanceCount == 0)
+        instanceCount = instanceGeometry ? instanceGeometry->m_primitiveCount : 0;
+    if (instanceCount == 0 || m_primitiveCount == 0)
+        return false;
+    const bool indexed = m_indexBuffer != nullptr;
+    const uint32_t elementCount = indexed ? GetIndicesPerPrimitive() * m_primitiveCount : m_vertexCount;
+    return RunPasses(context, effect, instanceGeometry, [&](Gpu::Context& device) {
+        if (indexed)
+            device.DrawIndexedInstanced(elementCount, instanceCount, 0, 0, 0);
+        else
+            device.DrawInstanced(elementCount, instanceCount, 0, 0);
+        effect.NotifyDraw(elementCount, instanceCount);
+    });
+}
+
+bool BaseGeometry::DrawIndexedIndirect(RenderContext& context, BaseShader& effect,
+                                       const BaseGeometry* instanceGeometry,
+                                       D3D11::DrawIndirectArgumentBuffer& arguments)
+{
+    if (!instanceGeometry || instanceGeometry->m_primitiveCount == 0 || m_primitiveCount == 0)
+        return false;
+    return RunPasses(context, effect, instanceGeometry, [&](Gpu::Context&) {
+        if (!m_indexBuffer) {
+            ORV_LOG(1, BaseGeometryDraw::kModule) << "Indexed meshes only";
+            return;
+        }
+        arguments.DrawIndexedInstancesFromStart();
+        effect.NotifyDraw(0, 0);
+    });
+}
+
+bool BaseGeometry::DrawIndirect(RenderContext& context, BaseShader& effect, const BaseGeometry* instanceGeometry,
+                                D3D11::DrawIndirectArgumentBuffer& arguments)
+{
+    if (m_primitiveCount == 0 || (instanceGeometry && instanceGeometry->m_primitiveCount == 0))
+        return false;
+    const bool indexed = m_indexBuffer != nullptr;
+    return RunPasses(context, effect, instanceGeometry, [&](Gpu::Context&) {
+        if (indexed)
+            arguments.DrawIndexedInstances();
+        else
+            arguments.DrawInstances();
+        effect.NotifyDraw(0, 0);
+    });
 }
 
 uint32_t BaseGeometry::GetTriangleCount() const
@@ -115,13 +272,6 @@ uint32_t BaseGeometry::GetTriangleCount() const
     if (m_topology != kTopologyTriangleList)
         return 0;
     return m_primitiveCount ? m_primitiveCount : m_vertexCount / 3;
-}
-
-void BaseGeometry::Draw(RenderContext& context, BaseShader& effect)
-{
-    const bool indexed = m_indexBuffer && m_indexBuffer->GetBuffer();
-    const uint32_t elementCount = indexed ? GetIndicesPerPrimitive() * m_primitiveCount : m_vertexCount;
-    DrawStreams(context, effect, indexed, elementCount, m_firstVertex, nullptr);
 }
 
 void BaseGeometry::DrawWithDeformIndices(RenderContext& context, BaseShader& effect)
@@ -168,14 +318,12 @@ uint32_t BaseGeometry::CopyToTriangleOctree(RenderContext& context, BaseShader& 
     return triangles;
 }
 
-void BaseGeometry::DrawStreams(RenderContext& context, BaseShader& effect, bool indexed, uint32_t elementCount,
+bool BaseGeometry::DrawStreams(RenderContext& context, BaseShader& effect, bool indexed, uint32_t elementCount,
                                uint32_t firstVertex, D3D11::StructuredBuffer* elementCountBuffer,
                                D3D11::DrawIndirectArgumentBuffer* callerArguments)
 {
-    D3D11::ShaderTechnique* technique = effect.GetSelectedTechnique();
-    Gpu::Context* deviceContext = D3D11::RenderDevice::CurrentContext();
-    if (!technique || !deviceContext || !effect.GetEffect())
-        return;
+    if (!effect.GetSelectedTechnique() || !D3D11::RenderDevice::CurrentContext() || !effect.GetEffect())
+        return false;
 
     // GPU-held counts become indirect arguments before anything of the draw is bound: the
     // generator runs a compute pass of its own.
@@ -183,53 +331,20 @@ void BaseGeometry::DrawStreams(RenderContext& context, BaseShader& effect, bool 
         callerArguments ? callerArguments
                         : BaseGeometryDraw::WriteArguments(context, indexed, elementCount, elementCountBuffer);
     if (!arguments && elementCountBuffer)
-        return; // a GPU-held count that cannot be read draws nothing
-    RenderContext::ApplyStandardSemantics(context, technique->m_semanticBindings);
-
-    // Direct3D 11 has 32 input slots; streams beyond them are not bound.
-    constexpr uint32_t kMaxSlots = 32;
-    const uint32_t streamCount = std::min(static_cast<uint32_t>(m_streams.size()), kMaxSlots);
-    D3D11::VertexElement elements[kMaxSlots];
-    Gpu::Buffer* buffers[kMaxSlots];
-    uint32_t strides[kMaxSlots];
-    uint32_t offsets[kMaxSlots] = {};
-    for (uint32_t i = 0; i < streamCount; ++i) {
-        elements[i] = m_streams[i].m_element;
-        buffers[i] = m_streams[i].m_buffer ? m_streams[i].m_buffer->GetBuffer() : nullptr;
-        strides[i] = m_streams[i].m_stride;
-    }
-    if (streamCount)
-        deviceContext->IASetVertexBuffers(0, streamCount, buffers, strides, offsets);
-    if (indexed)
-        deviceContext->IASetIndexBuffer(m_indexBuffer->GetBuffer(), m_indexBuffer->GetIndexFormat(), 0);
-    deviceContext->IASetPrimitiveTopology(m_topology);
-
-    const uint32_t passes = effect.GetNumPasses();
-    for (uint32_t pass = 0; pass < passes; ++pass) {
-        const D3D11::ShaderPassRecord* record = technique->m_passes.At(pass);
-        D3D11::InputLayout* layout = effect.GetInputLayout(elements, streamCount, record->inputSignature,
-                                                           record->inputSignatureSize);
-        if (!layout) {
-            ORV_LOG(1, BaseGeometryDraw::kModule) << "Error: shader pass has NULL input layout.";
-            continue;
+        return false; // a GPU-held count that cannot be read draws nothing
+    return RunPasses(context, effect, nullptr, [&](Gpu::Context& device) {
+        if (arguments) {
+            if (indexed)
+                arguments->DrawIndexedInstances();
+            else
+                arguments->DrawInstances();
+        } else if (indexed) {
+            device.DrawIndexed(elementCount, m_firstIndex, 0);
+        } else {
+            device.Draw(elementCount, firstVertex);
         }
-        deviceContext->IASetInputLayout(layout->GetLayout());
-        if (effect.ApplyPass(pass)) {
-            if (arguments) {
-                if (indexed)
-                    arguments->DrawIndexedInstances();
-                else
-                    arguments->DrawInstances();
-            } else if (indexed) {
-                deviceContext->DrawIndexed(elementCount, m_firstIndex, 0);
-            } else {
-                deviceContext->Draw(elementCount, firstVertex);
-            }
-            effect.NotifyDraw(elementCount, arguments ? 0u : 1u);
-        }
-        effect.EndPass();
-    }
-    effect.End();
+        effect.NotifyDraw(elementCount, arguments ? 0u : 1u);
+    });
 }
 
 } // namespace Orvane::Fwd

@@ -42,7 +42,8 @@ struct GeometryOverrides {
         if (firstIndex != -1)
             geometry.m_firstIndex = static_cast<uint32_t>(firstIndex);
         if (indexCount != -1) {
-            geometry.m_primitiveCount = static_cast<uint32_t>(indexCount) / geometry.GetIndicesPerPrimitive();
+            const uint32_t perPrimitive = geometry.GetIndicesPerPrimitive();
+            geometry.m_primitiveCount = perPrimitive ? static_cast<uint32_t>(indexCount) / perPrimitive : 0;
             geometry.m_vertexCount = static_cast<uint32_t>(indexCount);
         }
     }

@@ -2,9 +2,12 @@
 
 #include "d3d11/RenderDevice.h"
 #include "d3d11/Texture.h"
+#include "fwd/MeshGeometry.h"
 #include "fwd/ObjectLayer.h"
 #include "platform/gpu/Format.h"
 #include "platform/gpu/GpuTypes.h"
+
+#include <atomic>
 
 namespace Orvane::Fwd {
 
@@ -65,5 +68,13 @@ D3D11::Texture* ObjectLoaderHandler::GetDefaultTexture()
 }
 
 OrvaneResource::ObjectLayer* ObjectLoaderHandler::CreateLayer() { return new ObjectLayer(); }
+
+MeshGeometry* ObjectLoaderHandler::CreateMeshGeometry()
+{
+    static std::atomic<uint32_t> s_nextUniqueId{1};
+    auto* geometry = new MeshGeometry();
+    geometry->m_uniqueId = s_nextUniqueId.fetch_add(1);
+    return geometry;
+}
 
 } // namespace Orvane::Fwd

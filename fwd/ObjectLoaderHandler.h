@@ -21,6 +21,8 @@ class Texture;
 
 namespace Orvane::Fwd {
 
+class MeshGeometry;
+
 class ObjectLoaderHandler : public Core::RefCounter, public OrvaneResource::ObjectLoader {
 public:
     // The reserved name of the generated default texture.
@@ -46,6 +48,10 @@ public:
 
     // Objects loaded through the handler get the renderer's layers (Fwd::ObjectLayer).
     OrvaneResource::ObjectLayer* CreateLayer() override;
+
+    // A new, empty mesh geometry with the next process-wide unique id (the first is 1; ids
+    // are never reused). The caller owns it.
+    MeshGeometry* CreateMeshGeometry();
 
 private:
     D3D11::Texture* m_defaultTexture = nullptr;

@@ -101,6 +101,7 @@ public:
         buffer->Create(static_cast<uint32_t>(bytes), false, copy, false);
         buffer->SetData(copy);
         m_geometry->SetIndexBuffer(buffer, true);
+        buffer->Release();
     }
     void SetBounds(const Core::Vector3& minimum, const Core::Vector3& maximum)
     {

@@ -68,6 +68,7 @@ struct Object {
     Object(float x0, float y0, float z0, float x1, float y1, float z1, uint32_t triangles = 2)
     {
         mesh->m_vertexCount = triangles * 3;
+        mesh->m_primitiveCount = triangles;
         geometry.m_mesh = mesh;
         data.m_geometry[0] = &geometry;
         const float minimum[3] = {x0, y0, z0};
@@ -532,6 +533,7 @@ protected:
         m_manager->BeginFrame();
         Quad(1.0f);
         m_mesh->m_vertexCount = 6;
+        m_mesh->m_primitiveCount = 2;
         m_geometry.m_mesh = m_mesh;
         m_geometry.m_uberShader = m_shader;
         m_object.m_geometry[0] = &m_geometry;
@@ -967,6 +969,7 @@ TEST_F(MeshDrawGpuTest, TheTriangleOctreePassDispatchesOneThreadPerTriangle)
     m_buffers.push_back(counts);
     effect->SetBySemantic("RWCOUNTS", counts->GetUAV());
     m_mesh->m_vertexCount = 390; // 130 triangles
+    m_mesh->m_primitiveCount = 130;
     Fwd::EffectDrawcall* e = m_manager->AddEffectDrawcall(m_context, m_mesh, effect);
     e->m_passTechniques[0].m_passId = -15;
     e->m_passTechniques[0].m_technique = effect->GetTechniqueByName("Copy");
