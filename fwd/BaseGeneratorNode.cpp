@@ -18,6 +18,7 @@
 #include "fwd/RenderPass.h"
 #include "fwd/VideoProcessingBaseNode.h"
 #include "fwd/VisionProcessingUtils.h"
+#include "platform/gpu/Format.h"
 
 #include <algorithm>
 

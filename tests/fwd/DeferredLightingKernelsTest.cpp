@@ -22,6 +22,7 @@
 #include "fwd/ShaderSharedStructures.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Format.h"
+#include "platform/gpu/Resource.h"
 
 #include "FwdGpuTest.h"
 #include "GBufferTestWriter.h"

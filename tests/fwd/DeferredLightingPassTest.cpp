@@ -22,6 +22,7 @@
 #include "fwd/TiledVolumetricLighting.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Format.h"
+#include "platform/gpu/Resource.h"
 #include "tests/LogCapture.h"
 
 #include "FwdGpuTest.h"
