@@ -199,10 +199,8 @@ TEST_F(SceneRebuildFixture, ObjectsSharingAMeshAreDrawnThroughOneInstancer)
     m_scene.AddObject("Cup", "20", cupMesh);
     m_scene.AddObject("Mug", "21", cupMesh);
     m_scene.AddObject("Saucer", "22", m_scene.Mesh("D:\\Models\\saucer.lwo"));
-    LinkScene();
-    EXPECT_EQ(SubNodeUids(), "root;20;21;22;");
-
     Set("Instance Duplicate Objects", "1");
+    LinkScene();
     ASSERT_EQ(SubNodeUids(), "root;20;21;22;20_InstanceArray;");
     FX::Node::ChildNode* instancer = Sub("20_InstanceArray");
     EXPECT_EQ(instancer->m_name, "Cup_InstanceArray");
@@ -229,9 +227,13 @@ TEST_F(SceneRebuildFixture, ObjectsSharingAMeshAreDrawnThroughOneInstancer)
     EXPECT_EQ(instancer->m_rect, (FX::GraphRect{180, 152, 320, 174}));
     EXPECT_EQ(Sub("20")->m_rect, (FX::GraphRect{320, 194, 460, 216}));
 
+    // Without instancing each object draws itself; the rectangles stay where they were.
     Set("Instance Duplicate Objects", "0");
     EXPECT_EQ(SubNodeUids(), "root;20;21;22;");
     EXPECT_EQ(static_cast<Fwd::ObjectNode*>(Copy("21"))->GetLayerIndex(), 1);
+    EXPECT_EQ(Sub("20")->m_colour, 0x8C8CE1u);
+    EXPECT_EQ(ChildLinkIds(Sub("root")->m_impliedChildLinks), "20;21;22;");
+    EXPECT_EQ(Sub("20")->m_rect, (FX::GraphRect{320, 194, 460, 216}));
 }
 
 TEST_F(SceneRebuildFixture, ImportedInputsBecomeGeneratedLinksAndInstancerInputsUserLinks)
