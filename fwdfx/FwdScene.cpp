@@ -420,7 +420,8 @@ bool FwdScene::GetPropertyInfo(FXBase::PropertyInfoRequest& request)
                                         ? scene->GetNumAnimationStacks()
                                         : 0;
             for (uint32_t i = 0; i < stacks; ++i)
-                request.m_options.Add(FXBase::PropertyOption(static_cast<int32_t>(i), scene->GetAnimationStackName(i)));
+                request.m_options.Add(
+                    FXBase::PropertyOption(static_cast<int32_t>(i), scene->GetAnimationStackName(i)));
             if (stacks == 0)
                 AddOptions(request.m_options, {{0, "<Default>"}});
             return true;

@@ -243,7 +243,14 @@ TEST_F(SceneRebuildFixture, ImportedInputsBecomeGeneratedLinksAndInstancerInputs
     auto* crowd = m_scene.Add<Fwd::ObjectInstancerNode>("Crowd", "42");
     crowd->GetInstanceInput().Connect(rock);
     rock->GetTargetNodeInput().Connect(aim);
+    m_scene.Add<Res::MDDNode>("Wave", "43", rock)->SetFilePath("D:\\Caches\\wave.mdd");
     LinkScene();
+
+    // A point cache under its object, captioned with its file.
+    EXPECT_EQ(ChildLinkIds(Sub("40")->m_impliedChildLinks), "43;");
+    EXPECT_EQ(Sub("43")->m_description, "MDD: wave.mdd");
+    EXPECT_EQ(Sub("43")->m_colour, 0x626262u);
+    EXPECT_TRUE(Copy("43")->IsKindOf(Res::MDDNode::kTypeId));
 
     EXPECT_EQ(InputLinkText(Sub("40")->m_impliedInputLinks), "41>Target Node;");
     EXPECT_EQ(InputLinkText(Sub("42")->m_inputLinks), "40>Instance Nodes;");
