@@ -2,8 +2,16 @@
 
 #include "d3d11/RenderDevice.h"
 #include "d3d11/Texture.h"
+#include "fwd/Bone.h"
+#include "fwd/LightNode.h"
 #include "fwd/MeshGeometry.h"
+#include "fwd/ObjectInstancerNode.h"
 #include "fwd/ObjectLayer.h"
+#include "fwd/ObjectNode.h"
+#include "fwd/SplineNode.h"
+#include "resource/MDDNode.h"
+#include "resource/SplineDeformerNode.h"
+#include "scenegraph/BaseCameraNode.h"
 #include "platform/gpu/Format.h"
 #include "platform/gpu/GpuTypes.h"
 
@@ -75,6 +83,123 @@ MeshGeometry* ObjectLoaderHandler::CreateMeshGeometry()
     auto* geometry = new MeshGeometry();
     geometry->m_uniqueId = s_nextUniqueId.fetch_add(1);
     return geometry;
+}
+
+// ---------------------------------------------------------------------------------------
+// Engine nodes of imported scenes
+// ---------------------------------------------------------------------------------------
+
+namespace {
+
+// The kind-specific settings an importer gives a node, over what the transform node's
+// copy carries (names, pivot, inheritance, baked tracks, shared transform keyframes).
+void CopyObjectSettings(const ObjectNode& source, ObjectNode& copy)
+{
+    copy.SetObject(source.GetObject());
+    copy.SetLayerIndex(source.GetLayerIndex());
+    copy.m_collisionLayerIndex = source.m_collisionLayerIndex;
+    copy.m_layerPivotOverride = source.m_layerPivotOverride;
+    copy.m_subdivisionLevels = source.m_subdivisionLevels;
+    copy.UpdateOffsetMatrix();
+}
+
+void CopyLightSettings(Scenegraph::LightNode& source, LightNode& copy)
+{
+    copy.m_lightSwitch = source.m_lightSwitch;
+    copy.m_shadowKind = source.m_shadowKind;
+    if (auto* light = dynamic_cast<LightNode*>(&source)) {
+        copy.m_lightType = light->m_lightType;
+        copy.m_castsShadows = light->m_castsShadows;
+        copy.m_shadowMapType = light->m_shadowMapType;
+        copy.m_brightness.SetDefaultValue(light->m_brightness.GetDefaultValue());
+        Core::Envelope::ShareKeyframe(&light->m_brightness, &copy.m_brightness);
+    }
+}
+
+void CopyCameraSettings(Scenegraph::BaseCameraNode& source, Scenegraph::CameraNode& copy)
+{
+    copy.m_nearClip = source.m_nearClip;
+    copy.m_farClip = source.m_farClip;
+    copy.m_priority = source.m_priority;
+    if (auto* camera = dynamic_cast<Scenegraph::CameraNode*>(&source)) {
+        copy.m_orthographic = camera->m_orthographic;
+        Scenegraph::Envelope* from[] = {&camera->m_zoom, &camera->m_nearClipEnvelope, &camera->m_farClipEnvelope};
+        Scenegraph::Envelope* to[] = {&copy.m_zoom, &copy.m_nearClipEnvelope, &copy.m_farClipEnvelope};
+        for (size_t i = 0; i < 3; ++i) {
+            to[i]->SetDefaultValue(from[i]->GetDefaultValue());
+            Core::Envelope::ShareKeyframe(from[i], to[i]);
+        }
+    }
+}
+
+void CopyBoneSettings(const Scenegraph::Bone& source, Scenegraph::Bone& copy)
+{
+    copy.m_weightMapName = source.m_weightMapName;
+    copy.m_weightMapOnly = source.m_weightMapOnly;
+    copy.m_active = source.m_active;
+    for (int i = 0; i < 3; ++i) {
+        copy.m_restPosition[i] = source.m_restPosition[i];
+        copy.m_restRotation[i] = source.m_restRotation[i];
+    }
+    copy.m_boneStrength = source.m_boneStrength;
+    copy.m_restLength = source.m_restLength;
+    copy.m_headingMinimum = source.m_headingMinimum;
+    copy.m_headingMaximum = source.m_headingMaximum;
+    copy.m_pitchMinimum = source.m_pitchMinimum;
+    copy.m_pitchMaximum = source.m_pitchMaximum;
+    copy.m_bankMinimum = source.m_bankMinimum;
+    copy.m_bankMaximum = source.m_bankMaximum;
+}
+
+} // namespace
+
+Scenegraph::BaseNode* ObjectLoaderHandler::CreateSceneNode(Scenegraph::BaseNode* source)
+{
+    if (!source || !source->IsKindOf(Scenegraph::Node::kTypeId))
+        return nullptr;
+    // The first kind the source is of decides, most derived kinds first.
+    Scenegraph::BaseNode* copy = nullptr;
+    if (source->IsKindOf(ObjectInstancerNode::kTypeId)) {
+        copy = new ObjectInstancerNode();
+        source->CopyTo(copy);
+    } else if (source->IsKindOf(ObjectNode::kTypeId)) {
+        auto* object = new ObjectNode();
+        source->CopyTo(object);
+        if (auto* from = dynamic_cast<ObjectNode*>(source))
+            CopyObjectSettings(*from, *object);
+        copy = object;
+    } else if (source->IsKindOf(Scenegraph::LightNode::kTypeId)) {
+        auto* light = new LightNode();
+        source->CopyTo(light);
+        CopyLightSettings(*static_cast<Scenegraph::LightNode*>(source), *light);
+        copy = light;
+    } else if (source->IsKindOf(Scenegraph::BaseCameraNode::kTypeId)) {
+        auto* camera = new Scenegraph::CameraNode();
+        source->CopyTo(camera);
+        CopyCameraSettings(*static_cast<Scenegraph::BaseCameraNode*>(source), *camera);
+        copy = camera;
+    } else if (source->IsKindOf(Scenegraph::Bone::kTypeId)) {
+        auto* bone = new Bone();
+        source->CopyTo(bone);
+        CopyBoneSettings(*static_cast<Scenegraph::Bone*>(source), *bone);
+        copy = bone;
+    } else if (source->IsKindOf(OrvaneResource::MDDNode::kTypeId)) {
+        copy = new OrvaneResource::MDDNode();
+        source->CopyTo(copy);
+    } else if (source->IsKindOf(OrvaneResource::SplineDeformerNode::kTypeId)) {
+        copy = new OrvaneResource::SplineDeformerNode();
+        source->CopyTo(copy);
+    } else if (source->IsKindOf(Scenegraph::SplineNode::kTypeId)) {
+        auto* spline = new SplineNode();
+        source->CopyTo(spline);
+        if (auto* from = dynamic_cast<SplineNode*>(source))
+            spline->m_showSpline = from->m_showSpline;
+        copy = spline;
+    } else {
+        copy = new Scenegraph::Node();
+        source->CopyTo(copy);
+    }
+    return copy;
 }
 
 } // namespace Orvane::Fwd

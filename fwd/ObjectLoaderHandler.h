@@ -19,6 +19,10 @@ namespace Orvane::D3D11 {
 class Texture;
 }
 
+namespace Orvane::Scenegraph {
+class BaseNode;
+}
+
 namespace Orvane::Fwd {
 
 class MeshGeometry;
@@ -52,6 +56,12 @@ public:
     // A new, empty mesh geometry with the next process-wide unique id (the first is 1; ids
     // are never reused). The caller owns it.
     MeshGeometry* CreateMeshGeometry();
+
+    // A new engine node of the kind of an imported scene node, with the source's data
+    // copied in: instancer, object, light, camera, bone, MDD node, spline deformer, spline,
+    // else a plain transform node; null for a source that is no transform node. The
+    // caller owns it.
+    static Scenegraph::BaseNode* CreateSceneNode(Scenegraph::BaseNode* source);
 
 private:
     D3D11::Texture* m_defaultTexture = nullptr;

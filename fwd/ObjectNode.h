@@ -128,6 +128,12 @@ public:
     // Takes the current layer's pivot (unless overridden), then the pivot matrices.
     void UpdateOffsetMatrix() override;
 
+    // The node whose bones deform this object instead of its own ("UseBonesFrom" of the
+    // scene file; not owned, null for none).
+    Scenegraph::BaseNode* GetBoneSourceNode() const { return m_boneSourceNode; }
+    void SetBoneSourceNode(Scenegraph::BaseNode* node) { m_boneSourceNode = node; }
+    Scenegraph::BaseNode* m_boneSourceNode = nullptr;
+
     // The deformer effect in use and the built-in one (neither owned; null for none).
     BaseShader* m_activeDeformerShader = nullptr;
     BaseShader* m_builtInDeformerShader = nullptr;

@@ -8,6 +8,7 @@
 #include "FXBase/Property/PropertyGroup.h"
 #include "FXBase/Property/PropertyInfoRequest.h"
 #include "FXBase/Property/PropertyNumber.h"
+#include "FXBase/Property/PropertyOption.h"
 #include "FXBase/Resource/BaseSceneResource.h"
 #include "fwd/ObjectNode.h"
 #include "fwdfx/FwdShaderResource.h"
@@ -261,9 +262,6 @@ void FwdScene::ReloadMaterials()
     m_reloadingMaterials = false;
 }
 
-// No sub-nodes are made from a scene resource yet.
-void FwdScene::RebuildChildNodes() {}
-
 void FwdScene::CollectNodes(std::vector<Scenegraph::BaseNode*>& list, Scenegraph::BaseNode* node)
 {
     if (!node)
@@ -416,7 +414,16 @@ bool FwdScene::GetPropertyInfo(FXBase::PropertyInfoRequest& request)
         if (name == "Colour Texture UV Set" || name == "Diffuse Texture UV Set")
             return true;
         if (name == "Animation Set") {
-            AddOptions(request.m_options, {{0, "<Default>"}});
+            // The takes of an FBX scene by index; a single default otherwise.
+            const FXBase::BaseSceneResource* scene = AcceptedSceneResource(m_sceneResource);
+            const uint32_t stacks = scene && std::strcmp(scene->GetTypeId(), kFBXResourceId) == 0
+                                        ? scene->GetNumAnimationStacks()
+                                        : 0;
+            for (uint32_t i = 0; i < stacks; ++i)
+                request.m_options.Add(
+                    FXBase::PropertyOption(static_cast<int32_t>(i), scene->GetAnimationStackName(i)));
+            if (stacks == 0)
+                AddOptions(request.m_options, {{0, "<Default>"}});
             return true;
         }
         break;

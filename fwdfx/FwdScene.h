@@ -102,6 +102,10 @@ private:
     void SetQuantiserStep();
     void SetRootTimeRange(Scenegraph::LWSSceneRootNode& root);
 
+    // Sub-node rebuild: after the sub-nodes were made from the scene, the per-node
+    // property records are made for them again.
+    void RebuildNodeProperties();
+
     FXBase::Resource* m_sceneResource = nullptr;
     FXBase::Resource* m_shaderResource = nullptr;
     FXBase::Resource* m_deformerShaderResource = nullptr;

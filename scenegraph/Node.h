@@ -107,6 +107,8 @@ public:
     void SetIdText(const char* text) { m_idText = text ? text : ""; }
     void SetIdText(int32_t id);
     const std::string& GetIdText() const { return m_idText; }
+    // A second identification some scene files give a node (empty for most).
+    const std::string& GetAlternativeIdText() const { return m_extraText; }
     void SetPivotPosition(float x, float y, float z) { m_pivotPosition = Core::Vector3(x, y, z); }
     // Heading, pitch, bank in radians; the caller then runs UpdateOffsetMatrix.
     void SetPivotRotation(float heading, float pitch, float bank) { m_pivotRotation = Core::Vector3(heading, pitch, bank); }
@@ -193,6 +195,12 @@ public:
     float m_channelTimeOffset = 0.0f;
     int32_t m_springSettings[3] = {0, 0, 0};
     BaseNode* m_springSecondNode = nullptr;
+    // Scene-file references the importers set and the engine copies of an imported scene
+    // take over: the goal an IK chain reaches for, the pole that orients it, and the node
+    // whose position this one takes.
+    BaseNode* m_ikGoalNode = nullptr;
+    BaseNode* m_poleNode = nullptr;
+    BaseNode* m_positionNode = nullptr;
 
 protected:
     std::unique_ptr<Envelope> m_alignmentEnvelope;

@@ -32,6 +32,12 @@ public:
     void SetSceneRoot(Scenegraph::LWSSceneRootNode* root);
     Scenegraph::LWSSceneRootNode* GetSceneRoot() const { return m_sceneRoot; }
 
+    // The animation stacks of the loaded file, each a named take of the scene's animation
+    // (FBX files have them; none here).
+    virtual uint32_t GetNumAnimationStacks() const { return 0; }
+    // Empty for an index out of range.
+    virtual std::string GetAnimationStackName(uint32_t) const { return std::string(); }
+
     void SetPath(const std::string& path) { m_path = path; }
     const std::string& GetPath() const { return m_path; }
 

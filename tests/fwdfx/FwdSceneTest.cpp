@@ -290,6 +290,9 @@ TEST_F(SceneNodeFixture, SubNodeActivityFollowsCamerasLightsVisibilityAndNode)
     };
     for (const ActivityCase& c : cases) {
         SCOPED_TRACE(std::to_string(&c - cases));
+        // The switches rebuild the sub-nodes, so the hand-made one comes after them.
+        Set("Use Cameras", c.useCameras);
+        Set("Use Lights", c.useLights);
         m_node->DeleteChildNodes();
         SG::BaseNode* engine = c.kind == 1   ? static_cast<SG::BaseNode*>(new SG::BaseCameraNode())
                                : c.kind == 2 ? static_cast<SG::BaseNode*>(new SG::LightNode())
@@ -298,8 +301,6 @@ TEST_F(SceneNodeFixture, SubNodeActivityFollowsCamerasLightsVisibilityAndNode)
         if (!c.expected)
             engine->m_flags |= Core::BaseNode::kFlagActive;
         AddSubNode(engine, c.visible);
-        Set("Use Cameras", c.useCameras);
-        Set("Use Lights", c.useLights);
         m_node->SetActive(c.nodeActive);
         m_node->Update(FX::UpdateContext());
         EXPECT_EQ((engine->m_flags & Core::BaseNode::kFlagActive) != 0, c.expected);
