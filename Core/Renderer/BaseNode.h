@@ -27,6 +27,11 @@ public:
     // Flag bits of m_flags.
     static constexpr uint32_t kFlagActive = 1u << 0;
     static constexpr uint32_t kFlagFrame = 1u << 1;
+    // Bits of m_secondFlags, written by the layer graph's rebuild: the node hangs below the
+    // scene root, and the node was evaluated in the layer's graph as feeding a consumer
+    // (an output, a preview or another node's input), so its output is in use.
+    static constexpr uint32_t kGraphReached = 1u << 0;
+    static constexpr uint32_t kGraphEvaluated = 1u << 1;
 
     // A time bar: [start, end) in seconds of document time.
     struct TimeBar {
@@ -70,6 +75,9 @@ public:
     // range without bars, else inside some bar (both ends less one millionth of a second).
     bool IsActiveAt(double localTime) const;
 
+    // Whether the last rebuild of the layer's graph evaluated the node as in use.
+    bool IsGraphEvaluated() const { return (m_secondFlags & kGraphEvaluated) != 0; }
+
     // --- shared pools ----------------------------------------------------------------
     // Null while no engine node exists.
     static MemoryPoolAllocator* GetNodePool() { return s_nodePool; }
@@ -83,6 +91,7 @@ public:
     double m_endTime = 0.0;
     // Bit 0 active (copied from the framework), bit 1 per-frame flag of the scene graph.
     uint32_t m_flags = kFlagActive;
+    // kGraphReached and kGraphEvaluated.
     uint32_t m_secondFlags = 0;
     // The owning document node's colour.
     uint32_t m_colour = 0;

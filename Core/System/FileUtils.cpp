@@ -252,6 +252,15 @@ bool CreateDirectories(const std::string& path)
     return true;
 }
 
+bool GetFileModificationTime(const std::string& path, int64_t& seconds)
+{
+    struct stat st;
+    if (!StatPath(path, st))
+        return false;
+    seconds = static_cast<int64_t>(st.st_mtim.tv_sec);
+    return true;
+}
+
 bool IsFileNotOlder(const std::string& file, const std::string& reference)
 {
     struct stat fileSt, refSt;

@@ -53,6 +53,9 @@ bool CreateDirectories(const std::string& path);
 // failed copy leaves the destination as it was. An existing destination without
 // overwrite is left alone and answers true. False when the copy fails.
 bool FileCopy(const std::string& source, const std::string& destination, bool overwrite);
+// The time of the last change of the file's contents, in whole seconds since 1970 (UTC).
+// False, and `seconds` untouched, when the file's status cannot be read.
+bool GetFileModificationTime(const std::string& path, int64_t& seconds);
 // False only when both exist and the file was modified before the reference.
 bool IsFileNotOlder(const std::string& file, const std::string& reference);
 // Bytes free for the calling user on the folder's volume; 0 when the query fails.

@@ -27,8 +27,8 @@ namespace {
 
 constexpr const char* kModule = "Effect\\BaseRootNode";
 // Bits of the engine node's state word owned by the rebuild.
-constexpr uint32_t kReached = 1u << 0;
-constexpr uint32_t kInUse = 1u << 1;
+constexpr uint32_t kReached = Core::BaseNode::kGraphReached;
+constexpr uint32_t kInUse = Core::BaseNode::kGraphEvaluated;
 
 using EngineNode = Scenegraph::BaseNode;
 

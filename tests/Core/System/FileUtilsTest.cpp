@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -176,6 +177,26 @@ TEST(FileUtilsTest, IsFileNotOlderAndModTimes)
     EXPECT_FALSE(Core::IsFileNotOlder(temp.Path("old.txt"), temp.Path("new.txt")));
     EXPECT_TRUE(Core::IsFileNotOlder(temp.Path("new.txt"), temp.Path("old.txt")));
     EXPECT_TRUE(Core::IsFileNotOlder(temp.Path("old.txt"), temp.Path("missing")));
+}
+
+TEST(FileUtilsTest, GetFileModificationTimeReadsWholeSecondsThroughTheSystemPath)
+{
+    T::TempFolder temp;
+    T::MakeFolders(temp.Native("Sub"));
+    T::WriteBytes(temp.Native("Sub/a.txt"), "a");
+    const timespec times[2] = {{1500000000, 0}, {1234567890, 987654321}};
+    ASSERT_EQ(utimensat(AT_FDCWD, temp.Native("Sub/a.txt").c_str(), times, 0), 0);
+
+    int64_t seconds = -1;
+    // A system path (backslashes) reaches the file; the nanoseconds are dropped.
+    ASSERT_TRUE(Core::GetFileModificationTime(temp.Path("Sub") + "\\a.txt", seconds));
+    EXPECT_EQ(seconds, 1234567890);
+    // A failed query leaves the value alone.
+    seconds = 7;
+    EXPECT_FALSE(Core::GetFileModificationTime(temp.Path("Sub") + "\\missing.txt", seconds));
+    EXPECT_FALSE(Core::GetFileModificationTime("C:\\temp\\a.txt", seconds));
+    EXPECT_FALSE(Core::GetFileModificationTime("", seconds));
+    EXPECT_EQ(seconds, 7);
 }
 
 TEST(FileUtilsTest, ExpandPathTokens)
