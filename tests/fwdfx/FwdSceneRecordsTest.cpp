@@ -5,6 +5,7 @@
 // The sub-nodes are made here directly, as the sub-node rebuild makes them (a fresh set of
 // sub-nodes with engine copies, then the record rebuild).
 #include "FwdNodeTestUtil.h"
+#include "resource/LwoTestSupport.h"
 
 #include "Core/Math/Keyframe.h"
 #include "FXBase/Application/ChildNode.h"
@@ -13,6 +14,7 @@
 #include "FXBase/Material/MaterialOverlay.h"
 #include "FXBase/Material/MaterialPropertyGroup.h"
 #include "FXBase/Property/PropertyGroup.h"
+#include "fwd/ObjectLayer.h"
 #include "fwd/ObjectNode.h"
 #include "fwd/Shader.h"
 #include "fwd/SplineNode.h"
@@ -445,6 +447,49 @@ TEST_F(SceneRecordsFixture, ReloadMaterialsRestoresTheLoadedSettingsOnceAndReads
     paint.m_material.m_colour[0] = 0.1f;
     Set("Reload Materials From File", "0");
     EXPECT_FLOAT_EQ(paint.m_material.m_colour[0], 0.1f);
+}
+
+// Objects get the renderer's layers, as through the program's loader.
+class RendererLayers : public Res::ObjectLoader {
+public:
+    Res::ObjectLayer* CreateLayer() override { return new Fwd::ObjectLayer(); }
+};
+
+TEST_F(SceneRecordsFixture, UVSetOptionsListTheNamesOfTheRecordsObjectLayer)
+{
+    Orvane::Test::LwoBuilder b;
+    b.Tags({"Metal"});
+    b.Layer(0, "Body").Points({0, 0, 0, 1, 0, 0, 0, 1, 0});
+    b.Begin("VMAP").ID("TXUV").U2(2).S0("Lid UV").VX(0).F4(0.0f).F4(0.0f).End();
+    b.Begin("VMAP").ID("TXUV").U2(2).S0("Lid Detail").VX(1).F4(1.0f).F4(0.0f).End();
+    b.Faces({{0, 1, 2}});
+    b.PolygonTags("SURF", {{0, 0}});
+    const std::vector<uint8_t> bytes = b.Bytes();
+    auto* object = new Res::Object();
+    RendererLayers loader;
+    ASSERT_TRUE(object->LoadLightWaveFromMemory(bytes.data(), bytes.size(), &loader));
+    m_objects.push_back(object);
+    auto* pot = new Fwd::ObjectNode();
+    pot->SetName("Pot");
+    pot->SetObject(object);
+    pot->SetLayerIndex(1);
+    ASSERT_NE(pot->GetCurrentLayer(), nullptr);
+    AddSubNode("Pot", pot);
+    AddObject("Bare");
+    RebuildRecords();
+
+    const auto options = [&](const std::string& uid, const std::string& group, const char* name) {
+        FX::PropertyInfoRequest request;
+        request.m_infoType = FX::kInfoOptions;
+        request.m_property = Sub(uid)->FindProperty(group, name);
+        EXPECT_NE(request.m_property, nullptr);
+        EXPECT_TRUE(m_node->GetPropertyInfo(request));
+        return FwdFX::Testing::OptionsText(request.m_options);
+    };
+    EXPECT_EQ(options("Pot", "0: Pot", "Colour Texture UV Set"), "0=Lid UV;1=Lid Detail;");
+    EXPECT_EQ(options("Pot", "0: Pot", "Diffuse Texture UV Set"), "0=Lid UV;1=Lid Detail;");
+    // An object without a drawn layer offers nothing; the question still counts as answered.
+    EXPECT_EQ(options("Bare", "1: Bare", "Colour Texture UV Set"), "");
 }
 
 TEST_F(SceneRecordsFixture, RecordsGoWithTheNodeAndLegacyUpgradeVisitsEveryMaterialGroup)
