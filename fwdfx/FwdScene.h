@@ -126,7 +126,6 @@ private:
     void DeleteNodeProperties();
     std::vector<NodeProperty*> m_nodeProperties; // owned
 
-
 private:
     // The time line steps on a scene root: time provider; keys and behaviours; the
     // quantiser connected; its step; the root's time range.
