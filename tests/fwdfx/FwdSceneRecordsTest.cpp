@@ -14,6 +14,7 @@
 #include "FXBase/Material/MaterialOverlay.h"
 #include "FXBase/Material/MaterialPropertyGroup.h"
 #include "FXBase/Property/PropertyGroup.h"
+#include "fwd/BaseShader.h"
 #include "fwd/ObjectLayer.h"
 #include "fwd/ObjectNode.h"
 #include "fwd/Shader.h"
@@ -447,6 +448,33 @@ TEST_F(SceneRecordsFixture, ReloadMaterialsRestoresTheLoadedSettingsOnceAndReads
     paint.m_material.m_colour[0] = 0.1f;
     Set("Reload Materials From File", "0");
     EXPECT_FLOAT_EQ(paint.m_material.m_colour[0], 0.1f);
+}
+
+TEST_F(SceneRecordsFixture, CopiesOfALaterRebuildGetNoDeformerShaderUntilItIsSetAgain)
+{
+    auto* shader = new Fwd::BaseShader();
+    auto* effect = new FwdFX::FwdEffectResource(nullptr);
+    effect->SetEffect(shader);
+    shader->Release();
+    FX::ResourceManager* manager = m_document.Get().GetResourceManager();
+    const uint32_t id = manager->GetFreeResourceId();
+    effect->SetId(id);
+    manager->AddResource(effect);
+    effect->Release();
+
+    Fwd::ObjectNode* box = AddObject("Box");
+    RebuildRecords();
+    Set("Deformer Shader", std::to_string(id));
+    EXPECT_EQ(box->m_activeDeformerShader, shader);
+
+    // The record rebuild after a sub-node rebuild syncs the new copies without it.
+    m_node->DeleteChildNodes();
+    box = AddObject("Box");
+    RebuildRecords();
+    m_node->Update(FX::UpdateContext());
+    EXPECT_NE(box->m_activeDeformerShader, shader);
+    Set("Deformer Shader", std::to_string(id));
+    EXPECT_EQ(box->m_activeDeformerShader, shader);
 }
 
 // Objects get the renderer's layers, as through the program's loader.
