@@ -100,6 +100,8 @@ void CopyObjectSettings(const ObjectNode& source, ObjectNode& copy)
     copy.m_collisionLayerIndex = source.m_collisionLayerIndex;
     copy.m_layerPivotOverride = source.m_layerPivotOverride;
     copy.m_subdivisionLevels = source.m_subdivisionLevels;
+    copy.m_subPatchLevel = source.m_subPatchLevel;
+    copy.m_subpatchDistance = source.m_subpatchDistance;
     copy.UpdateOffsetMatrix();
 }
 

@@ -122,6 +122,11 @@ public:
     uint32_t m_shaderParameterCount = 0;
     // The layer the node collides with (1-based like the layer index; 0 for none).
     int32_t m_collisionLayerIndex = 0;
+    // The sub-patch level a scene importer read for the object ("SubPatchLevel"); the
+    // imported scene node derives its subdivision defaults from it.
+    int32_t m_subPatchLevel = 0;
+    // Set from the imported scene node's per-object "Subpatch Distance".
+    float m_subpatchDistance = 15.0f;
     // Keeps the pivot set on the node instead of the current layer's.
     bool m_layerPivotOverride = false;
 

@@ -103,8 +103,9 @@ FwdScene::FwdScene()
     AddPropertyResource(kAttributes, "Deformer Shader", "0", &m_deformerShaderResource);
 }
 
-// The sub-nodes, which own their engine nodes, go with the base.
-FwdScene::~FwdScene() = default;
+// The records go first, releasing their groups and properties; the sub-nodes, which own
+// their engine nodes, go with the base.
+FwdScene::~FwdScene() { DeleteNodeProperties(); }
 
 // ---------------------------------------------------------------------------------------
 // Time line
@@ -252,15 +253,6 @@ void FwdScene::SyncChildNodes(FXBase::Instance* instance)
 // Sub-nodes and their records
 // ---------------------------------------------------------------------------------------
 
-// The node holds no per-node property records yet, so there is nothing to copy.
-void FwdScene::ApplyNodeProperties(FXBase::Node*) {}
-
-// No object records, so no materials to read again.
-void FwdScene::ReloadMaterials()
-{
-    m_reloadingMaterials = true;
-    m_reloadingMaterials = false;
-}
 
 void FwdScene::CollectNodes(std::vector<Scenegraph::BaseNode*>& list, Scenegraph::BaseNode* node)
 {
@@ -384,6 +376,8 @@ bool FwdScene::GetPropertyInfo(FXBase::PropertyInfoRequest& request)
     using namespace FwdSceneDetail;
     if (!request.m_property)
         return FwdBaseNode::GetPropertyInfo(request);
+    if (GetRecordPropertyInfo(request))
+        return true;
     const std::string& name = request.m_property->GetName();
     switch (request.m_infoType) {
     case FXBase::kInfoOptions:

@@ -90,8 +90,41 @@ public:
     // sub-nodes' engine nodes; sub-nodes made later get it only when it is set again.
     void ApplyDeformerShader();
 
+    // ---- per-node property records -----------------------------------------------------
+    // One record per object or spline sub-node: a property group of that sub-node's own
+    // (also under "Nodes" while the node keeps one), copied into the sub-node's engine
+    // copy whenever the node's properties change. Defined in FwdSceneRecords.h.
+    class NodeProperty;
+    class ObjectNodeProperty;
+    class SplineNodeProperty;
+
+    uint32_t GetNumNodeProperties() const { return static_cast<uint32_t>(m_nodeProperties.size()); }
+    NodeProperty* GetNodeProperty(uint32_t index) const
+    {
+        return index < m_nodeProperties.size() ? m_nodeProperties[index] : nullptr;
+    }
+    // The record of an object sub-node (its engine copy has an object); false otherwise.
+    // The values of the old record (same uid, or null) carry over.
+    bool CreateObjectNodeProperty(FXBase::Node::ChildNode* subNode, ObjectNodeProperty* old, int32_t index);
+    bool CreateSplineNodeProperty(FXBase::Node::ChildNode* subNode, SplineNodeProperty* old, int32_t index);
+    // Makes the records again after the sub-nodes were rebuilt, keeping the values of the
+    // records whose sub-node uid is unchanged; then the material inputs and a sync.
+    void RebuildNodeProperties();
+    // The scene root's named material inputs again from the object records' materials.
+    void RebuildMaterialInputs();
+    // Upgrades the reflection settings of every material group of the object records.
+    void ApplyLegacyDefaults(const std::string& build) override;
+    // The property-info answers that come from the records: each material group of the
+    // object records is asked first; the UV-set options list the UV-set names of the
+    // record's object. False when no record answers.
+    bool GetRecordPropertyInfo(FXBase::PropertyInfoRequest& request);
+
 protected:
     ~FwdScene() override;
+
+private:
+    void DeleteNodeProperties();
+    std::vector<NodeProperty*> m_nodeProperties; // owned
 
 private:
     // The time line steps on a scene root: time provider; keys and behaviours; the
@@ -101,10 +134,6 @@ private:
     void ConnectQuantiser(Scenegraph::LWSSceneRootNode& root);
     void SetQuantiserStep();
     void SetRootTimeRange(Scenegraph::LWSSceneRootNode& root);
-
-    // Sub-node rebuild: after the sub-nodes were made from the scene, the per-node
-    // property records are made for them again.
-    void RebuildNodeProperties();
 
     FXBase::Resource* m_sceneResource = nullptr;
     FXBase::Resource* m_shaderResource = nullptr;

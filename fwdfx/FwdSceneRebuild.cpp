@@ -435,8 +435,4 @@ void FwdScene::RebuildChildNodes()
     }
 }
 
-// The per-node property records are built by the records' own code; until it is there the
-// rebuild has none to make.
-void FwdScene::RebuildNodeProperties() {}
-
 } // namespace Orvane::FwdFX
