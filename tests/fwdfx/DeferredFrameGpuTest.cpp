@@ -10,6 +10,7 @@
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
 #include "fwd/BaseGeometry.h"
+#include "fwd/BaseShader.h"
 #include "fwd/DefaultShaderInstance.h"
 #include "fwd/LightNode.h"
 #include "fwd/ObjectRenderRecord.h"
@@ -27,9 +28,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace DeferredFrameGpuTests {
@@ -167,6 +170,17 @@ public:
     }
 };
 
+// The techniques the frame's effects select, in order.
+struct TechniqueLog : Fwd::ShaderTestHook {
+    void OnShaderEvent(const Fwd::ShaderEvent& event) override
+    {
+        if (event.m_kind == Fwd::ShaderEvent::kSelectTechnique && event.m_found)
+            names.emplace_back(event.m_key);
+    }
+    bool Has(const char* name) const { return std::find(names.begin(), names.end(), name) != names.end(); }
+    std::vector<std::string> names;
+};
+
 // The pixels of a 2D texture, row 0 at the top.
 std::vector<uint8_t> ReadPixels(Gpu::Device* device, Gpu::Context* context, Gpu::Texture2D* texture)
 {
@@ -279,6 +293,8 @@ protected:
         D3D11::RenderTarget* targets[1] = {m_target};
         FXBase::ProcessContext process;
         Orvane::Test::LogCapture capture;
+        m_techniques.names.clear();
+        Fwd::BaseShader::SetTestHook(&m_techniques);
         for (int frame = 0; frame < 2; ++frame) {
             EXPECT_TRUE(m_device->PushRenderTargets(targets, 1, nullptr, false));
             m_root->Process(process);
@@ -289,6 +305,7 @@ protected:
             m_root->PostProcess(process);
             m_device->PopRenderTargets();
         }
+        Fwd::BaseShader::SetTestHook(nullptr);
         for (const Orvane::Test::LogRecord& record : capture.Records())
             // The sky-light effect has no techniques yet; the lighting pass reports them.
             if (record.expression != "evaluateSkyLightTech != 0" &&
@@ -320,6 +337,7 @@ protected:
     std::unique_ptr<BoxNode> m_box;
     TestLightNode m_light;
     std::vector<Scenegraph::BaseNode*> m_added;
+    TechniqueLog m_techniques;
 };
 
 // With nothing drawn every pixel is the background colour, opaque: the main layer takes a
@@ -351,14 +369,17 @@ TEST_F(DeferredFrameGpu, TheFirstLitDeferredFrame)
         float heading; // radians
         bool inverseSquare;
         int rgb[3];
+        const char* lightingTechnique;
     };
     const Case cases[] = {
-        {"directional along +z", Fwd::LightNode::kLightDirectional, {0, 0, -10}, 0.0f, false, {204, 102, 51}},
+        {"directional along +z", Fwd::LightNode::kLightDirectional, {0, 0, -10}, 0.0f, false, {204, 102, 51},
+         "EvaluateUnshadowedDirectionalLights"},
         // N.L = cos 60 degrees = 0.5.
         {"directional turned 60 degrees about y", Fwd::LightNode::kLightDirectional, {0, 0, -10},
-         60.0f * 3.14159265f / 180.0f, false, {102, 51, 26}},
+         60.0f * 3.14159265f / 180.0f, false, {102, 51, 26}, "EvaluateUnshadowedDirectionalLights"},
         // 1 / d^2 of the distance 2 from (0, 0, -3) to the face.
-        {"inverse-square point at (0, 0, -3)", Fwd::LightNode::kLightOmni, {0, 0, -3}, 0.0f, true, {51, 26, 13}},
+        {"inverse-square point at (0, 0, -3)", Fwd::LightNode::kLightOmni, {0, 0, -3}, 0.0f, true, {51, 26, 13},
+         "GenerateLighting"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -368,6 +389,11 @@ TEST_F(DeferredFrameGpu, TheFirstLitDeferredFrame)
             light.GetTransformEnvelope(Scenegraph::Node::kPositionX + axis)->SetDefaultValue(c.position[axis]);
         light.GetTransformEnvelope(Scenegraph::Node::kRotationHeading)->SetDefaultValue(c.heading);
         const std::vector<uint8_t> pixels = Render();
+        // The frame's road: the box into the G-buffer, the tile list, the light, the lit
+        // tiles composed, the copy to the output.
+        for (const char* technique : {"DeferredGBufferPass", "GenerateTileMSAAList1Sample", c.lightingTechnique,
+                                      "CompositeLightingNoMSAA", "CopyToScreen"})
+            EXPECT_TRUE(m_techniques.Has(technique)) << technique;
         ExpectPixel(pixels, kSize / 2, kSize / 2, c.rgb[0], c.rgb[1], c.rgb[2], 2);
         ExpectPixel(pixels, 2, 2, 0, 0, 64, 0);
         ExpectPixel(pixels, kSize - 3, kSize / 2, 0, 0, 64, 0);
