@@ -206,7 +206,7 @@ std::vector<uint8_t> ReadPixels(Gpu::Device* device, Gpu::Context* context, Gpu:
     return pixels;
 }
 
-// A layer whose root node renders deferred, unlit in linear space, over a dark blue
+// A layer whose root node renders deferred, lighting in gamma space, over a dark blue
 // background, with a camera at (0, 0, -5) looking along +z; rendered into a 128 x 128 target.
 class DeferredFrameGpu : public ::testing::Test {
 protected:
