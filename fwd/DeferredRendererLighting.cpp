@@ -18,6 +18,7 @@
 #include "d3d11/Texture.h"
 #include "d3d11/TextureArray.h"
 #include "fwd/BaseShader.h"
+#include "fwd/DualLevelBrickmap.h"
 #include "fwd/LightList.h"
 #include "fwd/LightNode.h"
 #include "fwd/LightingRenderJob.h"
@@ -427,11 +428,13 @@ void DeferredRenderer::RenderLighting(RenderContext& context, RenderManager& ren
         pass.ForLayerEffects(BindLayerBuffers);
         context.m_eyePosition = Core::Vector3(layer.m_cameraPosition[0], layer.m_cameraPosition[1],
                                               layer.m_cameraPosition[2]);
-        // Pixels per ray: every pixel traces once while samples accumulate over passes.
-        uint32_t pixelsPerRay = 1;
-        if (RaytracerDenoiser* denoiser = layer.GetLightingDenoiser(false))
-            if (denoiser->GetAccumulatedSampleCount() > 1)
-                pixelsPerRay = 1;
+        // Pixels per ray from the ray-tracing quality; every pixel traces once while the
+        // frame accumulates over several passes or the denoiser over several samples.
+        uint32_t pixelsPerRay = DualLevelBrickmap::GetPixelsPerRay();
+        const uint32_t passes = context.SubSampling() ? context.SamplesPerStep() * context.TimeSteps() : 1u;
+        const RaytracerDenoiser* lightingDenoiser = layer.GetLightingDenoiser(false);
+        if (passes > 1 || (lightingDenoiser && lightingDenoiser->GetAccumulatedSampleCount() > 1))
+            pixelsPerRay = 1;
         pass.BindLightingBuffer();
         // Kernels fed by generated dispatches take y * L + x as their group index.
         const uint32_t foldWidth = D3D11::GenerateDrawCall::GetMaxGroupsPerDimension();

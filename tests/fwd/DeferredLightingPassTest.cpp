@@ -11,6 +11,7 @@
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
 #include "fwd/BaseShader.h"
+#include "fwd/DualLevelBrickmap.h"
 #include "fwd/LightNode.h"
 #include "fwd/LightList.h"
 #include "fwd/LightingRenderJob.h"
@@ -418,6 +419,33 @@ TEST_F(LightingPassTest, LayerRulesLightingJobsAndDenoiserHistory)
     denoiser->m_history[0].m_count = 3;
     m_renderer->RenderLighting(m_context, *m_manager, lit);
     EXPECT_EQ(denoiser->m_history[0].m_count, 0u);
+
+    // A ray-traced light hands the denoiser the quality's pixels per ray (100 / 25), or one
+    // when the frame accumulates over passes or the denoiser over samples.
+    Fwd::LightNode node;
+    Fwd::DeferredLightEntry traced = Light(1);
+    traced.m_light.m_node = &node;
+    m_renderer->m_raytracedLights.PushBack(traced);
+    const uint32_t quality = Fwd::DualLevelBrickmap::s_quality;
+    Fwd::DualLevelBrickmap::s_quality = 25;
+    struct PixelsCase {
+        const char* what;
+        uint32_t samplesPerStep, accumulated, pixelsPerRay;
+    };
+    const PixelsCase pixelCases[] = {{"one pass", 1, 0, 4}, {"four passes", 4, 0, 1}, {"accumulated", 1, 2, 1}};
+    for (const PixelsCase& c : pixelCases) {
+        SCOPED_TRACE(c.what);
+        m_context.SubSampling() = 1;
+        m_context.SamplesPerStep() = c.samplesPerStep;
+        m_context.TimeSteps() = 1;
+        denoiser->m_accumulationCounters[0] = c.accumulated;
+        denoiser->m_pixelsPerRay = 0;
+        m_renderer->RenderLighting(m_context, *m_manager, lit);
+        EXPECT_EQ(denoiser->m_pixelsPerRay, c.pixelsPerRay);
+    }
+    Fwd::DualLevelBrickmap::s_quality = quality;
+    m_context.SubSampling() = 0;
+    m_renderer->m_raytracedLights.Clear();
 }
 
 TEST_F(LightingPassTest, VolumetricRecordSeesTheScatteringLights)

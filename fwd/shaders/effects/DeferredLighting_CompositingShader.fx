@@ -798,7 +798,7 @@ COMPOSITE_QUAD_TECHNIQUE(OutputLightingBuffer, OutputLightingBufferPS, Composite
 // ---------------------------------------------------------------------------------------
 // Output copy of composition targets (straight colour) onto the output or into the
 // intermediate targets of layered output:
-//   "CopyToScreen"                   plain copy, alpha scaled by RENDERLAYERALPHA
+//   "CopyToScreen"                   plain copy, opaque at RENDERLAYERALPHA
 //   "CopyToScreenBlend"              over the target, colour and alpha blended
 //   "CopyToScreenBlendNoAlphaBlend"  colour blended over the target, alpha written
 //   "CopyToScreenBlendBounce"        over PREVCOMPOSITEBUFFER into a new target (straight)
@@ -893,10 +893,13 @@ bool CopyIsPlain()
     return RenderLayerAlphaMode == 0 || RenderLayerAlphaMode == 7;
 }
 
+// A plain copy draws the layer as opaque at its layer alpha, as the bounce copy does: the
+// alpha a deferred layer keeps where nothing was drawn (0) is not its opacity, and
+// premultiplying by it would blacken the background.
 float4 CopyToScreenPS(CompositeQuadOut i) : SV_Target
 {
     float4 c = CopySource(i.m_uv);
-    c.a *= RenderLayerAlpha;
+    c.a = saturate((CopyIsPlain() ? 1.0 : c.a) * RenderLayerAlpha);
     if (OutputPremulAlpha)
         c.rgb *= c.a;
     return float4(CopyDither(c.rgb, i.m_position), c.a);
