@@ -6,6 +6,7 @@
 #include "fwd/BaseGeometry.h"
 #include "fwd/BaseShader.h"
 #include "fwd/MaterialParameters.h"
+#include "fwd/Mesh.h"
 #include "fwd/RayShadeBuffers.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderLayer.h"
@@ -206,13 +207,18 @@ void MeshRenderElement::Render(RenderContext& context, RenderManager& manager, i
                 device->RSSetViewports(1, &viewport);
             }
             context.UpdateWorldMatrices();
-            if (passId == -15)
-                m_mesh->CopyToTriangleOctree(context, effect);
-            else if (context.m_objectDeformContext.m_indexBuffer)
-                m_mesh->DrawWithDeformIndices(context, effect);
-            else
-                m_mesh->Draw(context, effect);
-            context.m_sceneTriangleIndexOffset += m_triangleCount;
+            if (m_meshPart) {
+                // The part chooses its draw and moves the triangle counter itself.
+                m_meshPart->DrawForPass(context, effect, passId, m_indexCountBuffer);
+            } else {
+                if (passId == -15)
+                    m_mesh->CopyToTriangleOctree(context, effect);
+                else if (context.m_objectDeformContext.m_indexBuffer)
+                    m_mesh->DrawWithDeformIndices(context, effect);
+                else
+                    m_mesh->Draw(context, effect);
+                context.m_sceneTriangleIndexOffset += m_triangleCount;
+            }
             culled.ReleaseBuffers();
         }
         if (multiView && device)
