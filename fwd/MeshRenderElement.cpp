@@ -7,6 +7,7 @@
 #include "fwd/BaseShader.h"
 #include "fwd/MaterialParameters.h"
 #include "fwd/Mesh.h"
+#include "fwd/MeshGeometry.h"
 #include "fwd/RayShadeBuffers.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderLayer.h"
@@ -168,6 +169,7 @@ void MeshRenderElement::Render(RenderContext& context, RenderManager& manager, i
         BaseShader& effect = *variant->m_effect;
         effect.SelectTechnique(technique);
         BindDrawStates(context, manager, effect, passId);
+        MeshGeometry::ResetPartParameters(effect);
 
         Gpu::Context* device = D3D11::RenderDevice::CurrentContext();
         D3D11::RenderDevice* renderDevice = D3D11::RenderDevice::GetD3D11Instance();
