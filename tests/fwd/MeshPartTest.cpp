@@ -7,6 +7,7 @@
 #include "d3d11/RenderTarget.h"
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
+#include "fwd/BaseGeometry.h"
 #include "fwd/BaseShader.h"
 #include "fwd/DefaultShaderInstance.h"
 #include "fwd/Mesh.h"
@@ -14,6 +15,7 @@
 #include "fwd/MeshRenderElement.h"
 #include "fwd/ObjectLayer.h"
 #include "fwd/ObjectLoaderHandler.h"
+#include "fwd/ObjectRenderRecord.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderManager.h"
 #include "fwd/Shader.h"
@@ -198,6 +200,29 @@ TEST_F(MeshPartTest, PartsOfOneIndexListDrawTheirOwnRangesWithTheirMaterials)
     EXPECT_EQ(Texel(target, kBottomRight[0], kBottomRight[1]), (Colour{0, 1, 0}));
     // The second part's triangles follow the first's in the scene's triangle list.
     EXPECT_EQ(b->m_sceneTriangleOffset, 1u);
+
+    // A whole object drawn next with the same variant reads the index list from its start:
+    // nothing of the last part's range stays on the effect.
+    m_manager->BeginFrame();
+    auto* whole = new Fwd::BaseGeometry();
+    whole->m_vertexCount = 9;
+    whole->m_primitiveCount = 3;
+    Fwd::ObjectGeometryDescription description;
+    description.m_mesh = whole;
+    description.m_uberShader = m_shader;
+    Fwd::ObjectRenderRecord object;
+    object.m_geometry[0] = &description;
+    for (int axis = 0; axis < 3; ++axis) {
+        object.m_boundsMin[axis] = -1.0f;
+        object.m_boundsMax[axis] = 1.0f;
+    }
+    Fwd::ObjectDeformContext::Assign(m_context.m_objectDeformContext, m_deform);
+    m_context.m_material = red->m_material;
+    ASSERT_NE(m_manager->AddMeshDrawcall(m_context, object), nullptr);
+    target = DrawColourPass();
+    EXPECT_EQ(Texel(target, kTopLeft[0], kTopLeft[1]), (Colour{1, 0, 0}));
+    EXPECT_EQ(Texel(target, kBottomRight[0], kBottomRight[1]), (Colour{1, 0, 0}));
+    whole->Release();
 
     // An override material replaces both parts' own; the parts keep it until their next
     // submission.
