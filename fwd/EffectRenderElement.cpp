@@ -10,6 +10,7 @@
 #include "fwd/BaseShader.h"
 #include "d3d11/RenderDevice.h"
 #include "fwd/MaterialParameters.h"
+#include "fwd/MeshGeometry.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderLayer.h"
 #include "fwd/RenderManager.h"
@@ -460,6 +461,7 @@ void EffectRenderElement::Render(RenderContext& context, RenderManager& manager,
     D3D11::ShaderTechnique* technique = GetTechniqueForPass(passId, SelectVariant(context, manager, passId), effect);
     if (effect && technique) {
         effect->SelectTechnique(technique);
+        MeshGeometry::ResetPartParameters(*effect);
         ApplyParameters(*effect);
         BindDrawStates(context, manager, *effect, passId);
     }

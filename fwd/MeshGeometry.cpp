@@ -3,6 +3,7 @@
 #include "d3d11/DrawIndirectArgumentBuffer.h"
 #include "d3d11/GenerateDrawCall.h"
 #include "d3d11/RenderDevice.h"
+#include "d3d11/ShaderParam.h"
 #include "fwd/BaseGeometry.h"
 #include "fwd/BaseShader.h"
 #include "fwd/RenderContext.h"
@@ -92,6 +93,13 @@ void MeshGeometry::SetPartParameters(RenderContext& context, BaseShader& effect,
     effect.SetBySemantic("VERTEXINDEX0BUFFERINDEX", m_bufferIndex);
     if (indirect)
         effect.SetBySemantic("VERTEXINDEX0BUFFER", indexOffsetBuffer);
+}
+
+void MeshGeometry::ResetPartParameters(BaseShader& effect)
+{
+    for (const char* semantic : {"VERTEXINDEX0", "VERTEXBASEINDEX"})
+        if (D3D11::ShaderParam* param = effect.GetParameterBySemantic(semantic))
+            param->SetUInt(0);
 }
 
 void MeshGeometry::BindDrawParameters(RenderContext& context, BaseShader& effect)

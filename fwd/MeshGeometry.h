@@ -65,6 +65,11 @@ public:
     // "INSTANCECOUNT" 1.
     void DispatchPerTriangle(BaseShader& effect, RenderContext& context);
 
+    // The part parameters back to a whole object's: first corner 0, base 0. Drawcalls that
+    // share an effect with mesh parts call it before their own parameters, so that nothing
+    // of a part's range stays behind.
+    static void ResetPartParameters(BaseShader& effect);
+
     BaseGeometry* GetDrawGeometry() const { return m_drawGeometry; }
     BaseGeometry* GetForwardGeometry() const { return m_forwardGeometry; }
 

@@ -6,6 +6,8 @@
 #include "fwd/BaseGeometry.h"
 #include "fwd/BaseShader.h"
 #include "fwd/MaterialParameters.h"
+#include "fwd/Mesh.h"
+#include "fwd/MeshGeometry.h"
 #include "fwd/RayShadeBuffers.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderLayer.h"
@@ -167,6 +169,7 @@ void MeshRenderElement::Render(RenderContext& context, RenderManager& manager, i
         BaseShader& effect = *variant->m_effect;
         effect.SelectTechnique(technique);
         BindDrawStates(context, manager, effect, passId);
+        MeshGeometry::ResetPartParameters(effect);
 
         Gpu::Context* device = D3D11::RenderDevice::CurrentContext();
         D3D11::RenderDevice* renderDevice = D3D11::RenderDevice::GetD3D11Instance();
@@ -206,13 +209,18 @@ void MeshRenderElement::Render(RenderContext& context, RenderManager& manager, i
                 device->RSSetViewports(1, &viewport);
             }
             context.UpdateWorldMatrices();
-            if (passId == -15)
-                m_mesh->CopyToTriangleOctree(context, effect);
-            else if (context.m_objectDeformContext.m_indexBuffer)
-                m_mesh->DrawWithDeformIndices(context, effect);
-            else
-                m_mesh->Draw(context, effect);
-            context.m_sceneTriangleIndexOffset += m_triangleCount;
+            if (m_meshPart) {
+                // The part chooses its draw and moves the triangle counter itself.
+                m_meshPart->DrawForPass(context, effect, passId, m_indexCountBuffer);
+            } else {
+                if (passId == -15)
+                    m_mesh->CopyToTriangleOctree(context, effect);
+                else if (context.m_objectDeformContext.m_indexBuffer)
+                    m_mesh->DrawWithDeformIndices(context, effect);
+                else
+                    m_mesh->Draw(context, effect);
+                context.m_sceneTriangleIndexOffset += m_triangleCount;
+            }
             culled.ReleaseBuffers();
         }
         if (multiView && device)

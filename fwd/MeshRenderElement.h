@@ -17,6 +17,7 @@
 namespace Orvane::Fwd {
 
 class BaseGeometry;
+class Mesh;
 class Shader;
 class ShaderVariant;
 struct VertexAnimationSource;
@@ -85,6 +86,10 @@ public:
     Shader* m_uberShader = nullptr;
     uint32_t m_extraDefineMask = 0;     // set by callers
     uint32_t m_sceneTriangleOffset = 0; // assigned while preparing
+    // A mesh part's drawcall draws through the part (set by Mesh::Submit), with the per-part
+    // index counts of a GPU-regenerated topology when the deform context had them.
+    Mesh* m_meshPart = nullptr;
+    D3D11::StructuredBuffer* m_indexCountBuffer = nullptr;
 
 private:
     // Puts the recorded state into the context (materials refreshed from their inputs).

@@ -47,8 +47,14 @@ struct ObjectDeformContext {
     // The material list frees its heap array.
     ~ObjectDeformContext() = default;
 
-    ObjectDeformContext(const ObjectDeformContext&) = delete;
-    ObjectDeformContext& operator=(const ObjectDeformContext&) = delete;
+    // Copies are deep: drawcalls, jobs and saved copies each own their material heap array,
+    // so no two records ever free the same one.
+    ObjectDeformContext(const ObjectDeformContext& other) : ObjectDeformContext() { Assign(*this, other); }
+    ObjectDeformContext& operator=(const ObjectDeformContext& other)
+    {
+        Assign(*this, other);
+        return *this;
+    }
 
     // Every slot empty, the counts, switches and line parameters to their defaults, the
     // material list empty (its heap array kept).
@@ -60,9 +66,13 @@ struct ObjectDeformContext {
     void SetLineParameters(const LineParameterSource& node);
 
     // Copies every slot, count, switch, line parameter and the material list (drawcalls
-    // record the context's record and put it back when they draw).
+    // record the context's record and put it back when they draw). The destination's
+    // material count starts again at 0 and the source's entries are appended, so the
+    // destination keeps (or makes) a heap array of its own.
     static void Assign(ObjectDeformContext& destination, const ObjectDeformContext& source);
 
+    // Entries 0 to 63 inside the record, later ones in the heap array (room for 64 made on
+    // the 65th entry, doubled whenever it is full).
     void AddMaterial(OrvaneResource::Material* material) { m_materials.PushBack(material); }
 
     // --- buffer slots ----------------------------------------------------------------

@@ -100,7 +100,7 @@ bool ObjectLayer::EnsureGPUData()
                     v = length > 0.0f ? v / length : 0.0f;
                 for (const uint32_t point : triangle) {
                     indices.push_back(point);
-                    normals.insert(normals.end(), {n[0] * 0.5f + 0.5f, n[1] * 0.5f + 0.5f, n[2] * 0.5f + 0.5f, 1.0f});
+                    normals.insert(normals.end(), {n[0], n[1], n[2], 0.0f});
                 }
             }
         }

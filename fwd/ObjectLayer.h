@@ -101,7 +101,7 @@ private:
     uint32_t m_chunkCount = 0;
     std::vector<SurfaceRange> m_ranges;
     D3D11::StructuredBuffer* m_positions = nullptr; // float4 per point
-    D3D11::StructuredBuffer* m_normals = nullptr;   // float4 per corner, stored as n x 0.5 + 0.5
+    D3D11::StructuredBuffer* m_normals = nullptr;   // float4 per corner: the normal, w 0
     D3D11::StructuredBuffer* m_uvSets[kUVSets] = {};      // float2 per point
     D3D11::StructuredBuffer* m_polygonUVs[kUVSets] = {};  // float2 per polygon point
     D3D11::StructuredBuffer* m_indices = nullptr;   // uint per corner

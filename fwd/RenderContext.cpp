@@ -107,6 +107,7 @@ void RenderContext::Reset()
 
     m_material.Reset();
     m_secondMaterial.Reset();
+    m_overrideMaterial = nullptr;
 
     m_viewMultiViewSet.Reset();
     m_activeMultiViewSet.Reset();

@@ -37,6 +37,9 @@ class StructuredBuffer;
 class Texture;
 class VolumeTexture;
 } // namespace Orvane::D3D11
+namespace Orvane::OrvaneResource {
+class Material;
+}
 namespace Orvane::Scenegraph {
 class BaseNode;
 class LightNode;
@@ -187,6 +190,8 @@ public:
     // --- materials ---------------------------------------------------------------------
     OrvaneResource::MaterialDescription m_material;
     OrvaneResource::MaterialDescription m_secondMaterial; // the material-select blend
+    // The material every mesh part drawn now takes in place of its own; null for none.
+    OrvaneResource::Material* m_overrideMaterial = nullptr;
 
     // --- shadows and environment -------------------------------------------------------
     uint64_t m_shadowWord = 0;

@@ -79,6 +79,8 @@ MeshRenderElement* RenderManager::AddMeshDrawcall(RenderContext& context, const 
 
     e->m_geometry = geometry;
     e->m_mesh = geometry->m_mesh;
+    e->m_meshPart = nullptr;
+    e->m_indexCountBuffer = nullptr;
     e->m_triangleCount = geometry->m_mesh ? geometry->m_mesh->GetTriangleCount() : 0;
     std::memcpy(e->m_localBoundsMin, object.m_boundsMin, sizeof(e->m_localBoundsMin));
     std::memcpy(e->m_localBoundsMax, object.m_boundsMax, sizeof(e->m_localBoundsMax));

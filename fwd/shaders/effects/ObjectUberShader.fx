@@ -1,10 +1,14 @@
 // The object uber-shader: draws every mesh of the renderer. Each variant is compiled with
 // the feature defines of its key; techniques are looked up by name per render pass.
 //
-// Geometry is read from the object's buffers by vertex id: corner c reads its vertex index
-// from OBJECTINDEXBUFFER (or uses c itself without one), the position from the vertex
-// buffer, the normal and UV from the per-corner buffers (or the per-vertex ones when the
-// object has them). Positions and normals are float4 rows (xyz), UVs float2, colours float4.
+// Geometry is read from the object's buffers by vertex id. Invocation i of a mesh part's
+// draw is corner k = i + the part's first corner (VERTEXINDEX0, or with its bit 31 set the
+// entry VERTEXINDEX0BUFFERINDEX of VERTEXINDEX0BUFFER) of the object's triangle index list;
+// its vertex v is entry k of OBJECTINDEXBUFFER plus VERTEXBASEINDEX (k itself without an
+// index list). Positions are read at v; normals and UVs at v when the object has per-vertex
+// ones, else at k (one per triangle corner); colours per corner or per vertex. With
+// FLATSHADEDCOLOURS the UV and colour come from the triangle's first corner. Positions and
+// normals are float4 rows (xyz), UVs float2, colours packed RGBA bytes (red lowest).
 // With TESSELLATION_ENABLED the meshes are drawn as 3-point patches.
 
 #include "ShaderStreams.h"
@@ -77,12 +81,21 @@ StructuredBuffer<float4> PreviousObjectVertexBuffer : PREVIOUSOBJECTVERTEXBUFFER
 StructuredBuffer<float4> ObjectNormalBuffer : OBJECTNORMALBUFFER;
 StructuredBuffer<float4> ObjectVertexNormalBuffer : OBJECTVERTEXNORMALBUFFER;
 StructuredBuffer<float2> ObjectUVBuffer : OBJECTUVBUFFER;
-StructuredBuffer<float4> ObjectColourBuffer : OBJECTCOLOURBUFFER;
+StructuredBuffer<float2> ObjectDiffuseUVBuffer : OBJECTDIFFUSEUVBUFFER;
+StructuredBuffer<uint> ObjectColourBuffer : OBJECTCOLOURBUFFER;
+StructuredBuffer<uint> ObjectIndexColourBuffer : OBJECTINDEXCOLOURBUFFER;
 StructuredBuffer<uint> ObjectIndexBuffer : OBJECTINDEXBUFFER;
 int ObjectHasIndexBuffer : OBJECTHASINDEXBUFFER = 0;
 uint ObjectHasVertexNormals : OBJECTHASVERTEXNORMALS = 0;
 uint ObjectHasVertexUVs : OBJECTHASVERTEXUVS = 0;
 int ObjectHasVertexColours : OBJECTHASVERTEXCOLOURS = 0;
+int ObjectUsePerIndexColours : OBJECTUSEPERINDEXCOLOURS = 0;
+int FlatShadedColours : FLATSHADEDCOLOURS = 0;
+// A mesh part's range of the triangle index list.
+uint VertexIndex0 : VERTEXINDEX0 = 0;
+uint VertexIndex0BufferIndex : VERTEXINDEX0BUFFERINDEX = 0;
+StructuredBuffer<uint> VertexIndex0Buffer : VERTEXINDEX0BUFFER;
+uint VertexBaseIndex : VERTEXBASEINDEX = 0;
 float MaxTessellationFactor : MAXTESSELLATIONFACTOR = 1;
 float ObjectLineThickness : OBJECTLINETHICKNESS = 0.01;
 float ObjectLineZBias : OBJECTLINEZBIAS = 0;
@@ -166,39 +179,69 @@ struct ObjectVertex
     float3 m_previousPosition;
     float3 m_normal;
     float2 m_uv;
+    float2 m_diffuseUV;
     float4 m_colour;
 };
 
+float4 UnpackColour(uint packed)
+{
+    return float4(packed & 0xFF, (packed >> 8) & 0xFF, (packed >> 16) & 0xFF, packed >> 24) / 255.0;
+}
+
+// The corner of the triangle index list that invocation i of a part's draw reads.
+uint PartCorner(uint i)
+{
+    uint offset = VertexIndex0;
+    if ((offset & 0x80000000u) != 0)
+        offset = VertexIndex0Buffer[VertexIndex0BufferIndex];
+    return i + offset;
+}
+
+// The vertex of a corner: its index-list entry (plus the part's base), or the corner itself
+// without an index list.
+uint CornerVertex(uint k)
+{
+    if (ObjectHasIndexBuffer != 0)
+        return ObjectIndexBuffer[k] + VertexBaseIndex;
+    return k;
+}
+
 // Buffers are read only on the branch that uses them, so a buffer the object does not
 // have is never touched.
-ObjectVertex FetchVertex(uint corner, uint instance)
+ObjectVertex FetchVertex(uint invocation, uint instance)
 {
-    uint index = corner;
-    if (ObjectHasIndexBuffer != 0)
-        index = ObjectIndexBuffer[corner];
-    ObjectVertex v;
-    v.m_position = ObjectVertexBuffer[index].xyz;
-    v.m_previousPosition = v.m_position;
+    const uint k = PartCorner(invocation);
+    const uint v = CornerVertex(k);
+    // The triangle's first corner and its vertex, for flat-shaded attributes.
+    const uint k0 = (k / 3) * 3;
+    const bool flat = FlatShadedColours != 0;
+    const uint vf = flat ? CornerVertex(k0) : v;
+    ObjectVertex o;
+    o.m_position = ObjectVertexBuffer[v].xyz;
+    o.m_previousPosition = o.m_position;
 #ifdef MOTION_BLUR
-    v.m_previousPosition = PreviousObjectVertexBuffer[index].xyz;
+    o.m_previousPosition = PreviousObjectVertexBuffer[v].xyz;
 #endif
-    if (ObjectHasVertexNormals != 0)
-        v.m_normal = ObjectVertexNormalBuffer[index].xyz;
-    else
-        v.m_normal = ObjectNormalBuffer[corner].xyz;
-    if (ObjectHasVertexUVs != 0)
-        v.m_uv = ObjectUVBuffer[index];
-    else
-        v.m_uv = ObjectUVBuffer[corner];
-    v.m_colour = float4(1, 1, 1, 1);
+    o.m_normal = ObjectNormalBuffer[ObjectHasVertexNormals != 0 ? v : k].xyz;
+    uint u = ObjectHasVertexUVs != 0 ? v : k;
+    if (flat)
+        u = ObjectHasVertexUVs != 0 ? vf : k0;
+    o.m_uv = ObjectUVBuffer[u];
+    o.m_diffuseUV = o.m_uv;
+#ifdef DIFFUSE_MAP
+    o.m_diffuseUV = ObjectDiffuseUVBuffer[u];
+#endif
+    o.m_colour = float4(1, 1, 1, 1);
 #ifdef DEFORMER_VERTEX_COLOURS
-    if (ObjectHasVertexColours != 0)
-        v.m_colour = ObjectColourBuffer[index];
+    if (ObjectUsePerIndexColours != 0)
+        o.m_colour = UnpackColour(ObjectIndexColourBuffer[flat ? k0 : k]);
+    else if (ObjectHasVertexColours != 0)
+        o.m_colour = UnpackColour(ObjectColourBuffer[vf]);
 #endif
 #ifdef INSTANCED_COLOUR
-    v.m_colour *= CloneColourBuffer[instance];
+    o.m_colour *= CloneColourBuffer[instance];
 #endif
-    return v;
+    return o;
 }
 
 // The object's world transform, with the clone's for instanced draws.
@@ -237,6 +280,7 @@ struct ObjectVSOut
     float3 m_world : WORLDPOSITION;
     float3 m_normal : NORMAL;
     float2 m_uv : TEXCOORD0;
+    float2 m_diffuseUV : TEXCOORD1;
     float4 m_colour : COLOR0;
     float4 m_current : CURRENTCLIP;
     float4 m_previous : PREVIOUSCLIP;
@@ -248,6 +292,7 @@ struct ObjectControlPoint
     float3 m_previousWorld : PREVIOUSWORLDPOSITION;
     float3 m_normal : NORMAL;
     float2 m_uv : TEXCOORD0;
+    float2 m_diffuseUV : TEXCOORD1;
     float4 m_colour : COLOR0;
 };
 
@@ -266,6 +311,7 @@ ObjectControlPoint MakeControlPoint(uint corner, uint instance)
     p.m_previousWorld = mul(float4(v.m_previousPosition, 1), PreviousWorld).xyz;
     p.m_normal = normalize(mul(float4(v.m_normal, 0), world).xyz + 1e-8);
     p.m_uv = v.m_uv;
+    p.m_diffuseUV = v.m_diffuseUV;
     p.m_colour = v.m_colour;
     return p;
 }
@@ -276,6 +322,7 @@ ObjectVSOut ProjectControlPoint(ObjectControlPoint p)
     o.m_world = p.m_world;
     o.m_normal = p.m_normal;
     o.m_uv = p.m_uv;
+    o.m_diffuseUV = p.m_diffuseUV;
     o.m_colour = p.m_colour;
     o.m_position = mul(float4(p.m_world, 1), CurrentViewProjection());
     o.m_current = o.m_position;
@@ -326,6 +373,7 @@ ObjectVSOut ObjectDS(ObjectPatchConstants constants, float3 bary : SV_DomainLoca
         patch[0].m_previousWorld * bary.x + patch[1].m_previousWorld * bary.y + patch[2].m_previousWorld * bary.z;
     p.m_normal = normalize(patch[0].m_normal * bary.x + patch[1].m_normal * bary.y + patch[2].m_normal * bary.z + 1e-8);
     p.m_uv = patch[0].m_uv * bary.x + patch[1].m_uv * bary.y + patch[2].m_uv * bary.z;
+    p.m_diffuseUV = patch[0].m_diffuseUV * bary.x + patch[1].m_diffuseUV * bary.y + patch[2].m_diffuseUV * bary.z;
     p.m_colour = patch[0].m_colour * bary.x + patch[1].m_colour * bary.y + patch[2].m_colour * bary.z;
 #ifdef DISPLACEMENT_MAPPING
     float height = DisplacementMap.SampleLevel(CurrentColourTextureSampler, MaterialUV(p.m_uv), 0).r;
@@ -370,7 +418,7 @@ ObjectSurface EvaluateSurface(ObjectVSOut i, bool frontFace)
     s.m_colour *= ColourTexture.Sample(CurrentColourTextureSampler, uv);
 #endif
 #ifdef DIFFUSE_MAP
-    float2 diffuseUV = i.m_uv * DiffuseUVScale + DiffuseUVOffset;
+    float2 diffuseUV = i.m_diffuseUV * DiffuseUVScale + DiffuseUVOffset;
     s.m_colour.rgb *= DiffuseTexture.Sample(CurrentDiffuseTextureSampler, diffuseUV).rgb;
 #endif
 #ifdef USE_ALPHA_TEXTURE
