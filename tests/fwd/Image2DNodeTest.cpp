@@ -3,6 +3,7 @@
 // and the pixels the built-in effect draws.
 #include "fwd/Image2DNode.h"
 
+#include "FXBase/Resource/PlaybackObject.h"
 #include "d3d11/DepthStencil.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
@@ -270,6 +271,24 @@ TEST(Image2DValues, CornersArePickedWithinTwoHundredthsTheLowerIndexOnTies)
     EXPECT_EQ(node.HitTestCorner(0.011f, 0.0f), 1);
 }
 
+// A playback object that records the frame it is moved to and hands out one texture.
+class FakePlayback : public Orvane::FXBase::PlaybackObject {
+public:
+    void AdvanceToFrame(float frame, float frameRate, double timeStep, bool wait) override
+    {
+        m_frame = frame;
+        m_rate = frameRate;
+        m_step = timeStep;
+        m_wait = wait;
+    }
+    Core::BaseTexture* GetCurrentTexture() const override { return m_texture; }
+    Core::BaseTexture* m_texture = nullptr;
+    float m_frame = -1.0f;
+    float m_rate = 0.0f;
+    double m_step = 0.0;
+    bool m_wait = false;
+};
+
 // ---------------------------------------------------------------------------------------
 // With a device
 // ---------------------------------------------------------------------------------------
@@ -491,6 +510,41 @@ TEST_F(Image2DNodeTest, TheDrawcallNamesTechniqueSortKeyAndSwitches)
     node.Submit(m_context, *m_manager);
     EXPECT_EQ(m_manager->GetEffectDrawcallCount(), 0u);
     m_context.m_visibleSwitch = 1;
+}
+
+TEST_F(Image2DNodeTest, APlaybackObjectIsAdvancedAndAConnectedImageWins)
+{
+    Fwd::Image2DNode node;
+    Plain(node);
+    FakePlayback playback;
+    D3D11::Texture* frame = Texture(4, 4);
+    playback.m_texture = frame;
+    node.SetPlaybackObject(&playback);
+    EXPECT_EQ(node.m_imageTexture, frame);
+    Set(node.m_frameRate, 30.0f);
+    Set(node.m_frameOffset, 2.0f);
+    m_context.m_deltaTime = 0.04;
+    Submit(node);
+    // Context time 1 s: frame 30 + 2.
+    EXPECT_FLOAT_EQ(playback.m_frame, 32.0f);
+    EXPECT_FLOAT_EQ(playback.m_rate, 30.0f);
+    EXPECT_TRUE(playback.m_wait);
+    EXPECT_EQ(OnlyDrawcall().m_material.m_textures[0].m_texture, frame);
+    EXPECT_EQ(OnlyDrawcall().m_material.m_textures[0].m_input, &node.GetVideoNodeInput());
+
+    // An active node on "Video Node" supplies the image instead.
+    Fwd::Image2DNode source;
+    D3D11::Texture* connected = Texture(2, 2);
+    source.m_imageTexture = connected;
+    source.SetEndTime(100.0);
+    EXPECT_TRUE(node.GetVideoNodeInput().AcceptsType(source.GetTypeId()));
+    node.GetVideoNodeInput().Connect(&source);
+    EXPECT_EQ(node.GetImageTexture(), connected);
+    Submit(node);
+    EXPECT_EQ(OnlyDrawcall().m_material.m_textures[0].m_texture, connected);
+    node.GetVideoNodeInput().DisconnectAll();
+    node.SetPlaybackObject(nullptr);
+    EXPECT_EQ(node.m_imageTexture, nullptr);
 }
 
 TEST_F(Image2DNodeTest, CropInPixelsIsDividedByTheImageSize)
