@@ -173,7 +173,7 @@ void Image2DBackgroundRenderJob::Snapshot::Restore(RenderContext& context) const
 void Image2DBackgroundRenderJob::Execute(RenderContext& context, RenderManager& renderManager)
 {
     if (m_node)
-        m_node->DrawBackground(context, renderManager, m_snapshot);
+        m_node->DrawBackground(context, renderManager, m_state);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -561,7 +561,7 @@ void Image2DNode::Submit(Scenegraph::RenderContext& sceneContext, Scenegraph::Ba
     if (m_backgroundMode == kLayerBackground) {
         if (!m_backgroundJob)
             m_backgroundJob = new Image2DBackgroundRenderJob(this);
-        m_backgroundJob->m_snapshot.Save(context);
+        m_backgroundJob->m_state.Save(context);
         manager.GetRenderPass(1)->AddPostJob(context, m_backgroundJob);
     } else if (EffectDrawcall* drawcall = manager.AddEffectDrawcall(context, m_quad, effect)) {
         const bool background = m_backgroundMode != kForeground;

@@ -71,7 +71,7 @@ public:
     void Execute(RenderContext& context, RenderManager& renderManager) override;
 
     Image2DNode* m_node; // not owned
-    Snapshot m_snapshot;
+    Snapshot m_state; // the render state of the submission (the base keeps the transform part)
 };
 
 class Image2DNode : public Scenegraph::Node {

@@ -8,7 +8,9 @@
 #include "FXBase/Resource/Image.h"
 #include "FXBase/Resource/PlaybackObject.h"
 #include "FwdNodeTestUtil.h"
+#include "FXBase/Application/GraphRect.h"
 #include "d3d11/RenderDevice.h"
+#include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/Texture.h"
 #include "fwd/Image2DNode.h"
@@ -401,62 +403,135 @@ TEST_F(FwdImage2DNodeTest, LinkedPropertiesAndPropertyAnswers)
     EXPECT_STREQ(*alphaImages.request.m_resourceClassIds.At(1), "E83908A9-ADF4-4A13-A479-927113109A26");
 }
 
-// Crop units need an image of a known size: a real texture on a device.
-TEST(FwdImage2DNodeGpu, CropInPixelsScalesByTheImageSize)
-{
-    Gpu::Device* gpu = nullptr;
-    Gpu::Context* gpuContext = nullptr;
-    ASSERT_EQ(Gpu::CreateDevice(0, &gpu, &gpuContext), Gpu::S_OK);
-    auto device = std::make_unique<D3D11::RenderDevice>();
-    ASSERT_TRUE(device->AdoptHostDevice(gpu, gpuContext));
+// Crop units and the preview need images of a known size: real textures on a device.
+class FwdImage2DNodeGpu : public testing::Test {
+protected:
+    void SetUp() override
     {
-        FwdFX::Testing::PlayerDocument document;
+        ASSERT_EQ(Gpu::CreateDevice(0, &m_gpu, &m_gpuContext), Gpu::S_OK);
+        m_device = std::make_unique<D3D11::RenderDevice>();
+        ASSERT_TRUE(m_device->AdoptHostDevice(m_gpu, m_gpuContext));
+        m_document = std::make_unique<FwdFX::Testing::PlayerDocument>();
+    }
+    void TearDown() override
+    {
+        if (m_node)
+            m_node->Release();
+        m_document.reset();
+        for (D3D11::Texture* texture : m_textures)
+            texture->Release();
+        if (m_gpuContext)
+            m_gpuContext->ClearState();
+        m_device.reset();
+        if (m_gpuContext)
+            m_gpuContext->Release();
+        if (m_gpu)
+            m_gpu->Release();
+    }
+
+    // A node whose "Image" is resource 3, a texture of the size filled with one texel.
+    void CreateNodeWithImage(uint32_t width, uint32_t height, uint32_t texel)
+    {
         Gpu::Texture2DDesc desc;
-        desc.Width = 200;
-        desc.Height = 100;
+        desc.Width = width;
+        desc.Height = height;
         desc.MipLevels = 1;
         desc.ArraySize = 1;
         desc.Format = Gpu::FORMAT_R8G8B8A8_UNORM;
         desc.SampleDesc.Count = 1;
         desc.Usage = Gpu::USAGE_DEFAULT;
         desc.BindFlags = Gpu::BIND_SHADER_RESOURCE;
+        const std::vector<uint32_t> texels(static_cast<size_t>(width) * height, texel);
         auto* texture = new D3D11::Texture();
-        ASSERT_TRUE(texture->CreateFromDesc(desc, nullptr, 0, 0));
+        ASSERT_TRUE(texture->CreateFromDesc(desc, texels.data(), width * 4, 0));
+        m_textures.push_back(texture);
         auto* image = new FXBase::Image();
         image->SetId(3);
         ASSERT_TRUE(image->SetTexture(texture));
-        document.Get().GetResourceManager()->AddResource(image);
-
-        auto* node = document.Create<FwdFX::FwdImage2DNode>(FwdFX::FwdImage2DNode::kClassId);
-        ASSERT_NE(node, nullptr);
-        // Without an image nothing converts.
-        Edit(node, "Crop", "Crop In Pixels", "1");
-        node->OnPropertyEdited(node->FindProperty("Crop", "Crop In Pixels"));
-        EXPECT_FLOAT_EQ(Number(node, "Crop", "Crop Right")->GetValue(0), 1.0f);
-        Edit(node, "Crop", "Crop In Pixels", "0");
-        node->OnPropertyEdited(node->FindProperty("Crop", "Crop In Pixels"));
-
-        Edit(node, "Attributes", "Image", "3");
-        Edit(node, "Crop", "Crop Left", "0.25");
-        Edit(node, "Crop", "Crop In Pixels", "1");
-        node->OnPropertyEdited(node->FindProperty("Crop", "Crop In Pixels"));
-        EXPECT_FLOAT_EQ(Number(node, "Crop", "Crop Left")->GetValue(0), 50.0f);
-        EXPECT_FLOAT_EQ(Number(node, "Crop", "Crop Right")->GetValue(0), 200.0f);
-        EXPECT_FLOAT_EQ(Number(node, "Crop", "Crop Bottom")->GetValue(0), 100.0f);
-        EXPECT_FLOAT_EQ(Number(node, "Crop", "Crop Bottom")->GetRangeMax(), 100.0f);
-        EXPECT_FLOAT_EQ(node->GetImage2D().m_cropRight.GetDefaultValue(), 200.0f);
-        Edit(node, "Crop", "Crop In Pixels", "0");
-        node->OnPropertyEdited(node->FindProperty("Crop", "Crop In Pixels"));
-        EXPECT_FLOAT_EQ(Number(node, "Crop", "Crop Right")->GetValue(0), 1.0f);
-        EXPECT_FLOAT_EQ(Number(node, "Crop", "Crop Left")->GetValue(0), 0.25f);
-        node->Release();
+        m_document->Get().GetResourceManager()->AddResource(image);
         image->Release();
-        texture->Release();
+        m_node = m_document->Create<FwdFX::FwdImage2DNode>(FwdFX::FwdImage2DNode::kClassId);
+        ASSERT_NE(m_node, nullptr);
     }
-    gpuContext->ClearState();
-    device.reset();
-    gpuContext->Release();
-    gpu->Release();
+
+    Gpu::Device* m_gpu = nullptr;
+    Gpu::Context* m_gpuContext = nullptr;
+    std::unique_ptr<D3D11::RenderDevice> m_device;
+    std::unique_ptr<FwdFX::Testing::PlayerDocument> m_document;
+    std::vector<D3D11::Texture*> m_textures;
+    FwdFX::FwdImage2DNode* m_node = nullptr;
+};
+
+TEST_F(FwdImage2DNodeGpu, CropInPixelsScalesByTheImageSize)
+{
+    CreateNodeWithImage(200, 100, 0xFFFFFFFFu);
+    FwdFX::FwdImage2DNode* node = m_node;
+    const auto editCropUnits = [&](const char* value) {
+        Edit(node, "Crop", "Crop In Pixels", value);
+        node->OnPropertyEdited(node->FindProperty("Crop", "Crop In Pixels"));
+    };
+    // Without an image nothing converts.
+    editCropUnits("1");
+    EXPECT_FLOAT_EQ(Number(node, "Crop", "Crop Right")->GetValue(0), 1.0f);
+    editCropUnits("0");
+
+    Edit(node, "Attributes", "Image", "3");
+    Edit(node, "Crop", "Crop Left", "0.25");
+    editCropUnits("1");
+    EXPECT_FLOAT_EQ(Number(node, "Crop", "Crop Left")->GetValue(0), 50.0f);
+    EXPECT_FLOAT_EQ(Number(node, "Crop", "Crop Right")->GetValue(0), 200.0f);
+    EXPECT_FLOAT_EQ(Number(node, "Crop", "Crop Bottom")->GetValue(0), 100.0f);
+    EXPECT_FLOAT_EQ(Number(node, "Crop", "Crop Bottom")->GetRangeMax(), 100.0f);
+    EXPECT_FLOAT_EQ(node->GetImage2D().m_cropRight.GetDefaultValue(), 200.0f);
+    editCropUnits("0");
+    EXPECT_FLOAT_EQ(Number(node, "Crop", "Crop Right")->GetValue(0), 1.0f);
+    EXPECT_FLOAT_EQ(Number(node, "Crop", "Crop Left")->GetValue(0), 0.25f);
+}
+
+TEST_F(FwdImage2DNodeGpu, ThePreviewShowsTheImageAtItsAspectOnDarkGrey)
+{
+    constexpr uint32_t kSize = 64;
+    CreateNodeWithImage(4, 2, 0xFF0000FFu); // red, twice as wide as high
+    Edit(m_node, "Attributes", "Image", "3");
+    auto* target = new D3D11::RenderTarget();
+    ASSERT_TRUE(target->Create(kSize, kSize, Gpu::FORMAT_R8G8B8A8_UNORM, 1));
+    target->Clear(0xFFFFFFFFu);
+    D3D11::RenderTarget* targets[1] = {target};
+    ASSERT_TRUE(m_device->PushRenderTargets(targets, 1, nullptr, false));
+    m_device->SetViewportRect(0, 0, kSize, kSize);
+    // The right half of the target: 32 wide, so the image is 16 high, centred.
+    FXBase::GraphRect rect;
+    rect.m_left = 32;
+    rect.m_top = 0;
+    rect.m_right = 64;
+    rect.m_bottom = 64;
+    m_node->DrawPreview(rect);
+    m_device->PopRenderTargets();
+
+    Gpu::Texture2DDesc desc = target->GetTexture()->GetTexture2D()->Desc();
+    desc.Usage = Gpu::USAGE_STAGING;
+    desc.BindFlags = 0;
+    desc.CPUAccessFlags = Gpu::CPU_ACCESS_READ;
+    Gpu::Texture2D* staging = nullptr;
+    ASSERT_EQ(m_gpu->CreateTexture2D(desc, nullptr, 0, &staging), Gpu::S_OK);
+    m_gpuContext->CopySubresourceRegion(staging, 0, 0, 0, 0, target->GetTexture()->GetTexture2D(), 0, nullptr);
+    Gpu::MappedSubresource mapped;
+    ASSERT_EQ(m_gpuContext->Map(staging, 0, Gpu::MAP_READ, 0, &mapped), Gpu::S_OK);
+    const auto pixel = [&](int x, int y) {
+        const uint8_t* p = static_cast<const uint8_t*>(mapped.pData) + static_cast<size_t>(y) * mapped.RowPitch + x * 4;
+        return std::vector<int>{p[0], p[1], p[2]};
+    };
+    EXPECT_EQ(pixel(10, 32), (std::vector<int>{255, 255, 255}));  // outside the rectangle
+    EXPECT_EQ(pixel(48, 32), (std::vector<int>{255, 0, 0}));      // the image
+    EXPECT_EQ(pixel(34, 25), (std::vector<int>{255, 0, 0}));
+    for (const auto& [x, y] : {std::pair{48, 5}, std::pair{48, 22}, std::pair{48, 41}, std::pair{60, 60}}) {
+        const std::vector<int> grey = pixel(x, y);
+        EXPECT_NEAR(grey[0], 26, 1) << x << ", " << y;
+        EXPECT_NEAR(grey[2], 26, 1) << x << ", " << y;
+    }
+    m_gpuContext->Unmap(staging, 0);
+    staging->Release();
+    target->Release();
 }
 
 } // namespace Image2DFrameworkTests
