@@ -566,6 +566,10 @@ void Image2DNode::Submit(Scenegraph::RenderContext& sceneContext, Scenegraph::Ba
     } else if (EffectDrawcall* drawcall = manager.AddEffectDrawcall(context, m_quad, effect)) {
         const bool background = m_backgroundMode != kForeground;
         drawcall->m_ownerNode = this;
+        // A blended overlay of the view: drawn in the alpha pass, never into the G-buffer,
+        // and placed in screen units, so the camera's frustum does not apply to it.
+        drawcall->m_transparent = 1;
+        drawcall->m_boundsTest = 0;
         drawcall->m_sortOffset = m_alphaSortBias.GetValue() + (background ? kBackgroundSortKey : 0.0f);
         drawcall->m_techniqueName = TechniqueName(uvRemap != nullptr, m_uvRemapFiltering != 0, background);
         drawcall->SetInt("ALPHAIMAGEENABLED", alpha ? 1 : 0);

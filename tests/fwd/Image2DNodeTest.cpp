@@ -490,6 +490,10 @@ TEST_F(Image2DNodeTest, TheDrawcallNamesTechniqueSortKeyAndSwitches)
         EXPECT_EQ(drawcall.m_effect, node.GetSharedEffect());
         EXPECT_EQ(drawcall.m_geometry, node.GetQuad());
         EXPECT_EQ(drawcall.m_ownerNode, &node);
+        EXPECT_TRUE(drawcall.IsTransparent());
+        EXPECT_TRUE(const_cast<Fwd::EffectDrawcall&>(drawcall).UsesPass(1, m_context));
+        EXPECT_FALSE(const_cast<Fwd::EffectDrawcall&>(drawcall).UsesPass(-5, m_context));
+        EXPECT_FALSE(const_cast<Fwd::EffectDrawcall&>(drawcall).UsesPass(0, m_context));
         const Fwd::EffectDrawcallParameter* alphaEnabled = FindParameter(drawcall, "ALPHAIMAGEENABLED");
         ASSERT_NE(alphaEnabled, nullptr);
         EXPECT_EQ(alphaEnabled->m_int, row.alpha ? 1 : 0);
@@ -729,6 +733,20 @@ TEST_F(Image2DNodeTest, SpriteCellsColourAndAlphaImageReachThePixels)
     Submit(node);
     std::vector<uint8_t> pixels = Draw(0xFF000000u);
     Expect(pixels, 10, 10, {0, 255, 0, 255});
+
+    // A UV remap image sending every point to (0.25, 0.5) of the page: the red texel,
+    // through either remap technique.
+    node.m_textureAnimation = 0;
+    node.m_defaultUVRemapTexture = Texture(1, 1, 0xFF008040u);
+    for (const int32_t filtering : {0, 1}) {
+        node.m_uvRemapFiltering = filtering;
+        Submit(node);
+        EXPECT_STREQ(OnlyDrawcall().m_techniqueName, filtering ? "AlphaUvRemap" : "AlphaUvRemapNoFilter");
+        pixels = Draw(0xFF000000u);
+        Expect(pixels, 50, 50, {255, 0, 0, 255});
+    }
+    node.m_defaultUVRemapTexture = nullptr;
+    node.m_textureAnimation = 1;
 
     // An alpha image of red 0 makes the image transparent over the black target.
     node.m_defaultAlphaTexture = Texture(1, 1, 0xFFFFFF00u);
