@@ -242,6 +242,7 @@ public:
     int32_t m_forceWriteGBufferAlpha = 0; // "FORCEWRITEGBUFFERALPHA"
     int32_t m_suppressGizmo = 0;          // set per frame by the view owner
     int32_t m_renderingValue = 1;         // set per frame by the view owner
+    int32_t m_drawCounter = 0;            // one more per 2D image submitted; never reset here
     float m_vrResolutionScale = 1.0f;
     DualLevelBrickmap* m_brickMap = nullptr; // the scene's while ray tracing is on
     uint64_t m_brickMapWord = 0;

@@ -43,6 +43,7 @@ inline constexpr NodeTypePrimeRow kNodeTypePrimes[] = {
     {"Scenegraph::BaseColourModifierNode", 619, "Scenegraph::BaseNode", false, true},
     {"OrvaneResource::SplineDeformerNode", 1429, "Scenegraph::Node", false, true},
     {"Fwd::FieldNode", 1489, "Scenegraph::Node", false, true},
+    {"Scenegraph::ColourCorrectModifierNode", 1531, "Scenegraph::BaseModifierNode", false, true},
     {"Scenegraph::UVCameraNode", 1543, "Scenegraph::BaseCameraNode", false, true},
     {"Scenegraph::SplineNode", 1553, "Scenegraph::Node", false, true},
     {"Scenegraph::RSSFeedNode", 1579, "Scenegraph::BaseNode", false, true},

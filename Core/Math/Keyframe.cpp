@@ -449,8 +449,11 @@ void Keyframe::Clear()
 
 void Keyframe::SortKeys()
 {
-    if (!m_firstKey || m_numKeys < 2)
+    // Nothing to order, but a key added without rebuilding must still reach the index.
+    if (!m_firstKey || m_numKeys < 2) {
+        RebuildIndex();
         return;
+    }
     std::vector<KeyframeKey*> keys;
     keys.reserve(m_numKeys);
     for (KeyframeKey* key = m_firstKey; key; key = key->m_next)

@@ -47,6 +47,10 @@ public:
     std::vector<int32_t> m_heldKeys;
     // The 3D point under the pointer.
     Core::Vector3 m_point;
+    // The sender's flag word; nodes that edit themselves on pointer input leave events
+    // with kFlagNoEdit alone.
+    static constexpr uint32_t kFlagNoEdit = 0x40000;
+    uint32_t m_flags = 0;
     // Recording flags handed on unchanged to PropertyNumber::SetValuesAtTime.
     bool m_createTrack = false;
     int32_t m_interp = 0;

@@ -187,6 +187,20 @@ TEST(KeyframeTest, GetKeyPastTheCountIsNull)
     EXPECT_EQ(track->GetKey(1000000), nullptr);
 }
 
+TEST(KeyframeTest, ALoneKeyAddedWithoutRebuildIsEvaluatedAfterSorting)
+{
+    // Keying a property adds its key unindexed and then sorts: the first key of a track
+    // must be seen too.
+    Track track;
+    KeyframeKey* key = track->NewKey();
+    key->m_values[0] = 0.75f;
+    key->SetFrameAndTime(20, 0.2f);
+    track->AddKey(key, false);
+    track->SortKeys();
+    EXPECT_FLOAT_EQ(track.At(0.0f), 0.75f);
+    EXPECT_FLOAT_EQ(track.At(1.0f), 0.75f);
+}
+
 TEST(KeyframeTest, SortKeepsKeysOfEqualFrameAndRemoveKeepsTheRest)
 {
     Track track;
