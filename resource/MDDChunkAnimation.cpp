@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace Orvane::OrvaneResource {
 
@@ -86,16 +87,19 @@ bool MDDChunkAnimation::Load(const std::string& path)
         return false;
     // Every array must fit the file before anything is allocated from the counts.
     uint64_t references = 0;
-    if (__builtin_mul_overflow(frames * chunks, uint64_t{9}, &references) ||
+    if (__builtin_mul_overflow(frames * chunks, uint64_t{9}, &references) || references > (uint64_t{1} << 60) ||
         file.GetSize() < 16 + points * 16 + references * 4 + frames * 4)
         return false;
-    Clear();
-    if (!ReadChunkArray(file, m_localPositions, points * 3) || !ReadChunkArray(file, m_referencePositions, references) ||
-        !ReadChunkArray(file, m_pointChunks, points) || !ReadChunkArray(file, m_frameTimes, frames)) {
-        Clear();
+    std::vector<float> localPositions, referencePositions, frameTimes;
+    std::vector<int32_t> pointChunks;
+    if (!ReadChunkArray(file, localPositions, points * 3) || !ReadChunkArray(file, referencePositions, references) ||
+        !ReadChunkArray(file, pointChunks, points) || !ReadChunkArray(file, frameTimes, frames))
         return false;
-    }
     file.Close();
+    m_localPositions = std::move(localPositions);
+    m_referencePositions = std::move(referencePositions);
+    m_pointChunks = std::move(pointChunks);
+    m_frameTimes = std::move(frameTimes);
     m_frameCount = static_cast<int32_t>(frames);
     m_chunkCount = static_cast<int32_t>(chunks);
     m_pointCount = static_cast<int32_t>(points);

@@ -26,7 +26,7 @@ public:
     MDDChunkAnimation& operator=(const MDDChunkAnimation&) = delete;
 
     // Reads a chunk file. False when it does not open or is shorter than its counts say;
-    // the object is then left empty. Else answers Upload.
+    // the object then keeps what it held. Else answers Upload.
     bool Load(const std::string& path);
 
     // Makes the GPU copy of the arrays; true here.

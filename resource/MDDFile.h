@@ -38,7 +38,7 @@ public:
 
     // Reads an MDD file, or an optimised one when the extension is ".mddopt" (any case).
     // False when the file does not open, a count is not above 0, or the data is shorter
-    // than the counts say; the object is then left empty. Else answers Upload.
+    // than the counts say; the object then keeps what it held. Else answers Upload.
     bool Load(const std::string& path);
 
     // Makes the GPU copy of the positions; true here.

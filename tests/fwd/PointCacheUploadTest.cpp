@@ -86,17 +86,17 @@ TEST_F(PointCacheUploadTest, ChunkAnimationBuffersAndTransformsBetweenFrames)
     EXPECT_EQ(animation->GetChunkTransformBuffer()->GetElementCount(), 2u);
     EXPECT_EQ(animation->GetChunkTransformBuffer()->GetStride(), 64u);
 
-    animation->UpdateChunkTransforms(2, 3, 0.25f);
+    animation->UpdateChunkTransforms(3, 4, 0.25f);
     std::vector<float> written = Contents<float>(animation->GetChunkTransformBuffer());
     ASSERT_EQ(written.size(), 32u);
     for (int chunk = 0; chunk < 2; ++chunk) {
         SCOPED_TRACE(chunk);
-        const std::vector<float> expected = ExpectedRecord(*animation, 2, 3, 0.25f, chunk);
+        const std::vector<float> expected = ExpectedRecord(*animation, 3, 4, 0.25f, chunk);
         for (int i = 0; i < 16; ++i)
-            EXPECT_NEAR(written[chunk * 16 + i], expected[i], 1e-6f) << i;
-        // Transposed: the origin, a quarter of the way from frame 2 to 3, ends each row.
-        EXPECT_NEAR(written[chunk * 16 + 3], 2.25f, 1e-6f);
-        EXPECT_NEAR(written[chunk * 16 + 7], static_cast<float>(chunk), 1e-6f);
+            EXPECT_NEAR(written[chunk * 16 + i], expected[i], 1e-4f) << i;
+        // Transposed: the origin, a quarter of the way from frame 3 to 4, ends each row.
+        EXPECT_NEAR(written[chunk * 16 + 3], 0.75f * 3.0f + 0.25f * 4000.0f, 1e-3f);
+        EXPECT_NEAR(written[chunk * 16 + 7], (0.75f + 0.25f * 1000.0f) * static_cast<float>(chunk), 1e-3f);
         EXPECT_NEAR(written[chunk * 16 + 15], 1.0f, 1e-6f);
     }
 
