@@ -10,8 +10,7 @@
 // with Release; the destructor clears the current-handler pointer, so the next user after
 // the last release gets a fresh, empty handler. Main thread only.
 
-#include "Core/System/RefCounter.h"
-#include "resource/Object.h"
+#include "resource/BaseObjectLoaderHandler.h"
 
 #include <cstdint>
 
@@ -27,7 +26,7 @@ namespace Orvane::Fwd {
 
 class MeshGeometry;
 
-class ObjectLoaderHandler : public Core::RefCounter, public OrvaneResource::ObjectLoader {
+class ObjectLoaderHandler : public OrvaneResource::BaseObjectLoaderHandler {
 public:
     // The reserved name of the generated default texture.
     static constexpr const char* kDefaultTextureName = "_generated_default_texture_";

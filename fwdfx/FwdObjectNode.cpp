@@ -312,8 +312,8 @@ void FwdObjectNode::SyncEngineNode(Scenegraph::BaseNode* target)
         {"Object Dissolve", &node->m_objectDissolve},
         {"Visible", &node->m_visible},
         {"Seen By Rays", &node->m_seenByRays},
-        {"Fertilizer Value", &node->m_fertilizerValue},
-        {"Fertilizer Back Value", &node->m_fertilizerBackValue},
+        {"Fertilizer Value", &node->m_fertilizerTime},
+        {"Fertilizer Back Value", &node->m_fertilizerBackTime},
         {"Subdivision Distance", &node->m_subdivisionDistance},
         {"Subdivision Near Distance", &node->m_subdivisionNearDistance},
         {"Layer Index", &node->m_layerIndexEnvelope},
@@ -321,6 +321,7 @@ void FwdObjectNode::SyncEngineNode(Scenegraph::BaseNode* target)
         {"Smoothing Iterations", &node->m_smoothingIterations},
         {"Deformer Temporal Smoothing", &node->m_deformerTemporalSmoothing},
         {"Per Object Composite Alpha", &node->m_perObjectCompositeAlpha},
+        {"Motion Blur Velocity Scale", &node->m_motionBlurVelocityScale},
     };
     for (const auto& [property, envelope] : attributes)
         BindEnvelope(kAttributes, property, 0, envelope);

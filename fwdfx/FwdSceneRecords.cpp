@@ -82,7 +82,7 @@ Fwd::Shader* ShaderOf(const FXBase::Resource* resource)
 // the record then offers no fertilizer values.
 bool FertilizerIsAnimated(Fwd::ObjectNode& object)
 {
-    const Core::Keyframe* keys = object.m_fertilizerValue.GetKeyframe();
+    const Core::Keyframe* keys = object.m_fertilizerTime.GetKeyframe();
     return keys && keys->GetNumKeys() > 0;
 }
 
@@ -408,9 +408,9 @@ void ApplyObjectRecord(FwdScene::ObjectNodeProperty& record, Fwd::ObjectNode& ob
     FXBase::BindPropertyEnvelope(record.m_seenByRaysProperty, 0, &object.m_seenByRays);
     FXBase::BindPropertyEnvelope(record.m_perObjectCompositeAlphaProperty, 0, &object.m_perObjectCompositeAlpha);
     if (record.m_fertilizerValueProperty)
-        FXBase::BindPropertyEnvelope(record.m_fertilizerValueProperty, 0, &object.m_fertilizerValue);
+        FXBase::BindPropertyEnvelope(record.m_fertilizerValueProperty, 0, &object.m_fertilizerTime);
     if (record.m_fertilizerBackValueProperty)
-        FXBase::BindPropertyEnvelope(record.m_fertilizerBackValueProperty, 0, &object.m_fertilizerBackValue);
+        FXBase::BindPropertyEnvelope(record.m_fertilizerBackValueProperty, 0, &object.m_fertilizerBackTime);
     for (const FwdScene::ObjectNodeProperty::MaterialSlot& slot : record.m_materials)
         if (Fwd::ObjectNode::MaterialOverlay* overlay = object.GetMaterialOverlay(slot.m_engineOverlay))
             slot.m_overlay->UpdateEnvelopes(&overlay->m_settings);

@@ -1,6 +1,10 @@
 #include "resource/Object.h"
 
 #include "Core/System/Log.h"
+#include "Core/System/MemStream.h"
+#include "resource/BaseObjectLoaderHandler.h"
+#include "resource/FileSignature.h"
+#include "resource/WholeFile.h"
 #include "resource/lightwave/LWLibAllocator.h"
 #include "resource/lightwave/LwoFile.h"
 
@@ -17,6 +21,23 @@ static_assert(sizeof(MaterialDescription) == ObjectSurface::kMaterialRows * 16,
 namespace {
 
 constexpr const char* kModule = "Object";
+
+// The readers other than LightWave's take every option from the import settings.
+bool HasImportSettings(const BaseObjectLoaderHandler* handler)
+{
+    if (handler && handler->m_importSettings)
+        return true;
+    ORV_LOG_AT(2, kModule, __LINE__, "importProperties") << "Error: import properties must be supplied.";
+    return false;
+}
+
+// The check every reader but LightWave's makes first; no reader of the format follows it
+// in this build, so the load fails either way.
+bool ReaderMissing(const BaseObjectLoaderHandler* handler)
+{
+    HasImportSettings(handler);
+    return false;
+}
 
 } // namespace
 
@@ -185,5 +206,51 @@ bool Object::LoadLightWaveFromMemory(const void* data, size_t size, ObjectLoader
     ObjectMemoryRead::g_size = 0;
     return true;
 }
+
+// ---- Readers of model files ---------------------------------------------------------
+
+bool Object::LoadLightWaveObject(const std::string& path, BaseObjectLoaderHandler* handler, void*)
+{
+    Core::MemStream file;
+    if (!ReadWholeFile(path, file)) {
+        ORV_WARNING(kModule) << "unable to open LightWave object: " << path;
+        return false;
+    }
+    if (!LoadLightWaveFromMemory(file.GetData(), static_cast<size_t>(file.GetSize()), handler))
+        return false;
+    m_name = path;
+    m_path = path;
+    return true;
+}
+
+// The OBJ, Cinema 4D, FBX and SVG readers are not part of this build yet: with import
+// settings they answer false without touching the file.
+bool Object::LoadOBJ(const std::string&, BaseObjectLoaderHandler* handler, void*, int32_t)
+{
+    return ReaderMissing(handler);
+}
+
+bool Object::LoadC4D(const std::string&, BaseObjectLoaderHandler* handler, void*)
+{
+    return ReaderMissing(handler);
+}
+
+bool Object::LoadFBX(const std::string&, BaseObjectLoaderHandler* handler, void*)
+{
+    return ReaderMissing(handler);
+}
+
+bool Object::LoadSVG(const std::string&, BaseObjectLoaderHandler* handler, void*)
+{
+    return ReaderMissing(handler);
+}
+
+bool Object::LoadFromCache(const std::string&, const std::string&, BaseObjectLoaderHandler*,
+                           const FileSignatureRecord&)
+{
+    return false;
+}
+
+bool Object::SaveCache(Core::Stream&, const FileSignatureRecord&) { return false; }
 
 } // namespace Orvane::OrvaneResource

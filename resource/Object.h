@@ -16,9 +16,13 @@
 
 namespace Orvane::Core {
 class BaseUberShader;
-}
+class Stream;
+} // namespace Orvane::Core
 
 namespace Orvane::OrvaneResource {
+
+class BaseObjectLoaderHandler;
+struct FileSignatureRecord;
 
 // One polygon of a layer: a run of point indices in the layer's corner list.
 struct ObjectPolygon {
@@ -98,6 +102,24 @@ public:
     // an empty object, when the data is not a LightWave object; damaged chunks inside one
     // are read as far as their bytes go.
     bool LoadLightWaveFromMemory(const void* data, size_t size, ObjectLoader* loader);
+
+    // --- readers of model files -------------------------------------------------------
+    // Each reads a file (search paths and the mounted archive apply) into the object,
+    // making its layers through the handler; the loader context is passed on to the
+    // readers untouched. All but the LightWave reader need the handler's import settings
+    // and fail without them. Readers of formats this build has no reader for answer false.
+    bool LoadLightWaveObject(const std::string& path, BaseObjectLoaderHandler* handler, void* loaderContext);
+    // extraElementLimit: -1 for none.
+    bool LoadOBJ(const std::string& path, BaseObjectLoaderHandler* handler, void* loaderContext,
+                 int32_t extraElementLimit = -1);
+    bool LoadC4D(const std::string& path, BaseObjectLoaderHandler* handler, void* loaderContext);
+    bool LoadFBX(const std::string& path, BaseObjectLoaderHandler* handler, void* loaderContext);
+    bool LoadSVG(const std::string& path, BaseObjectLoaderHandler* handler, void* loaderContext);
+
+    // Object caches are not read or written yet: both answer false.
+    bool LoadFromCache(const std::string& cachePath, const std::string& sourcePath, BaseObjectLoaderHandler* handler,
+                       const FileSignatureRecord& signature);
+    bool SaveCache(Core::Stream& stream, const FileSignatureRecord& signature);
 
     // The first layer with the model file's layer number, or null.
     ObjectLayer* FindLayer(int32_t number) const;

@@ -77,18 +77,23 @@ TEST(ObjectNode, ListsItsEnvelopesAfterTheTransform)
 {
     Fwd::ObjectNode node;
     Scenegraph::Node plain;
-    Scenegraph::Envelope* buffer[64];
-    Scenegraph::EnvelopeList list(buffer, 64);
+    Scenegraph::Envelope* buffer[128];
+    Scenegraph::EnvelopeList list(buffer, 128);
     const uint32_t count = node.GetEnvelopes(list);
     Scenegraph::Envelope* plainBuffer[64];
     Scenegraph::EnvelopeList plainList(plainBuffer, 64);
     const uint32_t base = plain.GetEnvelopes(plainList);
-    ASSERT_EQ(count, base + 19);
-    const std::vector<std::string> names = {"Object Dissolve", "Visible", "Seen By Rays", "Fertilizer Value",
-        "Fertilizer Back Value", "Subdivision Distance", "Subdivision Near Distance", "Layer Index",
-        "Max Tessellation Factor", "Smoothing Iterations", "Deformer Temporal Smoothing",
-        "Per Object Composite Alpha", "UV Scale X", "UV Scale Y", "UV Offset X", "UV Offset Y",
-        "Point-Level Animation Blend Amount", "Point-Level Animation Speed", "Point-Level Animation Offset"};
+    const std::vector<std::string> names = {"Fertilizer Time", "Fertilizer Back Time", "Object Dissolve",
+        "Subdivision Distance", "Subdivision Near Distance", "Motion Blur Velocity Scale", "Visible", "Layer Index",
+        "Point-Level Animation Speed", "Point-Level Animation Offset", "Point-Level Animation Blend Amount",
+        "Seen By Rays", "Per Object Composite Alpha", "Lines Visible", "Lines Alpha", "Lines Colour",
+        "Thick Line Width", "Line Normal Difference Angle", "Line Normal Fade Sharpness", "Line Depth Bias",
+        "Unshared Lines Weight", "Silhouette Lines Weight", "Normal Difference Lines Weight", "Other Lines Weight",
+        "Line Silhouette Fade Sharpness", "Max Tessellation Factor", "Smoothing Iterations",
+        "Deformer Temporal Smoothing", "UV Scale X", "UV Scale Y", "UV Offset X", "UV Offset Y", "Friction",
+        "Bounciness", "Density", "Spin X", "Spin Y", "Spin Z", "Rigid Body Sphere Radius", "Rigid Body Box Size X",
+        "Rigid Body Box Size Y", "Rigid Body Box Size Z"};
+    ASSERT_EQ(count, base + names.size());
     for (uint32_t i = 0; i < names.size(); ++i)
         EXPECT_EQ(std::string(buffer[base + i]->m_name), names[i]) << i;
 }

@@ -196,14 +196,14 @@ TEST_F(SceneRecordsFixture, SubPatchLevelGivesTheSubdivisionDefaults)
 TEST_F(SceneRecordsFixture, AnimatedFertilizerKeepsItsKeysAndGetsNoFertilizerValues)
 {
     Fwd::ObjectNode* animated = AddObject("Grow");
-    animated->m_fertilizerValue.CreateKeyframe();
-    Core::Keyframe* keys = animated->m_fertilizerValue.GetKeyframe();
+    animated->m_fertilizerTime.CreateKeyframe();
+    Core::Keyframe* keys = animated->m_fertilizerTime.GetKeyframe();
     Core::KeyframeKey* key = keys->NewKey();
     key->m_values[0] = 0.25f;
     keys->AddKey(key, true);
     // An envelope with a keyframe object but no keys is not animated.
     Fwd::ObjectNode* empty = AddObject("Still");
-    empty->m_fertilizerValue.CreateKeyframe();
+    empty->m_fertilizerTime.CreateKeyframe();
     AddObject("Plain");
     RebuildRecords();
 
@@ -214,7 +214,7 @@ TEST_F(SceneRecordsFixture, AnimatedFertilizerKeepsItsKeysAndGetsNoFertilizerVal
     EXPECT_EQ(RecordValue("Grow", "0: Grow", "Normal Smoothing"), "1.000000");
     // Applying leaves the imported animation in place.
     m_node->ApplyNodeProperties(nullptr);
-    EXPECT_EQ(animated->m_fertilizerValue.GetKeyframe(), keys);
+    EXPECT_EQ(animated->m_fertilizerTime.GetKeyframe(), keys);
 }
 
 TEST_F(SceneRecordsFixture, ChangedValuesSurviveARebuildOfTheSameUid)
@@ -327,7 +327,7 @@ TEST_F(SceneRecordsFixture, RecordValuesReachTheEngineCopiesButNormalSettingsDoN
     EXPECT_FLOAT_EQ(box->m_subpatchDistance, 7.0f);
     const std::pair<SG::Envelope*, float> bound[] = {
         {&box->m_visible, 0.5f}, {&box->m_seenByRays, 0.25f}, {&box->m_perObjectCompositeAlpha, 0.75f},
-        {&box->m_fertilizerValue, 0.4f}, {&box->m_fertilizerBackValue, 0.2f}, {&box->m_smoothingIterations, 2.0f},
+        {&box->m_fertilizerTime, 0.4f}, {&box->m_fertilizerBackTime, 0.2f}, {&box->m_smoothingIterations, 2.0f},
         {&box->m_maxTessellationFactor, 8.0f}, {&box->m_subdivisionDistance, 30.0f}};
     for (const auto& [envelope, value] : bound)
         EXPECT_FLOAT_EQ(envelope->GetDefaultValue(), value) << envelope->m_name;

@@ -1,0 +1,7 @@
+#include "resource/BaseMorph.h"
+
+namespace Orvane::OrvaneResource {
+
+BaseMorph::~BaseMorph() = default;
+
+} // namespace Orvane::OrvaneResource
