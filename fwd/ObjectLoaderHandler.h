@@ -11,6 +11,7 @@
 // the last release gets a fresh, empty handler. Main thread only.
 
 #include "Core/System/RefCounter.h"
+#include "fwd/MeshGeometry.h"
 #include "resource/Object.h"
 
 #include <cstdint>
@@ -20,8 +21,6 @@ class Texture;
 }
 
 namespace Orvane::Fwd {
-
-class MeshGeometry;
 
 class ObjectLoaderHandler : public Core::RefCounter, public OrvaneResource::ObjectLoader {
 public:
@@ -51,7 +50,7 @@ public:
 
     // A new, empty mesh geometry with the next process-wide unique id (the first is 1; ids
     // are never reused). The caller owns it.
-    MeshGeometry* CreateMeshGeometry();
+    MeshGeometry* CreateMeshGeometry() override;
 
 private:
     D3D11::Texture* m_defaultTexture = nullptr;

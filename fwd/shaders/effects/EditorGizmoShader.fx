@@ -193,7 +193,7 @@ GizmoVSOut VS_Main(uint vertexId : SV_VertexID, uniform float ZScale)
     const uint index = ObjectIndexBuffer[corner];
     const float3 local = DeformedVertexBuffer[index].xyz;
     const float2 uv = DeformedUVBuffer[index];
-    const float3 normal = DeformedNormalBuffer[corner].xyz * 2.0 - 1.0;
+    const float3 normal = DeformedNormalBuffer[corner].xyz;
 
     GizmoVSOut o;
     const float4 world = mul(float4(local, 1.0), World);
