@@ -148,7 +148,9 @@ void ObjectLayer::ValidateCorners()
         return;
     m_cornersValidated = true;
     const uint32_t vertices = VertexCount();
+    // The container and the parts describe the same polygons: the larger count is logged.
     uint32_t dropped = 0;
+    uint32_t partsDropped = 0;
 
     // The polygon container.
     const auto valid = [vertices](const uint32_t* corners, uint32_t n) {
@@ -200,7 +202,7 @@ void ObjectLayer::ValidateCorners()
                     smoothing.push_back(geometry->m_smoothingGroups[p]);
             } else {
                 changed = true;
-                ++dropped;
+                ++partsDropped;
             }
             at += n;
             triangleAt += fan;
@@ -225,6 +227,7 @@ void ObjectLayer::ValidateCorners()
                 first += mesh->m_meshGeometry->m_numTriangles;
             }
     }
+    dropped = std::max(dropped, partsDropped);
     if (dropped > 0)
         ORV_WARNING(kModule) << "Object layer \"" << m_name << "\": " << dropped
                              << " polygons name vertices past the vertex count " << vertices << " and are skipped";
