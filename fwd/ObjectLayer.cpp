@@ -368,6 +368,7 @@ void ObjectLayer::BuildLineBuffers()
 
 bool ObjectLayer::ComputeTopology(Topology& t)
 {
+    ValidateCorners();
     t = Topology();
     const uint32_t vertices = VertexCount();
     if (vertices == 0 || m_meshes.empty())

@@ -9,6 +9,7 @@
 #include "fwd/MeshGeometry.h"
 #include "fwd/ObjectLayer.h"
 #include "fwd/ObjectLoaderHandler.h"
+#include "resource/EdgeExtraction.h"
 #include "resource/Mesh.h"
 
 #include <gtest/gtest.h>
@@ -254,6 +255,12 @@ TEST_F(ObjectLayerTest, EdgesKnowTheirPolygonsWingsAndNeighbours)
     EXPECT_EQ(Words(*triangle, Layer::kEdgeCountBuffer), (std::vector<uint32_t>{3, 0, 0, 0}));
     EXPECT_EQ(Words(*triangle, Layer::kEdgeVertexBuffer), (std::vector<uint32_t>{0, 1, 0, 2, 1, 2}));
     EXPECT_EQ(Words(*triangle, Layer::kPolygonEdgeBuffer), (std::vector<uint32_t>{0, 2, 1}));
+    const uint32_t corners[3] = {0, 1, 2};
+    const uint32_t size = 3;
+    Res::MeshEdgeData edges;
+    ASSERT_TRUE(Res::ExtractEdges(corners, &size, 1, 3, edges));
+    EXPECT_EQ(edges.m_edges[0].m_polygon0, 0u);
+    EXPECT_EQ(edges.m_edges[0].m_polygon1, kNone);
 
     // Two triangles of a quad: the shared edge has both polygons; neighbour lists hold each
     // other vertex once, with room left for the repeats they skipped.
