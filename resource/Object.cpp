@@ -132,6 +132,36 @@ void Fill(ObjectLayer& layer, const LwoLayer& source, const SurfaceIndex& surfac
         }
     }
 
+    // Weight maps: per vertex the weights of the per-point maps that name it, map index
+    // by first appearance of the map's name.
+    std::vector<std::string> weightNames;
+    std::vector<std::vector<WeightMapEntry>> weightsOf(pointCount);
+    for (const LwoVertexMap* map = source.m_vertexMaps; map; map = map->m_next) {
+        if (map->m_type != LwoId("WGHT") || map->m_perPolygon)
+            continue;
+        const std::string name = map->m_name ? map->m_name : "";
+        const auto at = std::find(weightNames.begin(), weightNames.end(), name);
+        const auto index = static_cast<uint32_t>(at - weightNames.begin());
+        if (at == weightNames.end())
+            weightNames.push_back(name);
+        if (!map->m_values || map->m_dimension < 1)
+            continue;
+        for (int32_t r = 0; r < map->m_recordCount; ++r) {
+            const int32_t point = map->m_points[r];
+            if (point >= 0 && static_cast<uint32_t>(point) < pointCount)
+                weightsOf[static_cast<size_t>(point)].push_back(
+                    {index, map->m_values[static_cast<size_t>(r) * static_cast<size_t>(map->m_dimension)]});
+        }
+    }
+    if (!weightNames.empty()) {
+        layer.m_weightMapLists.resize(pointCount);
+        for (uint32_t p = 0; p < pointCount; ++p) {
+            layer.m_weightMapLists[p] = {static_cast<uint32_t>(weightsOf[p].size()),
+                                         static_cast<uint32_t>(layer.m_weightMapEntries.size())};
+            layer.m_weightMapEntries.insert(layer.m_weightMapEntries.end(), weightsOf[p].begin(), weightsOf[p].end());
+        }
+    }
+
     std::vector<float> vertexNormals(static_cast<size_t>(pointCount) * 3, 0.0f);
     std::vector<uint32_t> localIndex(pointCount, UINT32_MAX);
     uint32_t firstTriangle = 0;

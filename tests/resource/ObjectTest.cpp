@@ -128,6 +128,17 @@ TEST(Object, LayersListWeightMapsUVSetsAndMaterialGroups)
     const Res::ObjectLayer* layer = object->FindLayer(0);
     ASSERT_NE(layer, nullptr);
     EXPECT_EQ(layer->m_weightMapNames, (std::vector<std::string>{"Spout", "Lid"}));
+    // Per vertex (count, offset) into (map, weight) entries.
+    ASSERT_EQ(layer->m_weightMapLists.size(), 3u);
+    EXPECT_EQ(layer->m_weightMapLists[1].m_count, 1u);
+    EXPECT_EQ(layer->m_weightMapLists[1].m_offset, 1u);
+    EXPECT_EQ(layer->m_weightMapLists[2].m_count, 0u);
+    ASSERT_EQ(layer->m_weightMapEntries.size(), 2u);
+    EXPECT_EQ(layer->m_weightMapEntries[1].m_map, 1u);
+    EXPECT_EQ(layer->m_weightMapEntries[1].m_weight, 0.5f);
+    // The first four UV sets reach the polygons: vertex 2 lies at (1, 1) in each.
+    EXPECT_TRUE(layer->m_polygons.HasUVSet(3));
+    EXPECT_EQ(layer->m_polygons.GetUVs(0, 3)[4], 1.0f);
     // The first four UV sets in file order.
     EXPECT_EQ(layer->m_uvSetNames[0], "Base");
     EXPECT_EQ(layer->m_uvSetNames[3], "Fourth");
