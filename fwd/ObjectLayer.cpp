@@ -620,10 +620,10 @@ void ObjectLayer::RenderWithEffect(RenderContext& context, const Core::Matrix4& 
     deform.m_indexedNormalBuffer = m_buffers[kCornerNormalBuffer];
     deform.m_vertexNormalBuffer = m_buffers[kNormalBuffer];
     deform.m_vertexUVBuffer = m_buffers[kVertexUVBuffer];
-    deform.m_indexedUVBuffers[0] = m_buffers[kVertexUVBuffer];
+    deform.m_indexedUVBuffers[0] = m_buffers[kCornerUVBuffer0];
     deform.m_indexBuffer = m_buffers[kTriangleIndexBuffer];
     deform.m_hasVertexNormals = 0;
-    deform.m_hasVertexUVs = 1;
+    deform.m_hasVertexUVs = 0;
 
     for (OrvaneResource::Mesh* mesh : m_meshes) {
         auto* geometry = dynamic_cast<MeshGeometry*>(mesh->m_meshGeometry);

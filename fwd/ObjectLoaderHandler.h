@@ -10,8 +10,9 @@
 // with Release; the destructor clears the current-handler pointer, so the next user after
 // the last release gets a fresh, empty handler. Main thread only.
 
+#include "fwd/MeshGeometry.h" // complete, for the covariant factory below
+
 #include "Core/System/RefCounter.h"
-#include "fwd/MeshGeometry.h"
 #include "resource/Object.h"
 
 #include <cstdint>
@@ -21,6 +22,8 @@ class Texture;
 }
 
 namespace Orvane::Fwd {
+
+class MeshGeometry;
 
 class ObjectLoaderHandler : public Core::RefCounter, public OrvaneResource::ObjectLoader {
 public:

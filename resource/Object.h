@@ -21,9 +21,6 @@ class BaseUberShader;
 
 namespace Orvane::OrvaneResource {
 
-class Mesh;
-class MeshGeometry;
-
 // A material of the object (a surface of the model file): its name, its settings as loaded
 // and its current settings, which drawing reads.
 class Material {
@@ -42,6 +39,9 @@ public:
 
 // The name the object code gives its materials; the same type.
 using ObjectSurface = Material;
+
+class Mesh;
+class MeshGeometry;
 
 // What an object's layers are made through.
 class ObjectLoader {

@@ -191,8 +191,10 @@ GizmoVSOut VS_Main(uint vertexId : SV_VertexID, uniform float ZScale)
         offset = VertexIndex0Buffer[VertexIndex0BufferIndex];
     const uint corner = vertexId + offset;
     const uint index = ObjectIndexBuffer[corner];
+    // Positions are float4 per vertex (w the grow time); normals float4 (w 0) and UVs
+    // float2 per triangle corner.
     const float3 local = DeformedVertexBuffer[index].xyz;
-    const float2 uv = DeformedUVBuffer[index];
+    const float2 uv = DeformedUVBuffer[corner];
     const float3 normal = DeformedNormalBuffer[corner].xyz;
 
     GizmoVSOut o;
