@@ -189,8 +189,8 @@ void ObjectLayer::ValidateCorners()
         for (uint32_t p = 0; p < geometry->m_polygonSizes.size(); ++p) {
             const uint32_t n = geometry->m_polygonSizes[p];
             const uint32_t fan = n >= 3 ? 3 * (n - 2) : 0;
-            const bool inside = at + n <= geometry->m_polygonIndices.size() &&
-                                std::all_of(&geometry->m_polygonIndices[at], &geometry->m_polygonIndices[at] + n, corner);
+            const uint32_t* local = geometry->m_polygonIndices.data() + at;
+            const bool inside = at + n <= geometry->m_polygonIndices.size() && std::all_of(local, local + n, corner);
             if (inside) {
                 sizes.push_back(n);
                 corners.insert(corners.end(), geometry->m_polygonIndices.begin() + at,
@@ -440,7 +440,7 @@ bool ObjectLayer::ComputeTopology(Topology& t)
             if (sides[s] == kNone)
                 continue;
             const UInt2 polygon = t.m_polygons[sides[s]];
-            const uint32_t* ring = &t.m_polygonCorners[polygon.m_first];
+            const uint32_t* ring = t.m_polygonCorners.data() + polygon.m_first;
             const uint32_t n = polygon.m_second;
             bool found = false;
             for (uint32_t k = 0; k < n && !found; ++k) {
@@ -526,10 +526,10 @@ bool ObjectLayer::ComputeTopology(Topology& t)
         }
         t.m_neighbourEntries.assign(next, 0);
         for (uint32_t p = 0; p < polygons; ++p) {
-            const uint32_t* ring = &t.m_polygonCorners[t.m_polygons[p].m_first];
+            const uint32_t* ring = t.m_polygonCorners.data() + t.m_polygons[p].m_first;
             for (uint32_t k = 0; k < sizes[p]; ++k) {
                 UInt2& list = t.m_vertexNeighbours[ring[k]];
-                uint32_t* entries = &t.m_neighbourEntries[list.m_first];
+                uint32_t* entries = t.m_neighbourEntries.data() + list.m_first;
                 for (uint32_t j = 0; j < sizes[p]; ++j) {
                     const uint32_t other = ring[j];
                     if (other == ring[k] || std::find(entries, entries + list.m_second, other) != entries + list.m_second)

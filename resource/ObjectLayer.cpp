@@ -48,12 +48,12 @@ void PolygonContainer::Clear()
 
 float* PolygonContainer::GetUVs(uint32_t polygon, uint32_t set)
 {
-    return HasUVSet(set) ? &m_uvs[set][static_cast<size_t>(m_polygons[polygon].m_firstCorner) * 2] : nullptr;
+    return HasUVSet(set) ? m_uvs[set].data() + static_cast<size_t>(m_polygons[polygon].m_firstCorner) * 2 : nullptr;
 }
 
 const float* PolygonContainer::GetUVs(uint32_t polygon, uint32_t set) const
 {
-    return HasUVSet(set) ? &m_uvs[set][static_cast<size_t>(m_polygons[polygon].m_firstCorner) * 2] : nullptr;
+    return HasUVSet(set) ? m_uvs[set].data() + static_cast<size_t>(m_polygons[polygon].m_firstCorner) * 2 : nullptr;
 }
 
 // --- layer --------------------------------------------------------------------------------

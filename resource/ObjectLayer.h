@@ -52,15 +52,16 @@ public:
     uint32_t GetCornerCount() const { return static_cast<uint32_t>(m_indices.size()); }
     const Polygon& GetPolygon(uint32_t polygon) const { return m_polygons[polygon]; }
 
-    // Per-corner data of one polygon; null for a UV set the container lacks.
-    uint32_t* GetIndices(uint32_t polygon) { return &m_indices[m_polygons[polygon].m_firstCorner]; }
-    const uint32_t* GetIndices(uint32_t polygon) const { return &m_indices[m_polygons[polygon].m_firstCorner]; }
+    // Per-corner data of one polygon (a polygon without corners may point past the end);
+    // null for a UV set the container lacks.
+    uint32_t* GetIndices(uint32_t polygon) { return m_indices.data() + m_polygons[polygon].m_firstCorner; }
+    const uint32_t* GetIndices(uint32_t polygon) const { return m_indices.data() + m_polygons[polygon].m_firstCorner; }
     float* GetUVs(uint32_t polygon, uint32_t set);
     const float* GetUVs(uint32_t polygon, uint32_t set) const;
-    float* GetNormals(uint32_t polygon) { return &m_normals[m_polygons[polygon].m_firstCorner * 3]; }
-    const float* GetNormals(uint32_t polygon) const { return &m_normals[m_polygons[polygon].m_firstCorner * 3]; }
-    float* GetTangents(uint32_t polygon) { return &m_tangents[m_polygons[polygon].m_firstCorner * 4]; }
-    const float* GetTangents(uint32_t polygon) const { return &m_tangents[m_polygons[polygon].m_firstCorner * 4]; }
+    float* GetNormals(uint32_t polygon) { return m_normals.data() + m_polygons[polygon].m_firstCorner * 3; }
+    const float* GetNormals(uint32_t polygon) const { return m_normals.data() + m_polygons[polygon].m_firstCorner * 3; }
+    float* GetTangents(uint32_t polygon) { return m_tangents.data() + m_polygons[polygon].m_firstCorner * 4; }
+    const float* GetTangents(uint32_t polygon) const { return m_tangents.data() + m_polygons[polygon].m_firstCorner * 4; }
 
     // The contiguous per-corner arrays.
     const std::vector<uint32_t>& GetAllIndices() const { return m_indices; }

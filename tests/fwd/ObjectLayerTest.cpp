@@ -169,6 +169,19 @@ TEST_F(ObjectLayerTest, PolygonsFanIntoTrianglesAndEveryPolygonEntersThePolygonL
     EXPECT_EQ(layer->GetBuffer(Layer::kPolygonUVBuffer3), nullptr);
 }
 
+TEST_F(ObjectLayerTest, PolygonsOfNoneOrOneCornerEnterThePolygonListWithoutTriangles)
+{
+    const Layer* layer = MakeLayer(kGrid, {{}, {5}, {0, 1, 2}});
+    EXPECT_EQ(Words(*layer, Layer::kTriangleIndexBuffer), (std::vector<uint32_t>{0, 1, 2}));
+    EXPECT_EQ(Words(*layer, Layer::kPolygonBuffer), (std::vector<uint32_t>{0, 0, 0, 1, 1, 3}));
+    // The lone corner makes an edge from vertex 5 to itself, which joins no chunk to another.
+    EXPECT_EQ(layer->GetEdgeCount(), 4u);
+    const std::vector<uint32_t> chunks = Words(*layer, Layer::kVertexChunkBuffer);
+    ASSERT_EQ(chunks.size(), 9u);
+    EXPECT_EQ(chunks[5], 3u);
+    EXPECT_EQ(layer->GetChunkCount(), 7u);
+}
+
 TEST_F(ObjectLayerTest, ChunksAreConnectedVerticesNumberedByTheirLowestVertex)
 {
     // The second triangle holds the lowest vertices; vertex 6 is used by no polygon.
