@@ -463,21 +463,22 @@ bool EditorObjectRenderer::HitTestGizmoModel(Scenegraph::RenderContext* context,
     if (!context || !m_gizmoModel)
         return false;
     const OrvaneResource::ObjectLayer* layer = m_gizmoModel->FindLayer(layerNumber);
-    if (!layer || layer->m_polygons.empty())
+    if (!layer || layer->m_polygons.GetPolygonCount() == 0)
         return false;
     const Core::Matrix4 transform = world * context->m_view * context->m_projection;
     const auto project = [&](uint32_t point) {
-        const float* p = &layer->m_points[static_cast<size_t>(point) * 3];
+        const float* p = layer->m_vertices[point].m_position;
         const Core::Vector4 clip = Core::TransformVector4(Core::Vector4(p[0], p[1], p[2], 1.0f), transform);
         return Core::Vector2(clip.x / clip.w, clip.y / clip.w);
     };
     const Core::Vector2 point(x, y);
-    for (const OrvaneResource::ObjectPolygon& polygon : layer->m_polygons) {
-        if (polygon.m_cornerCount < 3)
+    for (uint32_t q = 0; q < layer->m_polygons.GetPolygonCount(); ++q) {
+        const uint32_t cornerCount = layer->m_polygons.GetPolygon(q).m_numVertices;
+        if (cornerCount < 3)
             continue;
-        const uint32_t* corners = &layer->m_corners[polygon.m_firstCorner];
+        const uint32_t* corners = layer->m_polygons.GetIndices(q);
         const Core::Vector2 a = project(corners[0]);
-        for (uint32_t k = 2; k < polygon.m_cornerCount; ++k) {
+        for (uint32_t k = 2; k < cornerCount; ++k) {
             const Core::Vector2 b = project(corners[k - 1]);
             const Core::Vector2 c = project(corners[k]);
             if (EditorObjectShared::InsideTriangle(point, a, b, c) ||

@@ -1,15 +1,13 @@
 #pragma once
-// The renderer's object layer: a layer of a mesh object with the GPU buffers the object
-// uber-shader reads by vertex id (positions and texture coordinates per point, normals and
-// point indices per triangle corner), made once from the layer's polygons, and the draw of
-// the layer surface by surface with a given effect. Render thread only.
+// The renderer's object layer: a layer of a mesh object with the immutable GPU buffers that
+// every drawing and deforming path of the object reads by vertex id. Made once per layer:
+// the vertex buffers and the triangulated polygons (polygons of n >= 3 corners fanned into
+// n - 2 triangles (corner 0, corner k - 1, corner k)), the topology tables (polygons, edges,
+// winged edges, neighbour lists, connected chunks) and the polyline buffers. Deformers never
+// write them; they borrow buffers of their own. Render thread only.
 //
-// Beside the draw buffers the layer keeps the topology that nodes working on its geometry
-// read: its polygons (offset and count into the polygon point list, the point list, the
-// material group of each polygon), its edges as winged-edge records, the neighbours of
-// every point, its chunks (sets of points connected through edges) and four count buffers
-// (vertices, polygons, triangles, edges), each of four unsigned words with the count first
-// so that deformers can change counts on the GPU.
+// Element layouts are read by compiled effects and are fixed; the records below give their
+// sizes. Counts live in count buffers of four words, the count first.
 
 #include "resource/Object.h"
 
@@ -31,93 +29,163 @@ class RenderContext;
 
 class ObjectLayer : public OrvaneResource::ObjectLayer {
 public:
-    // The triangle corners of one surface: a run of the index buffer.
-    struct SurfaceRange {
-        int32_t m_surface = -1;
-        uint32_t m_firstCorner = 0;
-        uint32_t m_cornerCount = 0;
+    static constexpr uint32_t kNone = 0xFFFFFFFFu;
+    static constexpr uint32_t kUVSets = 4;
+    // Bit 31 of a wing: the edge runs from b to a in that polygon.
+    static constexpr uint32_t kReversedWing = 0x80000000u;
+
+    // --- element layouts ------------------------------------------------------------------
+    struct CountRecord {
+        uint32_t m_count = 0;
+        uint32_t m_zero[3] = {0, 0, 0};
+    };
+    struct Float4 {
+        float m_x, m_y, m_z, m_w;
+    };
+    struct Float2 {
+        float m_u, m_v;
+    };
+    // (offset, count), (first, count) or (a, b).
+    struct UInt2 {
+        uint32_t m_first, m_second;
+    };
+    struct BoneIndices {
+        int16_t m_index[4];
+    };
+    struct WingedEdge {
+        uint32_t m_a, m_b, m_wing0, m_wing1;
     };
 
-    ObjectLayer() = default;
+    // Every buffer of the layer; a slot is null until built, and stays null when there is
+    // nothing to put in it.
+    enum Buffer : uint32_t {
+        kVertexCountBuffer,      // CountRecord
+        kEdgeCountBuffer,        // CountRecord
+        kPolygonCountBuffer,     // CountRecord
+        kTriangleCountBuffer,    // CountRecord
+        kTriangleIndexBuffer,    // uint32 per triangle corner: vertex
+        kCornerUVBuffer0,        // Float2 per triangle corner, sets 0 to 3
+        kCornerUVBuffer1,
+        kCornerUVBuffer2,
+        kCornerUVBuffer3,
+        kCornerNormalBuffer,     // Float4 per triangle corner, w = 0
+        kCornerTangentBuffer,    // Float4 per triangle corner
+        kPositionBuffer,         // Float4 per vertex: x, y, z, max(scalar, 0) + 0.005
+        kNormalBuffer,           // Float4 per vertex: normal, scalar
+        kBoneIndexBuffer,        // BoneIndices per vertex
+        kBoneWeightBuffer,       // uint32 per vertex: weight k in byte k
+        kSubpatchWeightBuffer,   // 32 bits per vertex
+        kVertexUVBuffer,         // Float2 per vertex
+        kVertexColourBuffer,     // uint32 per vertex
+        kEdgeVertexBuffer,       // UInt2 per edge: (a, b)
+        kVertexNeighbourBuffer,  // UInt2 per vertex: (offset, count) into the entries
+        kNeighbourEntryBuffer,   // uint32: vertices sharing a polygon with the vertex
+        kVertexEdgeBuffer,       // UInt2 per vertex: (offset, count) into the entries
+        kEdgeNeighbourBuffer,    // uint32, 2 per edge: the other vertex of each incident edge
+        kVertexChunkBuffer,      // uint32 per vertex
+        kChunkCentreBuffer,      // Float4 per chunk: mean position, 1
+        kPolygonBuffer,          // UInt2 per polygon: (first corner, corner count)
+        kPolygonMaterialBuffer,  // uint32 per polygon: part index
+        kPolygonSmoothingBuffer, // uint32 per polygon
+        kPolygonCornerBuffer,    // uint32 per polygon corner: vertex
+        kPolygonEdgeBuffer,      // uint32 per polygon corner: edge leaving it
+        kPolygonUVBuffer0,       // Float2 per polygon corner, sets 0 to 3
+        kPolygonUVBuffer1,
+        kPolygonUVBuffer2,
+        kPolygonUVBuffer3,
+        kWingedEdgeBuffer,       // WingedEdge per edge
+        kWeightMapListBuffer,    // OrvaneResource::WeightMapList per vertex
+        kWeightMapEntryBuffer,   // OrvaneResource::WeightMapEntry per entry
+        kPolylineBuffer,         // UInt2 per polyline: (first point, point count)
+        kPolylinePointBuffer,    // Float4 per point: x, y, z, index within its polyline
+        kBufferCount
+    };
+
+    // The CPU tables the topology buffers are made from.
+    struct Topology {
+        std::vector<UInt2> m_polygons;
+        std::vector<uint32_t> m_polygonMaterials;
+        std::vector<uint32_t> m_polygonSmoothing;
+        std::vector<uint32_t> m_polygonCorners;
+        std::vector<uint32_t> m_polygonEdges;
+        std::vector<UInt2> m_edgeVertices;
+        std::vector<uint32_t> m_edgeLineIndices; // two triangle-list places per edge
+        std::vector<WingedEdge> m_wingedEdges;
+        std::vector<UInt2> m_vertexEdges;
+        std::vector<uint32_t> m_edgeNeighbours;
+        std::vector<uint32_t> m_vertexChunks;
+        std::vector<Float4> m_chunkCentres;
+        std::vector<UInt2> m_vertexNeighbours;
+        std::vector<uint32_t> m_neighbourEntries;
+        std::vector<uint32_t> m_subpatchWeights;
+    };
+
+    // Called by the destructor with the layer, so the process-wide caches that key entries
+    // on layers (particle mesh emission, layer distance volumes) drop them. Null: nothing.
+    using RemovalHook = void (*)(const ObjectLayer* layer);
+    static void SetMeshEmissionCacheRemoval(RemovalHook hook);
+    static void SetDistanceVolumeCacheRemoval(RemovalHook hook);
+
+    ObjectLayer();
     ~ObjectLayer() override;
 
-    // Makes the GPU buffers once: polygons of three or more points are fanned from their
-    // first point (vertices - 2 triangles each), grouped by surface. False when the layer
-    // has no triangles or a buffer cannot be made (tried again next call).
-    bool EnsureGPUData();
+    // Once after loading: the resource part's finish (bounds, materials, the parts' GPU
+    // data), then the polyline buffers, then the GPU data.
+    void Finish() override;
+
+    // Builds the vertex, triangle and topology buffers on first call; later calls do
+    // nothing. Nothing either while there is no render device (tried again next call).
+    void EnsureGPUData();
+    bool HasGPUData() const { return m_gpuDataBuilt; }
+
+    void BuildVertexBuffers();
+    void BuildLineBuffers();
+    void BuildTopologyData();
+
+    // The topology tables of the layer's parts; false when the layer has no vertices or
+    // parts, or its parts no polygons, corners or vertices. Also gives each part's mesh
+    // geometry its first polygon.
+    bool ComputeTopology(Topology& topology);
+
+    D3D11::StructuredBuffer* GetBuffer(Buffer buffer) const { return m_buffers[buffer]; }
+    uint32_t GetTriangleCount() const { return m_numTriangles; }
+    uint32_t GetEdgeCount() const { return m_numEdges; }
+    uint32_t GetChunkCount() const { return m_numChunks; }
+    // Line list over the edges, drawn through the triangle index list of the deform context.
+    BaseGeometry* GetEdgeLineGeometry() const { return m_edgeLineGeometry; }
+    BaseGeometry* GetDeformLineGeometry() const { return m_deformLineGeometry; }
+
+    // The layer's parts are its material groups.
+    uint32_t GetMaterialGroupCount() const { return static_cast<uint32_t>(m_meshes.size()); }
+    // The index of group's material among the object's materials, -1 when it has none.
+    int32_t GetMaterialGroupMaterial(uint32_t group, const OrvaneResource::Object& object) const;
 
     // Draws the layer with the effect's selected technique: the world matrix into the
-    // context, then for every surface with triangles its working material record as the
-    // context's material, the layer's buffers in the context's deform record, the forward
-    // light buffer and "VERTEXINDEX0" at the surface's first corner. The context's material
-    // and deform record are restored afterwards.
+    // context, then part by part its material as the context's material, the layer's buffers
+    // in the context's deform record, the forward light buffer and the part's range. The
+    // context's material and deform record are restored afterwards.
     void RenderWithEffect(RenderContext& context, const Core::Matrix4& world, BaseShader& effect,
                           OrvaneResource::Object& object);
 
-    uint32_t GetTriangleCount() const { return m_triangleCount; }
-    uint32_t GetEdgeCount() const { return m_edgeCount; }
-    uint32_t GetChunkCount() const { return m_chunkCount; }
-    const std::vector<SurfaceRange>& GetSurfaceRanges() const { return m_ranges; }
-
-    // Material groups are the surfaces the layer's triangles use, in drawing order; a
-    // group's material is its surface (-1 for polygons without one).
-    uint32_t GetMaterialGroupCount() const { return static_cast<uint32_t>(m_ranges.size()); }
-    int32_t GetMaterialGroupMaterial(uint32_t group) const { return m_ranges[group].m_surface; }
-
-    // --- GPU buffers, null until EnsureGPUData succeeded ----------------------------------
-    D3D11::StructuredBuffer* GetPositionBuffer() const { return m_positions; }
-    D3D11::StructuredBuffer* GetNormalBuffer() const { return m_normals; }
-    // Float2 per point; set 0 holds the drawn texture coordinates.
-    D3D11::StructuredBuffer* GetUVSetBuffer(uint32_t set) const { return set < kUVSets ? m_uvSets[set] : nullptr; }
-    // Float2 per polygon point.
-    D3D11::StructuredBuffer* GetPolygonUVBuffer(uint32_t set) const
-    {
-        return set < kUVSets ? m_polygonUVs[set] : nullptr;
-    }
-    D3D11::StructuredBuffer* GetIndexBuffer() const { return m_indices; }
-    D3D11::StructuredBuffer* GetPolygonOffsetCountBuffer() const { return m_polygonOffsetCounts; }
-    D3D11::StructuredBuffer* GetPolygonIndexBuffer() const { return m_polygonIndices; }
-    D3D11::StructuredBuffer* GetPolygonMaterialIndexBuffer() const { return m_polygonMaterials; }
-    // Four words an edge: its two points (lower first), then the polygons on either side
-    // (0xFFFFFFFF where there is none).
-    D3D11::StructuredBuffer* GetWingedEdgeBuffer() const { return m_wingedEdges; }
-    D3D11::StructuredBuffer* GetVertexCountBuffer() const { return m_vertexCountBuffer; }
-    D3D11::StructuredBuffer* GetPolygonCountBuffer() const { return m_polygonCountBuffer; }
-    D3D11::StructuredBuffer* GetTriangleCountBuffer() const { return m_triangleCountBuffer; }
-    D3D11::StructuredBuffer* GetEdgeCountBuffer() const { return m_edgeCountBuffer; }
-    D3D11::StructuredBuffer* GetChunkIndexBuffer() const { return m_chunkIndices; }
-    D3D11::StructuredBuffer* GetChunkPositionBuffer() const { return m_chunkPositions; }
-    D3D11::StructuredBuffer* GetNeighbourOffsetCountBuffer() const { return m_neighbourOffsetCounts; }
-    D3D11::StructuredBuffer* GetNeighbourIndexBuffer() const { return m_neighbourIndices; }
-
-    static constexpr uint32_t kUVSets = 4;
-
 private:
-    void ReleaseGPUData();
-    bool MakeTopologyBuffers();
+    // Drops, once, every polygon naming a vertex at or past the vertex count (from the
+    // polygon container and from the parts), with a warning.
+    void ValidateCorners();
+    void MakeBuffer(Buffer buffer, uint32_t count, uint32_t stride, const void* data);
+    void ReleaseBuffer(Buffer buffer);
+    uint32_t VertexCount() const;
 
-    uint32_t m_triangleCount = 0;
-    uint32_t m_edgeCount = 0;
-    uint32_t m_chunkCount = 0;
-    std::vector<SurfaceRange> m_ranges;
-    D3D11::StructuredBuffer* m_positions = nullptr; // float4 per point
-    D3D11::StructuredBuffer* m_normals = nullptr;   // float4 per corner: the normal, w 0
-    D3D11::StructuredBuffer* m_uvSets[kUVSets] = {};      // float2 per point
-    D3D11::StructuredBuffer* m_polygonUVs[kUVSets] = {};  // float2 per polygon point
-    D3D11::StructuredBuffer* m_indices = nullptr;   // uint per corner
-    D3D11::StructuredBuffer* m_polygonOffsetCounts = nullptr;
-    D3D11::StructuredBuffer* m_polygonIndices = nullptr;
-    D3D11::StructuredBuffer* m_polygonMaterials = nullptr;
-    D3D11::StructuredBuffer* m_wingedEdges = nullptr;
-    D3D11::StructuredBuffer* m_vertexCountBuffer = nullptr;
-    D3D11::StructuredBuffer* m_polygonCountBuffer = nullptr;
-    D3D11::StructuredBuffer* m_triangleCountBuffer = nullptr;
-    D3D11::StructuredBuffer* m_edgeCountBuffer = nullptr;
-    D3D11::StructuredBuffer* m_chunkIndices = nullptr;    // uint per point
-    D3D11::StructuredBuffer* m_chunkPositions = nullptr;  // float4 per chunk: mean position, 1
-    D3D11::StructuredBuffer* m_neighbourOffsetCounts = nullptr; // uint2 per point
-    D3D11::StructuredBuffer* m_neighbourIndices = nullptr;
-    BaseGeometry* m_geometry = nullptr;             // no streams: the shader reads the buffers
+    D3D11::StructuredBuffer* m_buffers[kBufferCount] = {};
+    uint32_t m_numTriangles = 0;
+    uint32_t m_numEdges = 0;
+    uint32_t m_numChunks = 0;
+    BaseGeometry* m_edgeLineGeometry = nullptr;
+    BaseGeometry* m_deformLineGeometry = nullptr;
+    bool m_gpuDataBuilt = false;
+    bool m_cornersValidated = false;
+
+    static RemovalHook s_meshEmissionCacheRemoval;
+    static RemovalHook s_distanceVolumeCacheRemoval;
 };
 
 } // namespace Orvane::Fwd

@@ -4,6 +4,7 @@
 #include "d3d11/Texture.h"
 #include "fwd/Bone.h"
 #include "fwd/LightNode.h"
+#include "fwd/Mesh.h"
 #include "fwd/MeshGeometry.h"
 #include "fwd/ObjectInstancerNode.h"
 #include "fwd/ObjectLayer.h"
@@ -76,6 +77,8 @@ D3D11::Texture* ObjectLoaderHandler::GetDefaultTexture()
 }
 
 OrvaneResource::ObjectLayer* ObjectLoaderHandler::CreateLayer() { return new ObjectLayer(); }
+
+OrvaneResource::Mesh* ObjectLoaderHandler::CreateMesh() { return new Mesh(); }
 
 MeshGeometry* ObjectLoaderHandler::CreateMeshGeometry()
 {

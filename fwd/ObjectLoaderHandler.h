@@ -10,6 +10,7 @@
 // with Release; the destructor clears the current-handler pointer, so the next user after
 // the last release gets a fresh, empty handler. Main thread only.
 
+#include "fwd/MeshGeometry.h" // complete, for the covariant factory below
 #include "resource/BaseObjectLoaderHandler.h"
 
 #include <cstdint>
@@ -52,9 +53,12 @@ public:
     // Objects loaded through the handler get the renderer's layers (Fwd::ObjectLayer).
     OrvaneResource::ObjectLayer* CreateLayer() override;
 
+    // The layers' mesh parts are the renderer's (Fwd::Mesh).
+    OrvaneResource::Mesh* CreateMesh() override;
+
     // A new, empty mesh geometry with the next process-wide unique id (the first is 1; ids
     // are never reused). The caller owns it.
-    MeshGeometry* CreateMeshGeometry();
+    MeshGeometry* CreateMeshGeometry() override;
 
     // A new engine node of the kind of an imported scene node, with the source's data
     // copied in: instancer, object, light, camera, bone, MDD node, spline deformer, spline,

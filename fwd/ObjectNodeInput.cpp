@@ -98,27 +98,29 @@ void FillFromMesh(ObjectDeformContext& deform, const GeneratedMeshBuffers& mesh)
 // the node maps onto them (none for -1), slot 3 the layer's set 3.
 void FillFromLayer(ObjectDeformContext& deform, const ObjectLayer& layer, const ObjectNode& node)
 {
-    FillEmpty(deform.m_objectPositionBuffer, layer.GetPositionBuffer());
-    FillEmpty(deform.m_indexedNormalBuffer, layer.GetNormalBuffer());
-    FillEmpty(deform.m_indexBuffer, layer.GetIndexBuffer());
-    FillEmpty(deform.m_polygonOffsetCountBuffer, layer.GetPolygonOffsetCountBuffer());
-    FillEmpty(deform.m_polygonIndexBuffer, layer.GetPolygonIndexBuffer());
-    FillEmpty(deform.m_polygonMaterialIndexBuffer, layer.GetPolygonMaterialIndexBuffer());
-    FillEmpty(deform.m_wingedEdgeBuffer, layer.GetWingedEdgeBuffer());
-    FillEmpty(deform.m_vertexCountBuffer, layer.GetVertexCountBuffer());
-    FillEmpty(deform.m_polygonCountBuffer, layer.GetPolygonCountBuffer());
-    FillEmpty(deform.m_triangleCountBuffer, layer.GetTriangleCountBuffer());
-    FillEmpty(deform.m_edgeCountBuffer, layer.GetEdgeCountBuffer());
-    FillEmpty(deform.m_vertexChunkIndexBuffer, layer.GetChunkIndexBuffer());
-    FillEmpty(deform.m_chunkCentreBuffer, layer.GetChunkPositionBuffer());
-    FillEmpty(deform.m_vertexEdgeOffsetCountBuffer, layer.GetNeighbourOffsetCountBuffer());
-    FillEmpty(deform.m_vertexEdgeBuffer, layer.GetNeighbourIndexBuffer());
+    FillEmpty(deform.m_objectPositionBuffer, layer.GetBuffer(ObjectLayer::kPositionBuffer));
+    FillEmpty(deform.m_indexedNormalBuffer, layer.GetBuffer(ObjectLayer::kCornerNormalBuffer));
+    FillEmpty(deform.m_indexBuffer, layer.GetBuffer(ObjectLayer::kTriangleIndexBuffer));
+    FillEmpty(deform.m_polygonOffsetCountBuffer, layer.GetBuffer(ObjectLayer::kPolygonBuffer));
+    FillEmpty(deform.m_polygonIndexBuffer, layer.GetBuffer(ObjectLayer::kPolygonCornerBuffer));
+    FillEmpty(deform.m_polygonMaterialIndexBuffer, layer.GetBuffer(ObjectLayer::kPolygonMaterialBuffer));
+    FillEmpty(deform.m_wingedEdgeBuffer, layer.GetBuffer(ObjectLayer::kWingedEdgeBuffer));
+    FillEmpty(deform.m_vertexCountBuffer, layer.GetBuffer(ObjectLayer::kVertexCountBuffer));
+    FillEmpty(deform.m_polygonCountBuffer, layer.GetBuffer(ObjectLayer::kPolygonCountBuffer));
+    FillEmpty(deform.m_triangleCountBuffer, layer.GetBuffer(ObjectLayer::kTriangleCountBuffer));
+    FillEmpty(deform.m_edgeCountBuffer, layer.GetBuffer(ObjectLayer::kEdgeCountBuffer));
+    FillEmpty(deform.m_vertexChunkIndexBuffer, layer.GetBuffer(ObjectLayer::kVertexChunkBuffer));
+    FillEmpty(deform.m_chunkCentreBuffer, layer.GetBuffer(ObjectLayer::kChunkCentreBuffer));
+    FillEmpty(deform.m_vertexEdgeOffsetCountBuffer, layer.GetBuffer(ObjectLayer::kVertexEdgeBuffer));
+    FillEmpty(deform.m_vertexEdgeBuffer, layer.GetBuffer(ObjectLayer::kEdgeNeighbourBuffer));
     for (uint32_t slot = 0; slot < ObjectRenderData::kUVSetCount; ++slot) {
         const int32_t set = slot < ObjectNode::kUVSlotCount ? node.m_uvSetMapping[slot] : static_cast<int32_t>(slot);
-        if (set < 0)
+        if (set < 0 || static_cast<uint32_t>(set) >= ObjectLayer::kUVSets)
             continue;
-        FillEmpty(deform.m_indexedUVBuffers[slot], layer.GetUVSetBuffer(static_cast<uint32_t>(set)));
-        FillEmpty(deform.m_polygonUVBuffers[slot], layer.GetPolygonUVBuffer(static_cast<uint32_t>(set)));
+        FillEmpty(deform.m_indexedUVBuffers[slot],
+                  layer.GetBuffer(static_cast<ObjectLayer::Buffer>(ObjectLayer::kCornerUVBuffer0 + set)));
+        FillEmpty(deform.m_polygonUVBuffers[slot],
+                  layer.GetBuffer(static_cast<ObjectLayer::Buffer>(ObjectLayer::kPolygonUVBuffer0 + set)));
     }
 }
 
@@ -272,7 +274,7 @@ bool ObjectNodeInput::GetObjectRenderData(ObjectRenderData& record, RenderContex
             ObjectDeformContext::Assign(deform, object->m_deformContext);
         FillFromLayer(deform, *layer, *object);
         CopyBuffers(record, deform);
-        ownPositions = layer->GetPositionBuffer();
+        ownPositions = layer->GetBuffer(ObjectLayer::kPositionBuffer);
         const uint32_t vertices = record.m_positionBuffer ? ElementCount(record.m_positionBuffer) : layer->GetPointCount();
         SetCounts(record, vertices, ElementCount(record.m_polygonOffsetCountBuffer),
                   ElementCount(record.m_indexBuffer) / 3, ElementCount(record.m_wingedEdgeBuffer));
@@ -452,7 +454,7 @@ bool ObjectNodeInput::GetObjectRenderData(ObjectRenderData& record, RenderContex
         const uint32_t groups = std::min(layer->GetMaterialGroupCount(), ObjectRenderData::kMaxMaterials);
         record.m_materialCount = groups;
         for (uint32_t i = 0; i < groups; ++i) {
-            const int32_t material = layer->GetMaterialGroupMaterial(i);
+            const int32_t material = data ? layer->GetMaterialGroupMaterial(i, *data) : -1;
             const uint32_t j =
                 material >= 0 && static_cast<uint32_t>(material) < materialCount ? static_cast<uint32_t>(material) : 0;
             if (const ObjectNode::MaterialOverlay* overlay = object->GetMaterialOverlay(j))

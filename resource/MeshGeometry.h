@@ -10,6 +10,8 @@ namespace Orvane::OrvaneResource {
 class MeshGeometry {
 public:
     virtual ~MeshGeometry() = default;
+    // Makes the part's GPU data; the renderer's mesh geometry does the work.
+    virtual void CreateGPUData() {}
 
     uint32_t m_numTriangles = 0;      // sum over the part's polygons of (corners - 2)
     uint32_t m_numPolygons = 0;

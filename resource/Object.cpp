@@ -7,9 +7,12 @@
 #include "resource/WholeFile.h"
 #include "resource/lightwave/LWLibAllocator.h"
 #include "resource/lightwave/LwoFile.h"
+#include "resource/Mesh.h"
+#include "resource/MeshGeometry.h"
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <cstring>
 #include <unordered_map>
 
@@ -72,20 +75,208 @@ uint32_t ReadBigEndian(const uint8_t* at)
 
 } // namespace ObjectMemoryRead
 
-ObjectLayer::~ObjectLayer() = default;
+namespace ObjectLightWaveLayer {
 
-std::vector<int32_t> ObjectLayer::CollectMaterialGroups() const
+using SurfaceIndex = std::unordered_map<const LwoSurface*, int32_t>;
+
+void Normalise(float* v)
 {
-    std::vector<int32_t> groups;
-    for (const ObjectPolygon& polygon : m_polygons)
-        if (polygon.m_surface >= 0 && std::find(groups.begin(), groups.end(), polygon.m_surface) == groups.end())
-            groups.push_back(polygon.m_surface);
-    return groups;
+    const float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    for (int axis = 0; axis < 3; ++axis)
+        v[axis] = length > 0.0f ? v[axis] / length : 0.0f;
 }
+
+// The layer's vertices, its faces and patches grouped by material (one mesh part each, in
+// order of the material's first use, polygons without a material last as a part of their
+// own) so that each part is one run of the triangle list. Corner normals are the reader's
+// corner normals, or the polygon's where a corner has none; vertex normals the normalised
+// sum of the normals of the polygons around the vertex.
+void Fill(ObjectLayer& layer, const LwoLayer& source, const SurfaceIndex& surfaceIndex,
+          std::vector<ObjectSurface>& surfaces, ObjectLoader* loader)
+{
+    const uint32_t pointCount = static_cast<uint32_t>(std::max(source.m_pointCount, 0));
+    layer.m_numVertices = pointCount;
+    layer.m_vertices.assign(pointCount, ObjectVertex());
+    for (uint32_t p = 0; p < pointCount; ++p)
+        std::copy(source.m_points[p].m_position, source.m_points[p].m_position + 3, layer.m_vertices[p].m_position);
+
+    std::vector<int32_t> materials;                // in order of first use, -1 last
+    std::vector<std::vector<int32_t>> polygonsOf; // source polygons of each material
+    for (int32_t q = 0; q < source.m_polygonCount; ++q) {
+        const LwoPolygon& polygon = source.m_polygons[q];
+        // Faces and patches are surfaces; curves, bones and the like are not.
+        if (polygon.m_type != LwoId("FACE") && polygon.m_type != LwoId("PTCH"))
+            continue;
+        const auto found = surfaceIndex.find(polygon.m_surface);
+        const int32_t material = found != surfaceIndex.end() ? found->second : -1;
+        const auto at = std::find(materials.begin(), materials.end(), material);
+        if (at == materials.end()) {
+            materials.push_back(material);
+            polygonsOf.emplace_back(1, q);
+        } else {
+            polygonsOf[static_cast<size_t>(at - materials.begin())].push_back(q);
+        }
+    }
+    const auto none = std::find(materials.begin(), materials.end(), -1);
+    if (none != materials.end() && none + 1 != materials.end()) {
+        const size_t i = static_cast<size_t>(none - materials.begin());
+        std::rotate(materials.begin() + static_cast<std::ptrdiff_t>(i),
+                    materials.begin() + static_cast<std::ptrdiff_t>(i) + 1, materials.end());
+        std::rotate(polygonsOf.begin() + static_cast<std::ptrdiff_t>(i),
+                    polygonsOf.begin() + static_cast<std::ptrdiff_t>(i) + 1, polygonsOf.end());
+    }
+
+    // UV sets: the first four texture maps by name in file order; a corner takes its point's
+    // coordinates from the per-point map of the set's name (0, 0 where it has none).
+    std::vector<std::string> setNames;
+    for (const LwoVertexMap* map = source.m_vertexMaps; map; map = map->m_next) {
+        const std::string name = map->m_name ? map->m_name : "";
+        if (map->m_type == LwoId("TXUV") && setNames.size() < PolygonContainer::kMaxUVSets &&
+            std::find(setNames.begin(), setNames.end(), name) == setNames.end())
+            setNames.push_back(name);
+    }
+    std::vector<std::vector<float>> pointUVs(setNames.size(), std::vector<float>(static_cast<size_t>(pointCount) * 2));
+    for (uint32_t set = 0; set < setNames.size(); ++set) {
+        layer.m_polygons.AddUVSet(set);
+        for (const LwoVertexMap* map = source.m_vertexMaps; map; map = map->m_next) {
+            if (map->m_type != LwoId("TXUV") || map->m_perPolygon || !map->m_values || map->m_dimension < 2 ||
+                setNames[set] != (map->m_name ? map->m_name : ""))
+                continue;
+            for (int32_t r = 0; r < map->m_recordCount; ++r) {
+                const int32_t point = map->m_points[r];
+                if (point < 0 || static_cast<uint32_t>(point) >= pointCount)
+                    continue;
+                const float* value = &map->m_values[static_cast<size_t>(r) * static_cast<size_t>(map->m_dimension)];
+                pointUVs[set][static_cast<size_t>(point) * 2] = value[0];
+                pointUVs[set][static_cast<size_t>(point) * 2 + 1] = value[1];
+            }
+        }
+    }
+
+    // Weight maps: per vertex the weights of the per-point maps that name it, map index
+    // by first appearance of the map's name.
+    std::vector<std::string> weightNames;
+    std::vector<std::vector<WeightMapEntry>> weightsOf(pointCount);
+    for (const LwoVertexMap* map = source.m_vertexMaps; map; map = map->m_next) {
+        if (map->m_type != LwoId("WGHT") || map->m_perPolygon)
+            continue;
+        const std::string name = map->m_name ? map->m_name : "";
+        const auto at = std::find(weightNames.begin(), weightNames.end(), name);
+        const auto index = static_cast<uint32_t>(at - weightNames.begin());
+        if (at == weightNames.end())
+            weightNames.push_back(name);
+        if (!map->m_values || map->m_dimension < 1)
+            continue;
+        for (int32_t r = 0; r < map->m_recordCount; ++r) {
+            const int32_t point = map->m_points[r];
+            if (point >= 0 && static_cast<uint32_t>(point) < pointCount)
+                weightsOf[static_cast<size_t>(point)].push_back(
+                    {index, map->m_values[static_cast<size_t>(r) * static_cast<size_t>(map->m_dimension)]});
+        }
+    }
+    if (!weightNames.empty()) {
+        layer.m_weightMapLists.resize(pointCount);
+        for (uint32_t p = 0; p < pointCount; ++p) {
+            layer.m_weightMapLists[p] = {static_cast<uint32_t>(weightsOf[p].size()),
+                                         static_cast<uint32_t>(layer.m_weightMapEntries.size())};
+            layer.m_weightMapEntries.insert(layer.m_weightMapEntries.end(), weightsOf[p].begin(), weightsOf[p].end());
+        }
+    }
+
+    std::vector<float> vertexNormals(static_cast<size_t>(pointCount) * 3, 0.0f);
+    std::vector<uint32_t> localIndex(pointCount, UINT32_MAX);
+    uint32_t firstTriangle = 0;
+    for (size_t group = 0; group < materials.size(); ++group) {
+        Mesh* mesh = loader ? loader->CreateMesh() : new Mesh();
+        MeshGeometry* geometry = loader ? loader->CreateMeshGeometry() : new MeshGeometry();
+        mesh->m_layer = &layer;
+        mesh->m_material = materials[group] >= 0 ? &surfaces[static_cast<size_t>(materials[group])] : nullptr;
+        mesh->m_meshGeometry = geometry;
+        mesh->m_partIndex = static_cast<uint32_t>(group);
+        std::fill(mesh->m_boundsMin, mesh->m_boundsMin + 3, FLT_MAX);
+        std::fill(mesh->m_boundsMax, mesh->m_boundsMax + 3, -FLT_MAX);
+        geometry->m_firstTriangle = firstTriangle;
+        for (const int32_t q : polygonsOf[group]) {
+            const LwoPolygon& polygon = source.m_polygons[q];
+            std::vector<uint32_t> corners;
+            std::vector<const float*> normals;
+            for (int32_t c = 0; c < polygon.m_cornerCount; ++c) {
+                const LwoCorner& corner = polygon.m_corners[c];
+                if (corner.m_point < 0 || static_cast<uint32_t>(corner.m_point) >= pointCount)
+                    continue;
+                corners.push_back(static_cast<uint32_t>(corner.m_point));
+                const bool own = corner.m_normal[0] != 0.0f || corner.m_normal[1] != 0.0f || corner.m_normal[2] != 0.0f;
+                normals.push_back(own ? corner.m_normal : polygon.m_normal);
+            }
+            const uint32_t n = static_cast<uint32_t>(corners.size());
+            const uint32_t index = layer.m_polygons.AddPolygon(n, materials[group]);
+            std::copy(corners.begin(), corners.end(), layer.m_polygons.GetIndices(index));
+            float* cornerNormals = n > 0 ? layer.m_polygons.GetNormals(index) : nullptr;
+            for (uint32_t set = 0; set < setNames.size(); ++set) {
+                float* uvs = n > 0 ? layer.m_polygons.GetUVs(index, set) : nullptr;
+                for (uint32_t k = 0; k < n; ++k)
+                    std::copy_n(&pointUVs[set][static_cast<size_t>(corners[k]) * 2], 2, uvs + k * 2);
+            }
+            for (uint32_t k = 0; k < n; ++k) {
+                std::copy(normals[k], normals[k] + 3, cornerNormals + k * 3);
+                for (int axis = 0; axis < 3; ++axis)
+                    vertexNormals[corners[k] * 3 + axis] += polygon.m_normal[axis];
+                if (localIndex[corners[k]] == UINT32_MAX) {
+                    localIndex[corners[k]] = static_cast<uint32_t>(geometry->m_vertexMap.size());
+                    geometry->m_vertexMap.push_back(corners[k]);
+                    const float* position = layer.m_vertices[corners[k]].m_position;
+                    for (int axis = 0; axis < 3; ++axis) {
+                        mesh->m_boundsMin[axis] = std::min(mesh->m_boundsMin[axis], position[axis]);
+                        mesh->m_boundsMax[axis] = std::max(mesh->m_boundsMax[axis], position[axis]);
+                    }
+                }
+                geometry->m_polygonIndices.push_back(localIndex[corners[k]]);
+            }
+            geometry->m_polygonSizes.push_back(n);
+            for (uint32_t k = 2; k < n; ++k)
+                geometry->m_triangleIndices.insert(geometry->m_triangleIndices.end(),
+                                                   {localIndex[corners[0]], localIndex[corners[k - 1]],
+                                                    localIndex[corners[k]]});
+        }
+        for (const uint32_t vertex : geometry->m_vertexMap)
+            localIndex[vertex] = UINT32_MAX;
+        geometry->m_numPolygons = static_cast<uint32_t>(geometry->m_polygonSizes.size());
+        geometry->m_numPolygonIndices = static_cast<uint32_t>(geometry->m_polygonIndices.size());
+        geometry->m_numVertices = static_cast<uint32_t>(geometry->m_vertexMap.size());
+        geometry->m_numTriangles = static_cast<uint32_t>(geometry->m_triangleIndices.size() / 3);
+        if (geometry->m_numVertices == 0) {
+            std::fill(mesh->m_boundsMin, mesh->m_boundsMin + 3, 0.0f);
+            std::fill(mesh->m_boundsMax, mesh->m_boundsMax + 3, 0.0f);
+        }
+        firstTriangle += geometry->m_numTriangles;
+        layer.m_meshes.push_back(mesh);
+    }
+    for (uint32_t p = 0; p < pointCount; ++p) {
+        Normalise(&vertexNormals[p * 3]);
+        std::copy(&vertexNormals[p * 3], &vertexNormals[p * 3] + 3, layer.m_vertices[p].m_normal);
+    }
+
+    // Without parts the layer's bounds are those of its points.
+    for (int axis = 0; axis < 3; ++axis) {
+        layer.m_boundsMin[axis] = pointCount == 0 ? 0.0f : FLT_MAX;
+        layer.m_boundsMax[axis] = pointCount == 0 ? 0.0f : -FLT_MAX;
+    }
+    for (const ObjectVertex& vertex : layer.m_vertices)
+        for (int axis = 0; axis < 3; ++axis) {
+            layer.m_boundsMin[axis] = std::min(layer.m_boundsMin[axis], vertex.m_position[axis]);
+            layer.m_boundsMax[axis] = std::max(layer.m_boundsMax[axis], vertex.m_position[axis]);
+        }
+}
+
+} // namespace ObjectLightWaveLayer
 
 ObjectLoader::~ObjectLoader() = default;
 
 ObjectLayer* ObjectLoader::CreateLayer() { return new ObjectLayer(); }
+
+Mesh* ObjectLoader::CreateMesh() { return new Mesh(); }
+
+MeshGeometry* ObjectLoader::CreateMeshGeometry() { return new MeshGeometry(); }
 
 Object::~Object() { Clear(); }
 
@@ -153,27 +344,7 @@ bool Object::LoadLightWaveFromMemory(const void* data, size_t size, ObjectLoader
                 layer->m_number = source->m_number;
                 layer->m_name = source->m_name ? source->m_name : "";
                 std::copy(source->m_pivot, source->m_pivot + 3, layer->m_pivot);
-                layer->m_points.reserve(static_cast<size_t>(std::max(source->m_pointCount, 0)) * 3);
-                for (int32_t p = 0; p < source->m_pointCount; ++p)
-                    layer->m_points.insert(layer->m_points.end(), source->m_points[p].m_position,
-                                           source->m_points[p].m_position + 3);
-                for (int32_t q = 0; q < source->m_polygonCount; ++q) {
-                    const LwoPolygon& polygon = source->m_polygons[q];
-                    // Faces and patches are surfaces; curves, bones and the like are not.
-                    if (polygon.m_type != LwoId("FACE") && polygon.m_type != LwoId("PTCH"))
-                        continue;
-                    ObjectPolygon entry;
-                    entry.m_firstCorner = static_cast<uint32_t>(layer->m_corners.size());
-                    for (int32_t c = 0; c < polygon.m_cornerCount; ++c) {
-                        const int32_t point = polygon.m_corners[c].m_point;
-                        if (point >= 0 && point < source->m_pointCount)
-                            layer->m_corners.push_back(static_cast<uint32_t>(point));
-                    }
-                    entry.m_cornerCount = static_cast<uint32_t>(layer->m_corners.size()) - entry.m_firstCorner;
-                    const auto found = surfaceIndex.find(polygon.m_surface);
-                    entry.m_surface = found != surfaceIndex.end() ? found->second : -1;
-                    layer->m_polygons.push_back(entry);
-                }
+                ObjectLightWaveLayer::Fill(*layer, *source, surfaceIndex, m_surfaces, loader);
                 // Weight maps by name; the first four UV sets name the layer's UV slots.
                 uint32_t uvSets = 0;
                 for (const LwoVertexMap* map = source->m_vertexMaps; map; map = map->m_next) {
@@ -187,15 +358,7 @@ bool Object::LoadLightWaveFromMemory(const void* data, size_t size, ObjectLoader
                             layer->m_uvSetNames + uvSets)
                         layer->m_uvSetNames[uvSets++] = mapName;
                 }
-                for (int axis = 0; axis < 3; ++axis) {
-                    layer->m_boundsMin[axis] = layer->m_points.empty() ? 0.0f : FLT_MAX;
-                    layer->m_boundsMax[axis] = layer->m_points.empty() ? 0.0f : -FLT_MAX;
-                }
-                for (size_t i = 0; i < layer->m_points.size(); ++i) {
-                    const size_t axis = i % 3;
-                    layer->m_boundsMin[axis] = std::min(layer->m_boundsMin[axis], layer->m_points[i]);
-                    layer->m_boundsMax[axis] = std::max(layer->m_boundsMax[axis], layer->m_points[i]);
-                }
+                layer->Finish();
                 m_layers.push_back(layer);
             }
         }

@@ -8,6 +8,7 @@
 
 #include "Core/System/RefCounter.h"
 #include "resource/MaterialDescription.h"
+#include "resource/ObjectLayer.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -23,43 +24,6 @@ namespace Orvane::OrvaneResource {
 
 class BaseObjectLoaderHandler;
 struct FileSignatureRecord;
-
-// One polygon of a layer: a run of point indices in the layer's corner list.
-struct ObjectPolygon {
-    uint32_t m_firstCorner = 0;
-    uint32_t m_cornerCount = 0;
-    int32_t m_surface = -1; // index into the object's surfaces; -1 when none
-};
-
-class ObjectLayer {
-public:
-    ObjectLayer() = default;
-    virtual ~ObjectLayer();
-    ObjectLayer(const ObjectLayer&) = delete;
-    ObjectLayer& operator=(const ObjectLayer&) = delete;
-
-    uint32_t GetPointCount() const { return static_cast<uint32_t>(m_points.size() / 3); }
-    // The layer's material groups: each surface its polygons use, in order of first use.
-    std::vector<int32_t> CollectMaterialGroups() const;
-
-    int32_t m_number = 0; // the model file's layer number
-    std::string m_name;
-    float m_pivot[3] = {0.0f, 0.0f, 0.0f};
-    std::vector<float> m_points;      // three floats a point
-    std::vector<uint32_t> m_corners;  // point indices of every polygon, polygon after polygon
-    std::vector<ObjectPolygon> m_polygons;
-    float m_boundsMin[3] = {0.0f, 0.0f, 0.0f};
-    float m_boundsMax[3] = {0.0f, 0.0f, 0.0f};
-    // Names of the layer's weight maps, in file order.
-    std::vector<std::string> m_weightMapNames;
-    // Names of the first four UV sets (empty for a set the layer lacks), and the sets the
-    // colour and diffuse textures read.
-    std::string m_uvSetNames[4];
-    int32_t m_colourUVSet = 0;
-    int32_t m_diffuseUVSet = 0;
-    // Point-level animation data of the layer (point caches); not owned, null for none.
-    const void* m_pointLevelAnimation = nullptr;
-};
 
 // A material of the object (a surface of the model file): its name, its settings as loaded
 // and its current settings, which drawing reads.
@@ -80,11 +44,17 @@ public:
 // The name the object code gives its materials; the same type.
 using ObjectSurface = Material;
 
+class Mesh;
+class MeshGeometry;
+
 // What an object's layers are made through.
 class ObjectLoader {
 public:
     virtual ~ObjectLoader();
     virtual ObjectLayer* CreateLayer();
+    // A layer's mesh parts and their geometries; the caller owns them.
+    virtual Mesh* CreateMesh();
+    virtual MeshGeometry* CreateMeshGeometry();
 };
 
 class Object : public Core::RefCounter {

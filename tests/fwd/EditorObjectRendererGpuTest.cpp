@@ -14,6 +14,8 @@
 #include "fwd/BaseShader.h"
 #include "fwd/EditorObjectRenderer.h"
 #include "fwd/ObjectLayer.h"
+#include "resource/Mesh.h"
+#include "resource/MeshGeometry.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderLayer.h"
 #include "fwd/RenderManager.h"
@@ -349,21 +351,26 @@ TEST_F(EditorObjectRendererGpuTest, TheGizmoModelCarriesEveryLayerTheCallersDraw
         SCOPED_TRACE(number);
         const Orvane::OrvaneResource::ObjectLayer* layer = model->FindLayer(number);
         ASSERT_NE(layer, nullptr);
-        EXPECT_FALSE(layer->m_polygons.empty());
-        // The renderer's layers, so they can be drawn: a triangle per point past the second.
+        const Orvane::OrvaneResource::PolygonContainer& polygons = layer->m_polygons;
+        EXPECT_GT(polygons.GetPolygonCount(), 0u);
+        // The renderer's layers, so they can be drawn: a triangle per point past the second,
+        // the parts one after the other along the triangle list.
         auto* drawn = dynamic_cast<Fwd::ObjectLayer*>(const_cast<Orvane::OrvaneResource::ObjectLayer*>(layer));
         ASSERT_NE(drawn, nullptr);
-        ASSERT_TRUE(drawn->EnsureGPUData());
+        drawn->EnsureGPUData();
+        ASSERT_TRUE(drawn->HasGPUData());
         uint32_t triangles = 0;
-        for (const Orvane::OrvaneResource::ObjectPolygon& polygon : layer->m_polygons)
-            triangles += polygon.m_cornerCount >= 3 ? polygon.m_cornerCount - 2 : 0;
-        EXPECT_EQ(drawn->GetTriangleCount(), triangles);
-        uint32_t corners = 0;
-        for (const Fwd::ObjectLayer::SurfaceRange& range : drawn->GetSurfaceRanges()) {
-            EXPECT_EQ(range.m_firstCorner, corners);
-            corners += range.m_cornerCount;
+        for (uint32_t p = 0; p < polygons.GetPolygonCount(); ++p) {
+            const uint32_t n = polygons.GetPolygon(p).m_numVertices;
+            triangles += n >= 3 ? n - 2 : 0;
         }
-        EXPECT_EQ(corners, triangles * 3);
+        EXPECT_EQ(drawn->GetTriangleCount(), triangles);
+        uint32_t partTriangles = 0;
+        for (const Orvane::OrvaneResource::Mesh* mesh : layer->m_meshes) {
+            EXPECT_EQ(mesh->m_meshGeometry->m_firstTriangle, partTriangles);
+            partTriangles += mesh->m_meshGeometry->m_numTriangles;
+        }
+        EXPECT_EQ(partTriangles, triangles);
     }
     std::vector<std::string> names;
     for (const Orvane::OrvaneResource::ObjectSurface& surface : model->GetSurfaces())
@@ -621,9 +628,13 @@ TEST_F(EditorObjectRendererGpuTest, HitTestsFindPointsOnOrNearTheProjectedPolygo
     // Polygons of fewer than three points never hit.
     auto* layer = renderer->GetGizmoModel()->FindLayer(24);
     ASSERT_NE(layer, nullptr);
-    const std::vector<Orvane::OrvaneResource::ObjectPolygon> polygons = layer->m_polygons;
-    for (Orvane::OrvaneResource::ObjectPolygon& polygon : layer->m_polygons)
-        polygon.m_cornerCount = 2;
+    const Orvane::OrvaneResource::PolygonContainer polygons = layer->m_polygons;
+    Orvane::OrvaneResource::PolygonContainer lines;
+    for (uint32_t p = 0; p < polygons.GetPolygonCount(); ++p) {
+        const uint32_t line = lines.AddPolygon(2, polygons.GetPolygon(p).m_material);
+        std::copy_n(polygons.GetIndices(p), 2, lines.GetIndices(line));
+    }
+    layer->m_polygons = lines;
     EXPECT_FALSE(renderer->HitTestGizmoModel(&m_context, 0.0f, 0.0f, world, 24));
     EXPECT_FALSE(renderer->HitTestGizmoModel(&m_context, 0.5f, 0.5f, world, 24));
     layer->m_polygons = polygons;

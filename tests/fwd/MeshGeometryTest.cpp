@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -120,13 +121,29 @@ protected:
     Fwd::RenderContext m_context;
 };
 
+// In a process of its own (the threadsafe style runs the statement in a fresh run of this
+// program), the first two mesh geometries get ids 1 and 2.
+TEST(MeshGeometryIds, TheFirstIdsOfAProcessAreOneAndTwo)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            auto* handler = new Fwd::ObjectLoaderHandler();
+            Fwd::MeshGeometry* first = handler->CreateMeshGeometry();
+            Fwd::MeshGeometry* second = handler->CreateMeshGeometry();
+            std::exit(first->m_uniqueId == 1 && second->m_uniqueId == 2 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
 TEST_F(MeshGeometryTest, UniqueIdsCountFromOneAndEmptyPartsDrawNothing)
 {
-    // The counter is process-wide; nothing else in this program makes mesh geometries.
+    // The counter is process-wide and starts at 1; objects loaded by earlier tests of this
+    // program (the gizmo model's parts) have taken ids already, so only the order is fixed.
     Fwd::MeshGeometry* first = m_handler->CreateMeshGeometry();
     Fwd::MeshGeometry* second = m_handler->CreateMeshGeometry();
-    EXPECT_EQ(first->m_uniqueId, 1u);
-    EXPECT_EQ(second->m_uniqueId, 2u);
+    EXPECT_GE(first->m_uniqueId, 1u);
+    EXPECT_EQ(second->m_uniqueId, first->m_uniqueId + 1);
 
     first->CreateGPUData();
     ASSERT_NE(first->GetDrawGeometry(), nullptr);

@@ -60,6 +60,8 @@ std::vector<uint8_t> TwoQuadObject()
     b.Layer(1, "quads").Points({0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 4, 0, 2, 5, 0, 2, 5, 1, 2, 4, 1, 2});
     b.Faces({{0, 1, 2, 3}, {4, 5, 6, 7}});
     b.PolygonTags("SURF", {{0, 0}, {1, 1}});
+    for (const char* name : {"Base", "Second", "Third", "Fourth"})
+        b.Begin("VMAP").ID("TXUV").U2(2).S0(name).VX(2).F4(1.0f).F4(1.0f).End();
     b.Layer(2, "").Points({0, 0, 5, 1, 0, 5, 0, 1, 5});
     b.Faces({{0, 1, 2}});
     b.Begin("SURF").S0("Paint").S0("");
@@ -183,10 +185,10 @@ TEST_F(ObjectInputTest, AMeshObjectReportsItsDeformedAndItsOwnBuffersCountsBound
     ASSERT_TRUE(input.GetObjectRenderData(record, context, true, 0));
     auto* layer = node.GetCurrentLayer();
     ASSERT_NE(layer, nullptr);
-    ASSERT_NE(layer->GetPositionBuffer(), nullptr);
+    ASSERT_NE(layer->GetBuffer(Fwd::ObjectLayer::kPositionBuffer), nullptr);
     // Without deformers the effective and the own positions are the layer's.
-    EXPECT_EQ(record.m_positionBuffer, layer->GetPositionBuffer());
-    EXPECT_EQ(record.m_ownPositionBuffer, layer->GetPositionBuffer());
+    EXPECT_EQ(record.m_positionBuffer, layer->GetBuffer(Fwd::ObjectLayer::kPositionBuffer));
+    EXPECT_EQ(record.m_ownPositionBuffer, layer->GetBuffer(Fwd::ObjectLayer::kPositionBuffer));
     EXPECT_EQ(record.m_vertexCount, 8u);
     EXPECT_EQ(record.m_polygonCount, 2u);
     EXPECT_EQ(record.m_triangleCount, 4u);
@@ -220,9 +222,10 @@ TEST_F(ObjectInputTest, AMeshObjectReportsItsDeformedAndItsOwnBuffersCountsBound
     EXPECT_EQ(Words(record.m_polygonMaterialIndexBuffer), (std::vector<uint32_t>{0, 1}));
     const std::vector<uint32_t> edges = Words(record.m_wingedEdgeBuffer);
     ASSERT_EQ(edges.size(), 32u);
+    // Edge (0, 1) of the first quad: the vertex after it in the quad, no second polygon.
     EXPECT_EQ(edges[0], 0u);
     EXPECT_EQ(edges[1], 1u);
-    EXPECT_EQ(edges[2], 0u);
+    EXPECT_EQ(edges[2], 2u);
     EXPECT_EQ(edges[3], 0xFFFFFFFFu);
 
     // A deformer's output is the effective buffer; the own buffer stays the layer's.
@@ -231,10 +234,10 @@ TEST_F(ObjectInputTest, AMeshObjectReportsItsDeformedAndItsOwnBuffersCountsBound
     record.Init();
     ASSERT_TRUE(input.GetObjectRenderData(record, context, true, 0));
     EXPECT_EQ(record.m_positionBuffer, deformed);
-    EXPECT_EQ(record.m_ownPositionBuffer, layer->GetPositionBuffer());
+    EXPECT_EQ(record.m_ownPositionBuffer, layer->GetBuffer(Fwd::ObjectLayer::kPositionBuffer));
     record.Init();
     ASSERT_TRUE(input.GetObjectRenderData(record, context, false, 0));
-    EXPECT_EQ(record.m_positionBuffer, layer->GetPositionBuffer());
+    EXPECT_EQ(record.m_positionBuffer, layer->GetBuffer(Fwd::ObjectLayer::kPositionBuffer));
 }
 
 TEST_F(ObjectInputTest, UVSetMappingFillsTheUVSlots)
@@ -255,8 +258,10 @@ TEST_F(ObjectInputTest, UVSetMappingFillsTheUVSlots)
     const int32_t sets[4] = {2, -1, 0, 3};
     for (uint32_t slot = 0; slot < 4; ++slot) {
         SCOPED_TRACE(slot);
-        Buffer* uv = sets[slot] < 0 ? nullptr : layer->GetUVSetBuffer(static_cast<uint32_t>(sets[slot]));
-        Buffer* polygonUV = sets[slot] < 0 ? nullptr : layer->GetPolygonUVBuffer(static_cast<uint32_t>(sets[slot]));
+        const auto set = static_cast<uint32_t>(sets[slot]);
+        Buffer* uv = sets[slot] < 0 ? nullptr : layer->GetBuffer(Fwd::ObjectLayer::Buffer(Fwd::ObjectLayer::kCornerUVBuffer0 + set));
+        Buffer* polygonUV =
+            sets[slot] < 0 ? nullptr : layer->GetBuffer(Fwd::ObjectLayer::Buffer(Fwd::ObjectLayer::kPolygonUVBuffer0 + set));
         EXPECT_EQ(record.m_uvBuffers[slot], uv);
         EXPECT_EQ(record.m_polygonUVBuffers[slot], polygonUV);
         if (sets[slot] >= 0) {

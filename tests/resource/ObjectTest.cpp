@@ -2,6 +2,8 @@
 // and polygons, surfaces with their loaded and working material records, and damaged input.
 #include "LwoTestSupport.h"
 
+#include "resource/Mesh.h"
+#include "resource/MeshGeometry.h"
 #include "resource/Object.h"
 #include "resource/lightwave/LWLibAllocator.h"
 
@@ -60,31 +62,48 @@ TEST(Object, LoadsLayersByNumberWithTheirPointsPolygonsAndSurfaces)
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->m_name, "first");
     EXPECT_EQ(first->GetPointCount(), 5u);
-    EXPECT_EQ(first->m_points[12], 2.0f);
-    // Faces only: the curve is left out; the two-point face is kept as it is.
-    ASSERT_EQ(first->m_polygons.size(), 3u);
-    EXPECT_EQ(first->m_polygons[0].m_cornerCount, 4u);
-    EXPECT_EQ(first->m_polygons[1].m_cornerCount, 3u);
-    EXPECT_EQ(first->m_polygons[2].m_cornerCount, 2u);
-    EXPECT_EQ(std::vector<uint32_t>(first->m_corners.begin() + first->m_polygons[1].m_firstCorner,
-                                    first->m_corners.begin() + first->m_polygons[1].m_firstCorner + 3),
+    EXPECT_EQ(first->m_vertices[4].m_position[0], 2.0f);
+    // Faces only: the curve is left out; the two-point face is kept as it is. Polygons come
+    // grouped by material in order of first use: "Paint" (the quad and the untagged
+    // two-point face, tag 0), then "Bare".
+    const Res::PolygonContainer& polygons = first->m_polygons;
+    ASSERT_EQ(polygons.GetPolygonCount(), 3u);
+    EXPECT_EQ(polygons.GetPolygon(0).m_numVertices, 4u);
+    EXPECT_EQ(polygons.GetPolygon(1).m_numVertices, 2u);
+    EXPECT_EQ(polygons.GetPolygon(2).m_numVertices, 3u);
+    EXPECT_EQ(std::vector<uint32_t>(polygons.GetIndices(2), polygons.GetIndices(2) + 3),
               (std::vector<uint32_t>{1, 4, 2}));
     EXPECT_EQ(first->m_boundsMax[2], 2.0f);
+    // One part per material, consecutive runs of the triangle list, vertices mapped.
+    ASSERT_EQ(first->m_meshes.size(), 2u);
+    const Res::MeshGeometry& paintPart = *first->m_meshes[0]->m_meshGeometry;
+    const Res::MeshGeometry& barePart = *first->m_meshes[1]->m_meshGeometry;
+    EXPECT_EQ(first->m_meshes[0]->m_material, &object->GetSurfaces()[0]);
+    EXPECT_EQ(first->m_materials, (std::vector<Res::Material*>{&object->GetSurfaces()[0], &object->GetSurfaces()[1]}));
+    EXPECT_EQ(paintPart.m_numTriangles, 2u);
+    EXPECT_EQ(paintPart.m_numPolygons, 2u);
+    EXPECT_EQ(paintPart.m_vertexMap, (std::vector<uint32_t>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(barePart.m_firstTriangle, 2u);
+    EXPECT_EQ(barePart.m_bufferIndex, 1u);
+    EXPECT_EQ(barePart.m_vertexMap, (std::vector<uint32_t>{1, 4, 2}));
+    EXPECT_EQ(barePart.m_polygonIndices, (std::vector<uint32_t>{0, 1, 2}));
+    EXPECT_EQ(barePart.m_triangleIndices, (std::vector<uint32_t>{0, 1, 2}));
+    EXPECT_EQ(first->m_meshes[1]->m_boundsMin[0], 1.0f);
 
     const Res::ObjectLayer* second = object->FindLayer(3);
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(second->m_points[2], 5.0f);
+    EXPECT_EQ(second->m_vertices[0].m_position[2], 5.0f);
     EXPECT_EQ(object->FindLayer(4), nullptr);
 
     // Surfaces keep their own names; tags and the loaded colour reach the records.
     ASSERT_EQ(object->GetSurfaces().size(), 2u);
-    const Res::ObjectSurface& paint = object->GetSurfaces()[first->m_polygons[0].m_surface];
+    const Res::ObjectSurface& paint = object->GetSurfaces()[polygons.GetPolygon(0).m_material];
     EXPECT_EQ(paint.m_name, "Paint");
     EXPECT_FLOAT_EQ(paint.m_loadedMaterial.m_colour[0], 0.8f);
     EXPECT_FLOAT_EQ(paint.m_loadedMaterial.m_colour[2], 0.2f);
     EXPECT_EQ(paint.m_loadedMaterial.m_colour[3], 1.0f);
     EXPECT_EQ(paint.m_material.m_colour[1], paint.m_loadedMaterial.m_colour[1]);
-    EXPECT_EQ(object->GetSurfaces()[first->m_polygons[1].m_surface].m_name, "Bare");
+    EXPECT_EQ(object->GetSurfaces()[polygons.GetPolygon(2).m_material].m_name, "Bare");
     object->Release();
 }
 
@@ -109,6 +128,17 @@ TEST(Object, LayersListWeightMapsUVSetsAndMaterialGroups)
     const Res::ObjectLayer* layer = object->FindLayer(0);
     ASSERT_NE(layer, nullptr);
     EXPECT_EQ(layer->m_weightMapNames, (std::vector<std::string>{"Spout", "Lid"}));
+    // Per vertex (count, offset) into (map, weight) entries.
+    ASSERT_EQ(layer->m_weightMapLists.size(), 3u);
+    EXPECT_EQ(layer->m_weightMapLists[1].m_count, 1u);
+    EXPECT_EQ(layer->m_weightMapLists[1].m_offset, 1u);
+    EXPECT_EQ(layer->m_weightMapLists[2].m_count, 0u);
+    ASSERT_EQ(layer->m_weightMapEntries.size(), 2u);
+    EXPECT_EQ(layer->m_weightMapEntries[1].m_map, 1u);
+    EXPECT_EQ(layer->m_weightMapEntries[1].m_weight, 0.5f);
+    // The first four UV sets reach the polygons: vertex 2 lies at (1, 1) in each.
+    EXPECT_TRUE(layer->m_polygons.HasUVSet(3));
+    EXPECT_EQ(layer->m_polygons.GetUVs(0, 3)[4], 1.0f);
     // The first four UV sets in file order.
     EXPECT_EQ(layer->m_uvSetNames[0], "Base");
     EXPECT_EQ(layer->m_uvSetNames[3], "Fourth");
@@ -159,9 +189,9 @@ TEST(Object, ReadsCutAndOverstatedFilesOnlyAsFarAsTheirBytesGo)
         auto* object = new Res::Object();
         EXPECT_TRUE(object->LoadLightWaveFromMemory(cut.data(), cut.size(), nullptr));
         for (const Res::ObjectLayer* layer : object->GetLayers())
-            for (const Res::ObjectPolygon& polygon : layer->m_polygons)
-                for (uint32_t c = 0; c < polygon.m_cornerCount; ++c)
-                    EXPECT_LT(layer->m_corners[polygon.m_firstCorner + c], layer->GetPointCount());
+            for (uint32_t p = 0; p < layer->m_polygons.GetPolygonCount(); ++p)
+                for (uint32_t c = 0; c < layer->m_polygons.GetPolygon(p).m_numVertices; ++c)
+                    EXPECT_LT(layer->m_polygons.GetIndices(p)[c], layer->GetPointCount());
         object->Release();
     }
     std::vector<uint8_t> overstated = good;

@@ -1,0 +1,150 @@
+#pragma once
+// The loader-side half of one layer of a mesh object: its vertex records, its polygons with
+// their per-corner data, its mesh parts (one per material), bounds, weight maps, polylines
+// and point-level animation. The readers fill it; the renderer's layer derives from it and
+// uploads what it holds. Main thread only.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Orvane::OrvaneResource {
+
+class Material;
+class Mesh;
+class PointLevelAnimation;
+
+// One vertex of a layer, as the readers store it (64 bytes).
+struct ObjectVertex {
+    float m_position[3] = {0.0f, 0.0f, 0.0f};
+    float m_normal[3] = {0.0f, 0.0f, 0.0f};
+    uint32_t m_colour = 0xFFFFFFFFu; // packed colour
+    float m_scalar = 0.0f;
+    uint32_t m_subpatchWeight = 0; // kept as its 32 bits
+    uint32_t m_flags = 0;
+    float m_boneWeights[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    int16_t m_boneIndices[4] = {-1, -1, -1, -1}; // -1: no bone
+};
+static_assert(sizeof(ObjectVertex) == 64, "a vertex record is 64 bytes");
+
+// The polygons of a layer. Each polygon's corners lie contiguously, polygon after polygon,
+// in one array per kind of corner data: vertex indices, up to four UV sets (a set the layer
+// lacks has no array at all), normals (three floats) and tangents (four floats).
+class PolygonContainer {
+public:
+    static constexpr uint32_t kMaxUVSets = 4;
+
+    struct Polygon {
+        uint32_t m_numVertices = 0;
+        int32_t m_material = -1; // index into the object's materials; -1 when none
+        uint32_t m_firstCorner = 0;
+    };
+
+    // Appends a polygon with zeroed corner data (the UV sets the container has get their
+    // own zeroed corners) and answers its index.
+    uint32_t AddPolygon(uint32_t numVertices, int32_t material);
+    // Gives the container a UV set, zeroed for the corners there already are.
+    void AddUVSet(uint32_t set);
+    bool HasUVSet(uint32_t set) const { return set < kMaxUVSets && m_hasUVSet[set]; }
+    void Clear();
+
+    uint32_t GetPolygonCount() const { return static_cast<uint32_t>(m_polygons.size()); }
+    uint32_t GetCornerCount() const { return static_cast<uint32_t>(m_indices.size()); }
+    const Polygon& GetPolygon(uint32_t polygon) const { return m_polygons[polygon]; }
+
+    // Per-corner data of one polygon (a polygon without corners may point past the end);
+    // null for a UV set the container lacks.
+    uint32_t* GetIndices(uint32_t polygon) { return m_indices.data() + m_polygons[polygon].m_firstCorner; }
+    const uint32_t* GetIndices(uint32_t polygon) const { return m_indices.data() + m_polygons[polygon].m_firstCorner; }
+    float* GetUVs(uint32_t polygon, uint32_t set);
+    const float* GetUVs(uint32_t polygon, uint32_t set) const;
+    float* GetNormals(uint32_t polygon) { return m_normals.data() + m_polygons[polygon].m_firstCorner * 3; }
+    const float* GetNormals(uint32_t polygon) const { return m_normals.data() + m_polygons[polygon].m_firstCorner * 3; }
+    float* GetTangents(uint32_t polygon) { return m_tangents.data() + m_polygons[polygon].m_firstCorner * 4; }
+    const float* GetTangents(uint32_t polygon) const { return m_tangents.data() + m_polygons[polygon].m_firstCorner * 4; }
+
+    // The contiguous per-corner arrays.
+    const std::vector<uint32_t>& GetAllIndices() const { return m_indices; }
+    const std::vector<float>& GetAllUVs(uint32_t set) const { return m_uvs[set]; }
+
+private:
+    std::vector<Polygon> m_polygons;
+    std::vector<uint32_t> m_indices;
+    std::vector<float> m_uvs[kMaxUVSets]; // two floats a corner
+    bool m_hasUVSet[kMaxUVSets] = {false, false, false, false};
+    std::vector<float> m_normals;  // three floats a corner
+    std::vector<float> m_tangents; // four floats a corner
+};
+
+// Weight maps: per vertex a (count, offset) pair into the entries, each entry a map index
+// and a weight.
+struct WeightMapList {
+    uint32_t m_count = 0;
+    uint32_t m_offset = 0;
+};
+static_assert(sizeof(WeightMapList) == 8, "a weight-map list is 8 bytes");
+
+struct WeightMapEntry {
+    uint32_t m_map = 0;
+    float m_weight = 0.0f;
+};
+static_assert(sizeof(WeightMapEntry) == 8, "a weight-map entry is 8 bytes");
+
+// Polylines of a layer, in sets; each polyline a list of points of three floats.
+struct Polyline {
+    std::vector<float> m_points;
+    uint32_t GetPointCount() const { return static_cast<uint32_t>(m_points.size() / 3); }
+};
+
+struct PolylineSet {
+    std::vector<Polyline> m_polylines;
+};
+
+class ObjectLayer {
+public:
+    ObjectLayer();
+    // Deletes the mesh parts (each with its mesh geometry).
+    virtual ~ObjectLayer();
+    ObjectLayer(const ObjectLayer&) = delete;
+    ObjectLayer& operator=(const ObjectLayer&) = delete;
+
+    // Run once after loading: the layer bounds from the parts' bounds, the parts' materials
+    // in part order, each part's buffer index (its position in the part list) and its mesh
+    // geometry's GPU data.
+    virtual void Finish();
+
+    uint32_t GetPointCount() const { return m_numVertices; }
+    // The materials the layer's polygons use, in order of first use (-1 left out).
+    std::vector<int32_t> CollectMaterialGroups() const;
+
+    int32_t m_number = 0; // the model file's layer number
+    std::string m_name;
+    float m_pivot[3] = {0.0f, 0.0f, 0.0f};
+
+    uint32_t m_numVertices = 0;
+    std::vector<ObjectVertex> m_vertices;
+    PolygonContainer m_polygons;
+    std::vector<Mesh*> m_meshes; // owned, one per material, in order
+    std::vector<Material*> m_materials; // the parts' materials, filled by Finish
+    float m_boundsMin[3] = {0.0f, 0.0f, 0.0f};
+    float m_boundsMax[3] = {0.0f, 0.0f, 0.0f};
+
+    // Weight maps: names, one list per vertex (or none), entries.
+    std::vector<std::string> m_weightMapNames;
+    std::vector<WeightMapList> m_weightMapLists;
+    std::vector<WeightMapEntry> m_weightMapEntries;
+
+    std::vector<PolylineSet> m_polylineSets;
+
+    // Names of the first four UV sets (empty for a set the layer lacks), and the sets the
+    // colour and diffuse textures read.
+    std::string m_uvSetNames[4];
+    int32_t m_colourUVSet = 0;
+    int32_t m_diffuseUVSet = 0;
+
+    // Point-level animation of the layer (point caches), null for none. Owned: the loader
+    // hands it over, the finish uploads it and the destructor deletes it.
+    PointLevelAnimation* m_pointLevelAnimation = nullptr;
+};
+
+} // namespace Orvane::OrvaneResource
