@@ -59,7 +59,7 @@ void Mesh::DispatchTriangles(BaseShader& effect, RenderContext& context)
         layer->EnsureGPUData();
         ObjectDeformContext& deform = context.m_objectDeformContext;
         if (!deform.m_objectPositionBuffer)
-            deform.m_objectPositionBuffer = layer->GetPositionBuffer();
+            deform.m_objectPositionBuffer = layer->GetBuffer(ObjectLayer::kPositionBuffer);
     }
     geometry->DispatchPerTriangle(effect, context);
     context.m_sceneTriangleIndexOffset += geometry->m_numTriangles;

@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -281,9 +283,16 @@ TEST_F(MeshPartTest, PartsDrawTheCountsAndOffsetsHeldOnTheGpu)
 TEST_F(MeshPartTest, TheCapturePassDispatchesOverThePartWithTheLayersPositions)
 {
     auto layer = std::make_unique<Fwd::ObjectLayer>();
-    layer->m_points = {-1, 1, 0.5f, 1, 1, 0.5f, -1, -1, 0.5f};
-    layer->m_corners = {0, 1, 2};
-    layer->m_polygons.push_back({0, 3, -1});
+    const float points[3][3] = {{-1, 1, 0.5f}, {1, 1, 0.5f}, {-1, -1, 0.5f}};
+    for (const auto& point : points) {
+        Orvane::OrvaneResource::ObjectVertex vertex;
+        std::copy(point, point + 3, vertex.m_position);
+        layer->m_vertices.push_back(vertex);
+    }
+    layer->m_numVertices = 3;
+    const uint32_t polygon = layer->m_polygons.AddPolygon(3, -1);
+    for (uint32_t k = 0; k < 3; ++k)
+        layer->m_polygons.GetIndices(polygon)[k] = k;
     const auto red = NewMaterial(1, 0, 0);
     Fwd::Mesh* part = NewPart(red.get(), 0, 65, 0);
     part->m_layer = layer.get();
@@ -311,8 +320,8 @@ technique11 Count { pass P0 { SetComputeShader(CompileShader(cs_5_0, CountCS()))
 
     m_context.m_sceneTriangleIndexOffset = 10;
     part->DrawForPass(m_context, *effect, Fwd::Mesh::kTriangleCapturePass, nullptr);
-    EXPECT_EQ(m_context.m_objectDeformContext.m_objectPositionBuffer, layer->GetPositionBuffer());
-    EXPECT_NE(layer->GetPositionBuffer(), nullptr);
+    EXPECT_EQ(m_context.m_objectDeformContext.m_objectPositionBuffer, layer->GetBuffer(Fwd::ObjectLayer::kPositionBuffer));
+    EXPECT_NE(layer->GetBuffer(Fwd::ObjectLayer::kPositionBuffer), nullptr);
     EXPECT_EQ(m_context.m_sceneTriangleIndexOffset, 75u);
     std::vector<uint8_t> bytes = ReadBuffer(*out);
     uint32_t counted = 0;

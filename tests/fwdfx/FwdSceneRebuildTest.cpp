@@ -475,6 +475,11 @@ TEST(SceneRebuildFile, SubNodesAreSavedAndFilledAgainByUidWhenTheProjectLoads)
         box->m_inputLinks.push_back({"mod-guid", "", "", "Transform Modifiers"});
         box->m_visible = false;
         box->m_rect = {400, 10, 540, 32};
+        // The box's property record, changed by the user, is saved with its sub-node.
+        ASSERT_EQ(box->GetNumGroups(), 1u);
+        FX::Property* castsShadows = box->GetGroup(0)->FindProperty("Casts Shadows");
+        ASSERT_NE(castsShadows, nullptr);
+        castsShadows->SetValueString("0");
         // A sub-node that the scene no longer has.
         auto* ghost = new FX::Node::ChildNode(node);
         ghost->m_name = "Ghost";
@@ -528,6 +533,10 @@ TEST(SceneRebuildFile, SubNodesAreSavedAndFilledAgainByUidWhenTheProjectLoads)
     EXPECT_TRUE(box->GetEngineNode()->IsKindOf(Fwd::ObjectNode::kTypeId));
     EXPECT_FALSE(box->m_visible);
     EXPECT_EQ(box->m_rect, (FX::GraphRect{400, 10, 540, 32}));
+    ASSERT_EQ(box->GetNumGroups(), 1u);
+    ASSERT_NE(box->GetGroup(0)->FindProperty("Casts Shadows"), nullptr);
+    EXPECT_EQ(box->GetGroup(0)->FindProperty("Casts Shadows")->GetValueString(), "0");
+    EXPECT_EQ(static_cast<Fwd::ObjectNode*>(box->GetEngineNode())->m_castsShadows, 0);
     ASSERT_EQ(box->m_childLinks.size(), 1u);
     EXPECT_EQ(box->m_childLinks[0].m_guid, "lamp-guid");
     EXPECT_EQ(InputLinkText(box->m_inputLinks), ">Transform Modifiers;");
