@@ -120,6 +120,28 @@ bool Texture::Create(uint32_t width, uint32_t height, uint32_t mipLevels, uint32
     return true;
 }
 
+Texture* Texture::CreateOneTexel(uint32_t texel, uint32_t format)
+{
+    Gpu::Texture2DDesc desc;
+    desc.Width = 1;
+    desc.Height = 1;
+    desc.MipLevels = 1;
+    desc.ArraySize = 1;
+    desc.Format = static_cast<Gpu::Format>(format);
+    desc.SampleDesc.Count = 1;
+    desc.SampleDesc.Quality = 0;
+    desc.Usage = Gpu::USAGE_DEFAULT;
+    desc.BindFlags = Gpu::BIND_SHADER_RESOURCE;
+    desc.CPUAccessFlags = 0;
+    desc.MiscFlags = 0;
+    auto* texture = new Texture();
+    if (!texture->CreateFromDesc(desc, &texel, 4, 0)) {
+        texture->Release();
+        return nullptr;
+    }
+    return texture;
+}
+
 bool Texture::CreateFromDesc(const Gpu::Texture2DDesc& desc, const void* data, uint32_t rowPitch, uint32_t viewFormat)
 {
     if (RefuseExisting())

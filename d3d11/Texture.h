@@ -39,6 +39,9 @@ public:
     // Creates the texture (data: level 0 of the first slice only; the rest starts zeroed)
     // and its shader views.
     bool CreateFromDesc(const Gpu::Texture2DDesc& desc, const void* data, uint32_t rowPitch, uint32_t viewFormat);
+    // A new 1 x 1 shader-readable texture holding one 32-bit texel of the format (one
+    // reference for the caller), or null when it cannot be made (reported by the texture).
+    static Texture* CreateOneTexel(uint32_t texel, uint32_t format);
     // One-level CPU-readable and -writable copy target without views.
     bool CreateStaging(uint32_t width, uint32_t height, uint32_t format);
     // A texture rendered into level by level: one render target per level.

@@ -55,25 +55,9 @@ D3D11::Texture* AcquireWhiteTexture()
         g_whiteTexture->AddRef();
         return g_whiteTexture;
     }
-    Gpu::Texture2DDesc desc;
-    desc.Width = 1;
-    desc.Height = 1;
-    desc.MipLevels = 1;
-    desc.ArraySize = 1;
-    desc.Format = Gpu::FORMAT_R8G8B8A8_UNORM;
-    desc.SampleDesc.Count = 1;
-    desc.SampleDesc.Quality = 0;
-    desc.Usage = Gpu::USAGE_DEFAULT;
-    desc.BindFlags = Gpu::BIND_SHADER_RESOURCE;
-    desc.CPUAccessFlags = 0;
-    desc.MiscFlags = 0;
-    const uint32_t white = 0xFFFFFFFFu;
-    auto* texture = new D3D11::Texture();
-    if (!texture->CreateFromDesc(desc, &white, 4, 0)) {
-        // Reported by the texture.
-        texture->Release();
+    D3D11::Texture* texture = D3D11::Texture::CreateOneTexel(0xFFFFFFFFu, Gpu::FORMAT_R8G8B8A8_UNORM);
+    if (!texture)
         return nullptr;
-    }
     g_whiteTexture = texture;
     return texture;
 }
