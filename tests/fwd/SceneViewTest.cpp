@@ -396,15 +396,15 @@ TEST_F(ViewFixture, SamplesAreJitteredByTheirNumber)
     context.TimeSteps() = 1;
     context.SamplesPerStep() = 1;
     Render(1.0);
-    EXPECT_NEAR(camera.m_jitter[0], offset(1) * 0.8f, 1e-6f);
-    EXPECT_NEAR(camera.m_jitter[1], (offset(2) - 1.0f / 3.0f) * 0.8f, 1e-6f);
+    EXPECT_NEAR(camera.m_sampleJitter[0], offset(1) * 0.8f, 1e-6f);
+    EXPECT_NEAR(camera.m_sampleJitter[1], (offset(2) - 1.0f / 3.0f) * 0.8f, 1e-6f);
     scene.ReleaseFrame(context);
 
     // The second sample: hx = 0.25, hy = 2/3.
     context.SamplesPerStep() = 2;
     Render(1.0);
-    EXPECT_NEAR(camera.m_jitter[0], (offset(2) + 0.25f * 2.0f - 1.0f) * 0.8f, 1e-6f);
-    EXPECT_NEAR(camera.m_jitter[1], (offset(3) + 2.0f / 3.0f * 2.0f - 1.0f) * 0.8f, 1e-6f);
+    EXPECT_NEAR(camera.m_sampleJitter[0], (offset(2) + 0.25f * 2.0f - 1.0f) * 0.8f, 1e-6f);
+    EXPECT_NEAR(camera.m_sampleJitter[1], (offset(3) + 2.0f / 3.0f * 2.0f - 1.0f) * 0.8f, 1e-6f);
     scene.ReleaseFrame(context);
 }
 
@@ -799,7 +799,10 @@ TEST_F(SceneGpuTest, ForwardViewClearsAndDrawsThroughThePerspectiveCamera)
         Fwd::Scene scene;
         Scenegraph::CameraNode camera;
         camera.SetEndTime(1000.0);
-        camera.m_projection = Core::Matrix4::PerspectiveFov(1.5707964f, 1.0f, 0.1f, 100.0f);
+        // Zoom 1: a 90 degree field of view, near 0.1, far 100.
+        camera.m_zoom.SetDefaultValue(1.0f);
+        camera.GetNearClipEnvelope()->SetDefaultValue(0.1f);
+        camera.GetFarClipEnvelope()->SetDefaultValue(100.0f);
         QuadNode node;
         node.m_geometry = quad;
         node.m_effect = effect;
