@@ -3,6 +3,7 @@
 #include "d3d11/RenderDevice.h"
 #include "d3d11/Texture.h"
 #include "fwd/Bone.h"
+#include "fwd/CameraNode.h"
 #include "fwd/LightNode.h"
 #include "fwd/MeshGeometry.h"
 #include "fwd/ObjectInstancerNode.h"
@@ -185,7 +186,7 @@ Scenegraph::BaseNode* ObjectLoaderHandler::CreateSceneNode(Scenegraph::BaseNode*
         CopyLightSettings(*static_cast<Scenegraph::LightNode*>(source), *light);
         copy = light;
     } else if (source->IsKindOf(Scenegraph::BaseCameraNode::kTypeId)) {
-        auto* camera = new Scenegraph::CameraNode();
+        auto* camera = new CameraNode();
         source->CopyTo(camera);
         CopyCameraSettings(*static_cast<Scenegraph::BaseCameraNode*>(source), *camera);
         copy = camera;
