@@ -59,7 +59,7 @@ void LayerPrecompSourceNode::SetCamera(Scenegraph::BaseNode* node)
         m_cameraProjection = camera->m_projection;
         m_nearClip = camera->GetNearClip();
         m_farClip = camera->GetFarClip();
-        camera->GetFocusParameters(0.0, m_focusParameters);
+        camera->GetFocusParameters(m_focusParameters, 0.0f);
         return;
     }
     m_cameraWorld = Core::Matrix4::Identity();

@@ -3,6 +3,7 @@
 #include "d3d11/RenderDevice.h"
 #include "d3d11/Texture.h"
 #include "fwd/Bone.h"
+#include "fwd/CameraNode.h"
 #include "fwd/LightNode.h"
 #include "fwd/Mesh.h"
 #include "fwd/MeshGeometry.h"
@@ -17,6 +18,7 @@
 #include "platform/gpu/GpuTypes.h"
 
 #include <atomic>
+#include <iterator>
 
 namespace Orvane::Fwd {
 
@@ -109,12 +111,20 @@ void CopyCameraSettings(Scenegraph::BaseCameraNode& source, Scenegraph::CameraNo
 {
     copy.m_nearClip = source.m_nearClip;
     copy.m_farClip = source.m_farClip;
-    copy.m_priority = source.m_priority;
     if (auto* camera = dynamic_cast<Scenegraph::CameraNode*>(&source)) {
         copy.m_orthographic = camera->m_orthographic;
-        Scenegraph::Envelope* from[] = {&camera->m_zoom, &camera->m_nearClipEnvelope, &camera->m_farClipEnvelope};
-        Scenegraph::Envelope* to[] = {&copy.m_zoom, &copy.m_nearClipEnvelope, &copy.m_farClipEnvelope};
-        for (size_t i = 0; i < 3; ++i) {
+        copy.m_lockAspectRatio = camera->m_lockAspectRatio;
+        copy.m_fovIsHorizontal = camera->m_fovIsHorizontal;
+        copy.m_useFieldOfView = camera->m_useFieldOfView;
+        Scenegraph::Envelope* from[] = {&camera->m_zoom,          &camera->m_fieldOfView,       &camera->m_focalPlaneDistance,
+                                        &camera->m_focalRange,    &camera->m_focalBluriness,    &camera->m_priority,
+                                        &camera->m_aspectRatio,   &camera->m_filmOffsetX,       &camera->m_filmOffsetY,
+                                        &camera->m_nearClipEnvelope, &camera->m_farClipEnvelope};
+        Scenegraph::Envelope* to[] = {&copy.m_zoom,          &copy.m_fieldOfView,       &copy.m_focalPlaneDistance,
+                                      &copy.m_focalRange,    &copy.m_focalBluriness,    &copy.m_priority,
+                                      &copy.m_aspectRatio,   &copy.m_filmOffsetX,       &copy.m_filmOffsetY,
+                                      &copy.m_nearClipEnvelope, &copy.m_farClipEnvelope};
+        for (size_t i = 0; i < std::size(from); ++i) {
             to[i]->SetDefaultValue(from[i]->GetDefaultValue());
             Core::Envelope::ShareKeyframe(from[i], to[i]);
         }
@@ -163,7 +173,7 @@ Scenegraph::BaseNode* ObjectLoaderHandler::CreateSceneNode(Scenegraph::BaseNode*
         CopyLightSettings(*static_cast<Scenegraph::LightNode*>(source), *light);
         copy = light;
     } else if (source->IsKindOf(Scenegraph::BaseCameraNode::kTypeId)) {
-        auto* camera = new Scenegraph::CameraNode();
+        auto* camera = new CameraNode();
         source->CopyTo(camera);
         CopyCameraSettings(*static_cast<Scenegraph::BaseCameraNode*>(source), *camera);
         copy = camera;

@@ -145,7 +145,7 @@ void UseCamera(Scenegraph::BaseCameraNode& camera, RenderContext& context)
     context.m_view = camera.m_view;
     context.m_projection = camera.m_projection;
     float focus[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    camera.GetFocusParameters(context.m_time, focus);
+    camera.GetFocusParameters(focus, static_cast<float>(context.m_time));
     std::copy(focus, focus + 4, context.m_dofParams);
     context.UpdateViewProjectionMatrices();
     context.m_cameraNear = camera.GetNearClip();

@@ -295,9 +295,8 @@ void RenderToSurfacesNode::BuildViews(RenderContext& context)
             !child->IsKindOf(Scenegraph::BaseCameraNode::kTypeId))
             continue;
         auto* camera = static_cast<Scenegraph::BaseCameraNode*>(child);
-        // Cameras that build their projection take the aspect of the node's size from
-        // their own settings; the scene's cameras keep the matrices they were given.
-        camera->BuildProjection(context.m_time);
+        // Each view has the node's size.
+        camera->BuildProjection(height > 0.0f ? width / height : 1.0f);
         set.m_viewTransforms[n] = camera->m_view;
         set.m_projections[n] = camera->m_projection;
         set.m_viewProjections[n] = camera->m_view * camera->m_projection;

@@ -258,10 +258,14 @@ void RenderToTextureNode::UpdateChildren(Scenegraph::BaseNode* parent, Scenegrap
         BaseNode::UpdateChildren(parent, sceneContext, sceneManager);
 
         if (camera) {
-            // The stand-in cameras keep the matrices they were given; the aspect ratio
-            // (width / height, or the viewport's with the main-aspect flag) reaches cameras
-            // that build their projection.
-            camera->BuildProjection(context.m_time);
+            // The aspect ratio is the texture's (width / height), or the viewport's with the
+            // main-aspect flag.
+            float aspect = static_cast<float>(m_width) / static_cast<float>(m_height);
+            const PixelRect& viewport = context.m_viewportRect;
+            if (m_mainAspect && viewport.m_x1 > viewport.m_x0 && viewport.m_y1 > viewport.m_y0)
+                aspect = static_cast<float>(viewport.m_x1 - viewport.m_x0) /
+                         static_cast<float>(viewport.m_y1 - viewport.m_y0);
+            camera->BuildProjection(aspect);
             const Core::Vector3 eye = m_mainEye ? context.m_eyePosition : camera->GetEyePosition();
             m_layer.m_cameraPosition[0] = eye.x;
             m_layer.m_cameraPosition[1] = eye.y;

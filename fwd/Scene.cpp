@@ -433,14 +433,9 @@ void Scene::TraverseNodes(Scenegraph::RenderContext& context, Scenegraph::BaseRe
         fwdContext->m_lights.Clear();
         fwdContext->m_envmaps.Clear();
     }
-    SetupCamera(context, context.m_time);
+    SetupCamera(context, m_viewAspectRatio);
     if (fwdContext) {
         RenderContext& c = *fwdContext;
-        if (auto* camera = static_cast<Scenegraph::BaseCameraNode*>(
-                c.m_cameraNode && c.m_cameraNode->IsKindOf(Scenegraph::BaseCameraNode::kTypeId)
-                    ? static_cast<Scenegraph::BaseNode*>(c.m_cameraNode)
-                    : nullptr))
-            camera->PrepareViews(c);
         if (c.m_viewMultiViewSet.m_count == 0) {
             c.m_viewMultiViewSet.m_eyePositions[0][0] = c.m_eyePosition.x;
             c.m_viewMultiViewSet.m_eyePositions[0][1] = c.m_eyePosition.y;
@@ -884,7 +879,7 @@ void Scene::RenderAccumulationSample(RenderContext& context, D3D11::RenderTarget
     context.m_subPixelJitter[0] = (SceneView::JitterOffset(k) + hx * 2.0f - 1.0f) * 0.8f;
     context.m_subPixelJitter[1] = (SceneView::JitterOffset(k + 1) + hy * 2.0f - 1.0f) * 0.8f;
 
-    SetupCamera(context, context.m_time);
+    SetupCamera(context, m_viewAspectRatio);
     RenderScenePasses(context);
 
     if (pushed)

@@ -34,6 +34,7 @@ inline constexpr NodeTypePrimeRow kNodeTypePrimes[] = {
     {"OrvaneResource::ObjectNode", 211, "Scenegraph::Node", false, true},
     {"OrvaneResource::MDDNode", 227, "Scenegraph::Node", false, true},
     {"OrvaneResource::TransformFromVertexNode", 229, "Scenegraph::Node", false, true},
+    {"Scenegraph::CameraFocusNode", 233, "Scenegraph::Node", false, true},
     {"Gameplay::GameplayRendererNode", 317, "Scenegraph::BaseNode", false, true},
     {"Fwd::BasePostProcessNode", 431, "Scenegraph::BaseNode", false, true},
     {"Fwd::RenderLayerNode", 433, "Scenegraph::BaseNode", false, true},

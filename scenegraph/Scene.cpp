@@ -63,34 +63,38 @@ BaseCameraNode* Scene::GetActiveCamera(double time, int32_t viewIndex)
     return best ? best : FindFirstCamera();
 }
 
-void Scene::SetupCamera(RenderContext& context, double time)
+void Scene::SetupCamera(RenderContext& context, float aspectRatio)
 {
     BaseCameraNode* camera = GetActiveCamera(static_cast<float>(context.m_time), 0);
     if (!camera)
         return;
 
     // The target's and the camera's world matrices are made current before the camera
-    // aims.
+    // aims, so it aims at the target's position of this sub-sample.
     if (camera->m_targetNode)
         EvaluateTransformToNode(&m_root, camera->m_targetNode, context);
     EvaluateTransformToNode(&m_root, camera, context);
 
+    camera->m_temporalJitter[0] = 0.0f;
+    camera->m_temporalJitter[1] = 0.0f;
     camera->SetJitter(context.m_subPixelJitter[0], context.m_subPixelJitter[1]);
-    camera->BuildProjection(time);
+    camera->BuildProjection(aspectRatio);
 
     context.m_previousView = m_previousView;
     context.m_previousProjection = m_previousProjection;
     context.m_view = camera->m_view;
     context.m_projection = camera->m_projection;
-    camera->GetFocusParameters(time, context.m_dofParams);
+    camera->GetFocusParameters(context.m_dofParams, static_cast<float>(context.m_time));
     context.m_eyePosition = camera->GetEyePosition();
+    context.UpdateViewProjectionMatrices();
     context.m_cameraNear = camera->GetNearClip();
     context.m_cameraFar = camera->GetFarClip();
-    context.UpdateViewProjectionMatrices();
 
     m_previousView = context.m_view;
     m_previousProjection = context.m_projection;
     context.m_cameraNode = camera;
+
+    camera->PrepareViews(context);
 }
 
 void Scene::OnGraphRebuilt() {}

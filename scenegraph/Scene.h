@@ -56,10 +56,11 @@ public:
     // The override, else the best camera active at the time for the view, else the first
     // camera; null when there is none.
     BaseCameraNode* GetActiveCamera(double time, int32_t viewIndex);
-    // Chooses the camera for the context time and sets it into the context; the previous
-    // view and projection become those of this scene's last SetupCamera. Without a camera
-    // the context is left unchanged.
-    void SetupCamera(RenderContext& context, double time);
+    // Chooses the camera for the context time, builds its projection for the view's aspect
+    // ratio and sets it into the context (the previous view and projection become those of
+    // this scene's last SetupCamera), then lets the camera prepare its views. Without a
+    // camera the context is left unchanged.
+    void SetupCamera(RenderContext& context, float aspectRatio);
 
     // ---------------------------------------------------------------------------------
     // Node lists

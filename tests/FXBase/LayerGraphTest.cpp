@@ -413,7 +413,11 @@ TEST_F(LayerGraph, CurrentCameraSelectsAndClamps)
     camera->m_camera.SetStartTime(0.0);
     camera->m_camera.SetEndTime(1000.0);
     for (int32_t i = 0; i < BaseRootNode::kNumBuiltInViews; ++i)
-        root->GetBuiltInView(i)->m_priority = 100;
+        {
+        auto* view = static_cast<Scenegraph::CameraNode*>(root->GetBuiltInView(i));
+        view->m_priority.SetDefaultValue(100.0f);
+        view->m_priority.m_value = 100.0f;
+    }
     EXPECT_EQ(Scene().GetActiveCamera(0.0, 0), &camera->m_camera);
     // Only its view number keeps the orbit view out: without one it would win by priority.
     root->GetBuiltInView(4)->m_viewKind = 0;

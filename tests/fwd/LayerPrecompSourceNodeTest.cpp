@@ -49,7 +49,7 @@ public:
 // A camera with focus parameters that depend on the time asked for.
 class FocusCamera : public Scenegraph::BaseCameraNode {
 public:
-    void GetFocusParameters(double time, float out[4]) override
+    void GetFocusParameters(float out[4], float time) override
     {
         for (int i = 0; i < 4; ++i)
             out[i] = static_cast<float>(time) + static_cast<float>(i + 1);

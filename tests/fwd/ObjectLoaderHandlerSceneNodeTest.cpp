@@ -3,6 +3,7 @@
 #include "../resource/LwoTestSupport.h"
 
 #include "fwd/Bone.h"
+#include "fwd/CameraNode.h"
 #include "fwd/LightNode.h"
 #include "fwd/ObjectInstancerNode.h"
 #include "fwd/ObjectLayer.h"
@@ -47,8 +48,8 @@ TEST(ObjectLoaderHandlerSceneNode, MakesANodeOfTheSourcesKindWithItsNamesAndTran
         {"object", [] { return new Fwd::ObjectNode(); }, typeid(Fwd::ObjectNode)},
         {"light", [] { return new SG::LightNode(); }, typeid(Fwd::LightNode)},
         {"renderer light", [] { return new Fwd::LightNode(); }, typeid(Fwd::LightNode)},
-        {"camera", [] { return new SG::CameraNode(); }, typeid(SG::CameraNode)},
-        {"base camera", [] { return new SG::BaseCameraNode(); }, typeid(SG::CameraNode)},
+        {"camera", [] { return new SG::CameraNode(); }, typeid(Fwd::CameraNode)},
+        {"base camera", [] { return new SG::BaseCameraNode(); }, typeid(Fwd::CameraNode)},
         {"bone", [] { return new SG::Bone(); }, typeid(Fwd::Bone)},
         {"MDD", [] { return new Res::MDDNode(); }, typeid(Res::MDDNode)},
         {"spline deformer", [] { return new Res::SplineDeformerNode(); }, typeid(Res::SplineDeformerNode)},
@@ -142,7 +143,10 @@ TEST(ObjectLoaderHandlerSceneNode, KindDataTravelsWithTheCopy)
     SG::CameraNode camera;
     camera.m_zoom.SetDefaultValue(5.0f);
     camera.m_orthographic = true;
+    camera.m_priority.SetDefaultValue(2.5f);
     std::unique_ptr<SG::BaseNode> cameraCopy(Fwd::ObjectLoaderHandler::CreateSceneNode(&camera));
+    ASSERT_NE(dynamic_cast<Fwd::CameraNode*>(cameraCopy.get()), nullptr) << "the renderer's camera";
+    EXPECT_FLOAT_EQ(static_cast<SG::CameraNode*>(cameraCopy.get())->m_priority.GetDefaultValue(), 2.5f);
     EXPECT_FLOAT_EQ(static_cast<SG::CameraNode*>(cameraCopy.get())->m_zoom.GetDefaultValue(), 5.0f);
     EXPECT_TRUE(static_cast<SG::CameraNode*>(cameraCopy.get())->m_orthographic);
 }

@@ -176,6 +176,16 @@ public:
 void MakeCamera(Scenegraph::CameraNode& camera, float fieldOfView)
 {
     camera.SetEndTime(1000.0);
+    // The camera builds this projection itself: the field of view (radians here) at aspect 1.
+    const float degrees = fieldOfView * 57.29578f;
+    for (auto [envelope, value] : {std::pair{&camera.m_fieldOfView, degrees}, std::pair{&camera.m_aspectRatio, 1.0f},
+                                   std::pair{camera.GetNearClipEnvelope(), 0.1f},
+                                   std::pair{camera.GetFarClipEnvelope(), 100.0f}}) {
+        envelope->SetDefaultValue(value);
+        envelope->m_value = value;
+    }
+    camera.m_useFieldOfView = true;
+    camera.m_lockAspectRatio = true;
     camera.m_projection = Core::Matrix4::PerspectiveFov(fieldOfView, 1.0f, 0.1f, 100.0f);
 }
 
@@ -204,7 +214,7 @@ TEST_F(OffscreenLayerTest, RenderToTextureSeesItsSubtreeThroughItsOwnCameraAndTh
         std::copy(green, green + 4, node.m_backgroundColour);
         Scenegraph::CameraNode inner;
         MakeCamera(inner, 1.5707964f);
-        inner.m_priority = 1; // chosen over the main camera where it is offered
+        inner.m_priority.SetDefaultValue(1.0f); // chosen over the main camera where it is offered
         QuadNode quad;
         Prepare(quad, m_red, Placement(1.0f, 0.0f, 0.0f, 5.0f));
         node.AddChild(&inner);
@@ -535,7 +545,12 @@ TEST_F(OffscreenLayerTest, StoredViewProjectionIsViewTimesProjectionAndThePrevio
     node.m_width = node.m_height = 8;
     Scenegraph::CameraNode inner;
     MakeCamera(inner, 1.0f);
-    inner.m_view.SetTranslation(1.0f, 2.0f, 3.0f);
+    const auto place = [&inner](float x, float y, float z) {
+        inner.GetTransformEnvelope(Scenegraph::Node::kPositionX)->SetDefaultValue(x);
+        inner.GetTransformEnvelope(Scenegraph::Node::kPositionY)->SetDefaultValue(y);
+        inner.GetTransformEnvelope(Scenegraph::Node::kPositionZ)->SetDefaultValue(z);
+    };
+    place(1.0f, 2.0f, 3.0f);
     node.AddChild(&inner);
 
     RunFrame(node);
@@ -543,13 +558,15 @@ TEST_F(OffscreenLayerTest, StoredViewProjectionIsViewTimesProjectionAndThePrevio
     EXPECT_EQ(node.GetViewProjection(), first);
     EXPECT_EQ(node.GetPreviousViewProjection(), first);
 
-    inner.m_view.SetTranslation(-4.0f, 0.0f, 1.0f);
-    const Core::Matrix4 second = inner.m_view * inner.m_projection;
+    place(-4.0f, 0.0f, 1.0f);
     m_manager->BeginFrame();
     m_context.Reset();
     m_context.m_renderManager = m_manager;
     m_context.m_outputRect = m_context.m_viewportRect = Fwd::PixelRect{0, 0, kSize, kSize};
     node.UpdateChildren(nullptr, &m_context, m_manager);
+    // The camera built its view from its new place.
+    const Core::Matrix4 second = inner.m_view * inner.m_projection;
+    EXPECT_NE(second, first);
     EXPECT_EQ(node.GetViewProjection(), second);
     EXPECT_EQ(node.GetPreviousViewProjection(), first);
     m_manager->PrepareDrawcalls(m_context);

@@ -464,7 +464,8 @@ struct CameraFixture : SceneFixture {
     {
         auto camera = std::make_unique<Scenegraph::CameraNode>();
         camera->SetEndTime(1000.0);
-        camera->m_priority = priority;
+        camera->m_priority.SetDefaultValue(static_cast<float>(priority));
+        camera->m_priority.m_value = static_cast<float>(priority);
         camera->m_view = Translation(viewX, 0.0f, 0.0f);
         camera->m_projection = Matrix4::Scaling(2.0f, 2.0f, 1.0f);
         parent->AddChild(camera.get());
@@ -490,10 +491,11 @@ TEST_F(CameraFixture, ActiveCameraOfHighestPriorityIsUsed)
     EXPECT_EQ(context.m_viewProjection, high->m_view * high->m_projection);
 
     // Of equal priority the first met wins; a disabled camera is passed over.
-    high->m_priority = 1;
+    high->m_priority.SetDefaultValue(1.0f);
+    high->m_priority.m_value = 1.0f;
     Frame(0.6);
     EXPECT_EQ(context.m_cameraNode, low);
-    low->m_cameraEnabled = 0;
+    low->m_enabled = 0;
     Frame(0.7);
     EXPECT_EQ(context.m_cameraNode, high);
 }

@@ -396,15 +396,15 @@ TEST_F(ViewFixture, SamplesAreJitteredByTheirNumber)
     context.TimeSteps() = 1;
     context.SamplesPerStep() = 1;
     Render(1.0);
-    EXPECT_NEAR(camera.m_jitter[0], offset(1) * 0.8f, 1e-6f);
-    EXPECT_NEAR(camera.m_jitter[1], (offset(2) - 1.0f / 3.0f) * 0.8f, 1e-6f);
+    EXPECT_NEAR(camera.m_sampleJitter[0], offset(1) * 0.8f, 1e-6f);
+    EXPECT_NEAR(camera.m_sampleJitter[1], (offset(2) - 1.0f / 3.0f) * 0.8f, 1e-6f);
     scene.ReleaseFrame(context);
 
     // The second sample: hx = 0.25, hy = 2/3.
     context.SamplesPerStep() = 2;
     Render(1.0);
-    EXPECT_NEAR(camera.m_jitter[0], (offset(2) + 0.25f * 2.0f - 1.0f) * 0.8f, 1e-6f);
-    EXPECT_NEAR(camera.m_jitter[1], (offset(3) + 2.0f / 3.0f * 2.0f - 1.0f) * 0.8f, 1e-6f);
+    EXPECT_NEAR(camera.m_sampleJitter[0], (offset(2) + 0.25f * 2.0f - 1.0f) * 0.8f, 1e-6f);
+    EXPECT_NEAR(camera.m_sampleJitter[1], (offset(3) + 2.0f / 3.0f * 2.0f - 1.0f) * 0.8f, 1e-6f);
     scene.ReleaseFrame(context);
 }
 
@@ -799,7 +799,10 @@ TEST_F(SceneGpuTest, ForwardViewClearsAndDrawsThroughThePerspectiveCamera)
         Fwd::Scene scene;
         Scenegraph::CameraNode camera;
         camera.SetEndTime(1000.0);
-        camera.m_projection = Core::Matrix4::PerspectiveFov(1.5707964f, 1.0f, 0.1f, 100.0f);
+        // Zoom 1: a 90 degree field of view, near 0.1, far 100.
+        camera.m_zoom.SetDefaultValue(1.0f);
+        camera.GetNearClipEnvelope()->SetDefaultValue(0.1f);
+        camera.GetFarClipEnvelope()->SetDefaultValue(100.0f);
         QuadNode node;
         node.m_geometry = quad;
         node.m_effect = effect;
@@ -838,6 +841,71 @@ TEST_F(SceneGpuTest, ForwardViewClearsAndDrawsThroughThePerspectiveCamera)
     EXPECT_EQ(at(20, 32)[2], 255);
     EXPECT_EQ(at(2, 2)[2], 255);
     EXPECT_EQ(at(2, 2)[3], 255);
+    target->Release();
+    quad->Release();
+    effect->Release();
+}
+
+TEST_F(SceneGpuTest, FilmOffsetMovesTheRenderedPictureByHalfTheOffsetInWidths)
+{
+    auto* effect = new Fwd::BaseShader();
+    ASSERT_TRUE(effect->CreateFromSource("quad.fx", kQuadEffect, std::strlen(kQuadEffect), nullptr, nullptr, 0))
+        << effect->GetErrorText();
+    Fwd::BaseGeometry* quad = Fwd::CreateQuadGeometry(false, false, false);
+    auto* target = new D3D11::RenderTarget();
+    ASSERT_TRUE(target->Create(64, 64, Gpu::FORMAT_R8G8B8A8_UNORM, 1));
+    // The centre column of the red marker on the middle row.
+    const auto markerCentre = [&](bool orthographic, float filmOffsetX) {
+        {
+            Fwd::Scene scene;
+            Scenegraph::CameraNode camera;
+            camera.SetEndTime(1000.0);
+            camera.m_orthographic = orthographic;
+            // Both show the marker at -0.2..0.2 of the view: a 90 degree field, or a box
+            // 10 units wide.
+            camera.m_zoom.SetDefaultValue(orthographic ? 0.2f : 1.0f);
+            camera.m_filmOffsetX.SetDefaultValue(filmOffsetX);
+            camera.GetNearClipEnvelope()->SetDefaultValue(0.1f);
+            camera.GetFarClipEnvelope()->SetDefaultValue(100.0f);
+            QuadNode node;
+            node.m_geometry = quad;
+            node.m_effect = effect;
+            scene.GetRoot()->SetEndTime(1000.0);
+            scene.GetRoot()->AddChild(&camera);
+            scene.GetRoot()->AddChild(&node);
+            scene.AddRegisteredNode(scene.GetRoot());
+            scene.PrepareNodes();
+            scene.m_clearColour = 1;
+            const float blue[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+            std::copy(blue, blue + 4, scene.m_backgroundColour);
+            D3D11::RenderTarget* targets[1] = {target};
+            EXPECT_TRUE(m_device->PushRenderTargets(targets, 1, nullptr, false));
+            Fwd::RenderContext context;
+            context.m_outputRect = Fwd::PixelRect{0, 0, 64, 64};
+            context.m_time = 1.0;
+            scene.RenderView(context, false);
+            scene.ReleaseFrame(context);
+            m_device->PopRenderTargets();
+        }
+        m_device->GetDeviceContext()->ClearState();
+        const std::vector<uint8_t> pixels = ReadBack(target->GetTexture()->GetTexture2D());
+        float sum = 0.0f;
+        int count = 0;
+        for (int x = 0; x < 64 && pixels.size() == 64u * 64u * 4u; ++x)
+            if (pixels[(32 * 64 + x) * 4] == 255 && pixels[(32 * 64 + x) * 4 + 2] == 0) {
+                sum += static_cast<float>(x);
+                ++count;
+            }
+        EXPECT_GT(count, 0);
+        return count ? sum / static_cast<float>(count) : -100.0f;
+    };
+    for (bool orthographic : {false, true}) {
+        SCOPED_TRACE(orthographic);
+        const float still = markerCentre(orthographic, 0.0f);
+        EXPECT_NEAR(still, 31.5f, 1.0f);
+        // 0.5 device units: a quarter of the 64 pixel width, to the right.
+        EXPECT_NEAR(markerCentre(orthographic, 0.5f) - still, 16.0f, 1.0f);
+    }
     target->Release();
     quad->Release();
     effect->Release();

@@ -159,17 +159,6 @@ public:
     bool m_inverseSquare = false;
 };
 
-// A scene camera whose view is the inverse of its world matrix and whose projection is a
-// 45 degree perspective (square aspect, near 0.1, far 100): it looks along its local +z.
-class TestCameraNode : public Scenegraph::CameraNode {
-public:
-    void BuildProjection(double) override
-    {
-        m_view = Core::Matrix4::Inverse(m_world);
-        m_projection = Core::Matrix4::PerspectiveFov(45.0f * 3.14159265f / 180.0f, 1.0f, 0.1f, 100.0f);
-    }
-};
-
 // The techniques the frame's effects select, in order.
 struct TechniqueLog : Fwd::ShaderTestHook {
     void OnShaderEvent(const Fwd::ShaderEvent& event) override
@@ -237,6 +226,13 @@ protected:
         m_root->GetFwdScene().GetRoot()->SetEndTime(1000.0);
         m_camera.SetEndTime(1000.0);
         m_camera.GetTransformEnvelope(Scenegraph::Node::kPositionZ)->SetDefaultValue(-5.0f);
+        // A 45 degree perspective at a square aspect, near 0.1, far 100, looking along +z.
+        m_camera.m_useFieldOfView = true;
+        m_camera.m_lockAspectRatio = true;
+        m_camera.m_fieldOfView.SetDefaultValue(45.0f);
+        m_camera.m_aspectRatio.SetDefaultValue(1.0f);
+        m_camera.GetNearClipEnvelope()->SetDefaultValue(0.1f);
+        m_camera.GetFarClipEnvelope()->SetDefaultValue(100.0f);
         Add(&m_camera);
     }
 
@@ -332,7 +328,7 @@ protected:
     D3D11::RenderTarget* m_target = nullptr;
     FXBase::Layer* m_layer = nullptr;
     FwdFX::FwdNodeHierarchy* m_root = nullptr;
-    TestCameraNode m_camera;
+    Scenegraph::CameraNode m_camera;
     Fwd::Shader* m_shader = nullptr;
     std::unique_ptr<BoxNode> m_box;
     TestLightNode m_light;
