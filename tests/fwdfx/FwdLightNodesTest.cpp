@@ -196,6 +196,19 @@ TEST(FwdLightNodes, EditsReachTheLight)
     EXPECT_TRUE(directional->GetLight().m_castsShadows);
     EXPECT_TRUE(directional->GetLight().m_orthographicShadow);
 
+    // An animated shadow-volume brightness drives the engine envelope; zero subtracts nothing.
+    Released<FwdFX::FwdShadowVolume> volume{document.Create<FwdFX::FwdShadowVolume>(FwdFX::FwdShadowVolume::kClassId)};
+    ASSERT_NE(volume.get(), nullptr);
+    auto* strength = Number(volume.get(), "Attributes", "Brightness");
+    ASSERT_NE(strength, nullptr);
+    const float none = 0.0f;
+    strength->SetValuesAtTime(0, &later, true, 3, true);
+    strength->SetValuesAtTime(100, &none, true, 3, true);
+    Orvane::Core::Envelope* volumeBrightness = volume->GetLight().FindEnvelope("Brightness");
+    ASSERT_NE(volumeBrightness, nullptr);
+    EXPECT_FLOAT_EQ(volumeBrightness->Evaluate(0.0f), 4.0f);
+    EXPECT_FLOAT_EQ(volumeBrightness->Evaluate(1.0f), 0.0f);
+
     // Another renderer light given as the target is synchronised instead of the own one.
     Fwd::LightNode other;
     light->SyncEngineNode(&other);
