@@ -433,6 +433,28 @@ TEST(FwdLightNodes, PropertyQuestionsAreAnsweredFromTheFamilyVocabulary)
         EXPECT_EQ(AnswerText(answer), c.expected) << c.kind << " " << c.name << " query " << c.query;
     }
 
+    // The vocabulary also answers names a kind does not declare: the Light's own
+    // properties asked of the other kinds show which option lists each kind offers.
+    struct Foreign {
+        int kind;
+        const char* group;
+        const char* name;
+        bool offered;
+    };
+    const Foreign foreign[] = {
+        {1, "Attributes", "Light Type", false},     {2, "Attributes", "Light Type", false},
+        {1, "Shadows", "Shadow Map Type", false},   {4, "Shadows", "Shadow Map Type", false},
+        {1, "Attributes", "Lighting Model", true},  {3, "Attributes", "Lighting Model", false},
+        {3, "Attributes", "Falloff Mode", true},    {4, "Shadows", "Penumbra Softness Mode", true},
+        {3, "Shadows", "Casts Shadows", false},
+    };
+    for (const Foreign& f : foreign) {
+        FX::PropertyInfoRequest request(FX::kInfoOptions, nodes[0]->FindProperty(f.group, f.name));
+        ASSERT_NE(request.m_property, nullptr) << f.name;
+        nodes[f.kind]->GetPropertyInfo(request);
+        EXPECT_EQ(request.m_options.GetCount() > 0, f.offered) << f.kind << " " << f.name;
+    }
+
     // With deferred rendering and ray tracing on, and shadows cast.
     scene.m_deferredRendering = 1;
     scene.m_raytracing = 1;
