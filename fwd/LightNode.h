@@ -82,6 +82,8 @@ public:
     int32_t m_varyingPenumbra = 0;   // copied from the framework light's settings
     uint32_t m_bakedObjectMask[4] = {0, 0, 0, 0};
     PointCacheNode* m_pointCache = nullptr; // the light's point cloud (not owned)
+    // The lookup texture of the framework's "IES Profile" resource (not owned, may be null).
+    Core::BaseTexture* m_iesTexture = nullptr;
 
 private:
     ImageNodeInput m_projectionImage{"Projection Image", 1000};

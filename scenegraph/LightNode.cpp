@@ -17,4 +17,15 @@ uint32_t LightNode::GetInputs(InputList& out)
     return Node::GetInputs(out);
 }
 
+uint32_t LightNode::GetEnvelopes(EnvelopeList& out)
+{
+    Node::GetEnvelopes(out);
+    for (Envelope* envelope : {&m_colourR, &m_colourG, &m_colourB, &m_innerAttenuationDistance,
+                               &m_attenuationDistance, &m_lightConeAngle, &m_lightConeInnerAngle,
+                               &m_scatteringIntensity, &m_projectionMapAmount, &m_falloffPower,
+                               &m_penumbraFalloffPower})
+        out.Add(envelope);
+    return out.GetCount();
+}
+
 } // namespace Orvane::Scenegraph

@@ -2,6 +2,7 @@
 // The transform node that lights the scene. Light families grow from it; the scene
 // collects the lights that are active, enabled and switched on.
 
+#include "scenegraph/Envelope.h"
 #include "scenegraph/Node.h"
 #include "scenegraph/NodeTypePrimes.h"
 
@@ -21,6 +22,9 @@ public:
     bool IsLight() override;
     // Adds "Affected Nodes" and "Excluded Nodes" before the transform node's inputs.
     uint32_t GetInputs(InputList& out) override;
+    // The transform node's envelopes, then the cone, attenuation, scattering, projection,
+    // falloff and colour envelopes below.
+    uint32_t GetEnvelopes(EnvelopeList& out) override;
 
     // Whether the light is switched on.
     uint8_t m_lightSwitch = 1;
@@ -29,6 +33,36 @@ public:
     NodeInput m_excludedNodesInput{"Excluded Nodes", 1000};
     // The shadow technique; forward shading gives spot-shadow slices to kind 1.
     int32_t m_shadowKind = 0;
+
+    // Settings the framework light nodes copy in.
+    bool m_orthographicShadow = true;
+    bool m_showLightCone = true;
+    bool m_disableConeAttenuation = false;
+    bool m_invertShadows = false;
+    bool m_singleSided = false;
+    bool m_visibleSurface = false;
+    bool m_visibleSurfaceCastsShadows = false;
+    bool m_applySpecular = true;
+    bool m_applyDiffuse = true;
+    bool m_translucency = false;
+    bool m_lightFlag = false;
+    uint32_t m_shadowMapSize = 2048;
+    int32_t m_lightingModel = 0;          // 0 legacy, 1 physically based
+    int32_t m_falloffMode = 0;            // 0 inner/outer radius, 1 inverse-square distance
+    int32_t m_penumbraSoftnessMode = 0;   // 0 constant, 1 varying
+    int32_t m_raytracedShadowSamples = 2;
+
+    Envelope m_lightConeAngle{"Light Cone Angle", 90.0f};
+    Envelope m_lightConeInnerAngle{"Light Cone Inner Angle", 20.0f};
+    Envelope m_innerAttenuationDistance{"Inner Attenuation Distance", 70.0f};
+    Envelope m_attenuationDistance{"Attenuation Distance", 100.0f};
+    Envelope m_scatteringIntensity{"Scattering Intensity", 0.0f};
+    Envelope m_projectionMapAmount{"Projection Map Amount", 1.0f};
+    Envelope m_falloffPower{"Falloff Power", 1.0f};
+    Envelope m_penumbraFalloffPower{"Penumbra Falloff Power", 1.0f};
+    Envelope m_colourR{"Colour R", 1.0f};
+    Envelope m_colourG{"Colour G", 1.0f};
+    Envelope m_colourB{"Colour B", 1.0f};
 };
 
 } // namespace Orvane::Scenegraph
