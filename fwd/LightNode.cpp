@@ -1,12 +1,111 @@
 #include "fwd/LightNode.h"
 
+#include "Core/Math/Colour.h"
 #include "Core/Renderer/NodeInput.h"
+#include "d3d11/RenderDevice.h"
+#include "d3d11/Texture.h"
+#include "fwd/BaseGeometry.h"
+#include "fwd/BoundingBoxDrawer.h"
+#include "fwd/EditorObjectRenderer.h"
+#include "fwd/PointCacheNode.h"
+#include "fwd/Primitive3DNode.h"
+#include "fwd/RenderContext.h"
+#include "fwd/RenderManager.h"
+#include "fwd/StandardGeometry.h"
+#include "platform/gpu/Format.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace Orvane::Fwd {
 
-LightNode::LightNode() = default;
+namespace LightNodeShared {
 
-LightNode::~LightNode() = default;
+// Process-wide objects of the renderer's lights, each held through its reference count by
+// every light that uses it; the last release clears the pointer.
+BaseGeometry* g_planeMesh = nullptr;
+D3D11::Texture* g_whiteTexture = nullptr;
+EditorObjectRenderer* g_editorRenderer = nullptr;
+
+template <typename T>
+void Release(T*& shared, T*& held)
+{
+    if (!held)
+        return;
+    if (held == shared && held->GetRefCount() == 1)
+        shared = nullptr;
+    held->Release();
+    held = nullptr;
+}
+
+template <typename T, typename Make>
+T* Acquire(T*& shared, Make make)
+{
+    if (shared) {
+        shared->AddRef();
+        return shared;
+    }
+    shared = make();
+    return shared;
+}
+
+D3D11::Texture* MakeWhiteTexture()
+{
+    Gpu::Texture2DDesc desc;
+    desc.Width = 1;
+    desc.Height = 1;
+    desc.MipLevels = 1;
+    desc.ArraySize = 1;
+    desc.Format = Gpu::FORMAT_B8G8R8A8_UNORM;
+    desc.SampleDesc.Count = 1;
+    desc.SampleDesc.Quality = 0;
+    desc.Usage = Gpu::USAGE_DEFAULT;
+    desc.BindFlags = Gpu::BIND_SHADER_RESOURCE;
+    desc.CPUAccessFlags = 0;
+    desc.MiscFlags = 0;
+    const uint32_t white = 0xFFFFFFFFu;
+    auto* texture = new D3D11::Texture();
+    if (!texture->CreateFromDesc(desc, &white, 4, 0)) {
+        // Reported by the texture.
+        texture->Release();
+        return nullptr;
+    }
+    return texture;
+}
+
+// One cell of the XY plane, 1 x 1.
+BaseGeometry* MakePlane() { return CreateGridPlaneGeometry(1, 1, 2, 1.0f, 1.0f); }
+
+} // namespace LightNodeShared
+
+LightNode::LightNode()
+{
+    m_multiSourceController.AddAcceptedType(kObjectNodePrime);
+    m_multiSourceController.AddAcceptedType(kPhotonVisualiserPrime);
+}
+
+LightNode::~LightNode()
+{
+    LightNodeShared::Release(LightNodeShared::g_planeMesh, m_areaSurfaceMesh);
+    LightNodeShared::Release(LightNodeShared::g_whiteTexture, m_defaultTexture);
+    LightNodeShared::Release(LightNodeShared::g_editorRenderer, m_editorRenderer);
+}
+
+uint32_t LightNode::GetSharedReferenceCount()
+{
+    return LightNodeShared::g_planeMesh ? LightNodeShared::g_planeMesh->GetRefCount() : 0;
+}
+
+void LightNode::AcquireSharedObjects()
+{
+    // Made with the device only: lights exist in documents before any device does.
+    if (!D3D11::RenderDevice::GetD3D11Instance())
+        return;
+    if (!m_areaSurfaceMesh)
+        m_areaSurfaceMesh = LightNodeShared::Acquire(LightNodeShared::g_planeMesh, LightNodeShared::MakePlane);
+    if (!m_defaultTexture)
+        m_defaultTexture = LightNodeShared::Acquire(LightNodeShared::g_whiteTexture, LightNodeShared::MakeWhiteTexture);
+}
 
 uint32_t LightNode::GetInputs(Scenegraph::InputList& out)
 {
@@ -14,13 +113,60 @@ uint32_t LightNode::GetInputs(Scenegraph::InputList& out)
     return Scenegraph::LightNode::GetInputs(out);
 }
 
-uint32_t LightNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
+bool LightNode::IsLinearSpaceLighting(Scenegraph::RenderContext& context)
 {
-    Scenegraph::LightNode::GetEnvelopes(out);
-    out.Add(&m_brightness);
-    out.Add(&m_shadowSoftness);
-    out.Add(&m_lightZBias);
-    return out.GetCount();
+    const RenderManager* manager = static_cast<RenderContext&>(context).m_renderManager;
+    return manager && manager->m_linearSpaceLighting != 0;
+}
+
+void LightNode::Submit(Scenegraph::RenderContext& context, Scenegraph::BaseRenderManager& renderManager)
+{
+    Render(static_cast<RenderContext&>(context), static_cast<RenderManager*>(&renderManager));
+}
+
+void LightNode::Render(RenderContext& context, RenderManager* renderManager)
+{
+    if (!m_enabled)
+        return;
+    float c = m_brightness.GetValue();
+    c = m_lightType == kLightShadowVolume ? -c : std::max(c, 0.0f);
+    const float sum = m_colourR.GetValue() * c + m_colourG.GetValue() * c + m_colourB.GetValue() * c;
+    if (!(std::fabs(sum) > 0.001f) && m_lightType != kLightShadowVolume)
+        return;
+
+    AcquireSharedObjects();
+
+    LightListEntry entry;
+    entry.m_record.Init();
+    GetLightData(context, entry.m_record);
+    entry.m_lightLayer = context.m_lightLayer;
+    context.m_lights.PushBack(entry);
+
+    (void)renderManager;
+}
+
+void LightNode::GetLightData(Scenegraph::RenderContext& context, Scenegraph::LightRecord& record)
+{
+    auto& c = static_cast<RenderContext&>(context);
+    Scenegraph::LightNode::GetLightData(context, record);
+    record.m_projectionTexture = GetProjectionTexture(c);
+    record.m_shadowMapType = m_shadowMapType;
+    record.m_iesTexture = m_iesTexture;
+
+    if (m_lightType == kLightMultiSource && m_multiSourceController.GetConnectionCount() > 0) {
+        Core::BaseNode* controller = m_multiSourceController.GetNode(0);
+        if (controller && controller->IsKindOf(kObjectNodePrime)) {
+            auto* object = static_cast<Scenegraph::BaseNode*>(controller);
+            record.m_lightMatrix = object->m_world;
+            const Core::Envelope* grow = object->FindEnvelope("Fertilizer Time");
+            const Core::Envelope* growBack = object->FindEnvelope("Fertilizer Back Time");
+            record.m_growTime = grow ? grow->GetValue() : 0.0f;
+            record.m_growBackTime = growBack ? growBack->GetValue() : 0.0f;
+        }
+    }
+    record.UpdateDerived();
+    record.m_meshLightData[0] = m_meshLightData[0];
+    record.m_meshLightData[1] = m_meshLightData[1];
 }
 
 D3D11::StructuredBuffer* LightNode::GenerateMeshLights(RenderContext&, DeferredLightEntry&)
@@ -28,9 +174,31 @@ D3D11::StructuredBuffer* LightNode::GenerateMeshLights(RenderContext&, DeferredL
     return nullptr;
 }
 
-PointCacheNode* LightNode::GetPointCacheNode(RenderContext&)
+Scenegraph::BaseNode* LightNode::FindPointCache(RenderContext* context)
 {
-    return m_pointCache;
+    if (!context)
+        return nullptr;
+    const auto accepts = [context](Core::BaseNode* node) {
+        if (!node || !node->IsKindOf(PointCacheNode::kPrime))
+            return false;
+        const auto* cache = static_cast<const PointCacheNode*>(node);
+        return cache->m_enabled && cache->IsActiveAtTime(context->m_time - cache->m_timeOffset);
+    };
+    Scenegraph::BaseNode* found = nullptr;
+    for (uint32_t i = 0; i < m_pointCache.GetConnectionCount(); ++i)
+        if (accepts(m_pointCache.GetNode(i)))
+            found = static_cast<Scenegraph::BaseNode*>(m_pointCache.GetNode(i));
+    if (found)
+        return found;
+    for (uint32_t i = 0; i < context->m_pointCaches.GetCount(); ++i)
+        if (accepts(*context->m_pointCaches.At(i)))
+            found = static_cast<Scenegraph::BaseNode*>(*context->m_pointCaches.At(i));
+    return found;
+}
+
+PointCacheNode* LightNode::GetPointCacheNode(RenderContext& context)
+{
+    return static_cast<PointCacheNode*>(FindPointCache(&context));
 }
 
 bool LightNode::AffectsNode(const Core::NodeInput& affectedLights, const Core::NodeInput& excludedLights) const
@@ -55,6 +223,13 @@ Core::BaseTexture* LightNode::GetProjectionTexture(RenderContext& context)
         if (Core::BaseTexture* connected = NodeInput::EvaluateTexture(m_projectionImage, i, context))
             texture = connected;
     return texture ? texture : m_projectionTextureResource;
+}
+
+void LightNode::DrawGizmo(Scenegraph::RenderContext& context) { DrawEditorGizmo(static_cast<RenderContext&>(context)); }
+
+void LightNode::DrawEditorGizmo(RenderContext& context)
+{
+    (void)context;
 }
 
 } // namespace Orvane::Fwd
