@@ -13,6 +13,7 @@
 #include "fwd/RenderManager.h"
 #include "fwd/StandardGeometry.h"
 #include "platform/gpu/Format.h"
+#include "resource/ObjectNode.h"
 
 #include <algorithm>
 #include <cmath>
@@ -155,13 +156,11 @@ void LightNode::GetLightData(Scenegraph::RenderContext& context, Scenegraph::Lig
 
     if (m_lightType == kLightMultiSource && m_multiSourceController.GetConnectionCount() > 0) {
         Core::BaseNode* controller = m_multiSourceController.GetNode(0);
-        if (controller && controller->IsKindOf(kObjectNodePrime)) {
-            auto* object = static_cast<Scenegraph::BaseNode*>(controller);
+        if (controller && controller->IsKindOf(OrvaneResource::ObjectNode::kPrime)) {
+            auto* object = static_cast<OrvaneResource::ObjectNode*>(controller);
             record.m_lightMatrix = object->m_world;
-            const Core::Envelope* grow = object->FindEnvelope("Fertilizer Time");
-            const Core::Envelope* growBack = object->FindEnvelope("Fertilizer Back Time");
-            record.m_growTime = grow ? grow->GetValue() : 0.0f;
-            record.m_growBackTime = growBack ? growBack->GetValue() : 0.0f;
+            record.m_growTime = object->m_fertilizerTime.GetValue();
+            record.m_growBackTime = object->m_fertilizerBackTime.GetValue();
         }
     }
     record.UpdateDerived();

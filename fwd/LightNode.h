@@ -41,7 +41,7 @@ public:
     // The kind that light records' nodes are tested against.
     static constexpr uint64_t m_nodeTypeId = Scenegraph::LightNode::kTypeId;
     // Kinds a "Multi-Source Controller" accepts: object nodes and photon visualisers.
-    static constexpr uint64_t kObjectNodePrime = 211;
+    static constexpr uint64_t kObjectNodePrime = 211; // object nodes' prime
     static constexpr uint64_t kPhotonVisualiserPrime = 1663;
 
     // "Projection Image" first, then the inputs of the base.
