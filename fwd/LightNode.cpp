@@ -226,9 +226,80 @@ Core::BaseTexture* LightNode::GetProjectionTexture(RenderContext& context)
 
 void LightNode::DrawGizmo(Scenegraph::RenderContext& context) { DrawEditorGizmo(static_cast<RenderContext&>(context)); }
 
+uint32_t LightNode::GetGizmoDraws(const RenderContext& context, GizmoDraw out[kMaxGizmoDraws]) const
+{
+    if (!m_showLightCone)
+        return 0;
+    const float colour[4] = {m_colourR.GetValue(), m_colourG.GetValue(), m_colourB.GetValue(), 0.5f};
+    uint32_t count = 0;
+    const auto add = [&](GizmoDraw::Kind kind, int32_t layer, const Core::Matrix4& matrix) {
+        GizmoDraw& d = out[count++];
+        d.m_kind = kind;
+        d.m_layer = layer;
+        d.m_matrix = matrix;
+        std::copy(colour, colour + 4, d.m_colour);
+    };
+    switch (m_lightType) {
+    case kLightDirectional:
+        add(GizmoDraw::kModelLayer, 25, m_world);
+        break;
+    case kLightOmni:
+        add(GizmoDraw::kModelLayer, 23, m_world);
+        break;
+    case kLightSpot: {
+        const float t = std::tan(static_cast<float>(m_lightConeAngle.GetValue() * 0.017453292519943295) / 2.0f);
+        add(GizmoDraw::kConeLines, 0, Core::Matrix4::Scaling(t, t, 1.0f) * m_world);
+        add(GizmoDraw::kModelLayer, 21, m_world);
+        break;
+    }
+    case kLightArea:
+        add(GizmoDraw::kGridSquare, 0, m_world);
+        add(GizmoDraw::kModelLayer, 24, m_world);
+        break;
+    default:
+        break;
+    }
+    if (m_lightType == kLightOmni || m_lightType == kLightSpot || m_lightType == kLightArea) {
+        const float r = std::max(m_attenuationDistance.GetValue(),
+                                 std::max(m_innerAttenuationDistance.GetValue(), 0.0f) + 0.001f);
+        // The circle faces the camera: the view's inverse rotation, about the light's position.
+        Core::Matrix4 facing = Core::Matrix4::Inverse(context.m_view);
+        facing.m[3][0] = m_world.m[3][0];
+        facing.m[3][1] = m_world.m[3][1];
+        facing.m[3][2] = m_world.m[3][2];
+        add(GizmoDraw::kRangeCircle, 0, Core::Matrix4::Scaling(r, r, r) * facing);
+    }
+    return count;
+}
+
 void LightNode::DrawEditorGizmo(RenderContext& context)
 {
-    (void)context;
+    GizmoDraw draws[kMaxGizmoDraws];
+    const uint32_t count = GetGizmoDraws(context, draws);
+    if (count == 0 || !D3D11::RenderDevice::GetD3D11Instance())
+        return;
+    if (!m_boxDrawer)
+        m_boxDrawer = std::make_unique<BoundingBoxDrawer>();
+    if (!m_editorRenderer)
+        m_editorRenderer = LightNodeShared::Acquire(LightNodeShared::g_editorRenderer,
+                                                    [] { return new EditorObjectRenderer(); });
+    for (uint32_t i = 0; i < count; ++i) {
+        const GizmoDraw& d = draws[i];
+        switch (d.m_kind) {
+        case GizmoDraw::kModelLayer:
+            m_editorRenderer->DrawGizmoModel(&context, d.m_matrix, d.m_layer, false, true);
+            break;
+        case GizmoDraw::kConeLines:
+            m_boxDrawer->Draw(context, m_boxDrawer->m_coneLines, d.m_matrix, d.m_colour);
+            break;
+        case GizmoDraw::kGridSquare:
+            m_boxDrawer->Draw(context, m_boxDrawer->m_gridLines, d.m_matrix, d.m_colour);
+            break;
+        case GizmoDraw::kRangeCircle:
+            m_boxDrawer->Draw(context, m_boxDrawer->m_circleLines, d.m_matrix, d.m_colour);
+            break;
+        }
+    }
 }
 
 } // namespace Orvane::Fwd

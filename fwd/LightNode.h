@@ -5,6 +5,7 @@
 // draws an area light's visible surface and the editor gizmo. Every framework light node
 // owns one; imported scenes create one per light; the mesh-light nodes derive from it.
 
+#include "Core/Math/Matrix.h"
 #include "fwd/NodeInput.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/LightNode.h"
@@ -53,6 +54,19 @@ public:
     // range circle facing the camera; nothing with "Show Light Cone" off.
     void DrawGizmo(Scenegraph::RenderContext& context) override;
     void DrawEditorGizmo(RenderContext& context);
+
+    // One drawing of the editor gizmo: a layer of the gizmo model, the cone lines, the grid
+    // square of an area light or the range circle, with its matrix and colour.
+    struct GizmoDraw {
+        enum Kind : int32_t { kModelLayer, kConeLines, kGridSquare, kRangeCircle };
+        Kind m_kind = kModelLayer;
+        int32_t m_layer = 0; // gizmo model layer
+        Core::Matrix4 m_matrix;
+        float m_colour[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    };
+    static constexpr uint32_t kMaxGizmoDraws = 4;
+    // What DrawEditorGizmo draws, in order; answers the count.
+    uint32_t GetGizmoDraws(const RenderContext& context, GizmoDraw out[kMaxGizmoDraws]) const;
 
     // Nothing unless enabled. Registers the light's record with the context's current light
     // layer when the brightness-weighted colour sum exceeds 0.001 in magnitude (brightness

@@ -213,4 +213,80 @@ TEST(FwdLightNodeTest, LightListGrowsPastSixteen)
     }
 }
 
+TEST(FwdLightNodeTest, EditorGizmoByTypeAndNothingWithTheConeHidden)
+{
+    using Draw = Fwd::LightNode::GizmoDraw;
+    struct Case {
+        const char* name;
+        int32_t type;
+        bool showCone;
+        std::vector<Draw::Kind> kinds;
+        std::vector<int32_t> layers; // of the model-layer draws
+    };
+    const Case cases[] = {
+        {"directional", 0, true, {Draw::kModelLayer}, {25}},
+        {"omni", 1, true, {Draw::kModelLayer, Draw::kRangeCircle}, {23}},
+        {"spot", 2, true, {Draw::kConeLines, Draw::kModelLayer, Draw::kRangeCircle}, {21}},
+        {"area", 3, true, {Draw::kGridSquare, Draw::kModelLayer, Draw::kRangeCircle}, {24}},
+        {"ambient", 4, true, {}, {}},
+        {"spot, Show Light Cone off", 2, false, {}, {}},
+        {"omni, Show Light Cone off", 1, false, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fwd::LightNode light;
+        Evaluate(light);
+        light.m_lightType = c.type;
+        light.m_showLightCone = c.showCone;
+        light.m_colourG.m_value = 0.25f;
+        light.m_world.m[3][0] = 6.0f;
+        Fwd::RenderContext context;
+        Draw draws[Fwd::LightNode::kMaxGizmoDraws];
+        const uint32_t count = light.GetGizmoDraws(context, draws);
+        std::vector<Draw::Kind> kinds;
+        std::vector<int32_t> layers;
+        for (uint32_t i = 0; i < count; ++i) {
+            kinds.push_back(draws[i].m_kind);
+            if (draws[i].m_kind == Draw::kModelLayer)
+                layers.push_back(draws[i].m_layer);
+            EXPECT_EQ(draws[i].m_colour[1], 0.25f);
+            EXPECT_EQ(draws[i].m_colour[3], 0.5f);
+        }
+        EXPECT_EQ(kinds, c.kinds);
+        EXPECT_EQ(layers, c.layers);
+        // Drawing without a device draws nothing and makes nothing.
+        light.DrawEditorGizmo(context);
+        EXPECT_EQ(light.m_editorRenderer, nullptr);
+    }
+}
+
+TEST(FwdLightNodeTest, GizmoConeAndRangeCircleMatrices)
+{
+    Fwd::LightNode light;
+    Evaluate(light);
+    light.m_lightConeAngle.m_value = 90.0f;
+    light.m_world.m[3][0] = 6.0f;
+    Fwd::RenderContext context;
+    // The camera turned 90 degrees about y and moved: the circle takes only its rotation.
+    context.m_view = Core::Matrix4::Inverse(Core::Matrix4::RotationY(1.5707964f));
+    context.m_view.m[3][2] = 40.0f;
+    Fwd::LightNode::GizmoDraw draws[Fwd::LightNode::kMaxGizmoDraws];
+    ASSERT_EQ(light.GetGizmoDraws(context, draws), 3u);
+    EXPECT_NEAR(draws[0].m_matrix.m[0][0], 1.0f, 1e-6f); // tan 45 degrees
+    EXPECT_EQ(draws[0].m_matrix.m[2][2], 1.0f);
+    const Core::Matrix4& circle = draws[2].m_matrix;
+    const Core::Matrix4 rotation = Core::Matrix4::RotationY(1.5707964f);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(circle.m[r][c], 100.0f * rotation.m[r][c], 1e-4f);
+    EXPECT_NEAR(circle.m[3][0], 6.0f, 1e-5f);
+    EXPECT_NEAR(circle.m[3][2], 0.0f, 1e-5f);
+
+    // Attenuation below the inner distance: the circle takes the inner one.
+    light.m_attenuationDistance.m_value = 0.0f;
+    light.m_innerAttenuationDistance.m_value = 50.0f;
+    light.GetGizmoDraws(context, draws);
+    EXPECT_NEAR(draws[2].m_matrix.m[1][1], 50.001f, 1e-3f);
+}
+
 } // namespace FwdLightNodeTests
