@@ -8,7 +8,7 @@
 #include "fwd/BoundingBoxDrawer.h"
 #include "fwd/EditorObjectRenderer.h"
 #include "fwd/PointCacheNode.h"
-#include "fwd/Primitive3DNode.h"
+#include "fwd/DefaultShaderInstance.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderManager.h"
 #include "fwd/StandardGeometry.h"
@@ -90,6 +90,7 @@ LightNode::~LightNode()
     LightNodeShared::Release(LightNodeShared::g_planeMesh, m_areaSurfaceMesh);
     LightNodeShared::Release(LightNodeShared::g_whiteTexture, m_defaultTexture);
     LightNodeShared::Release(LightNodeShared::g_editorRenderer, m_editorRenderer);
+    ReleaseObjectUberShader(m_surfaceShader);
 }
 
 uint32_t LightNode::GetSharedReferenceCount()
@@ -143,7 +144,30 @@ void LightNode::Render(RenderContext& context, RenderManager* renderManager)
     entry.m_lightLayer = context.m_lightLayer;
     context.m_lights.PushBack(entry);
 
-    (void)renderManager;
+    if (m_lightType == kLightArea && m_visibleSurface && m_areaSurfaceMesh && renderManager)
+        DrawVisibleSurface(context, *renderManager, c);
+}
+
+void LightNode::DrawVisibleSurface(RenderContext& context, RenderManager& renderManager, float c)
+{
+    if (!m_surfaceShader)
+        AcquireObjectUberShader(m_surfaceShader);
+    context.m_world = m_world;
+    context.UpdateWorldMatrices();
+    OrvaneResource::MaterialDescription saved = context.m_material;
+    OrvaneResource::MaterialDescription& material = context.m_material;
+    material.Reset();
+    material.m_colour[0] = m_colourR.GetValue() * c;
+    material.m_colour[1] = m_colourG.GetValue() * c;
+    material.m_colour[2] = m_colourB.GetValue() * c;
+    material.m_colour[3] = 1.0f;
+    material.m_specularity = 0.0f;
+    material.m_metallicness = 1.0f;
+    material.m_emissiveness = 1.0f;
+    material.m_castsShadows = m_visibleSurfaceCastsShadows ? 1 : 0;
+    material.m_backfaceCullMode = m_singleSided ? 1 : 0;
+    renderManager.AddUberShaderDrawcall(context, m_areaSurfaceMesh, m_surfaceShader);
+    context.m_material = saved;
 }
 
 void LightNode::GetLightData(Scenegraph::RenderContext& context, Scenegraph::LightRecord& record)

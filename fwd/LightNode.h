@@ -29,7 +29,7 @@ class BaseGeometry;
 class BoundingBoxDrawer;
 class EditorObjectRenderer;
 class PointCacheNode;
-class Primitive3DNode;
+class Shader;
 class RenderContext;
 class RenderManager;
 struct DeferredLightEntry;
@@ -132,10 +132,13 @@ public:
     Core::BaseTexture* m_iesTexture = nullptr;
     std::unique_ptr<BoundingBoxDrawer> m_boxDrawer;
     EditorObjectRenderer* m_editorRenderer = nullptr; // shared, made on first gizmo
-    std::unique_ptr<Primitive3DNode> m_surface;
+    // The object uber-shader the visible surface of an area light is drawn with (shared).
+    Shader* m_surfaceShader = nullptr;
 
 private:
     void AcquireSharedObjects();
+    // An emissive plane in the light colour x c over the light's world matrix.
+    void DrawVisibleSurface(RenderContext& context, RenderManager& renderManager, float c);
 };
 
 } // namespace Orvane::Fwd
