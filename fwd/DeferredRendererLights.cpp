@@ -259,7 +259,7 @@ void DeferredRenderer::PackLight(DeferredLight& out, const DeferredLightEntry& e
         flags |= kLightFlagInverseSquareAttenuation;
     if (light.m_lightingModel)
         flags |= kLightFlagPBL;
-    if (node && node->m_varyingPenumbra)
+    if (node && node->m_penumbraSoftnessMode)
         flags |= kLightFlagVaryingPenumbra;
     if (light.m_reservedMode)
         flags |= kLightFlagAttenuationTurbulence;

@@ -26,6 +26,9 @@ public:
 
     uint64_t GetTypeId() const override { return kTypeId; }
 
+    // Seconds the cache runs behind the scene: lights look for it active at their time less
+    // this offset.
+    float m_timeOffset = 0.0f;
     Core::Matrix4 m_gridToWorld; // grid cube -1..1 to world
     Core::Matrix4 m_worldToGrid;
     // Borrowed by the point generation; null until it has run.

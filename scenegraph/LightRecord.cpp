@@ -4,11 +4,7 @@
 
 namespace Orvane::Scenegraph {
 
-LightRecord::LightRecord()
-{
-    std::memset(m_auxMatrix.Data(), 0, sizeof(float) * 16);
-    Init();
-}
+LightRecord::LightRecord() { Init(); }
 
 void LightRecord::Init()
 {
@@ -18,7 +14,9 @@ void LightRecord::Init()
         m_falloffColour[i] = 0.0f;
         m_ambientColour[i] = 0.0f;
     }
+    std::memset(m_auxMatrix.Data(), 0, sizeof(float) * 16);
     m_falloffPower = 1.0f;
+    m_intensity = 1.0f;
     m_shadowFar = 10.0f;
     m_type = 0;
     m_applySpecular = 1;
@@ -49,11 +47,23 @@ void LightRecord::Init()
     m_projectionTexture = nullptr;
     m_iesTexture = nullptr;
     m_node = nullptr;
+    m_reserved1[0] = 0;
+    m_reserved1[1] = 0;
     m_slotIndex = -1;
     m_reserved2 = 0;
     m_meshLightData[0] = 0;
     m_meshLightData[1] = 0;
     m_owner = nullptr;
+}
+
+void LightRecord::UpdateDerived()
+{
+    m_shadowView = Core::Matrix4::Inverse(m_lightMatrix);
+    m_position = Core::Vector3(m_lightMatrix.m[3][0], m_lightMatrix.m[3][1], m_lightMatrix.m[3][2]);
+    m_direction = Core::Vector3(m_lightMatrix.m[2][0], m_lightMatrix.m[2][1], m_lightMatrix.m[2][2]);
+    if (m_direction.LengthSquared() > 0.0f)
+        m_direction.Normalise();
+    m_shadowViewProjection = m_shadowView * m_shadowProjection;
 }
 
 } // namespace Orvane::Scenegraph

@@ -3,11 +3,13 @@
 // array of them and the renderer's lighting passes read only that array.
 //
 // Init writes the defaults of every field a light may leave alone; the leading matrices
-// and the fields it skips are the light's to fill.
+// and the vectors are the light's to fill. The deferred renderer packs the record field by
+// field, so the order below is fixed (checked at the end of this file).
 
 #include "Core/Math/Matrix.h"
 #include "Core/Math/Vector.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace Orvane::Core {
@@ -22,6 +24,10 @@ struct LightRecord {
     LightRecord();
 
     void Init();
+    // After m_lightMatrix changed: m_shadowView its inverse, m_position its translation row,
+    // m_direction its third row normalised (a zero row stays zero) and
+    // m_shadowViewProjection = m_shadowView x m_shadowProjection.
+    void UpdateDerived();
 
     // --- shadow view and projection (filled by the light) ----------------------------
     Core::Matrix4 m_lightMatrix;          // light-to-world, unit axes
@@ -39,12 +45,12 @@ struct LightRecord {
     float m_reverseColour[4];
     float m_falloffColour[4];
     float m_ambientColour[4];
-    float m_innerConeAngle = 0.0f;   // left to the light
+    float m_innerConeAngle = 0.0f;   // radians; left to the light
     float m_outerConeAngle = 0.0f;   // left to the light
     float m_innerAttenuation = 0.0f; // left to the light
     float m_attenuation = 0.0f;      // left to the light
     float m_zBias = 0.0f;            // left to the light
-    float m_intensity = 1.0f;        // left to the light
+    float m_intensity = 1.0f;
     float m_falloffPower;
     float m_shadowFar;
     int32_t m_type;
@@ -77,11 +83,41 @@ struct LightRecord {
     Core::BaseTexture* m_projectionTexture;
     Core::BaseTexture* m_iesTexture;
     LightNode* m_node;
-    int32_t m_reserved1[2] = {0, 0}; // left to the renderer
+    int32_t m_reserved1[2];          // the renderer's; zero after Init
     int32_t m_slotIndex;
     int32_t m_reserved2;
     uint64_t m_meshLightData[2];
     LightNode* m_owner;
 };
+
+static_assert(offsetof(LightRecord, m_shadowView) == 64);
+static_assert(offsetof(LightRecord, m_auxMatrix) == 256);
+static_assert(offsetof(LightRecord, m_projectorMatrix) == 320);
+static_assert(offsetof(LightRecord, m_position) == 384);
+static_assert(offsetof(LightRecord, m_direction) == 396);
+static_assert(offsetof(LightRecord, m_scale) == 408);
+static_assert(offsetof(LightRecord, m_colour) == 420);
+static_assert(offsetof(LightRecord, m_ambientColour) == 468);
+static_assert(offsetof(LightRecord, m_innerConeAngle) == 484);
+static_assert(offsetof(LightRecord, m_intensity) == 504);
+static_assert(offsetof(LightRecord, m_type) == 516);
+static_assert(offsetof(LightRecord, m_shadowMapType) == 532);
+static_assert(offsetof(LightRecord, m_lightFlag) == 540);
+static_assert(offsetof(LightRecord, m_falloffMode) == 548);
+static_assert(offsetof(LightRecord, m_invertShadows) == 560);
+static_assert(offsetof(LightRecord, m_shadowGridSize) == 584);
+static_assert(offsetof(LightRecord, m_reserved0) == 588);
+static_assert(offsetof(LightRecord, m_samplingGridSize) == 596);
+static_assert(offsetof(LightRecord, m_shadowSoftness) == 600);
+static_assert(offsetof(LightRecord, m_growTime) == 616);
+static_assert(offsetof(LightRecord, m_projectionTexture) == 624);
+static_assert(offsetof(LightRecord, m_iesTexture) == 632);
+static_assert(offsetof(LightRecord, m_node) == 640);
+static_assert(offsetof(LightRecord, m_reserved1) == 648);
+static_assert(offsetof(LightRecord, m_slotIndex) == 656);
+static_assert(offsetof(LightRecord, m_reserved2) == 660);
+static_assert(offsetof(LightRecord, m_meshLightData) == 664);
+static_assert(offsetof(LightRecord, m_owner) == 680);
+static_assert(sizeof(LightRecord) == 688);
 
 } // namespace Orvane::Scenegraph

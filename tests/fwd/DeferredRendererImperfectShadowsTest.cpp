@@ -125,6 +125,7 @@ protected:
         };
         // The grid cube -1..1 spans -10..10.
         m_cloud.m_gridToWorld = Core::Matrix4::Scaling(10, 10, 10);
+        m_cloud.SetEndTime(1000.0);
     }
     void TearDown() override
     {
@@ -223,7 +224,7 @@ TEST_F(DeferredRendererImperfectShadowsGpuTest, PointsLowerTheTexelsOfTheLightsT
 {
     // The fourth point lies past the count the count buffer gives.
     FillCloud({Core::Vector3(0, 0, 5), Core::Vector3(0, -4, 0), Core::Vector3(6, 0, 0), Core::Vector3(0, 3, 0)}, 3);
-    m_light.m_pointCache = &m_cloud;
+    m_light.m_pointCache.Connect(&m_cloud);
     Fwd::BaseShader* area = MakeShader(kAreaLightEffect);
     m_renderer->m_areaLightShader.m_active = area;
     const uint64_t lockedBefore = Cache()->GetLockedMemorySizeKB();
@@ -323,7 +324,9 @@ TEST_F(DeferredRendererImperfectShadowsGpuTest, WhatEachLightGets)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        m_light.m_pointCache = c.cloud ? &m_cloud : nullptr;
+        m_light.m_pointCache.DisconnectAll();
+        if (c.cloud)
+            m_light.m_pointCache.Connect(&m_cloud);
         Fwd::DeferredLightEntry entry = Entry(c.type, c.castsShadows, &m_light);
         m_renderer->GenerateLightShadowMaps(entry, m_context, *m_manager);
         EXPECT_EQ(entry.GetResource(Fwd::DeferredLightEntry::kGpuLightBufferSlot) != nullptr, c.lights);
@@ -335,7 +338,7 @@ TEST_F(DeferredRendererImperfectShadowsGpuTest, WhatEachLightGets)
 
     // A light node that generates no lights: nothing at all.
     Fwd::LightNode plain;
-    plain.m_pointCache = &m_cloud;
+    plain.m_pointCache.Connect(&m_cloud);
     Fwd::DeferredLightEntry none = Entry(Fwd::kLightTypeMultiPoint, true, &plain);
     m_renderer->GenerateLightShadowMaps(none, m_context, *m_manager);
     for (uint32_t i = 0; i < Fwd::DeferredLightEntry::kResourceSlots; ++i)
@@ -343,7 +346,7 @@ TEST_F(DeferredRendererImperfectShadowsGpuTest, WhatEachLightGets)
 
     // A shadows effect without the rasterising technique still stores the cleared atlas.
     m_renderer->m_shadowsShader.m_active = MakeShader(kShadowsWithoutRasterise);
-    m_light.m_pointCache = &m_cloud;
+    m_light.m_pointCache.Connect(&m_cloud);
     Fwd::DeferredLightEntry cleared = Entry(Fwd::kLightTypeMultiPoint, true, &m_light);
     m_renderer->GenerateLightShadowMaps(cleared, m_context, *m_manager);
     auto* atlas =

@@ -213,7 +213,7 @@ TEST(DeferredRendererLightsTest, PackLightFlagBits)
         {"baked shadows", [](auto& l) { l.m_lightFlag = 1; }, 0x1},
         {"inverse square", [](auto& l) { l.m_falloffMode = 2; }, 0x2},
         {"physically based", [](auto& l) { l.m_lightingModel = 1; }, 0x4},
-        {"varying penumbra", [&](auto& l) { l.m_node = &node; node.m_varyingPenumbra = 1; }, 0x8},
+        {"varying penumbra", [&](auto& l) { l.m_node = &node; node.m_penumbraSoftnessMode = 1; }, 0x8},
         {"turbulence", [](auto& l) { l.m_reservedMode = 1; }, 0x10},
         {"IES profile", [](auto& l) { l.m_iesTexture = FakeTexture(); }, 0x20},
         {"no cone attenuation", [](auto& l) { l.m_disableConeAttenuation = 1; }, 0x40},
@@ -223,7 +223,7 @@ TEST(DeferredRendererLightsTest, PackLightFlagBits)
         {"no specular", [](auto& l) { l.m_applySpecular = 0; }, 0x800},
         {"shadow channel 8", [](auto& l) { l.m_reserved2 = 8; }, 0x80000},
         {"shadow channel 24", [](auto& l) { l.m_reserved2 = 24; }, 0x180000},
-        {"a node without varying penumbra", [&](auto& l) { l.m_node = &node; node.m_varyingPenumbra = 0; }, 0x0},
+        {"a node without varying penumbra", [&](auto& l) { l.m_node = &node; node.m_penumbraSoftnessMode = 0; }, 0x0},
     };
     for (const auto& c : cases) {
         Scenegraph::LightRecord light;
@@ -381,8 +381,8 @@ TEST(DeferredRendererLightsTest, LightNodeSettingsAndMembership)
     Fwd::LightNode light;
     Fwd::LightNode other;
     EXPECT_EQ(light.FindEnvelope("Light Z Bias"), &light.m_lightZBias);
-    EXPECT_EQ(light.m_postFilter, 1);
-    EXPECT_EQ(light.m_varyingPenumbra, 0);
+    EXPECT_FALSE(light.m_postFilter);
+    EXPECT_EQ(light.m_penumbraSoftnessMode, 0);
     EXPECT_EQ(light.m_shadowMapType, 0);
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(light.GetBakedObjectMask()[i], 0u);

@@ -125,38 +125,15 @@ private:
     Fwd::ObjectRenderRecord m_object;
 };
 
-// An engine light that appends its light record to the view's light list each frame, placed
-// and aimed by its transform (it shines along its local +z): white, intensity 1, diffuse
-// only, no ambient, no shadows.
+// The renderer's light as the framework leaves it for these frames: placed and aimed by its
+// transform (it shines along its local +z), white, diffuse only, no shadows.
 class TestLightNode : public Fwd::LightNode {
 public:
-    TestLightNode() { SetEndTime(1000.0); }
-
-    void Submit(Scenegraph::RenderContext& context, Scenegraph::BaseRenderManager&) override
+    TestLightNode()
     {
-        auto& c = static_cast<Fwd::RenderContext&>(context);
-        Fwd::LightListEntry entry;
-        Scenegraph::LightRecord& light = entry.m_record;
-        light.Init();
-        light.m_type = m_lightType;
-        for (int i = 0; i < 4; ++i) {
-            light.m_colour[i] = 1.0f;
-            light.m_ambientColour[i] = 0.0f;
-        }
-        light.m_intensity = 1.0f;
-        light.m_applyDiffuse = 1;
-        light.m_applySpecular = 0;
-        light.m_castsShadows = 0;
-        light.m_falloffMode = m_inverseSquare ? 1 : 0;
-        light.m_lightMatrix = m_world;
-        light.m_position = Core::Vector3(m_world.m[3][0], m_world.m[3][1], m_world.m[3][2]);
-        light.m_direction = Core::Vector3(m_world.m[2][0], m_world.m[2][1], m_world.m[2][2]);
-        light.m_node = this;
-        light.m_owner = this;
-        c.m_lights.PushBack(entry);
+        SetEndTime(1000.0);
+        m_applySpecular = false;
     }
-
-    bool m_inverseSquare = false;
 };
 
 // The techniques the frame's effects select, in order.
@@ -364,23 +341,30 @@ TEST_F(DeferredFrameGpu, TheFirstLitDeferredFrame)
         float position[3];
         float heading; // radians
         bool inverseSquare;
+        float brightness;
         int rgb[3];
         const char* lightingTechnique;
     };
     const Case cases[] = {
-        {"directional along +z", Fwd::LightNode::kLightDirectional, {0, 0, -10}, 0.0f, false, {204, 102, 51},
+        {"directional along +z", Fwd::LightNode::kLightDirectional, {0, 0, -10}, 0.0f, false, 1.0f, {204, 102, 51},
          "EvaluateUnshadowedDirectionalLights"},
         // N.L = cos 60 degrees = 0.5.
         {"directional turned 60 degrees about y", Fwd::LightNode::kLightDirectional, {0, 0, -10},
-         60.0f * 3.14159265f / 180.0f, false, {102, 51, 26}, "EvaluateUnshadowedDirectionalLights"},
+         60.0f * 3.14159265f / 180.0f, false, 1.0f, {102, 51, 26}, "EvaluateUnshadowedDirectionalLights"},
         // 1 / d^2 of the distance 2 from (0, 0, -3) to the face.
-        {"inverse-square point at (0, 0, -3)", Fwd::LightNode::kLightOmni, {0, 0, -3}, 0.0f, true, {51, 26, 13},
+        {"inverse-square point at (0, 0, -3)", Fwd::LightNode::kLightOmni, {0, 0, -3}, 0.0f, true, 1.0f, {51, 26, 13},
          "GenerateLighting"},
+        // Its "Brightness" scales the light it gives.
+        {"inverse-square point at brightness 2", Fwd::LightNode::kLightOmni, {0, 0, -3}, 0.0f, true, 2.0f,
+         {102, 51, 26}, "GenerateLighting"},
+        {"inverse-square point at brightness 0.5", Fwd::LightNode::kLightOmni, {0, 0, -3}, 0.0f, true, 0.5f,
+         {26, 13, 6}, "GenerateLighting"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         light.m_lightType = c.type;
-        light.m_inverseSquare = c.inverseSquare;
+        light.m_falloffMode = c.inverseSquare ? 1 : 0;
+        light.m_brightness.SetDefaultValue(c.brightness);
         for (uint32_t axis = 0; axis < 3; ++axis)
             light.GetTransformEnvelope(Scenegraph::Node::kPositionX + axis)->SetDefaultValue(c.position[axis]);
         light.GetTransformEnvelope(Scenegraph::Node::kRotationHeading)->SetDefaultValue(c.heading);

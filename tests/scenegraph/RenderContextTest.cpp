@@ -236,9 +236,9 @@ TEST(LightRecordTest, InitSetsTheDefaultsAndLeavesTheLightsFields)
     EXPECT_EQ(record.m_slotIndex, -1);
     EXPECT_EQ(record.m_node, nullptr);
     EXPECT_EQ(record.m_owner, nullptr);
+    EXPECT_EQ(record.m_intensity, 1.0f);
     // Left for the light to fill.
     EXPECT_EQ(record.m_innerConeAngle, 0.7f);
-    EXPECT_EQ(record.m_intensity, 2.0f);
     EXPECT_EQ(record.m_numShadowSplits, 3);
     EXPECT_EQ(record.m_lightMatrix, SomeWorld());
     for (int i = 0; i < 16; ++i)
