@@ -52,26 +52,7 @@ T* Acquire(T*& shared, Make make)
 
 D3D11::Texture* MakeWhiteTexture()
 {
-    Gpu::Texture2DDesc desc;
-    desc.Width = 1;
-    desc.Height = 1;
-    desc.MipLevels = 1;
-    desc.ArraySize = 1;
-    desc.Format = Gpu::FORMAT_B8G8R8A8_UNORM;
-    desc.SampleDesc.Count = 1;
-    desc.SampleDesc.Quality = 0;
-    desc.Usage = Gpu::USAGE_DEFAULT;
-    desc.BindFlags = Gpu::BIND_SHADER_RESOURCE;
-    desc.CPUAccessFlags = 0;
-    desc.MiscFlags = 0;
-    const uint32_t white = 0xFFFFFFFFu;
-    auto* texture = new D3D11::Texture();
-    if (!texture->CreateFromDesc(desc, &white, 4, 0)) {
-        // Reported by the texture.
-        texture->Release();
-        return nullptr;
-    }
-    return texture;
+    return D3D11::Texture::CreateOneTexel(0xFFFFFFFFu, Gpu::FORMAT_B8G8R8A8_UNORM);
 }
 
 // One cell of the XY plane, 1 x 1.
