@@ -112,6 +112,11 @@ public:
     Envelope m_nearClipEnvelope{"Near Clip", 0.01f};
     Envelope m_farClipEnvelope{"Far Clip", 200.0f};
     bool m_orthographic = false;
+    // Take the aspect ratio from the camera instead of the viewport; read the field of view
+    // from an angle instead of the zoom, that angle being horizontal.
+    bool m_lockAspectRatio = false;
+    bool m_fovIsHorizontal = false;
+    bool m_useFieldOfView = false;
 
     // Keeps the view and projection matrices it was given.
     void BuildProjection(double time) override;

@@ -55,8 +55,18 @@ bool Region2DNode::AddPoint(float x, float y)
         return false;
     m_points[m_pointCount][0] = x;
     m_points[m_pointCount][1] = y;
+    m_pointEnvelopes[2 * m_pointCount].SetDefaultValue(x);
+    m_pointEnvelopes[2 * m_pointCount + 1].SetDefaultValue(y);
     ++m_pointCount;
     return true;
+}
+
+void Region2DNode::UpdatePoints()
+{
+    for (uint32_t i = 0; i < m_pointCount; ++i) {
+        m_points[i][0] = m_pointEnvelopes[2 * i].GetValue();
+        m_points[i][1] = m_pointEnvelopes[2 * i + 1].GetValue();
+    }
 }
 
 Envelope* Region2DNode::GetPointEnvelope(uint32_t point, uint32_t axis)
