@@ -26,6 +26,10 @@ public:
     uint32_t GetEnvelopes(EnvelopeList& out) override;
     // The empty box.
     void GetLocalBounds(Core::BoundingBox& out) override;
+    // Over the view, with the device's immediate draw context in device coordinates: the
+    // closed outline and the filled polygon (two points or more), a handle on every point
+    // and a larger one on the marked point. Nothing without a draw context.
+    void DrawHelpers(RenderContext& context) override;
 
     // Empties the point list.
     void ClearPoints() { m_pointCount = 0; }

@@ -3,6 +3,8 @@
 // given as numbers), the proxy camera (another camera's view) and the multi camera's
 // per-view object filter.
 #include "Core/Math/Vector.h"
+#include "Core/Renderer/BaseDrawContext.h"
+#include "Core/Renderer/BaseRenderDevice.h"
 #include "scenegraph/CameraFocusNode.h"
 #include "scenegraph/ExposedCameraNode.h"
 #include "scenegraph/MultiCameraNode.h"
@@ -15,6 +17,8 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace SpecialCamerasTests {
 
@@ -409,6 +413,100 @@ TEST(Region2DPointsTest, AddedPointsSeedTheirEnvelopesAndUpdateReadsThemBack)
     region.UpdatePoints();
     EXPECT_EQ(region.GetPoint(0)[0], 0.75f);
     EXPECT_EQ(region.GetPoint(0)[1], -0.5f);
+}
+
+// A device whose viewport is 200 x 100 and whose draw context records what is drawn.
+class RecordingDrawContext : public Core::BaseDrawContext {
+public:
+    void RenderRect(const Core::Vector2& min, const Core::Vector2& max, const Core::Colour& colour) override
+    {
+        calls.push_back("rect " + std::to_string(max.x - min.x) + " " + std::to_string(max.y - min.y) + " " +
+                        std::to_string(colour.a));
+    }
+    void RenderRectAtDepth(const Core::Vector3&, const Core::Vector2&, const Core::Colour&) override {}
+    void RenderLines(const Core::Vector2* points, uint32_t segments, const Core::Colour&) override
+    {
+        calls.push_back("lines " + std::to_string(segments) + " last to " + std::to_string(points[2 * segments - 1].x));
+    }
+    void RenderThickPolyline(const Core::Vector2*, uint32_t, const Core::Colour&, float) override {}
+    void RenderPolygon(const Core::Vector2*, uint32_t count, const Core::Colour&) override
+    {
+        calls.push_back("polygon " + std::to_string(count));
+    }
+    void RenderText(const char*, float, const char*, const Core::Vector2&, float, const Core::Colour&, float) override {}
+    int32_t GetTextWidth(const char*, float, const char*) override { return 0; }
+    void RenderLines3D(const Core::Vector3*, uint32_t, const Core::Colour&) override {}
+    Core::BaseTexture* FindTexture(const char*) override { return nullptr; }
+    Core::BaseTexture* FindTextureById(int32_t) override { return nullptr; }
+    Core::BaseTexture* CreateTexture(int32_t, const char*, const uint8_t*, uint32_t, uint32_t, uint32_t) override
+    {
+        return nullptr;
+    }
+    void RenderTextureRegion(Core::BaseTexture*, const Core::Vector2&, const Core::Vector2&, const Core::Vector2&,
+                             const Core::Vector2&, const Core::Colour&, int32_t) override {}
+    void RenderTextureRegionMasked(Core::BaseTexture*, Core::BaseTexture*, const Core::Vector2&, const Core::Vector2&,
+                                   const Core::Vector2&, const Core::Vector2&, const Core::Colour&, int32_t) override {}
+
+    std::vector<std::string> calls;
+};
+
+class DrawingDevice : public Core::BaseRenderDevice {
+public:
+    DrawingDevice()
+    {
+        m_settings.width = 200;
+        m_settings.height = 100;
+    }
+    void ClearRenderTargetCache() override {}
+    void DrawStatistics(const char* const*, int32_t) override {}
+    void UpdateFrameTiming() override {}
+    void EnableReadback(uint32_t, uint32_t) override {}
+    void DisableReadback() override {}
+    void SetViewportRect(uint32_t, uint32_t, uint32_t, uint32_t) override {}
+    bool Present(int32_t) override { return true; }
+    Core::BaseDrawContext* GetDrawContext() override { return hasContext ? &draw : nullptr; }
+
+    RecordingDrawContext draw;
+    bool hasContext = true;
+};
+
+TEST(Region2DPointsTest, DrawsOutlineFillAndHandlesWithTheMarkedPointLarger)
+{
+    DrawingDevice device;
+    Scenegraph::RenderContext context;
+    Scenegraph::Region2DNode region;
+    region.AddPoint(0.0f, 0.0f);
+    Evaluate(region);
+    const std::string small = "rect " + std::to_string(0.02f) + " " + std::to_string(0.04f) + " " +
+                              std::to_string(0.4f);
+    const std::string large = "rect " + std::to_string(0.04f) + " " + std::to_string(0.08f) + " " +
+                              std::to_string(0.6f);
+    // (points, marked) -> calls.
+    const struct {
+        uint32_t points;
+        int32_t marked;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {1, -1, {small}},
+        {1, 1, {small}},
+        {1, 0, {small, large}},
+        {3, -1, {"lines 3 last to " + std::to_string(0.0f), "polygon 3", small, small, small}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.points << " " << c.marked);
+        region.ClearPoints();
+        for (uint32_t i = 0; i < c.points; ++i)
+            region.AddPoint(0.5f * static_cast<float>(i), 0.0f);
+        Evaluate(region);
+        region.SetMarkedPoint(c.marked);
+        device.draw.calls.clear();
+        region.DrawHelpers(context);
+        EXPECT_EQ(device.draw.calls, c.calls);
+    }
+    device.hasContext = false;
+    device.draw.calls.clear();
+    region.DrawHelpers(context);
+    EXPECT_TRUE(device.draw.calls.empty());
 }
 
 } // namespace SpecialCamerasTests
