@@ -3,11 +3,13 @@
 #include "fwd/LayerPrecompSourceNode.h"
 #include "fwd/MultiCameraNode.h"
 #include "fwd/ProxyCameraNode.h"
+#include "fwd/RegionCameraNode.h"
 #include "fwd/RenderContext.h"
 #include "scenegraph/RegionCameraNode.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -142,6 +144,36 @@ TEST(ProxyCameraPrecompTest, APrecompSourceGivesTheViewAndTheClipDistances)
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(plain->m_layerPrecomp.GetAcceptedTypes().GetCount(), 0u);
     proxy.m_layerPrecomp.DisconnectAll();
+}
+
+TEST(RegionCameraGizmoTest, TheGridCoversTheRectangleInItsPlaneInWorldSpace)
+{
+    // Corners (-2, 1) and (6, 5): centre (2, 3), half sizes 4 and 2.
+    const struct {
+        int32_t axis;
+        float corner[3]; // where the unit grid's corner (1, 1, 0) lands
+    } cases[] = {{2, {6.0f, 5.0f, 0.0f}}, {1, {6.0f, 0.0f, 5.0f}}, {0, {0.0f, 5.0f, 6.0f}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.axis);
+        Fwd::RegionCameraNode camera;
+        camera.m_axis = c.axis;
+        camera.m_topLeftX.SetDefaultValue(-2.0f);
+        camera.m_topLeftY.SetDefaultValue(1.0f);
+        camera.m_bottomRightX.SetDefaultValue(6.0f);
+        camera.m_bottomRightY.SetDefaultValue(5.0f);
+        for (auto* envelope : {&camera.m_topLeftX, &camera.m_topLeftY, &camera.m_bottomRightX, &camera.m_bottomRightY,
+                               &camera.m_distance})
+            envelope->Evaluate(0.0f);
+        const Core::Matrix4 m = camera.GetRectangleMatrix();
+        const float x = m.m[0][0] + m.m[1][0] + m.m[3][0];
+        const float y = m.m[0][1] + m.m[1][1] + m.m[3][1];
+        const float z = m.m[0][2] + m.m[1][2] + m.m[3][2];
+        // Axis X puts the rectangle's x along Z, so mirrored corners are fine: compare the
+        // set of reached coordinates through their absolute offsets from the centre.
+        EXPECT_NEAR(std::fabs(x - m.m[3][0]) + m.m[3][0], c.corner[0], 1e-4f);
+        EXPECT_NEAR(std::fabs(y - m.m[3][1]) + m.m[3][1], c.corner[1], 1e-4f);
+        EXPECT_NEAR(std::fabs(z - m.m[3][2]) + m.m[3][2], c.corner[2], 1e-4f);
+    }
 }
 
 } // namespace MultiAndProxyCameraTests

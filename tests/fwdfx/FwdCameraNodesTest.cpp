@@ -70,16 +70,16 @@ const std::vector<std::string> kCameraProperties = {
     "Far Clip=300",      "Priority=0",         "Orthographic=0",        "Lock Aspect Ratio=0",
     "Aspect Ratio=1.777", "Film Offset X=0",   "Film Offset Y=0"};
 
-TEST(FwdCameraNodes, RowsCreateTheirClassesWithNamesAndColours)
+TEST(FwdCameraNodes, RowsCreateTheirClassesAndTheNodesNameThemselves)
 {
     PlayerDocument document;
     struct Row {
         const char* id;
-        const char* name;
+        const char* rowName;
         const char* typeName;
     };
     const Row rows[] = {{kCameraId, "Camera", "Camera"},
-                        {kOrbitId, "Camera", "Camera"},
+                        {kOrbitId, "Orbit Camera", "Camera"},
                         {kFocusId, "Camera Focus Target", "Camera Focus Target"},
                         {kMultiId, "Multi Camera", "Multi Camera"},
                         {kProxyId, "Proxy Camera", "Proxy Camera"}};
@@ -87,17 +87,34 @@ TEST(FwdCameraNodes, RowsCreateTheirClassesWithNamesAndColours)
         SCOPED_TRACE(row.id);
         Ref node(document.Create<FwdFX::FwdBaseNode>(row.id));
         ASSERT_NE(node.get(), nullptr);
-        EXPECT_EQ(node->GetName(), row.name);
+        EXPECT_EQ(node->GetClassInfo().m_name, row.rowName);
         EXPECT_STREQ(node->GetTypeName(), row.typeName);
         EXPECT_EQ(node->GetClassInfo().m_category, "Cameras");
-        if (std::string(row.id) != kFocusId)
-            EXPECT_EQ(node->GetColour(), 0xFFAAAAu);
+        EXPECT_EQ(node->GetColour(), 0xFF9966u) << "the registry colour";
     }
     Ref region(document.Create<FwdFX::FwdRegionCamera>(kRegionId));
     ASSERT_NE(region.get(), nullptr);
-    EXPECT_EQ(region->GetName(), "Camera");
     EXPECT_STREQ(region->GetTypeName(), "Region Camera");
     EXPECT_EQ(region->GetClassInfo().m_description, "Region Camera Node");
+
+    // Before the factory gives them the row's name and colour, the nodes carry their own.
+    const struct {
+        FX::Node* node;
+        const char* name;
+        uint32_t colour;
+    } own[] = {{new FwdFX::FwdCamera(), "Camera", 0xFFAAAA},
+               {new FwdFX::FwdOrbitCamera(), "Camera", 0xFFAAAA},
+               {new FwdFX::FwdRegionCamera(), "Camera", 0xFFAAAA},
+               {new FwdFX::FwdMultiCamera(), "Multi Camera", 0xFFAAAA},
+               {new FwdFX::FwdProxyCamera(), "Proxy Camera", 0xFFAAAA},
+               {new FwdFX::FwdCameraFocusNode(), "Camera Focus Target", 0}};
+    for (const auto& o : own) {
+        EXPECT_EQ(o.node->GetName(), o.name);
+        if (o.colour != 0) {
+            EXPECT_EQ(o.node->GetColour(), o.colour) << o.name;
+        }
+        o.node->Release();
+    }
 }
 
 TEST(FwdCameraNodes, CameraAndOrbitCameraDeclareTheCameraPropertiesInOrder)
