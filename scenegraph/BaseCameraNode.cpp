@@ -186,11 +186,15 @@ void CameraNode::CopyTo(BaseNode* destination)
 
 void CameraNode::GetFocusParameters(float out[4], float)
 {
-    float distance = m_focalPlaneDistance.GetValue();
-    float range = m_focalRange.GetValue();
-    float bluriness = m_focalBluriness.GetValue();
-    for (uint32_t i = 0; i < GetNumChildren(); ++i) {
-        BaseNode* child = GetChild(i);
+    ResolveCameraFocus(*this, m_focalPlaneDistance.GetValue(), m_focalRange.GetValue(), m_focalBluriness.GetValue(),
+                       out);
+}
+
+void ResolveCameraFocus(const BaseNode& camera, float distance, float range, float bluriness, float out[4])
+{
+    const BaseNode::ChildList& children = camera.GetChildren();
+    for (uint32_t i = 0; i < children.GetCount(); ++i) {
+        BaseNode* child = children.At(i);
         if (!child || !child->IsKindOf(CameraFocusNode::kTypeId))
             continue;
         auto* focus = static_cast<CameraFocusNode*>(child);

@@ -181,4 +181,10 @@ public:
     Envelope m_dofAmount{"DOF Amount", 1.0f};
 };
 
+// The focus values a camera answers: (distance, range, bluriness) start as the camera's own
+// values; each focus node among the camera's children, in child order, replaces them with
+// the length of its local translation, its Focus Range and its DOF Amount, so the last one
+// wins. Writes (distance, range, 0.4 x range, bluriness).
+void ResolveCameraFocus(const BaseNode& camera, float distance, float range, float bluriness, float out[4]);
+
 } // namespace Orvane::Scenegraph

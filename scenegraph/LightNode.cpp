@@ -9,10 +9,10 @@ namespace Orvane::Scenegraph {
 
 namespace {
 
-constexpr double kDegreesToRadians = 0.017453292519943295;
+constexpr double kLightDegreesToRadians = 0.017453292519943295;
 constexpr float kNear = 0.01f;
 
-float Radians(float degrees) { return static_cast<float>(static_cast<double>(degrees) * kDegreesToRadians); }
+float Radians(float degrees) { return static_cast<float>(static_cast<double>(degrees) * kLightDegreesToRadians); }
 
 float AxisLength(const Core::Matrix4& m, int row)
 {

@@ -26,11 +26,19 @@ public:
     uint32_t GetEnvelopes(EnvelopeList& out) override;
     // The empty box.
     void GetLocalBounds(Core::BoundingBox& out) override;
+    // Over the view, with the device's immediate draw context in device coordinates: the
+    // closed outline and the filled polygon (two points or more), a handle on every point
+    // and a larger one on the marked point. Nothing without a draw context.
+    void DrawHelpers(RenderContext& context) override;
 
     // Empties the point list.
     void ClearPoints() { m_pointCount = 0; }
-    // Appends a point; false (nothing changes) when the list is full.
+    // Appends a point, which also becomes the default of its two envelopes; false (nothing
+    // changes) when the list is full.
     bool AddPoint(float x, float y);
+    // Point i := the current values of its envelopes, for every point in use. Readers call
+    // it before reading the points.
+    void UpdatePoints();
     uint32_t GetPointCount() const { return m_pointCount; }
     // Point i's stored position (x, y); the caller keeps i below the point count.
     const float* GetPoint(uint32_t i) const { return m_points[i]; }
