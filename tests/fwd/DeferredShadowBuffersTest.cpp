@@ -15,6 +15,7 @@
 #include "d3d11/TextureArray.h"
 #include "fwd/BaseShader.h"
 #include "fwd/DeferredTileLayout.h"
+#include "fwd/GpuWorkTargets.h"
 #include "fwd/LightNode.h"
 #include "fwd/RadicalInverse.h"
 #include "fwd/RenderContext.h"
@@ -185,6 +186,8 @@ public:
         const bool point = passId == -17 || passId == -29;
         if (point && context.m_pointShadowTransforms)
             m_effect->GetParameterByName("FaceMatrices")->SetMatrixArray(context.m_pointShadowTransforms, 6);
+        if (passId == -28)
+            CaptureBoxTriangles(context, gpu);
         const float quads[2][5] = {{-10, -10, 10, 10, 0}, {-0.5f, -0.5f, 0.5f, 0.5f, 1}};
         for (const auto& q : quads) {
             m_effect->GetParameterByName("Rect")->SetFloat4(q[0], q[1], q[2], q[3]);
@@ -195,6 +198,36 @@ public:
         }
     }
     uint32_t OnRenderDrawcallsForRenderPass(Fwd::RenderContext&, Fwd::RenderManager&, int32_t) override { return 0; }
+
+    // The sharp-shadow capture, written directly: the box top's two triangles as one list
+    // that every texel heads (words 2, then 1, then the end).
+    static void CaptureBoxTriangles(Fwd::RenderContext& context, Gpu::Context* gpu)
+    {
+        D3D11::StructuredBuffer* triangles = context.m_rayShadowTriangleBuffer;
+        const Fwd::RayShadowBuffer* texels = context.m_rayShadowBuffer;
+        if (!triangles || !texels || !texels->m_view)
+            return;
+        auto half2 = [](float a, float b) {
+            return uint32_t(Core::FloatToHalf(a)) | uint32_t(Core::FloatToHalf(b)) << 16;
+        };
+        Fwd::SharpShadowTriangle t[2] = {};
+        // (-0.5, 1, -0.5) + edges (1, 0, 0), (0, 0, 1); (0.5, 1, 0.5) + edges (-1, 0, 0), (0, 0, -1).
+        const float corners[2][3] = {{-0.5f, 1, -0.5f}, {0.5f, 1, 0.5f}};
+        for (int i = 0; i < 2; ++i) {
+            const float sgn = i == 0 ? 1.0f : -1.0f;
+            t[i].m_position0X = corners[i][0];
+            t[i].m_position0Y = corners[i][1];
+            t[i].m_position0Z = corners[i][2];
+            t[i].m_edge1XY = half2(sgn, 0);
+            t[i].m_edge1ZEdge2X = half2(0, 0);
+            t[i].m_edge2YZ = half2(0, sgn);
+        }
+        t[1].m_next = 1;
+        Gpu::Box box{0, 0, 0, sizeof(t), 1, 1};
+        gpu->UpdateSubresource(triangles->GetBuffer(), 0, &box, t, 0, 0);
+        const uint32_t head[4] = {2, 2, 2, 2};
+        gpu->ClearUnorderedAccessViewUint(texels->m_view, head);
+    }
 
     D3D11::Shader* m_effect = nullptr;
     uint32_t m_size = 128;
@@ -316,10 +349,12 @@ protected:
         m_renderer->m_deferredShadowingShader.m_active = nullptr;
         m_renderer->m_tileCullingShader.m_active = nullptr;
         m_renderer->m_areaLightShader.m_active = nullptr;
-        for (auto* list : {&m_renderer->m_shadowMappedLights, &m_renderer->m_batchedShadowLights,
-                           &m_renderer->m_singleShadowLights})
-            for (uint32_t i = 0; i < list->GetCount(); ++i)
-                list->At(i)->ReleaseResources(nullptr);
+        // The batched and single lists borrow the maps of the shadow-mapped entries.
+        for (uint32_t i = 0; i < m_renderer->m_shadowMappedLights.GetCount(); ++i)
+            m_renderer->m_shadowMappedLights.At(i)->ReleaseResources(Cache());
+        m_renderer->m_shadowMappedLights.Clear();
+        m_renderer->m_batchedShadowLights.Clear();
+        m_renderer->m_singleShadowLights.Clear();
         m_manager->m_usedLayers.Clear();
         m_layer->m_materialParametersBuffer = nullptr;
         m_layer->ReleaseTargets();
@@ -549,6 +584,55 @@ TEST_F(ShadowBuffersGpuTest, RestrictedLightsAreThoseWithAnObjectMask)
 {
     EXPECT_FALSE(Fwd::DeferredRenderer::IsLightRestricted(nullptr, *m_manager));
     EXPECT_FALSE(Fwd::DeferredRenderer::IsLightRestricted(&m_lightNode, *m_manager));
+}
+
+// A spot light 5 above a floor, a box top 1 above it: the light's tile shadow buffer and
+// the light the lighting pass gives the floor.
+TEST_F(ShadowBuffersGpuTest, BoxShadowsTheFloorThroughTheLightingPass)
+{
+    LoadCasters();
+    struct Case {
+        int32_t type;
+        int32_t mapType;
+        uint32_t mapSize;
+        const char* name;
+    };
+    const Case cases[] = {{2, 0, 128, "PCF"}, {2, 3, 128, "sharp"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fwd::DeferredLightEntry entry = Light(c.type, c.mapType, c.mapSize);
+        m_renderer->GenerateLightShadowMaps(entry, m_context, *m_manager);
+        m_renderer->m_shadowMappedLights.PushBack(entry);
+        // The shadow buffer: the box (|x|, |z| < 0.5 at height 1, 4 below the light) covers
+        // |x|, |z| < 0.625 of the floor, pixels 27..36.
+        Fwd::DeferredRenderer::DeferredLightList lights;
+        lights.PushBack(entry);
+        D3D11::Texture* depth = nullptr;
+        D3D11::Texture* shadow =
+            m_renderer->GenerateShadowBuffersLayer(&depth, m_context, *m_manager, *m_layer, lights, 0);
+        ASSERT_NE(shadow, nullptr);
+        const std::vector<uint8_t> bytes = Bytes(shadow);
+        auto red = [&](uint32_t x, uint32_t y) { return int(bytes[(y * kSize + x) * 4]); };
+        EXPECT_LT(red(32, 32), 10);
+        EXPECT_LT(red(30, 34), 10);
+        EXPECT_GT(red(20, 32), 245);
+        EXPECT_GT(red(32, 44), 245);
+        // From the middle outwards the shadow only lightens.
+        for (uint32_t x = 32; x < 44; ++x)
+            EXPECT_LE(red(x, 32), red(x + 1, 32) + 1) << x;
+        Cache()->UnlockTexture(shadow);
+        Cache()->UnlockTexture(depth);
+
+        // Through the lighting pass the floor under the box gets nothing.
+        m_layer->m_msaaLightingBuffer->ClearUAV(0);
+        m_renderer->RenderLighting(m_context, *m_manager, *m_layer);
+        EXPECT_LT(Lit(32, 32), 0.01f);
+        EXPECT_GT(Lit(20, 32), 0.02f);
+        EXPECT_GT(Lit(32, 20), 0.02f);
+        for (uint32_t i = 0; i < m_renderer->m_shadowMappedLights.GetCount(); ++i)
+            m_renderer->m_shadowMappedLights.At(i)->ReleaseResources(Cache());
+        m_renderer->m_shadowMappedLights.Clear();
+    }
 }
 
 } // namespace DeferredShadowBuffersTests
