@@ -670,6 +670,8 @@ D3D11::StructuredBuffer* DeferredRenderer::GenerateShadowBuffersBuffer(RenderCon
 
 namespace Orvane::Fwd {
 
+// The ray-traced paths are not built yet: a traced light adds nothing to the layer and a
+// ray-traced area light takes its channel, which stays 0, until they arrive.
 D3D11::Texture* DeferredRenderer::RaytraceAreaLightShadows(D3D11::Texture* shadow, RenderContext&, RenderManager&,
                                                            RenderLayer&, DeferredLightEntry&, const DeferredLight&,
                                                            uint32_t, uint32_t)
