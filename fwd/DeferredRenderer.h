@@ -374,15 +374,73 @@ public:
     // rim light, shadow-mapped lights, denoising, the volumetric record and the frame's
     // lighting jobs that apply to it.
     void RenderLighting(RenderContext& context, RenderManager& renderManager, RenderLayer& layer);
-    // The packed tile shadow buffer of up to four lights of the list from `first` and its
-    // depth texture, both borrowed from the render-target cache (null: none yet).
+    // ---- Shadow buffers and ray-traced lights (DeferredRendererShadowBuffers.cpp) --------
+    // The packed tile shadow buffer of up to four lights of the list from `first` (channel
+    // k, bits 8k..8k+7, holds the k-th light that takes one), blurred, and its depth
+    // texture; both borrowed from the render-target cache for the caller to give back.
+    // Null without the shadowing effect, the layer's G-buffer or lights.
     virtual D3D11::Texture* GenerateShadowBuffersLayer(D3D11::Texture** depth, RenderContext& context,
                                                        RenderManager& renderManager, RenderLayer& layer,
                                                        DeferredLightList& lights, uint32_t first);
-    // Traces the shadow rays of one light into the shadow-ray result buffer.
-    virtual void RaytraceLightsource(D3D11::StructuredBuffer* results, RenderContext& context,
+    // The same over ray-hit samples: one packed word per element of the ray-hit lighting
+    // buffer, evaluated from m_rayHitDispatchArgs (prepared by the caller). Borrowed.
+    D3D11::StructuredBuffer* GenerateShadowBuffersBuffer(RenderContext& context, D3D11::StructuredBuffer* lighting,
+                                                         RenderLayer& layer, DeferredLightList& lights,
+                                                         uint32_t first);
+    // Blurs the channels of the colour-write mask (red 1, green 2, blue 4, alpha 8) of the
+    // shadow buffer along x, then y, edge-aware through the depth texture; the others keep
+    // their values. The buffer is replaced by the blurred one.
+    void BlurTileShadowBuffer(RenderContext& context, D3D11::Texture*& shadow, D3D11::Texture* depth, uint32_t mask);
+    // True when the light's affected-object mask is not all ones.
+    static bool IsLightRestricted(const Scenegraph::LightNode* light, const RenderManager& renderManager);
+    // Traces the shadow rays of one light from the layer's visible pixels and lights them
+    // into the lighting buffer (here the layer's shadow-ray result buffer).
+    virtual void RaytraceLightsource(D3D11::StructuredBuffer* lighting, RenderContext& context,
                                      RenderManager& renderManager, RenderLayer& layer, DeferredLightEntry& entry,
                                      uint32_t aovSize, bool translucent);
+    // The same over ray-hit samples (kind 0 G-buffer samples, 1 point-based GI records).
+    void RaytraceLightsourceCSBuffer(D3D11::StructuredBuffer* lighting, RenderContext& context,
+                                     RenderManager& renderManager, D3D11::StructuredBuffer* samples,
+                                     D3D11::StructuredBuffer* sampleCount, RenderLayer& layer, uint32_t sampleKind,
+                                     DeferredLightEntry& entry, bool translucent);
+
+    // Culls the tiles the light reaches into a job buffer and evaluates its shadow over
+    // them with the technique, one group per job.
+    void EvaluateLightTiles(RenderContext& context, RenderLayer& layer, DeferredLightEntry& entry, BaseShader* effect,
+                            D3D11::ShaderTechnique* evaluation, BaseShader* tile, D3D11::ShaderTechnique* culling,
+                            uint32_t tileCount);
+    // The ray-traced shadow of an area light into channel k of the shadow buffer, then its
+    // penumbrae filtered; answers the buffer that replaces `shadow`.
+    D3D11::Texture* RaytraceAreaLightShadows(D3D11::Texture* shadow, RenderContext& context,
+                                             RenderManager& renderManager, RenderLayer& layer,
+                                             DeferredLightEntry& entry, const DeferredLight& record, uint32_t channel,
+                                             uint32_t tileCount);
+    // How the rays of one traced light are cut into batches of tiles.
+    struct RayBatchPlan {
+        uint32_t m_raysPerTile = 0;   // r
+        uint32_t m_tilesPerBatch = 0; // b, bounded so that the ray buffer fits
+        uint32_t m_batchCount = 0;
+        uint32_t m_capacity = 0;      // rays of the ray buffer: r x min(b, tiles)
+    };
+    static constexpr uint32_t kShadowRayStride = 80;
+    static constexpr uint32_t kRayResultStride = 16;
+    // r = 64 x max(samples, 1) with the MSAA switch on, else 64; b = budget rays / r, at
+    // most what a storage buffer of maxBufferBytes holds at 80 bytes a ray (0: no limit).
+    static RayBatchPlan PlanRayBatches(uint32_t tileCount, uint32_t msaaSamples, bool msaaSwitch, uint32_t budgetRays,
+                                       uint64_t maxBufferBytes);
+    // Rays of the ray-hit variant: the samples, twice with both techniques, at most what a
+    // storage buffer of maxBufferBytes holds (0: no limit).
+    static uint32_t GetCSBufferRayCapacity(uint32_t samples, bool bothTechniques, uint64_t maxBufferBytes);
+    // The contributions of P sample passes of the ray-traced area-light path: an integer
+    // line walk that spreads 255 over the passes (P up to 254 sums to 255).
+    static uint32_t GetSamplePassContributions(uint32_t passes, uint32_t* out, uint32_t capacity);
+    // The largest storage buffer the ray buffers may use: the device's limit, or the test
+    // override when set (~0: no limit).
+    static uint64_t GetMaxRayBufferBytes();
+    static uint64_t s_maxRayBufferBytesOverride; // 0: the device's
+    // Process-wide counters of the traced lights (G) and of the area-light sample passes (H).
+    static uint32_t s_raytracedLightCounter;
+    static uint32_t s_shadowRayPassCounter;
     // The sky-light step of one sky light; may create the shadow-ray result buffer.
     virtual void RenderSkyLight(D3D11::StructuredBuffer*& results, RenderContext& context,
                                 RenderManager& renderManager, RenderLayer& layer, DeferredLightEntry& entry,

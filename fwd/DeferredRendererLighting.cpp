@@ -353,19 +353,6 @@ void DeferredRenderer::LightLayers(RenderContext& context)
     context.RestoreCamera(camera);
 }
 
-D3D11::Texture* DeferredRenderer::GenerateShadowBuffersLayer(D3D11::Texture** depth, RenderContext&, RenderManager&,
-                                                             RenderLayer&, DeferredLightList&, uint32_t)
-{
-    if (depth)
-        *depth = nullptr;
-    return nullptr;
-}
-
-void DeferredRenderer::RaytraceLightsource(D3D11::StructuredBuffer*, RenderContext&, RenderManager&, RenderLayer&,
-                                           DeferredLightEntry&, uint32_t, bool)
-{
-}
-
 void DeferredRenderer::RenderSkyLight(D3D11::StructuredBuffer*&, RenderContext&, RenderManager&, RenderLayer&,
                                       DeferredLightEntry&, uint32_t)
 {

@@ -374,3 +374,68 @@ technique11 RasteriseImperfectShadowMap
 {
     pass P0 { SetComputeShader(CompileShader(cs_5_0, RasteriseImperfectShadowMapCS())); }
 }
+
+// ---------------------------------------------------------------------------------------
+// Tile shadow buffer blur: a 7-tap Gaussian along x, then along y, over the four packed
+// shadows, taking only neighbours at about the same distance from the eye (the depth
+// texture holds that distance; the largest float where no surface was evaluated). The
+// renderer sets "CurrentBlendState" to a colour-write mask, so that channels of lights
+// without "Post Filter" keep their unblurred values.
+// ---------------------------------------------------------------------------------------
+Texture2D<float4> TileShadowBuffer : TILESHADOWBUFFER;
+Texture2D<float> TileShadowDepthBuffer : TILESHADOWDEPTHBUFFER;
+
+BlendState CurrentBlendState
+{
+    BlendEnable[0] = FALSE;
+};
+
+#define TILE_SHADOW_NO_SURFACE 60000.0
+
+float4 BlurTileShadow(int2 pixel, int2 axis)
+{
+    const float weights[4] = {0.383, 0.242, 0.061, 0.006};
+    float4 centre = TileShadowBuffer.Load(int3(pixel, 0));
+    float depth = TileShadowDepthBuffer.Load(int3(pixel, 0));
+    if (!(depth < TILE_SHADOW_NO_SURFACE))
+        return centre;
+    uint w, h;
+    TileShadowBuffer.GetDimensions(w, h);
+    float4 sum = centre * weights[0];
+    float total = weights[0];
+    float tolerance = 0.05 * depth + 0.01;
+    [unroll] for (int i = 1; i < 4; ++i) {
+        [unroll] for (int side = -1; side <= 1; side += 2) {
+            int2 q = clamp(pixel + axis * i * side, int2(0, 0), int2(w, h) - 1);
+            float d = TileShadowDepthBuffer.Load(int3(q, 0));
+            if (!(d < TILE_SHADOW_NO_SURFACE) || abs(d - depth) > tolerance)
+                continue;
+            sum += TileShadowBuffer.Load(int3(q, 0)) * weights[i];
+            total += weights[i];
+        }
+    }
+    return sum / total;
+}
+
+float4 BlurTileShadowXPS(float4 position : SV_Position) : SV_Target
+{
+    return BlurTileShadow(int2(position.xy), int2(1, 0));
+}
+
+float4 BlurTileShadowYPS(float4 position : SV_Position) : SV_Target
+{
+    return BlurTileShadow(int2(position.xy), int2(0, 1));
+}
+
+technique11 BlurTileShadowBufferX
+{
+    pass P0 { SetVertexShader(CompileShader(vs_5_0, ShadowQuadVS())); SetPixelShader(CompileShader(ps_5_0, BlurTileShadowXPS()));
+             SetDepthStencilState(ShadowNoDepth, 0); SetRasterizerState(ShadowNoCull);
+             SetBlendState(CurrentBlendState, float4(0, 0, 0, 0), 0xFFFFFFFF); }
+}
+technique11 BlurTileShadowBufferY
+{
+    pass P0 { SetVertexShader(CompileShader(vs_5_0, ShadowQuadVS())); SetPixelShader(CompileShader(ps_5_0, BlurTileShadowYPS()));
+             SetDepthStencilState(ShadowNoDepth, 0); SetRasterizerState(ShadowNoCull);
+             SetBlendState(CurrentBlendState, float4(0, 0, 0, 0), 0xFFFFFFFF); }
+}
