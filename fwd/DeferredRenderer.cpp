@@ -274,11 +274,6 @@ void DeferredRenderer::AccumulateLighting(RenderContext& context)
     context.RestoreCamera(camera);
 }
 
-// The stages below arrive with the lighting, transparency and scattering; until then a
-// frame draws nothing through them.
-
-void DeferredRenderer::GenerateLightScattering(RenderContext&) {}
-
 // ---------------------------------------------------------------------------------------
 // jobs
 // ---------------------------------------------------------------------------------------

@@ -202,6 +202,13 @@ public:
     // last are those the layer keeps.
     static void GetOITDepthBoundSizes(uint32_t width, uint32_t height, uint32_t sizes[3][2]);
 
+    // ---- Light scattering (DeferredRendererScattering.cpp) -------------------------------
+    static constexpr uint32_t kScatteringLightBatch = 32;
+    // Whether a scattering light is packed for a layer: the layer includes it and the
+    // layer's volumetric lighting node (when it has one) does not take it.
+    static bool IsScatteringLightPacked(const RenderLayer& layer, const DeferredLightEntry& entry,
+                                        const RenderContext& context);
+
     // --- jobs (owned, one reference each) ------------------------------------------------
     PreLightingRenderJob* m_preLightingJob = nullptr;
     LightAccumulationRenderJob* m_lightAccumulationJob = nullptr;
