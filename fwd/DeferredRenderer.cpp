@@ -274,31 +274,6 @@ void DeferredRenderer::AccumulateLighting(RenderContext& context)
     context.RestoreCamera(camera);
 }
 
-// The stages below arrive with the lighting, transparency and scattering; until then a
-// frame draws nothing through them.
-
-void DeferredRenderer::ResolveAlphaOIT(RenderContext&, RenderManager&) {}
-
-void DeferredRenderer::GenerateLightScattering(RenderContext&) {}
-
-void DeferredRenderer::GenerateOITOffsetCounts(RenderContext&, RenderManager&) {}
-
-void DeferredRenderer::DownsampleOITDepths(RenderContext&, RenderLayer&) {}
-
-void DeferredRenderer::CompositeOIT(RenderContext&, RenderLayer&) {}
-
-void DeferredRenderer::AccumulateRenderPass(RenderContext&, D3D11::RenderTarget*, D3D11::RenderTarget*, bool) {}
-
-void DeferredRenderer::CompositeAccumulationBuffer(RenderContext&, D3D11::RenderTarget*, uint32_t) {}
-
-bool DeferredRenderer::EvaluatePicking(int32_t, int32_t, RenderContext&, bool, Scenegraph::BaseNode** node,
-                                       Core::Vector3*, float*)
-{
-    if (node)
-        *node = nullptr;
-    return false;
-}
-
 // ---------------------------------------------------------------------------------------
 // jobs
 // ---------------------------------------------------------------------------------------

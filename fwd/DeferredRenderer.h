@@ -19,6 +19,7 @@
 
 namespace Orvane::Core {
 class Matrix4;
+class Vector2;
 class Vector3;
 }
 namespace Orvane::D3D11 {
@@ -162,14 +163,51 @@ public:
     // Draws technique `name` of the compositing effect into a new one-sample target that
     // replaces the layer's composition target; false when the technique is missing.
     bool ReplaceCompositionTarget(RenderContext& context, RenderLayer& layer, const char* name);
-    // Adds the colour target into the accumulation target (the first sample replaces it).
-    void AccumulateRenderPass(RenderContext& context, D3D11::RenderTarget* colour, D3D11::RenderTarget* accumulation,
-                              bool firstSample);
-    // Writes the accumulation target, divided by the sample count, into the current target.
-    void CompositeAccumulationBuffer(RenderContext& context, D3D11::RenderTarget* accumulation, uint32_t sampleCount);
-    // The node, position and value under the pixel; false when nothing is there.
-    bool EvaluatePicking(int32_t x, int32_t y, RenderContext& context, bool keepBuffers, Scenegraph::BaseNode** node,
-                         Core::Vector3* position, float* value);
+    // ---- Sub-sample accumulation and picking (DeferredRendererAccumulation.cpp) ---------
+    // Adds the source's colour into the accumulation target, cleared first when `clear`.
+    void AccumulateRenderPass(RenderContext& context, D3D11::RenderTarget* accumulationTarget,
+                              D3D11::RenderTarget* source, bool clear);
+    // Draws the average of `passCount` accumulated sub-samples onto the current render
+    // target with the first used layer's alpha and alpha mode.
+    void CompositeAccumulationBuffer(RenderContext& context, RenderManager& renderManager,
+                                     D3D11::RenderTarget* accumulationTarget, uint32_t passCount);
+    // The technique that composes an accumulation target for a layer alpha mode.
+    static const char* GetAccumulationTechnique(int32_t alphaMode);
+    // The 64-bit object value stored in the picking target under the screen position (-1..1,
+    // y up), with the world position and device depth there; 0 when nothing could be read.
+    // Blocks until the GPU has written the answer.
+    uint64_t EvaluatePicking(Core::Vector3& outPosition, float& outDepth, RenderContext& context,
+                             const Core::Vector2& screenPosition, D3D11::RenderTarget* pickingTarget,
+                             D3D11::DepthStencil* depthTarget);
+    // The pixel position ("PICKINGPOSITION") of a screen position on a w x h picking target.
+    static void GetPickingPosition(uint32_t width, uint32_t height, float x, float y, float out[2]);
+    // The bytes of the picking record that are read back.
+    static constexpr uint32_t kPickingRecordElements = 4;
+    static constexpr uint32_t kPickingRecordStride = 8;
+
+    // ---- Order-independent transparency (DeferredRendererTransparency.cpp) --------------
+    // A transparent sample of the sample buffer: RGBA8 colour, packed normal, projected depth.
+    struct OITSample {
+        uint32_t m_colour;
+        uint32_t m_normal;
+        float m_depth;
+    };
+    static constexpr uint32_t kOITSampleStride = 12;
+    static constexpr uint32_t kOITSamplesPerPixel = 4;
+    // One slot of the AlphaOIT pass's per-pixel fragments: RGBA8 colour, depth bits.
+    static constexpr uint32_t kAlphaOITSlots = 8;
+    // The 8 x 8 groups of the per-pixel transparency work over a w x h layer (one per tile).
+    static void GetOITGroups(uint32_t width, uint32_t height, uint32_t& groupsX, uint32_t& groupsY);
+    // The sizes of the three reductions of the tile depth bounds (w >> 1, >> 2, >> 3); the
+    // last are those the layer keeps.
+    static void GetOITDepthBoundSizes(uint32_t width, uint32_t height, uint32_t sizes[3][2]);
+
+    // ---- Light scattering (DeferredRendererScattering.cpp) -------------------------------
+    static constexpr uint32_t kScatteringLightBatch = 32;
+    // Whether a scattering light is packed for a layer: the layer includes it and the
+    // layer's volumetric lighting node (when it has one) does not take it.
+    static bool IsScatteringLightPacked(const RenderLayer& layer, const DeferredLightEntry& entry,
+                                        const RenderContext& context);
 
     // --- jobs (owned, one reference each) ------------------------------------------------
     PreLightingRenderJob* m_preLightingJob = nullptr;

@@ -636,7 +636,10 @@ void RenderContext::ApplyStandardSemantics(const RenderContext& c, const D3D11::
                 p.SetTexture(layer->m_oitOffsetCountTexture);
             break;
         case kSemanticRWOITAccumulationCountTexture:
-            p.SetUnorderedAccessView(layer ? View(layer->m_oitAccumulationCountTexture) : nullptr);
+            // The per-pixel count of the AlphaOIT fragments is the list head texture.
+            p.SetUnorderedAccessView(layer ? View(layer->m_oitListHeadTexture ? layer->m_oitListHeadTexture
+                                                                              : layer->m_oitAccumulationCountTexture)
+                                           : nullptr);
             break;
         case kSemanticRWOITSampleBuffer:
             p.SetUnorderedAccessView(layer ? View(layer->m_oitSampleBuffer) : nullptr);

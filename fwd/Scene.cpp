@@ -307,17 +307,36 @@ bool Scene::Pick(PickResult& result, const Core::Vector2& point)
     context.m_previousProjection = m_previousProjection;
     context.UpdateViewProjectionMatrices();
     context.m_pickPosition = point;
-    const bool hit = deferred->EvaluatePicking(static_cast<int32_t>(point.x), static_cast<int32_t>(point.y), context,
-                                               true, &result.m_node, &result.m_position, &result.m_value);
+    D3D11::RenderTarget* target = m_pickingBuffers[0] ? m_pickingBuffers[0] : m_pickingBuffers[1];
+    float depth = 1.0f;
+    const uint64_t value = deferred->EvaluatePicking(result.m_position, depth, context, point, target, m_pickingDepth);
+    result.m_objectValue = value;
+    result.m_value = depth;
+    result.m_node = FindPickedNode(value);
     m_pickedNode = result.m_node;
-    return hit;
+    return result.m_node != nullptr;
 }
 
-bool Scene::PickAtPoint(Scenegraph::BaseNode*& result, const Core::Vector2& point)
+Scenegraph::BaseNode* Scene::FindPickedNode(uint64_t value) const
+{
+    // The picking pass stores the address of the drawing node; it is only taken as a node
+    // when it is one of the scene's registered nodes, never trusted as a pointer on its own.
+    if (!value)
+        return nullptr;
+    const Core::DynamicArray<Scenegraph::BaseNode*>& nodes = GetRegisteredNodes();
+    for (uint32_t i = 0; i < nodes.GetCount(); ++i)
+        if (Scenegraph::BaseNode* node = *nodes.At(i); node && reinterpret_cast<uintptr_t>(node) == value)
+            return node;
+    return nullptr;
+}
+
+bool Scene::PickAtPoint(Scenegraph::BaseNode*& result, const Core::Vector2& point, Core::Vector3& hitPosition)
 {
     PickResult pick;
     const bool hit = Pick(pick, point);
     result = pick.m_node;
+    if (hit)
+        hitPosition = pick.m_position;
     return hit;
 }
 
@@ -641,7 +660,7 @@ void Scene::RenderView(RenderContext& context, bool includeAll)
 
     if (accumulation) {
         if (deferred)
-            deferred->CompositeAccumulationBuffer(context, accumulation, steps * samples);
+            deferred->CompositeAccumulationBuffer(context, *m_renderManager, accumulation, steps * samples);
         cache->UnlockRenderTarget(accumulation);
     }
     m_mainLayer.SetSourceTarget(nullptr);
@@ -885,7 +904,7 @@ void Scene::RenderAccumulationSample(RenderContext& context, D3D11::RenderTarget
     if (pushed)
         device->PopRenderTargets();
     if (DeferredRenderer* deferred = m_renderManager->GetDeferredRenderer(); deferred && colour && accumulation)
-        deferred->AccumulateRenderPass(context, colour, accumulation, context.AccumulatedSamples() == 0);
+        deferred->AccumulateRenderPass(context, accumulation, colour, context.AccumulatedSamples() == 0);
     ++context.AccumulatedSamples();
     if (colour)
         cache->UnlockRenderTarget(colour);

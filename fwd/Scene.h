@@ -21,6 +21,7 @@
 #include <cstdint>
 
 namespace Orvane::D3D11 {
+class DepthStencil;
 class DrawTexturedQuad;
 class RenderTarget;
 } // namespace Orvane::D3D11
@@ -49,11 +50,13 @@ struct ViewTimes {
 
 class Scene : public Scenegraph::Scene {
 public:
-    // What a pick found: the node (null), the hit position and a value (1 before the query).
+    // What a pick found: the node (null), the hit position, the device depth there (1 before
+    // the query) and the object value the picking pass stored (0: nothing).
     struct PickResult {
         Scenegraph::BaseNode* m_node = nullptr;
         Core::Vector3 m_position;
         float m_value = 1.0f;
+        uint64_t m_objectValue = 0;
     };
 
     // The creator argument is kept as the scene's creator byte (every creator passes 1).
@@ -104,7 +107,9 @@ public:
     // while picking is on and the last view kept its picking buffers. The node found is
     // also kept as the last pick.
     virtual bool Pick(PickResult& result, const Core::Vector2& point);
-    bool PickAtPoint(Scenegraph::BaseNode*& result, const Core::Vector2& point) override;
+    bool PickAtPoint(Scenegraph::BaseNode*& result, const Core::Vector2& point, Core::Vector3& hitPosition) override;
+    // The registered node whose address is the picked object value (null for none).
+    Scenegraph::BaseNode* FindPickedNode(uint64_t value) const;
 
     // --- document events -----------------------------------------------------------------
     // The brick map's buffers and the main layer's denoiser targets are given back.
@@ -230,6 +235,7 @@ private:
     RenderLayer m_mainLayer;
     Scenegraph::EditorObjectRenderer* m_editorRenderer = nullptr;
     D3D11::RenderTarget* m_pickingBuffers[2] = {nullptr, nullptr};
+    D3D11::DepthStencil* m_pickingDepth = nullptr; // the picked layer's depth, kept with the buffers
     Core::LensModel m_lensModel;
     DualLevelBrickmap m_brickmap;
     DualLevelBrickmapGenerateJob* m_generateJob = nullptr;

@@ -37,7 +37,7 @@ void Scene::Reset() {}
 
 EditorObjectRenderer* Scene::GetEditorRenderer() { return nullptr; }
 
-bool Scene::PickAtPoint(BaseNode*&, const Core::Vector2&) { return false; }
+bool Scene::PickAtPoint(BaseNode*&, const Core::Vector2&, Core::Vector3&) { return false; }
 
 void Scene::CollectActiveLights(BaseNode* node, double time, Core::DynamicArray<LightNode*>& out)
 {

@@ -42,8 +42,9 @@ public:
     virtual void Reset();
     // Null here; the renderer's scene returns its editor gizmo renderer.
     virtual EditorObjectRenderer* GetEditorRenderer();
-    // False here; the renderer's scene finds the node under a screen point.
-    virtual bool PickAtPoint(BaseNode*& result, const Core::Vector2& point);
+    // False here; the renderer's scene finds the node under a screen point and the world
+    // position hit there (left unchanged when nothing is hit).
+    virtual bool PickAtPoint(BaseNode*& result, const Core::Vector2& point, Core::Vector3& hitPosition);
     // Appends every light of the subtree of `node` that is active at the time, enabled
     // and switched on (a light reached by several paths once per path).
     virtual void CollectActiveLights(BaseNode* node, double time, Core::DynamicArray<LightNode*>& out);

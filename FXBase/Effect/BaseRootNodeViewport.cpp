@@ -390,12 +390,15 @@ int32_t BaseRootNode::MoveSelectedNode(Document& document, Layer& layer, Scenegr
 }
 
 // Node picking: the layer node (or child node of one) that owns the engine node under
-// the viewport position becomes the picked node.
+// the viewport position becomes the picked node, and the world position hit there the
+// pick point.
 void BaseRootNode::PickNode(Document&, Layer& layer, Scenegraph::Scene& scene, ViewportInputState& input)
 {
     Scenegraph::BaseNode* hit = nullptr;
-    if (!scene.PickAtPoint(hit, Core::Vector2(m_viewportPosition[0], m_viewportPosition[1])) || !hit)
+    Core::Vector3 point = input.m_pickPoint;
+    if (!scene.PickAtPoint(hit, Core::Vector2(m_viewportPosition[0], m_viewportPosition[1]), point) || !hit)
         return;
+    input.m_pickPoint = point;
     input.m_pickedNode = nullptr;
     input.m_pickedChildNode = nullptr;
     for (Node* node : layer.GetNodesWithEngineNode()) {

@@ -78,13 +78,16 @@ class PickScene : public Scenegraph::Scene {
 public:
     PickScene() { m_renderer->AddMoveHandles(); }
     ~PickScene() override { m_renderer->Release(); }
-    bool PickAtPoint(Scenegraph::BaseNode*& result, const Core::Vector2&) override
+    bool PickAtPoint(Scenegraph::BaseNode*& result, const Core::Vector2&, Core::Vector3& hitPosition) override
     {
         result = m_answer;
+        if (m_answer)
+            hitPosition = m_hitPosition;
         return m_answer != nullptr;
     }
     Scenegraph::EditorObjectRenderer* GetEditorRenderer() override { return m_withRenderer ? m_renderer : nullptr; }
     Scenegraph::BaseNode* m_answer = nullptr;
+    Core::Vector3 m_hitPosition{0.0f, 0.0f, 0.0f};
     Scenegraph::GizmoModelTesting::ModelRenderer* m_renderer = new Scenegraph::GizmoModelTesting::ModelRenderer();
     bool m_withRenderer = true;
 };
@@ -406,9 +409,19 @@ TEST_F(ViewportTool, NodePickingIsBuiltButOff)
     EXPECT_EQ(click.m_pickedNode, nullptr);
 
     SetNodePickingEnabled(true);
+    root->GetPickScene().m_hitPosition = Core::Vector3(1.0f, 2.0f, 3.0f);
     root->OnViewportMouse(&click);
     EXPECT_EQ(click.m_pickedNode, node.get());
     EXPECT_EQ(click.m_pickedChildNode, nullptr);
+    // The hit position becomes the pick point; a miss leaves it.
+    EXPECT_FLOAT_EQ(click.m_pickPoint.x, 1.0f);
+    EXPECT_FLOAT_EQ(click.m_pickPoint.y, 2.0f);
+    EXPECT_FLOAT_EQ(click.m_pickPoint.z, 3.0f);
+    root->GetPickScene().m_answer = nullptr;
+    root->GetPickScene().m_hitPosition = Core::Vector3(7.0f, 7.0f, 7.0f);
+    root->OnViewportMouse(&click);
+    EXPECT_FLOAT_EQ(click.m_pickPoint.x, 1.0f);
+    EXPECT_FLOAT_EQ(click.m_pickPoint.z, 3.0f);
 }
 
 TEST_F(ViewportTool, NothingHappensWithoutDocumentEngineSceneOrLayer)

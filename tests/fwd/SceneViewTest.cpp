@@ -560,7 +560,8 @@ TEST_F(ViewFixture, PickNeedsPickingAndRetainedBuffers)
     // Nothing picked in the view: no buffers were handed over, so nothing is queried.
     EXPECT_EQ(scene.GetRetainedPickingBuffer(0), nullptr);
     Scenegraph::BaseNode* node = &recorder;
-    EXPECT_FALSE(scene.PickAtPoint(node, Core::Vector2(3.0f, 4.0f)));
+    Core::Vector3 hitPosition;
+    EXPECT_FALSE(scene.PickAtPoint(node, Core::Vector2(3.0f, 4.0f), hitPosition));
     EXPECT_EQ(node, nullptr);
     scene.ReleaseFrame(context);
 }

@@ -7,6 +7,7 @@
 #include "ShaderSharedStructures.h"
 #include "DeferredLightingFunctions.h"
 #include "LTCUtilities.h"
+#include "OITFunctions.h"
 
 StructuredBuffer<DeferredLight> DeferredLightBuffer;
 uint NumDeferredLights : NUMDEFERREDLIGHTS;
@@ -276,3 +277,357 @@ technique11 EvaluateMultiPointLightTiles { pass P0 { SetComputeShader(CompileSha
 technique11 EvaluateMultiPointLightTilesShadowed { pass P0 { SetComputeShader(CompileShader(cs_5_0, EvaluateGeneratedLightTilesCS())); } }
 technique11 EvaluateMeshAreaLightTiles { pass P0 { SetComputeShader(CompileShader(cs_5_0, EvaluateGeneratedLightTilesCS())); } }
 technique11 EvaluateUnshadowedDirectionalLights { pass P0 { SetComputeShader(CompileShader(cs_5_0, EvaluateUnshadowedDirectionalLightsCS())); } }
+
+// ---------------------------------------------------------------------------------------
+// Multisample transparency. The offset pass runs one 8 x 8 group per tile over the
+// per-pixel transparent counts (MSAACOUNTSTEXTURE): a tile takes its samples' room from
+// the global counter in one step and hands it out to its pixels in row order; offsets and
+// counts are cut to the sample buffer's capacity (width x height x 4). The sort orders each
+// pixel's samples front to back into the sample locations and keeps its depth range; the
+// depth bounds reduce that range and the samples' world positions 2 x 2 at a time.
+// ---------------------------------------------------------------------------------------
+
+Texture2D<float> OITCountsTexture : MSAACOUNTSTEXTURE;
+[[spv::format_rg32ui]] RWTexture2D<uint2> RWOITPixelOffsetCounts : RWTILEOITOFFSETCOUNTTEXTURE;
+[[spv::format_rg32ui]] RWTexture2D<uint2> RWOITTileOffsetCounts : RWTILEMSAAOFFSETCOUNTTEXTURE;
+RWStructuredBuffer<uint> RWOITCounter : RWCOUNTERBUFFER;
+Texture2D<uint2> OITPixelOffsetCounts : TILEMSAAOFFSETCOUNTTEXTURE;
+RWStructuredBuffer<OITSample> RWOITSamples : RWOITSAMPLEBUFFER;
+StructuredBuffer<OITSample> OITSamples : OITSAMPLEBUFFER;
+[[spv::format_rg16f]] RWTexture2D<float2> RWOITMinMaxDepth : RWOITMINMAXDEPTHTEXTURE;
+Texture2D<float2> OITMinMaxDepth : OITMINMAXDEPTHTEXTURE;
+RWStructuredBuffer<uint> RWOITSampleLocations : RWOITSAMPLELOCATIONBUFFER;
+Texture2D<float4> OITMinXYZMaxX : MINXYZMAXXBUFFER;
+Texture2D<float2> OITMaxYZ : MAXYZBUFFER;
+Texture2D<float2> OITMinMaxDepthBounds : MINMAXDEPTHBUFFER;
+StructuredBuffer<uint2> OITSampleLighting : LIGHTINGMSAABUFFER;
+
+#define OIT_SORT_LIMIT 16
+#define OIT_FAR 1e30
+
+groupshared uint OITTileCounts[64];
+groupshared uint OITTileBase;
+
+[numthreads(8, 8, 1)]
+void GenerateOITOffsetCountTextureCS(uint3 id : SV_DispatchThreadID, uint3 group : SV_GroupID, uint index : SV_GroupIndex)
+{
+    uint width = 0;
+    uint height = 0;
+    RWOITPixelOffsetCounts.GetDimensions(width, height);
+    uint capacity = width * height * OIT_SAMPLES_PER_PIXEL;
+    bool inside = id.x < width && id.y < height;
+    uint count = inside ? (uint)max(OITCountsTexture.Load(int3(id.xy, 0)) + 0.5, 0.0) : 0u;
+    OITTileCounts[index] = count;
+    GroupMemoryBarrierWithGroupSync();
+    if (index == 0) {
+        uint total = 0;
+        for (uint k = 0; k < 64; ++k) {
+            uint c = OITTileCounts[k];
+            OITTileCounts[k] = total;
+            total += c;
+        }
+        uint base = 0;
+        InterlockedAdd(RWOITCounter[0], total, base);
+        OITTileBase = base;
+        uint tileOffset = min(base, capacity);
+        RWOITTileOffsetCounts[group.xy] = uint2(tileOffset, min(total, capacity - tileOffset));
+    }
+    GroupMemoryBarrierWithGroupSync();
+    if (!inside)
+        return;
+    uint offset = min(OITTileBase + OITTileCounts[index], capacity);
+    RWOITPixelOffsetCounts[id.xy] = uint2(offset, min(count, capacity - offset));
+}
+
+[numthreads(8, 8, 1)]
+void SortOITSamplesCS(uint3 id : SV_DispatchThreadID)
+{
+    uint width = 0;
+    uint height = 0;
+    RWOITMinMaxDepth.GetDimensions(width, height);
+    if (id.x >= width || id.y >= height)
+        return;
+    uint2 oc = OITPixelOffsetCounts.Load(int3(id.xy, 0));
+    uint count = min(oc.y, (uint)OIT_SORT_LIMIT);
+    uint order[OIT_SORT_LIMIT];
+    float depths[OIT_SORT_LIMIT];
+    float nearest = 1.0;
+    float farthest = 0.0;
+    for (uint k = 0; k < OIT_SORT_LIMIT; ++k) {
+        order[k] = k;
+        depths[k] = 1.0;
+        if (k < count) {
+            depths[k] = RWOITSamples[oc.x + k].m_depth;
+            nearest = min(nearest, depths[k]);
+            farthest = max(farthest, depths[k]);
+        }
+    }
+    for (uint i = 1; i < count; ++i) {
+        uint o = order[i];
+        float d = depths[i];
+        uint j = i;
+        while (j > 0 && depths[j - 1] > d) {
+            order[j] = order[j - 1];
+            depths[j] = depths[j - 1];
+            --j;
+        }
+        order[j] = o;
+        depths[j] = d;
+    }
+    for (uint n = 0; n < oc.y; ++n)
+        RWOITSampleLocations[oc.x + n] = oc.x + (n < count ? order[n] : n);
+    RWOITMinMaxDepth[id.xy] = count > 0 ? float2(nearest, farthest) : float2(1.0, 0.0);
+}
+
+struct OITBoundsOut
+{
+    float4 m_minXYZMaxX : SV_Target0;
+    float2 m_maxYZ : SV_Target1;
+    float2 m_minMaxDepth : SV_Target2;
+};
+
+struct OITQuadOut
+{
+    float4 m_position : SV_Position;
+    float2 m_uv : TEXCOORD0;
+};
+
+OITQuadOut OITQuadVS(float3 position : POSITION, float2 uv : TEXCOORD0)
+{
+    OITQuadOut o;
+    o.m_position = float4(position.xy, 0.5, 1.0);
+    o.m_uv = uv;
+    return o;
+}
+
+// World bounds of the depth ranges of the 2 x 2 texels under a texel of the half-size target.
+OITBoundsOut DownsampleOITTileDepthsPass0PS(OITQuadOut i)
+{
+    uint width = 0;
+    uint height = 0;
+    OITMinMaxDepth.GetDimensions(width, height);
+    uint2 base = uint2(i.m_position.xy) * 2;
+    float3 lo = float3(OIT_FAR, OIT_FAR, OIT_FAR);
+    float3 hi = -lo;
+    float2 range = float2(1.0, 0.0);
+    for (uint k = 0; k < 4; ++k) {
+        uint2 p = min(base + uint2(k & 1, k >> 1), uint2(max(width, 1u) - 1, max(height, 1u) - 1));
+        float2 d = OITMinMaxDepth.Load(int3(p, 0));
+        if (d.x > d.y)
+            continue;
+        float2 uv = (float2(p) + 0.5) / float2(max(width, 1u), max(height, 1u));
+        float3 a = DecodeGBufferWorldPosition(uv, d.x, DeferredViewProjectionInverse);
+        float3 b = DecodeGBufferWorldPosition(uv, d.y, DeferredViewProjectionInverse);
+        lo = min(lo, min(a, b));
+        hi = max(hi, max(a, b));
+        range = float2(min(range.x, d.x), max(range.y, d.y));
+    }
+    OITBoundsOut o;
+    o.m_minXYZMaxX = float4(lo, hi.x);
+    o.m_maxYZ = hi.yz;
+    o.m_minMaxDepth = range;
+    return o;
+}
+
+OITBoundsOut DownsampleTileDepthsPS(OITQuadOut i)
+{
+    uint width = 0;
+    uint height = 0;
+    OITMinXYZMaxX.GetDimensions(width, height);
+    uint2 base = uint2(i.m_position.xy) * 2;
+    float3 lo = float3(OIT_FAR, OIT_FAR, OIT_FAR);
+    float3 hi = -lo;
+    float2 range = float2(1.0, 0.0);
+    for (uint k = 0; k < 4; ++k) {
+        int3 p = int3(min(base + uint2(k & 1, k >> 1), uint2(max(width, 1u) - 1, max(height, 1u) - 1)), 0);
+        float4 a = OITMinXYZMaxX.Load(p);
+        float2 b = OITMaxYZ.Load(p);
+        float2 d = OITMinMaxDepthBounds.Load(p);
+        lo = min(lo, a.xyz);
+        hi = max(hi, float3(a.w, b));
+        range = float2(min(range.x, d.x), max(range.y, d.y));
+    }
+    OITBoundsOut o;
+    o.m_minXYZMaxX = float4(lo, hi.x);
+    o.m_maxYZ = hi.yz;
+    o.m_minMaxDepth = range;
+    return o;
+}
+
+// The lit transparent samples of a pixel over the composition target, back to front. A
+// sample without a lighting entry (none bound, or past its end) weighs nothing.
+float4 CompositeOITPS(OITQuadOut i) : SV_Target
+{
+    uint width = 0;
+    uint height = 0;
+    OITPixelOffsetCounts.GetDimensions(width, height);
+    if (width == 0 || height == 0)
+        return float4(0, 0, 0, 0);
+    uint2 pixel = min(uint2(max(i.m_uv, 0.0) * float2(width, height)), uint2(width - 1, height - 1));
+    uint2 oc = OITPixelOffsetCounts.Load(int3(pixel, 0));
+    uint entries = 0;
+    uint stride = 0;
+    OITSampleLighting.GetDimensions(entries, stride);
+    uint count = min(oc.y, (uint)OIT_SORT_LIMIT);
+    uint order[OIT_SORT_LIMIT];
+    float depths[OIT_SORT_LIMIT];
+    for (uint k = 0; k < OIT_SORT_LIMIT; ++k) {
+        order[k] = oc.x + k;
+        depths[k] = k < count ? OITSamples[oc.x + k].m_depth : 0.0;
+    }
+    // Farthest first.
+    for (uint a = 1; a < count; ++a) {
+        uint o = order[a];
+        float d = depths[a];
+        uint j = a;
+        while (j > 0 && depths[j - 1] < d) {
+            order[j] = order[j - 1];
+            depths[j] = depths[j - 1];
+            --j;
+        }
+        order[j] = o;
+        depths[j] = d;
+    }
+    float4 result = float4(0, 0, 0, 0);
+    for (uint n = 0; n < count; ++n) {
+        uint index = order[n];
+        if (index >= entries)
+            continue;
+        uint2 packed = OITSampleLighting[index];
+        float3 light = float3(f16tof32(packed.x), f16tof32(packed.y), f16tof32(packed.x >> 16));
+        float alpha = UnpackOITColour(OITSamples[index].m_colour).a;
+        result.rgb = light * alpha + result.rgb * (1.0 - alpha);
+        result.a = alpha + result.a * (1.0 - alpha);
+    }
+    return result;
+}
+
+DepthStencilState OITNoDepth
+{
+    DepthEnable = FALSE;
+    DepthWriteMask = ZERO;
+};
+
+RasterizerState OITNoCull
+{
+    CullMode = NONE;
+    FillMode = SOLID;
+};
+
+BlendState OITNoBlend
+{
+    BlendEnable[0] = FALSE;
+};
+
+BlendState OITOverBlend
+{
+    BlendEnable[0] = TRUE;
+    SrcBlend = ONE;
+    DestBlend = INV_SRC_ALPHA;
+    BlendOp = ADD;
+    SrcBlendAlpha = ONE;
+    DestBlendAlpha = INV_SRC_ALPHA;
+    BlendOpAlpha = ADD;
+};
+
+BlendState OITAddBlend
+{
+    BlendEnable[0] = TRUE;
+    SrcBlend = ONE;
+    DestBlend = ONE;
+    BlendOp = ADD;
+    SrcBlendAlpha = ZERO;
+    DestBlendAlpha = ONE;
+    BlendOpAlpha = ADD;
+};
+
+#define LIGHTING_QUAD_TECHNIQUE(Name, PixelShader, Blend)                           \
+    technique11 Name                                                               \
+    {                                                                              \
+        pass P0                                                                    \
+        {                                                                          \
+            SetVertexShader(CompileShader(vs_5_0, OITQuadVS()));                   \
+            SetGeometryShader(NULL);                                               \
+            SetPixelShader(CompileShader(ps_5_0, PixelShader()));                  \
+            SetBlendState(Blend, float4(0, 0, 0, 0), 0xFFFFFFFF);                  \
+            SetDepthStencilState(OITNoDepth, 0);                                   \
+            SetRasterizerState(OITNoCull);                                         \
+        }                                                                          \
+    }
+
+technique11 GenerateOITOffsetCountTexture { pass P0 { SetComputeShader(CompileShader(cs_5_0, GenerateOITOffsetCountTextureCS())); } }
+technique11 SortOITSamples { pass P0 { SetComputeShader(CompileShader(cs_5_0, SortOITSamplesCS())); } }
+LIGHTING_QUAD_TECHNIQUE(DownsampleOITTileDepthsPass0, DownsampleOITTileDepthsPass0PS, OITNoBlend)
+LIGHTING_QUAD_TECHNIQUE(DownsampleTileDepths, DownsampleTileDepthsPS, OITNoBlend)
+LIGHTING_QUAD_TECHNIQUE(CompositeOIT, CompositeOITPS, OITOverBlend)
+
+// ---------------------------------------------------------------------------------------
+// Light scattering: single scattering of each light of the batch along the view ray of a
+// pixel, from the eye to the surface (DEPTHBUFFER, or sample 0 of DEPTHBUFFERMS when
+// RENDERLAYERNUMMULTISAMPLES > 1), through the light's sphere of reach (its outer
+// attenuation distance) and, for spot lights, its cone: the light's colour times the
+// square of its scatter amount times the mean attenuation along the ray inside the sphere,
+// scaled by the length inside relative to the sphere's radius. Added to the target.
+// ---------------------------------------------------------------------------------------
+
+#define SCATTERING_STEPS 32
+
+float4 RenderScatteringPS(OITQuadOut i) : SV_Target
+{
+    uint width = 0;
+    uint height = 0;
+    uint samples = 1;
+    float depth = 1.0;
+    if (LightingNumSamples <= 1) {
+        DeferredDepthBuffer.GetDimensions(width, height);
+        uint2 p = min(uint2(max(i.m_uv, 0.0) * float2(max(width, 1u), max(height, 1u))), uint2(max(width, 1u) - 1, max(height, 1u) - 1));
+        depth = width > 0 ? DeferredDepthBuffer.Load(int3(p, 0)) : 1.0;
+    } else {
+        LightingDepthBufferMS.GetDimensions(width, height, samples);
+        uint2 p = min(uint2(max(i.m_uv, 0.0) * float2(max(width, 1u), max(height, 1u))), uint2(max(width, 1u) - 1, max(height, 1u) - 1));
+        depth = LightingDepthBufferMS.Load(int2(p), 0);
+    }
+    float3 eye = DeferredEyePosition;
+    float3 surface = DecodeGBufferWorldPosition(i.m_uv, depth, DeferredViewProjectionInverse);
+    float3 ray = surface - eye;
+    float rayLength = length(ray);
+    if (rayLength <= 0.0)
+        return float4(0, 0, 0, 0);
+    float3 dir = ray / rayLength;
+    float3 result = float3(0, 0, 0);
+    for (uint l = 0; l < min(NumDeferredLights, 32u); ++l) {
+        DeferredLight light = DeferredLightBuffer[l];
+        if (light.m_lightType != LIGHT_TYPE_POINT && light.m_lightType != LIGHT_TYPE_SPOT)
+            continue;
+        float radius = max(light.m_attenuationOuter, 1e-4);
+        // The ray's stretch inside the light's sphere.
+        float3 toLight = light.m_position - eye;
+        float along = dot(toLight, dir);
+        float miss2 = dot(toLight, toLight) - along * along;
+        if (miss2 >= radius * radius)
+            continue;
+        float half_ = sqrt(radius * radius - miss2);
+        float t0 = max(along - half_, 0.0);
+        float t1 = min(along + half_, rayLength);
+        if (t1 <= t0)
+            continue;
+        float step = (t1 - t0) / SCATTERING_STEPS;
+        float sum = 0.0;
+        for (uint k = 0; k < SCATTERING_STEPS; ++k) {
+            float3 x = eye + dir * (t0 + (k + 0.5) * step);
+            float3 fromLight = x - light.m_position;
+            float d = length(fromLight);
+            float a = DeferredDistanceAttenuation(light, d);
+            if (d > 0.0)
+                a *= DeferredConeAttenuation(light, fromLight / d);
+            sum += a;
+        }
+        float inside = (t1 - t0) / radius;
+        result += light.m_colour.rgb * (light.m_scatterAmount * light.m_scatterAmount) * (sum / SCATTERING_STEPS) * inside;
+    }
+    return float4(result, 0.0);
+}
+
+LIGHTING_QUAD_TECHNIQUE(RenderScattering, RenderScatteringPS, OITAddBlend)
+
+#undef LIGHTING_QUAD_TECHNIQUE

@@ -2,6 +2,7 @@
 // layers' composition targets and into the output.
 #include "ShaderSharedStructures.h"
 #include "DeferredLightingFunctions.h"
+#include "OITFunctions.h"
 
 // ---------------------------------------------------------------------------------------
 // Tile classification: one 8 x 8 thread group per tile of the layer. Single-sample layers
@@ -927,5 +928,196 @@ COMPOSITE_QUAD_TECHNIQUE(CopyToScreen, CopyToScreenPS, CompositeNoBlend)
 COMPOSITE_QUAD_TECHNIQUE(CopyToScreenBlend, CopyToScreenBlendPS, CopyBlend)
 COMPOSITE_QUAD_TECHNIQUE(CopyToScreenBlendNoAlphaBlend, CopyToScreenBlendPS, CopyBlendNoAlphaBlend)
 COMPOSITE_QUAD_TECHNIQUE(CopyToScreenBlendBounce, CopyToScreenBlendBouncePS, CompositeNoBlend)
+
+// ---------------------------------------------------------------------------------------
+// Temporal sub-samples: "AccumulateRenderPass" adds a sub-sample's colour (COLOURBUFFER, or
+// the mean of COLOURBUFFERMS's samples when RENDERLAYERNUMMULTISAMPLES > 1) into the
+// accumulation target; the composition draws the sum times INVNUMPASSES onto the output,
+// plain (alpha modes 0 and 7) or blended over it.
+// ---------------------------------------------------------------------------------------
+
+float InvNumPasses : INVNUMPASSES = 1.0;
+
+BlendState AccumulateBlend
+{
+    BlendEnable[0] = TRUE;
+    SrcBlend = ONE;
+    DestBlend = ONE;
+    BlendOp = ADD;
+    SrcBlendAlpha = ONE;
+    DestBlendAlpha = ONE;
+    BlendOpAlpha = ADD;
+};
+
+// The colour of the sub-sample or accumulation texture under a full-target quad.
+float4 AccumulationSource(float2 uv)
+{
+    uint width = 0;
+    uint height = 0;
+    uint samples = CompositeSampleCount();
+    if (samples <= 1)
+        DeferredColourBuffer.GetDimensions(width, height);
+    else
+        CompositeColourBufferMS.GetDimensions(width, height, samples);
+    uint2 size = uint2(max(width, 1u), max(height, 1u));
+    uint2 texel = min(uint2(max(uv, 0.0) * float2(size)), size - 1);
+    if (CompositeSampleCount() <= 1)
+        return DeferredColourBuffer.Load(int3(texel, 0));
+    float4 c = float4(0, 0, 0, 0);
+    for (uint s = 0; s < CompositeSampleCount(); ++s)
+        c += CompositeColourBufferMS.Load(int2(texel), s);
+    return c / (float)CompositeSampleCount();
+}
+
+float4 AccumulateRenderPassPS(CompositeQuadOut i) : SV_Target
+{
+    return AccumulationSource(i.m_uv);
+}
+
+float4 CompositeAccumulationBufferPS(CompositeQuadOut i) : SV_Target
+{
+    float4 c = AccumulationSource(i.m_uv) * InvNumPasses;
+    c.a = saturate((CopyIsPlain() ? 1.0 : c.a) * RenderLayerAlpha);
+    if (OutputPremulAlpha)
+        c.rgb *= c.a;
+    return c;
+}
+
+float4 CompositeBlendAccumulationBufferPS(CompositeQuadOut i) : SV_Target
+{
+    float4 c = AccumulationSource(i.m_uv) * InvNumPasses;
+    float a = saturate(c.a * RenderLayerAlpha);
+    return float4(c.rgb * a, a);
+}
+
+COMPOSITE_QUAD_TECHNIQUE(AccumulateRenderPass, AccumulateRenderPassPS, AccumulateBlend)
+COMPOSITE_QUAD_TECHNIQUE(CompositeAccumulationBuffer, CompositeAccumulationBufferPS, CompositeNoBlend)
+COMPOSITE_QUAD_TECHNIQUE(CompositeBlendAccumulationBuffer, CompositeBlendAccumulationBufferPS, CopyBlend)
+
+// ---------------------------------------------------------------------------------------
+// Picking: one thread reads the picking target at PICKINGPOSITION (pixels) and writes the
+// picking record: element 0 the 64-bit object value (the target's first two channels as
+// bits, low word first), elements 1 and 2 the world position and the device depth
+// (DEPTHBUFFER or DEPTHBUFFERMS, 1 without a depth target), element 3 zero. One-sample
+// targets are read through PICKINGTEXTURE and DEPTHBUFFER, multisampled ones through their
+// multisample views, sample 0.
+// ---------------------------------------------------------------------------------------
+
+RWStructuredBuffer<uint2> RWPickingBuffer : RWPICKINGBUFFER;
+float2 PickingPosition : PICKINGPOSITION = float2(0, 0);
+Texture2D<float4> PickingTexture : PICKINGTEXTURE;
+Texture2DMS<float4> PickingTextureMS : PICKINGTEXTUREMS;
+float2 RenderLayerInvSize : RENDERLAYERINVSIZE = float2(1, 1);
+bool PickingHasDepth : PICKINGHASDEPTH = false;
+
+[numthreads(1, 1, 1)]
+void EvaluatePickingCS()
+{
+    uint2 size = uint2(max(float2(1.0, 1.0) / max(RenderLayerInvSize, float2(1e-9, 1e-9)), float2(1.0, 1.0)) + 0.5);
+    uint2 pixel = min(uint2(max(PickingPosition, float2(0.0, 0.0))), size - 1);
+    float4 picked = CompositeSampleCount() <= 1 ? PickingTexture.Load(int3(pixel, 0)) : PickingTextureMS.Load(int2(pixel), 0);
+    float depth = 1.0;
+    if (PickingHasDepth)
+        depth = CompositeSampleCount() <= 1 ? DeferredDepthBuffer.Load(int3(pixel, 0)) : TileDepthBufferMS.Load(int2(pixel), 0);
+    float2 uv = (float2(pixel) + 0.5) * RenderLayerInvSize;
+    float3 world = DecodeGBufferWorldPosition(uv, depth, DeferredViewProjectionInverse);
+    RWPickingBuffer[0] = uint2(asuint(picked.x), asuint(picked.y));
+    RWPickingBuffer[1] = uint2(asuint(world.x), asuint(world.y));
+    RWPickingBuffer[2] = uint2(asuint(world.z), asuint(depth));
+    RWPickingBuffer[3] = uint2(0, 0);
+}
+
+technique11 EvaluatePicking { pass P0 { SetComputeShader(CompileShader(cs_5_0, EvaluatePickingCS())); } }
+
+// ---------------------------------------------------------------------------------------
+// Alpha transparency: "SortAlphaOIT" (one thread a pixel, 8 x 8 groups) takes the
+// min(count, 8) stored fragments of its pixel, blends them back to front into a
+// premultiplied colour and keeps the nearest fragment depth (1 without fragments);
+// "ResolveAlphaOIT" draws that colour over the composition target where it lies in front
+// of the layer depth (DEPTHBUFFER, or sample 0 of DEPTHBUFFERMS when
+// RENDERLAYERNUMMULTISAMPLES > 1).
+// ---------------------------------------------------------------------------------------
+
+StructuredBuffer<OITAlphaFragment> AlphaOITFragments : OITSAMPLEBUFFER;
+Texture2D<uint> AlphaOITCounts : OITCOUNTBUFFER;
+[[spv::format_rgba8]] RWTexture2D<float4> RWAlphaOITResult : RWOITRESULTTEXTURE;
+RWTexture2D<float> RWAlphaOITResultDepth : RWOITRESULTDEPTHTEXTURE;
+Texture2D<float4> AlphaOITResult : OITRESULTTEXTURE;
+Texture2D<float> AlphaOITResultDepth : OITRESULTDEPTHTEXTURE;
+
+BlendState AlphaOITBlend
+{
+    BlendEnable[0] = TRUE;
+    SrcBlend = ONE;
+    DestBlend = INV_SRC_ALPHA;
+    BlendOp = ADD;
+    SrcBlendAlpha = ONE;
+    DestBlendAlpha = INV_SRC_ALPHA;
+    BlendOpAlpha = ADD;
+};
+
+[numthreads(8, 8, 1)]
+void SortAlphaOITCS(uint3 id : SV_DispatchThreadID)
+{
+    uint width = 0;
+    uint height = 0;
+    RWAlphaOITResult.GetDimensions(width, height);
+    if (id.x >= width || id.y >= height)
+        return;
+    uint count = min(AlphaOITCounts.Load(int3(id.xy, 0)), (uint)OIT_ALPHA_SLOTS);
+    uint base = (id.y * width + id.x) * OIT_ALPHA_SLOTS;
+    uint colours[OIT_ALPHA_SLOTS];
+    float depths[OIT_ALPHA_SLOTS];
+    for (uint k = 0; k < OIT_ALPHA_SLOTS; ++k) {
+        colours[k] = 0;
+        depths[k] = 1.0;
+        if (k < count) {
+            OITAlphaFragment f = AlphaOITFragments[base + k];
+            colours[k] = f.m_colour;
+            depths[k] = asfloat(f.m_depth);
+        }
+    }
+    // Insertion sort, farthest first.
+    for (uint i = 1; i < count; ++i) {
+        uint c = colours[i];
+        float d = depths[i];
+        uint j = i;
+        while (j > 0 && depths[j - 1] < d) {
+            colours[j] = colours[j - 1];
+            depths[j] = depths[j - 1];
+            --j;
+        }
+        colours[j] = c;
+        depths[j] = d;
+    }
+    float4 result = float4(0, 0, 0, 0);
+    float nearest = 1.0;
+    for (uint n = 0; n < count; ++n) {
+        float4 c = UnpackOITColour(colours[n]);
+        result.rgb = c.rgb * c.a + result.rgb * (1.0 - c.a);
+        result.a = c.a + result.a * (1.0 - c.a);
+        nearest = min(nearest, depths[n]);
+    }
+    RWAlphaOITResult[id.xy] = result;
+    RWAlphaOITResultDepth[id.xy] = nearest;
+}
+
+float4 ResolveAlphaOITPS(CompositeQuadOut i) : SV_Target
+{
+    uint width = 0;
+    uint height = 0;
+    AlphaOITResult.GetDimensions(width, height);
+    uint2 size = uint2(max(width, 1u), max(height, 1u));
+    uint2 texel = min(uint2(max(i.m_uv, 0.0) * float2(size)), size - 1);
+    float4 c = AlphaOITResult.Load(int3(texel, 0));
+    float depth = AlphaOITResultDepth.Load(int3(texel, 0));
+    float opaque = CompositeSampleCount() <= 1 ? DeferredDepthBuffer.Load(int3(texel, 0)) : TileDepthBufferMS.Load(int2(texel), 0);
+    if (c.a <= 0.0 || depth >= opaque)
+        discard;
+    return c;
+}
+
+technique11 SortAlphaOIT { pass P0 { SetComputeShader(CompileShader(cs_5_0, SortAlphaOITCS())); } }
+COMPOSITE_QUAD_TECHNIQUE(ResolveAlphaOIT, ResolveAlphaOITPS, AlphaOITBlend)
 
 #undef COMPOSITE_QUAD_TECHNIQUE
