@@ -34,6 +34,7 @@
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
 #include "platform/gpu/Format.h"
+#include "platform/gpu/Resource.h"
 
 #include <algorithm>
 #include <cstring>
