@@ -189,11 +189,11 @@ D3D11::StructuredBuffer* SlotBuffer(const DeferredLightEntry& entry, uint32_t sl
                : nullptr;
 }
 
-// The light node's "Post Filter" setting; the record's copy for lights of other families.
+// The light node's "Post Filter" setting; the record's copy for a record without a node.
 bool PostFilter(const DeferredLightEntry& entry)
 {
-    if (const auto* node = dynamic_cast<const Fwd::LightNode*>(entry.m_light.m_node))
-        return node->m_postFilter != 0;
+    if (const Scenegraph::LightNode* node = entry.m_light.m_node)
+        return node->m_postFilter;
     return entry.m_light.m_postFilter != 0;
 }
 

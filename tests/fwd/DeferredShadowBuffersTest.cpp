@@ -299,6 +299,8 @@ protected:
         m_manager = new Fwd::RenderManager();
         m_manager->m_deferredShading = 1;
         m_context.m_renderManager = m_manager;
+        // As the framework light sets it by default: shadow results are filtered.
+        m_lightNode.m_postFilter = true;
         m_context.m_outputRect = Fwd::PixelRect{0, 0, kSize, kSize};
         m_context.m_viewportRect = m_context.m_outputRect;
         Core::Matrix4 view;
@@ -476,7 +478,7 @@ TEST_F(ShadowBuffersGpuTest, PostFilterOffKeepsItsChannelUnblurred)
 {
     UseStandIn();
     Fwd::LightNode sharpNode;
-    sharpNode.m_postFilter = 0;
+    sharpNode.m_postFilter = false;
     Fwd::DeferredRenderer::DeferredLightList lights;
     for (int i = 0; i < 4; ++i)
         lights.PushBack(Light(2));

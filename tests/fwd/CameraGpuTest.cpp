@@ -1,0 +1,204 @@
+// Cameras through the renderer, checked through drawn pixels: the orthographic region
+// camera's depth range spans 2000 units on each side of the camera whatever its clip
+// distances; the multi camera draws its cameras' views side by side, each filtered by its
+// own camera's object lists.
+#include "d3d11/RenderTarget.h"
+#include "d3d11/Texture.h"
+#include "fwd/BaseGeometry.h"
+#include "fwd/BaseShader.h"
+#include "fwd/CameraNode.h"
+#include "fwd/EffectRenderElement.h"
+#include "fwd/MultiCameraNode.h"
+#include "fwd/RegionCameraNode.h"
+#include "fwd/RenderContext.h"
+#include "fwd/RenderManager.h"
+#include "fwd/Scene.h"
+#include "fwd/StandardGeometry.h"
+#include "platform/gpu/Context.h"
+#include "platform/gpu/Format.h"
+#include "FwdGpuTest.h"
+#include "LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace CameraGpuTests {
+
+using namespace Orvane;
+
+const char* const kRegionQuadEffect = R"(
+float4x4 WorldViewProjection : WORLDVIEWPROJECTION;
+RasterizerState NoCull { CullMode = None; };
+float4 QuadVS(float3 position : POSITION) : SV_Position { return mul(float4(position, 1.0), WorldViewProjection); }
+float4 QuadPS() : SV_Target { return float4(1.0, 0.0, 0.0, 1.0); }
+float4 GreenPS() : SV_Target { return float4(0.0, 1.0, 0.0, 1.0); }
+technique11 Fill { pass P0 { SetRasterizerState(NoCull); SetVertexShader(CompileShader(vs_5_0, QuadVS())); SetPixelShader(CompileShader(ps_5_0, QuadPS())); } }
+technique11 FillGreen { pass P0 { SetRasterizerState(NoCull); SetVertexShader(CompileShader(vs_5_0, QuadVS())); SetPixelShader(CompileShader(ps_5_0, GreenPS())); } }
+)";
+
+// A unit quad at a world depth.
+class DepthQuad : public Scenegraph::Node {
+public:
+    DepthQuad() { SetEndTime(1000.0); }
+    void Submit(Scenegraph::RenderContext& context, Scenegraph::BaseRenderManager& manager) override
+    {
+        auto& fwdContext = static_cast<Fwd::RenderContext&>(context);
+        Fwd::EffectDrawcall* drawcall =
+            static_cast<Fwd::RenderManager&>(manager).AddEffectDrawcall(fwdContext, m_geometry, m_effect);
+        drawcall->m_techniqueName = m_technique;
+        drawcall->m_ownerNode = this;
+        Core::Matrix4& world = drawcall->m_objectState.m_transform.m_world;
+        world.m[0][0] = m_scale;
+        world.m[1][1] = m_scale;
+        world.SetTranslation(0.0f, 0.0f, m_z);
+    }
+    Fwd::BaseGeometry* m_geometry = nullptr;
+    Fwd::BaseShader* m_effect = nullptr;
+    const char* m_technique = "Fill";
+    float m_z = 0.0f;
+    float m_scale = 1.0f;
+};
+
+using CameraGpuTest = Orvane::Test::FwdGpuTest;
+
+TEST_F(CameraGpuTest, OrthographicDepthDrawsAt1999AndClipsAt2001)
+{
+    auto* effect = new Fwd::BaseShader();
+    ASSERT_TRUE(effect->CreateFromSource("regionquad.fx", kRegionQuadEffect, std::strlen(kRegionQuadEffect), nullptr,
+                                         nullptr, 0))
+        << effect->GetErrorText();
+    Fwd::BaseGeometry* quad = Fwd::CreateQuadGeometry(false, false, false);
+    // The camera sits at z = -10 (the default rectangle and distance): view depth = z + 10.
+    const struct {
+        float viewDepth;
+        bool drawn;
+    } cases[] = {{1999.0f, true}, {2001.0f, false}, {-5.0f, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.viewDepth);
+        auto* target = new D3D11::RenderTarget();
+        ASSERT_TRUE(target->Create(32, 32, Gpu::FORMAT_R8G8B8A8_UNORM, 1));
+        {
+            Fwd::Scene scene;
+            Fwd::RegionCameraNode camera;
+            camera.SetEndTime(1000.0);
+            camera.m_orthographic = true;
+            camera.m_nearClipEnvelope.SetDefaultValue(50.0f);
+            camera.m_farClipEnvelope.SetDefaultValue(60.0f);
+            DepthQuad node;
+            node.m_geometry = quad;
+            node.m_effect = effect;
+            node.m_z = c.viewDepth - 10.0f;
+            scene.GetRoot()->SetEndTime(1000.0);
+            scene.GetRoot()->AddChild(&camera);
+            scene.GetRoot()->AddChild(&node);
+            scene.AddRegisteredNode(scene.GetRoot());
+            scene.PrepareNodes();
+            scene.m_clearColour = 1;
+            const float blue[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+            std::copy(blue, blue + 4, scene.m_backgroundColour);
+            D3D11::RenderTarget* targets[1] = {target};
+            ASSERT_TRUE(m_device->PushRenderTargets(targets, 1, nullptr, false));
+            Fwd::RenderContext context;
+            context.m_outputRect = Fwd::PixelRect{0, 0, 32, 32};
+            context.m_time = 1.0;
+            Orvane::Test::LogCapture capture;
+            scene.RenderView(context, false);
+            scene.ReleaseFrame(context);
+            m_device->PopRenderTargets();
+        }
+        m_device->GetDeviceContext()->ClearState();
+        const std::vector<uint8_t> pixels = ReadBack(target->GetTexture()->GetTexture2D());
+        ASSERT_EQ(pixels.size(), 32u * 32u * 4u);
+        const auto at = [&](int x, int y) { return &pixels[(static_cast<size_t>(y) * 32 + x) * 4]; };
+        // The quad covers the middle tenth of the 20 x 20 rectangle.
+        EXPECT_EQ(at(16, 16)[0], c.drawn ? 255 : 0);
+        EXPECT_EQ(at(16, 16)[2], c.drawn ? 0 : 255);
+        EXPECT_EQ(at(4, 4)[2], 255);
+        target->Release();
+    }
+    quad->Release();
+    effect->Release();
+}
+
+TEST_F(CameraGpuTest, MultiCameraDrawsTwoCamerasSideBySideEachWithItsOwnObjects)
+{
+    auto* effect = new Fwd::BaseShader();
+    ASSERT_TRUE(effect->CreateFromSource("regionquad.fx", kRegionQuadEffect, std::strlen(kRegionQuadEffect), nullptr,
+                                         nullptr, 0))
+        << effect->GetErrorText();
+    Fwd::BaseGeometry* quad = Fwd::CreateQuadGeometry(false, false, false);
+    auto* target = new D3D11::RenderTarget();
+    ASSERT_TRUE(target->Create(64, 32, Gpu::FORMAT_R8G8B8A8_UNORM, 1));
+    {
+        Fwd::Scene scene;
+        // Two cameras at the origin looking along +Z, the multi camera winning by priority.
+        // The first sees only the red quad, the second only the green one; both quads fill
+        // the view.
+        Fwd::CameraNode left;
+        Fwd::CameraNode right;
+        Fwd::MultiCameraNode multi;
+        multi.SetEndTime(1000.0);
+        multi.m_priority.SetDefaultValue(1.0f);
+        left.SetEndTime(1000.0);
+        right.SetEndTime(1000.0);
+        multi.m_cameraNodes.Connect(&left);
+        multi.m_cameraNodes.Connect(&right);
+        multi.m_viewWidth = 32;
+        multi.m_viewHeight = 32;
+        DepthQuad red;
+        DepthQuad green;
+        for (DepthQuad* node : {&red, &green}) {
+            node->m_geometry = quad;
+            node->m_effect = effect;
+            node->m_z = 0.6f;
+            node->m_scale = 100.0f;
+        }
+        green.m_technique = "FillGreen";
+        green.m_z = 0.5f;
+        left.m_includedObjects.Connect(&red);
+        right.m_includedObjects.Connect(&green);
+        scene.GetRoot()->SetEndTime(1000.0);
+        scene.GetRoot()->AddChild(&multi);
+        scene.GetRoot()->AddChild(&left);
+        scene.GetRoot()->AddChild(&right);
+        scene.GetRoot()->AddChild(&red);
+        scene.GetRoot()->AddChild(&green);
+        scene.AddRegisteredNode(scene.GetRoot());
+        scene.PrepareNodes();
+        scene.m_clearColour = 1;
+        const float blue[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+        std::copy(blue, blue + 4, scene.m_backgroundColour);
+        D3D11::RenderTarget* targets[1] = {target};
+        ASSERT_TRUE(m_device->PushRenderTargets(targets, 1, nullptr, false));
+        Fwd::RenderContext context;
+        context.m_outputRect = Fwd::PixelRect{0, 0, 64, 32};
+        context.m_viewportRect = Fwd::PixelRect{0, 0, 64, 32};
+        context.m_time = 1.0;
+        Orvane::Test::LogCapture capture;
+        scene.RenderView(context, false);
+        scene.ReleaseFrame(context);
+        m_device->PopRenderTargets();
+    }
+    m_device->GetDeviceContext()->ClearState();
+    const std::vector<uint8_t> pixels = ReadBack(target->GetTexture()->GetTexture2D());
+    ASSERT_EQ(pixels.size(), 64u * 32u * 4u);
+    const auto at = [&](int x, int y) { return &pixels[(static_cast<size_t>(y) * 64 + x) * 4]; };
+    for (int y : {4, 16, 28}) {
+        SCOPED_TRACE(y);
+        // The left view shows the red quad only, the right view the green one only.
+        EXPECT_EQ(at(8, y)[0], 255);
+        EXPECT_EQ(at(8, y)[1], 0);
+        EXPECT_EQ(at(24, y)[0], 255);
+        EXPECT_EQ(at(40, y)[0], 0);
+        EXPECT_EQ(at(40, y)[1], 255);
+        EXPECT_EQ(at(56, y)[1], 255);
+        EXPECT_EQ(at(56, y)[2], 0);
+    }
+    target->Release();
+    quad->Release();
+    effect->Release();
+}
+
+} // namespace CameraGpuTests
