@@ -3,10 +3,12 @@
 #include "Core/Math/Colour.h"
 #include "Core/Renderer/NodeInput.h"
 #include "d3d11/RenderDevice.h"
+#include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
 #include "fwd/BaseGeometry.h"
 #include "fwd/BoundingBoxDrawer.h"
 #include "fwd/EditorObjectRenderer.h"
+#include "fwd/EffectRenderElement.h"
 #include "fwd/PointCacheNode.h"
 #include "fwd/DefaultShaderInstance.h"
 #include "fwd/RenderContext.h"
@@ -58,6 +60,58 @@ D3D11::Texture* MakeWhiteTexture()
 // One cell of the XY plane, 1 x 1.
 BaseGeometry* MakePlane() { return CreateGridPlaneGeometry(1, 1, 2, 1.0f, 1.0f); }
 
+// The object uber-shader fetches vertices from the deform context's buffers, indexed by the
+// vertex number the plane's index buffer draws: these hold the plane's four vertices in its
+// own order (rows of the grid from y = -1, x from -1), facing +z, the way the light shines.
+struct PlaneVertexBuffers {
+    D3D11::StructuredBuffer* m_positions = nullptr;
+    D3D11::StructuredBuffer* m_normals = nullptr;
+    D3D11::StructuredBuffer* m_uvs = nullptr;
+    uint32_t m_users = 0;
+};
+PlaneVertexBuffers g_planeBuffers;
+
+void ReleasePlaneBuffers()
+{
+    for (D3D11::StructuredBuffer** buffer :
+         {&g_planeBuffers.m_positions, &g_planeBuffers.m_normals, &g_planeBuffers.m_uvs}) {
+        if (*buffer)
+            (*buffer)->Release();
+        *buffer = nullptr;
+    }
+}
+
+bool AcquirePlaneBuffers()
+{
+    if (g_planeBuffers.m_users > 0) {
+        ++g_planeBuffers.m_users;
+        return true;
+    }
+    const float positions[4][4] = {{-1, -1, 0, 1}, {1, -1, 0, 1}, {-1, 1, 0, 1}, {1, 1, 0, 1}};
+    const float normals[4][4] = {{0, 0, 1, 0}, {0, 0, 1, 0}, {0, 0, 1, 0}, {0, 0, 1, 0}};
+    const float uvs[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+    g_planeBuffers.m_positions = new D3D11::StructuredBuffer();
+    g_planeBuffers.m_normals = new D3D11::StructuredBuffer();
+    g_planeBuffers.m_uvs = new D3D11::StructuredBuffer();
+    if (!g_planeBuffers.m_positions->Create(4, 16, false, false, positions) ||
+        !g_planeBuffers.m_normals->Create(4, 16, false, false, normals) ||
+        !g_planeBuffers.m_uvs->Create(4, 8, false, false, uvs)) {
+        ReleasePlaneBuffers();
+        return false;
+    }
+    g_planeBuffers.m_users = 1;
+    return true;
+}
+
+void ReleasePlaneBuffersUse(bool& held)
+{
+    if (!held)
+        return;
+    held = false;
+    if (g_planeBuffers.m_users > 0 && --g_planeBuffers.m_users == 0)
+        ReleasePlaneBuffers();
+}
+
 } // namespace LightNodeShared
 
 LightNode::LightNode()
@@ -69,6 +123,7 @@ LightNode::LightNode()
 LightNode::~LightNode()
 {
     LightNodeShared::Release(LightNodeShared::g_planeMesh, m_areaSurfaceMesh);
+    LightNodeShared::ReleasePlaneBuffersUse(m_holdsPlaneBuffers);
     LightNodeShared::Release(LightNodeShared::g_whiteTexture, m_defaultTexture);
     LightNodeShared::Release(LightNodeShared::g_editorRenderer, m_editorRenderer);
     ReleaseObjectUberShader(m_surfaceShader);
@@ -131,6 +186,10 @@ void LightNode::Render(RenderContext& context, RenderManager* renderManager)
 
 void LightNode::DrawVisibleSurface(RenderContext& context, RenderManager& renderManager, float c)
 {
+    if (!m_holdsPlaneBuffers)
+        m_holdsPlaneBuffers = LightNodeShared::AcquirePlaneBuffers();
+    if (!m_holdsPlaneBuffers)
+        return;
     if (!m_surfaceShader)
         AcquireObjectUberShader(m_surfaceShader);
     context.m_world = m_world;
@@ -147,7 +206,18 @@ void LightNode::DrawVisibleSurface(RenderContext& context, RenderManager& render
     material.m_emissiveness = 1.0f;
     material.m_castsShadows = m_visibleSurfaceCastsShadows ? 1 : 0;
     material.m_backfaceCullMode = m_singleSided ? 1 : 0;
-    renderManager.AddUberShaderDrawcall(context, m_areaSurfaceMesh, m_surfaceShader);
+    ObjectDeformContext& deform = context.m_objectDeformContext;
+    ObjectDeformContext savedDeform;
+    ObjectDeformContext::Assign(savedDeform, deform);
+    deform.Init();
+    deform.m_objectPositionBuffer = LightNodeShared::g_planeBuffers.m_positions;
+    deform.m_indexedNormalBuffer = LightNodeShared::g_planeBuffers.m_normals;
+    deform.m_indexedUVBuffers[0] = LightNodeShared::g_planeBuffers.m_uvs;
+    // Drawn like any lit object: metallic with no specular, so the emissive colour is
+    // what it shows.
+    if (EffectDrawcall* drawcall = renderManager.AddUberShaderDrawcall(context, m_areaSurfaceMesh, m_surfaceShader))
+        drawcall->m_lit = 1;
+    ObjectDeformContext::Assign(deform, savedDeform);
     context.m_material = saved;
 }
 

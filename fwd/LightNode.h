@@ -134,6 +134,8 @@ public:
     EditorObjectRenderer* m_editorRenderer = nullptr; // shared, made on first gizmo
     // The object uber-shader the visible surface of an area light is drawn with (shared).
     Shader* m_surfaceShader = nullptr;
+    // Whether this light holds a use of the visible surface's shared vertex buffers.
+    bool m_holdsPlaneBuffers = false;
 
 private:
     void AcquireSharedObjects();

@@ -380,4 +380,23 @@ TEST_F(DeferredFrameGpu, TheFirstLitDeferredFrame)
     }
 }
 
+// An area light with Visible Surface on draws its plane (2 x 2 about the light, here facing
+// the camera's way) as an emissive surface in its colour x brightness; around it the
+// background stays.
+TEST_F(DeferredFrameGpu, AnAreaLightsVisibleSurfaceShowsItsColourTimesBrightness)
+{
+    TestLightNode& light = m_light;
+    light.m_lightType = Fwd::LightNode::kLightArea;
+    light.m_visibleSurface = true;
+    light.m_colourR.SetDefaultValue(1.0f);
+    light.m_colourG.SetDefaultValue(0.5f);
+    light.m_colourB.SetDefaultValue(0.25f);
+    light.m_brightness.SetDefaultValue(0.8f);
+    Add(&light);
+    const std::vector<uint8_t> pixels = Render();
+    EXPECT_TRUE(m_techniques.Has("DeferredGBufferPass"));
+    ExpectPixel(pixels, kSize / 2, kSize / 2, 204, 102, 51, 3);
+    ExpectPixel(pixels, 2, 2, 0, 0, 64, 0);
+}
+
 } // namespace DeferredFrameGpuTests
