@@ -10,6 +10,4 @@ void BaseObjectLoaderHandler::Clear()
     m_missingTextureNames.clear();
 }
 
-SharedEntry::~SharedEntry() = default;
-
 } // namespace Orvane::OrvaneResource

@@ -8,6 +8,7 @@
 
 #include "Core/System/RefCounter.h"
 #include "resource/Object.h"
+#include "resource/SharedEntry.h"
 
 #include <string>
 #include <vector>
@@ -31,20 +32,6 @@ public:
     // Files (objects, point caches) and textures that a load could not find.
     std::vector<std::string> m_missingFileNames;
     std::vector<std::string> m_missingTextureNames;
-};
-
-// One loaded file shared by its users: the key it was created under and every path under
-// which it was asked for.
-class SharedEntry : public Core::RefCounter {
-public:
-    SharedEntry() = default;
-    ~SharedEntry() override;
-
-    // Appends a copy of the name.
-    void AddUserName(const std::string& name) { m_names.push_back(name); }
-
-    std::string m_key;
-    std::vector<std::string> m_names;
 };
 
 } // namespace Orvane::OrvaneResource
