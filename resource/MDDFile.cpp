@@ -246,34 +246,57 @@ bool MDDFile::RemoveRedundantFrames(float tolerance)
     if (m_frameCount < 3 || m_frameTimes.size() < static_cast<size_t>(m_frameCount) ||
         m_positions.size() < stride * static_cast<size_t>(m_frameCount))
         return false;
-    // Removing frame i changes only the neighbours of frame i - 1, and every frame before it
-    // was kept with the same neighbours as now, so the scan goes on from i - 1 rather than
-    // from the first inner frame again: the result is the same.
-    int32_t i = 1;
-    while (m_frameCount >= 3 && i <= m_frameCount - 2) {
-        const float t0 = m_frameTimes[i - 1];
-        const float span = m_frameTimes[i + 1] - t0;
+    // The frames left form a list; removing frame i changes only the neighbours of the
+    // frame before it, and every frame before that was kept with the same neighbours as
+    // now, so the scan goes on from the frame before i rather than from the first inner
+    // frame again: the result is that of rescanning, at one check per frame and removal.
+    const auto count = static_cast<size_t>(m_frameCount);
+    std::vector<int32_t> previous(count), next(count);
+    for (size_t f = 0; f < count; ++f) {
+        previous[f] = static_cast<int32_t>(f) - 1;
+        next[f] = f + 1 < count ? static_cast<int32_t>(f + 1) : -1;
+    }
+    int32_t left = m_frameCount;
+    int32_t frame = 1;
+    while (left >= 3 && frame != -1 && next[frame] != -1) {
+        const int32_t a = previous[frame];
+        const int32_t b = next[frame];
+        const float t0 = m_frameTimes[a];
+        const float span = m_frameTimes[b] - t0;
         bool keep = true;
         // Neighbours of one time give no line to lie on: such a frame always stays.
         if (span != 0.0f) {
-            const float t = (m_frameTimes[i] - t0) / span;
-            const float* previous = m_positions.data() + stride * static_cast<size_t>(i - 1);
-            const float* current = previous + stride;
-            const float* next = current + stride;
+            const float t = (m_frameTimes[frame] - t0) / span;
+            const float* p0 = m_positions.data() + stride * static_cast<size_t>(a);
+            const float* p1 = m_positions.data() + stride * static_cast<size_t>(frame);
+            const float* p2 = m_positions.data() + stride * static_cast<size_t>(b);
             keep = false;
             for (size_t k = 0; k < stride && !keep; ++k)
-                keep = std::fabs((1.0f - t) * previous[k] + t * next[k] - current[k]) > tolerance;
+                keep = std::fabs((1.0f - t) * p0[k] + t * p2[k] - p1[k]) > tolerance;
         }
         if (keep) {
-            ++i;
+            frame = b;
             continue;
         }
-        const auto first = m_positions.begin() + static_cast<std::ptrdiff_t>(stride * static_cast<size_t>(i));
-        m_positions.erase(first, first + static_cast<std::ptrdiff_t>(stride));
-        m_frameTimes.erase(m_frameTimes.begin() + i);
-        --m_frameCount;
-        i = std::max(1, i - 1);
+        next[a] = b;
+        previous[b] = a;
+        --left;
+        frame = previous[a] != -1 ? a : b;
     }
+    if (left == m_frameCount)
+        return false;
+    // Move the frames left down, in order.
+    size_t to = 0;
+    for (int32_t f = 0; f != -1; f = next[f], ++to) {
+        if (static_cast<size_t>(f) != to) {
+            m_frameTimes[to] = m_frameTimes[f];
+            std::memmove(m_positions.data() + stride * to, m_positions.data() + stride * static_cast<size_t>(f),
+                         stride * sizeof(float));
+        }
+    }
+    m_frameCount = left;
+    m_frameTimes.resize(static_cast<size_t>(left));
+    m_positions.resize(stride * static_cast<size_t>(left));
     return m_frameCount != before;
 }
 

@@ -96,6 +96,71 @@ TEST(MDDFileReduceTest, AFrameKeptByOnePointKeepsEveryPointsPositions)
     cache->Release();
 }
 
+// The reduction as written plainly: scan the inner frames, remove the first that
+// interpolation reproduces, start again from the first inner frame.
+void ReduceByRescanning(std::vector<float>& times, std::vector<float>& positions, size_t stride, float tolerance)
+{
+    bool removed = true;
+    while (removed && times.size() >= 3) {
+        removed = false;
+        for (size_t i = 1; i + 1 < times.size(); ++i) {
+            const float span = times[i + 1] - times[i - 1];
+            if (span == 0.0f)
+                continue;
+            const float t = (times[i] - times[i - 1]) / span;
+            bool keep = false;
+            for (size_t k = 0; k < stride && !keep; ++k)
+                keep = std::fabs((1.0f - t) * positions[(i - 1) * stride + k] + t * positions[(i + 1) * stride + k] -
+                                 positions[i * stride + k]) > tolerance;
+            if (!keep) {
+                times.erase(times.begin() + static_cast<std::ptrdiff_t>(i));
+                positions.erase(positions.begin() + static_cast<std::ptrdiff_t>(i * stride),
+                                positions.begin() + static_cast<std::ptrdiff_t>((i + 1) * stride));
+                removed = true;
+                break;
+            }
+        }
+    }
+}
+
+TEST(MDDFileReduceTest, SameFramesAsRescanningFromTheStart)
+{
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / 16777216.0f;
+    };
+    for (int round = 0; round < 50; ++round) {
+        SCOPED_TRACE(round);
+        const int frames = 3 + round % 20;
+        const int points = 1 + round % 3;
+        std::vector<float> times;
+        std::vector<std::vector<float>> positions;
+        float time = 0.0f;
+        for (int f = 0; f < frames; ++f) {
+            // Mostly straight runs off the line by up to about the tolerance (so that a
+            // removal can make the frame before it removable), with bends, and now and then
+            // two frames of one time.
+            time += next() < 0.1f ? 0.0f : 0.25f;
+            times.push_back(time);
+            const bool bend = next() < 0.25f;
+            std::vector<float> frame;
+            for (int p = 0; p < points * 3; ++p)
+                frame.push_back(bend ? next() : 0.5f * time + 0.06f * (next() - 0.5f));
+            positions.push_back(frame);
+        }
+        Res::MDDFile* cache = MakeCache(times, positions);
+        std::vector<float> expectedTimes = cache->m_frameTimes;
+        std::vector<float> expectedPositions = cache->m_positions;
+        ReduceByRescanning(expectedTimes, expectedPositions, static_cast<size_t>(points) * 3, 0.05f);
+        EXPECT_EQ(cache->RemoveRedundantFrames(0.05f), expectedTimes.size() != times.size());
+        EXPECT_EQ(cache->m_frameTimes, expectedTimes);
+        EXPECT_EQ(cache->m_positions, expectedPositions);
+        EXPECT_EQ(cache->m_frameCount, static_cast<int32_t>(expectedTimes.size()));
+        cache->Release();
+    }
+}
+
 TEST(MDDFileOptimisedTest, OptimiseSaveLoadKeepsTimesAndPositionsToHalfPrecision)
 {
     std::vector<float> times;
@@ -154,6 +219,21 @@ TEST(MDDFileLoadTest, FrameCountsWithTheHighBitSetAreRefused)
         Res::MDDFile cache;
         EXPECT_FALSE(cache.Load(folder.Path("bad.mdd")));
     }
+}
+
+TEST(MDDFileLoadTest, AShortFileWarnsWithItsName)
+{
+    std::string bytes;
+    PutBigEndian(bytes, 2);
+    PutBigEndian(bytes, 3);
+    bytes.append(4 * 2 + 12 * 2 * 3 - 1, '\0');
+    TempFolder folder;
+    Orvane::Test::WriteBytes(folder.Native("short.mdd"), bytes);
+    Res::MDDFile cache;
+    LogCapture log;
+    EXPECT_FALSE(cache.Load(folder.Path("short.mdd")));
+    EXPECT_TRUE(log.Contains(folder.Path("short.mdd")));
+    EXPECT_EQ(cache.m_frameCount, 0);
 }
 
 // ---------------------------------------------------------------------------------------
