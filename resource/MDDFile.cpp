@@ -40,6 +40,13 @@ bool PositionBytes(uint64_t frames, uint64_t points, uint64_t bytesPerPoint, uin
     return true;
 }
 
+// Whether the header, the frame times and the positions fit the file (no sum wraps).
+bool FitsFile(uint64_t fileSize, uint64_t frames, uint64_t positionBytes)
+{
+    const uint64_t head = 8 + 4 * frames; // frames below 2^32
+    return fileSize >= head && fileSize - head >= positionBytes;
+}
+
 void MddPutLittleEndian(std::vector<uint8_t>& out, uint32_t value)
 {
     for (int shift = 0; shift < 32; shift += 8)
@@ -128,7 +135,7 @@ bool MDDFile::Load(const std::string& path)
     // The counts must fit the file before anything is allocated from them.
     uint64_t positionBytes = 0;
     if (!PositionBytes(static_cast<uint64_t>(frames), static_cast<uint64_t>(points), 12, positionBytes) ||
-        file.GetSize() < 8 + 4 * static_cast<uint64_t>(frames) + positionBytes) {
+        !FitsFile(file.GetSize(), static_cast<uint64_t>(frames), positionBytes)) {
         WarnDamagedMdd(path);
         return false;
     }
@@ -172,7 +179,7 @@ bool MDDFile::LoadOptimised(const std::string& path)
     if (frames == 0 || points == 0 || frames > INT32_MAX || points > INT32_MAX)
         return false;
     uint64_t halfBytes = 0;
-    if (!PositionBytes(frames, points, 6, halfBytes) || file.GetSize() < 8 + 4 * uint64_t{frames} + halfBytes) {
+    if (!PositionBytes(frames, points, 6, halfBytes) || !FitsFile(file.GetSize(), frames, halfBytes)) {
         WarnDamagedMdd(path);
         return false;
     }

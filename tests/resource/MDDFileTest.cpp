@@ -221,6 +221,21 @@ TEST(MDDFileLoadTest, FrameCountsWithTheHighBitSetAreRefused)
     }
 }
 
+TEST(MDDFileLoadTest, CountsWhoseByteTotalWrapsAreRefused)
+{
+    // 0x7FFF0001 frames of 0x2AAB0000 points: 12 x frames x points fits 64 bits, but the
+    // header, times and positions together pass 2^64 by 12 bytes.
+    std::string bytes;
+    PutBigEndian(bytes, 0x7FFF0001u);
+    PutBigEndian(bytes, 0x2AAB0000u);
+    bytes.append(56, '\0');
+    TempFolder folder;
+    Orvane::Test::WriteBytes(folder.Native("wrap.mdd"), bytes);
+    Res::MDDFile cache;
+    EXPECT_FALSE(cache.Load(folder.Path("wrap.mdd")));
+    EXPECT_EQ(cache.m_frameCount, 0);
+}
+
 TEST(MDDFileLoadTest, AShortFileWarnsWithItsName)
 {
     std::string bytes;
