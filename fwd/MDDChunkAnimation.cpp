@@ -27,7 +27,7 @@ void MDDChunkAnimation::ReleaseBuffers()
     ReleasePointCacheBuffer(m_chunkTransformBuffer);
 }
 
-bool MDDChunkAnimation::Upload()
+bool MDDChunkAnimation::OnLoaded()
 {
     ReleaseBuffers();
     const uint64_t frames = static_cast<uint64_t>(std::max(m_frameCount, 0));

@@ -20,7 +20,7 @@ public:
     // Releases and makes again the chunk frame ("POINTBUFFER"), bind-pose
     // ("BINDPOSEBUFFER") and chunk index ("CHUNKINDEXBUFFER") buffers, and an empty chunk
     // transform buffer ("CHUNKTRANSFORMBUFFER", 64 bytes a chunk). True.
-    bool Upload() override;
+    bool OnLoaded() override;
 
     // Writes, for every chunk, the rigid frame of the reference positions t of the way from
     // frame0 to frame1, transposed. Frame indices are clamped to the frames there are.

@@ -9,7 +9,7 @@ namespace Orvane::Fwd {
 
 MDDFile::~MDDFile() { ReleasePointCacheBuffer(m_pointBuffer); }
 
-bool MDDFile::Upload()
+bool MDDFile::OnLoaded()
 {
     ReleasePointCacheBuffer(m_pointBuffer);
     const uint64_t points = static_cast<uint64_t>(std::max(m_frameCount, 0)) * static_cast<uint64_t>(std::max(m_pointCount, 0));

@@ -17,7 +17,7 @@ public:
     ~MDDFile() override;
 
     // Releases the point buffer and makes it again from the positions. True.
-    bool Upload() override;
+    bool OnLoaded() override;
 
     D3D11::StructuredBuffer* GetPointBuffer() const { return m_pointBuffer; }
 

@@ -183,8 +183,18 @@ Scenegraph::BaseNode* ObjectLoaderHandler::CreateSceneNode(Scenegraph::BaseNode*
         CopyBoneSettings(*static_cast<Scenegraph::Bone*>(source), *bone);
         copy = bone;
     } else if (source->IsKindOf(OrvaneResource::MDDNode::kTypeId)) {
-        copy = new OrvaneResource::MDDNode();
-        source->CopyTo(copy);
+        auto* cache = new OrvaneResource::MDDNode();
+        source->CopyTo(cache);
+        // The node copy leaves the importer's blend settings alone; an imported node
+        // carries them over.
+        if (auto* from = dynamic_cast<OrvaneResource::MDDNode*>(source)) {
+            cache->m_importerFlag = from->m_importerFlag;
+            cache->m_blendMode = from->m_blendMode;
+            cache->m_loopMode = from->m_loopMode;
+            cache->m_falloff.SetDefaultValue(from->m_falloff.GetDefaultValue());
+            Core::Envelope::ShareKeyframe(&from->m_falloff, &cache->m_falloff);
+        }
+        copy = cache;
     } else if (source->IsKindOf(OrvaneResource::SplineDeformerNode::kTypeId)) {
         copy = new OrvaneResource::SplineDeformerNode();
         source->CopyTo(copy);

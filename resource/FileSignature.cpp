@@ -24,7 +24,7 @@ uint32_t FileCrc32(const void* data, size_t size)
     return static_cast<uint32_t>(crc);
 }
 
-bool FileSignature(const BaseObjectLoaderHandler* handler, const std::string& path, FileSignatureRecord& out)
+bool ComputeFileSignature(const BaseObjectLoaderHandler* handler, const std::string& path, FileSignatureRecord& out)
 {
     Core::FileStream file;
     if (!file.Open(path, true))

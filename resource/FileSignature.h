@@ -25,8 +25,9 @@ inline constexpr uint32_t kFileSignatureHeadBytes = 16384;
 uint32_t FileCrc32(const void* data, size_t size);
 
 // The signature of a file (search paths and the mounted archive apply) under the handler's
-// current import settings (a null handler counts as none). False when the file does not
-// open; the signature is then left as it was.
-bool FileSignature(const BaseObjectLoaderHandler* handler, const std::string& path, FileSignatureRecord& out);
+// current import settings (a null handler, or one without settings, counts as none: the
+// third word is then 0). False when the file does not open; the signature is then left as
+// it was. The renderer's handler computes its signatures here.
+bool ComputeFileSignature(const BaseObjectLoaderHandler* handler, const std::string& path, FileSignatureRecord& out);
 
 } // namespace Orvane::OrvaneResource

@@ -2,7 +2,9 @@
 // A chunked MDD animation: a mesh made of rigid pieces (chunks) stored as each point's
 // position in its chunk's own frame plus, per frame, three reference positions per chunk
 // (origin, a point on the first axis, a point on the second axis). Read from the program's
-// ".mddchk" file; the renderer's class puts the arrays into GPU buffers in Upload.
+// ".mddchk" file (little-endian) and written to it; built from a point cache by
+// MDDFile::BuildChunkAnimation. The renderer's class puts the arrays into GPU buffers in
+// OnLoaded.
 
 #include "Core/Math/Matrix.h"
 #include "Core/System/RefCounter.h"
@@ -25,12 +27,17 @@ public:
     MDDChunkAnimation(const MDDChunkAnimation&) = delete;
     MDDChunkAnimation& operator=(const MDDChunkAnimation&) = delete;
 
-    // Reads a chunk file. False when it does not open or is shorter than its counts say;
-    // the object then keeps what it held. Else answers Upload.
+    // Reads a chunk file. False when it does not open, is shorter than its counts say or
+    // names a chunk at or above the chunk count (a warning names the file); the object then
+    // keeps what it held. Else answers OnLoaded.
     bool Load(const std::string& path);
 
-    // Makes the GPU copy of the arrays; true here.
-    virtual bool Upload();
+    // Writes the chunk file (version 1). False when the file cannot be made or a write fails.
+    bool Save(const std::string& path) const;
+
+    // Called at the end of every load: the renderer makes the GPU copy of the arrays here.
+    // Its answer is the load's; true here.
+    virtual bool OnLoaded();
 
     // The frames to blend at a playback position in seconds; chunk animations never loop.
     bool GetFramePair(float position, MDDFramePair& out) const

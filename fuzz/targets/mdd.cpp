@@ -1,9 +1,13 @@
 // MDD point caches: the published big-endian file, the optimised one and the chunk file,
-// chosen by the first byte; every frame's first position read back.
+// chosen by the first byte; every frame's first position read back, then the frames that
+// interpolation reproduces dropped and a chunk animation built over triangles of
+// consecutive points.
 #include "fuzz/FuzzTarget.h"
 
 #include "resource/MDDChunkAnimation.h"
 #include "resource/MDDFile.h"
+
+#include <vector>
 
 namespace MDDFuzz {
 // What the reads add up to, kept so that they are not optimised away.
@@ -27,6 +31,14 @@ ORVANE_FUZZ_TARGET(mdd)
     for (int32_t f = 0; f < cache.m_frameCount; ++f)
         if (const float* positions = cache.GetFramePositions(f))
             sum += positions[0];
+    cache.RemoveRedundantFrames(0.02f);
+    std::vector<float> rest(cache.GetFramePositions(0), cache.GetFramePositions(0) + 3 * size_t(cache.m_pointCount));
+    std::vector<std::vector<uint32_t>> triangles;
+    for (uint32_t p = 0; p + 2 < uint32_t(cache.m_pointCount) && triangles.size() < 64; p += 3)
+        triangles.push_back({p, p + 1, p + 2});
+    Orvane::OrvaneResource::MDDChunkAnimation chunks;
+    cache.BuildChunkAnimation(chunks, rest, triangles);
+    sum += chunks.m_localPositions.empty() ? 0.0f : chunks.m_localPositions[0];
     MDDFuzz::g_sink = MDDFuzz::g_sink + sum;
     return true;
 }

@@ -78,7 +78,7 @@ std::vector<float> ExpectedRecord(const Fwd::MDDChunkAnimation& animation, int f
 TEST_F(PointCacheUploadTest, ChunkAnimationBuffersAndTransformsBetweenFrames)
 {
     Fwd::MDDChunkAnimation* animation = MakeChunkAnimation();
-    ASSERT_TRUE(animation->Upload());
+    ASSERT_TRUE(animation->OnLoaded());
     EXPECT_EQ(Contents<float>(animation->GetChunkFrameBuffer()), animation->m_referencePositions);
     EXPECT_EQ(Contents<float>(animation->GetBindPoseBuffer()), animation->m_localPositions);
     EXPECT_EQ(Contents<int32_t>(animation->GetChunkIndexBuffer()), animation->m_pointChunks);
@@ -114,7 +114,7 @@ TEST_F(PointCacheUploadTest, ChunkAnimationBuffersAndTransformsBetweenFrames)
 TEST_F(PointCacheUploadTest, ChunkFrameIndicesOutsideTheFramesAreClamped)
 {
     Fwd::MDDChunkAnimation* animation = MakeChunkAnimation();
-    ASSERT_TRUE(animation->Upload());
+    ASSERT_TRUE(animation->OnLoaded());
     Orvane::Test::LogCapture log;
     animation->UpdateChunkTransforms(-3, 9, 0.5f);
     const std::vector<float> written = Contents<float>(animation->GetChunkTransformBuffer());
@@ -134,7 +134,7 @@ TEST_F(PointCacheUploadTest, SecondMDDUploadReleasesTheFirstPointBuffer)
     file->m_pointCount = 2;
     file->m_frameTimes = {0.0f, 1.0f};
     file->m_positions = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
-    ASSERT_TRUE(file->Upload());
+    ASSERT_TRUE(file->OnLoaded());
     D3D11::StructuredBuffer* first = file->GetPointBuffer();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->GetStride(), 12u);
@@ -142,7 +142,7 @@ TEST_F(PointCacheUploadTest, SecondMDDUploadReleasesTheFirstPointBuffer)
     first->AddRef(); // keeps it alive to see the file let go of it
 
     file->m_positions[11] = 99.0f;
-    ASSERT_TRUE(file->Upload());
+    ASSERT_TRUE(file->OnLoaded());
     EXPECT_NE(file->GetPointBuffer(), first);
     EXPECT_EQ(first->Release(), 0u); // the file held no reference any more
     EXPECT_EQ(Contents<float>(file->GetPointBuffer()), file->m_positions);

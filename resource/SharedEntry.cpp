@@ -1,0 +1,7 @@
+#include "resource/SharedEntry.h"
+
+namespace Orvane::OrvaneResource {
+
+SharedEntry::~SharedEntry() = default;
+
+} // namespace Orvane::OrvaneResource
