@@ -68,10 +68,8 @@ OrvaneResource::Mesh* ObjectLoaderHandler::CreateMesh() { return new Mesh(); }
 
 MeshGeometry* ObjectLoaderHandler::CreateMeshGeometry()
 {
-    static std::atomic<uint32_t> s_nextUniqueId{1};
-    auto* geometry = new MeshGeometry();
-    geometry->m_uniqueId = s_nextUniqueId.fetch_add(1);
-    return geometry;
+    // The geometry takes its unique id from the process-wide counter as it is made.
+    return new MeshGeometry();
 }
 
 // ---------------------------------------------------------------------------------------

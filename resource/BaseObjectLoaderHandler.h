@@ -8,12 +8,14 @@
 
 #include "Core/System/RefCounter.h"
 #include "resource/Object.h"
+#include "resource/PointLevelAnimation.h"
 
 #include <string>
 #include <vector>
 
 namespace Orvane::OrvaneResource {
 
+class BaseMorph;
 struct ObjectLoadOptions;
 
 class BaseObjectLoaderHandler : public Core::RefCounter, public ObjectLoader {
@@ -22,6 +24,12 @@ public:
     ~BaseObjectLoaderHandler() override;
     BaseObjectLoaderHandler(const BaseObjectLoaderHandler&) = delete;
     BaseObjectLoaderHandler& operator=(const BaseObjectLoaderHandler&) = delete;
+
+    // A new, empty morph target for a layer, of the renderer's kind; the caller owns it.
+    // None here: a layer record's morphs are then stepped over.
+    virtual BaseMorph* CreateMorph(ObjectLayer* /*layer*/) { return nullptr; }
+    // A new, empty point-level animation of the renderer's kind; the caller owns it.
+    virtual PointLevelAnimation* CreatePointLevelAnimation() { return new PointLevelAnimation(); }
 
     // Empties both name lists; resources call it before each load.
     void Clear();

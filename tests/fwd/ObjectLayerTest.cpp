@@ -91,7 +91,7 @@ public:
         geometry->m_numTriangles = static_cast<uint32_t>(geometry->m_triangleIndices.size() / 3);
         layer->m_meshes.push_back(mesh);
         if (finish)
-            layer->Finish();
+            layer->Finalise();
         return layer;
     }
 
@@ -227,7 +227,7 @@ TEST_F(ObjectLayerTest, VertexRecordsPackWeightsScalarsAndTheirOtherFields)
     layer->m_weightMapNames = {"Spout"};
     layer->m_weightMapLists = {{1, 0}, {0, 1}, {0, 1}};
     layer->m_weightMapEntries = {{0, 0.75f}};
-    layer->Finish();
+    layer->Finalise();
 
     EXPECT_EQ(Words(*layer, Layer::kBoneWeightBuffer)[0], 255u | (0u << 8) | (127u << 16));
     const std::vector<Layer::BoneIndices> boneIndices = Read<Layer::BoneIndices>(*layer, Layer::kBoneIndexBuffer);
@@ -388,7 +388,7 @@ TEST_F(ObjectLayerTest, PolylinesAreAllKeptWithTheirPointIndices)
             line.m_points.insert(line.m_points.end(), {5, 6, 7});
         layer->m_polylineSets[i % 2].m_polylines.push_back(line);
     }
-    layer->Finish();
+    layer->Finalise();
     const std::vector<uint32_t> lines = Words(*layer, Layer::kPolylineBuffer);
     ASSERT_EQ(lines.size(), 1200u);
     EXPECT_EQ(std::vector<uint32_t>(lines.begin(), lines.begin() + 4), (std::vector<uint32_t>{0, 3, 3, 2}));
