@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 
 namespace Orvane::OrvaneResource {
@@ -365,8 +366,8 @@ TEST_F(LayerRecordFixture, NamesAreCutToTheirFields)
 }
 
 // Every cut of the record fails cleanly (the stream reads an exactly sized copy, so the
-// sanitizer build catches any access past it).
-TEST_F(LayerRecordFixture, EveryTruncationFails)
+// sanitizer build catches any access past it), and no mutation leads a reader astray.
+TEST_F(LayerRecordFixture, TruncatedRecordsFailAndMutatedOnesStayInsideTheirArrays)
 {
     const Bytes whole = FullRecord();
     LogCapture quiet;
@@ -375,6 +376,23 @@ TEST_F(LayerRecordFixture, EveryTruncationFails)
         Bytes bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length));
         std::unique_ptr<ObjectLayer> layer;
         EXPECT_FALSE(Read(bytes, layer));
+    }
+    // Mutated copies either fail or give a layer whose indices all land inside its arrays.
+    std::mt19937 random(20261217);
+    for (int round = 0; round < 400; ++round) {
+        SCOPED_TRACE(round);
+        Bytes bytes = whole;
+        for (int change = 0; change < 1 + round % 6; ++change)
+            bytes[random() % bytes.size()] = static_cast<uint8_t>(random());
+        std::unique_ptr<ObjectLayer> layer;
+        if (!Read(bytes, layer))
+            continue;
+        const PolygonContainer& polygons = layer->m_polygons;
+        for (uint32_t p = 0; p < polygons.GetPolygonCount(); ++p)
+            for (uint32_t c = 0; c < polygons.GetPolygon(p).m_numVertices; ++c)
+                ASSERT_LT(polygons.GetIndices(p)[c], layer->m_vertices.size());
+        for (const WeightMapList& range : layer->m_weightMapLists)
+            ASSERT_LE(uint64_t(range.m_offset) + range.m_count, layer->m_weightMapEntries.size());
     }
 }
 
