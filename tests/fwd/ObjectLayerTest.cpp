@@ -8,8 +8,10 @@
 #include "fwd/BaseGeometry.h"
 #include "fwd/Mesh.h"
 #include "fwd/MeshGeometry.h"
+#include "fwd/Morph.h"
 #include "fwd/ObjectLayer.h"
 #include "fwd/ObjectLoaderHandler.h"
+#include "fwd/PointLevelAnimation.h"
 #include "resource/EdgeExtraction.h"
 #include "resource/Mesh.h"
 
@@ -428,6 +430,10 @@ TEST_F(ObjectLayerTest, TheHandlerMakesTheRenderersLayersPartsAndGeometries)
     EXPECT_NE(dynamic_cast<Fwd::ObjectLayer*>(layer.get()), nullptr);
     EXPECT_NE(dynamic_cast<Fwd::Mesh*>(mesh.get()), nullptr);
     EXPECT_NE(dynamic_cast<Fwd::MeshGeometry*>(geometry.get()), nullptr);
+    std::unique_ptr<Res::BaseMorph> morph(m_handler->CreateMorph(layer.get()));
+    std::unique_ptr<Res::PointLevelAnimation> animation(m_handler->CreatePointLevelAnimation());
+    EXPECT_NE(dynamic_cast<Fwd::Morph*>(morph.get()), nullptr);
+    EXPECT_NE(dynamic_cast<Fwd::PointLevelAnimation*>(animation.get()), nullptr);
 }
 
 } // namespace ObjectLayerTests
