@@ -12,6 +12,12 @@
 #include "FXBase/Application/CommsMessageType.h"
 #include "platform/teximg/TexImg.h"
 #include "resource/BakedSurfaceNet.h"
+#include "resource/BaseMorph.h"
+#include "resource/Mesh.h"
+#include "resource/MeshGeometry.h"
+#include "resource/Object.h"
+#include "resource/ObjectLayer.h"
+#include "resource/PointLevelAnimation.h"
 #include "resource/RealflowBinFrame.h"
 #include "resource/RealflowData.h"
 #include "resource/lightwave/LwoAssembler.h"
@@ -315,6 +321,74 @@ void BakedNet()
     }
 }
 
+// A layer of an object with two materials: four vertices, a quad and a triangle with two UV
+// sets, one part, a bone, a weight map, a point-level animation with topology and a morph.
+void LayerRecord()
+{
+    namespace Res = Orvane::OrvaneResource;
+    struct SeedMorph : Res::BaseMorph {
+        void Prepare() override {}
+    };
+    auto* object = new Res::Object();
+    object->GetSurfaces().resize(2);
+    {
+        Res::ObjectLayer layer(object);
+        layer.m_name = "Layer1";
+        layer.m_numVertices = 4;
+        layer.m_vertices.resize(4);
+        for (uint32_t v = 0; v < 4; ++v)
+            layer.m_vertices[v].m_position[0] = float(v);
+        layer.m_polygons.AddUVSet(0);
+        layer.m_polygons.AddUVSet(1);
+        layer.m_uvSetNames[0] = "base";
+        layer.m_uvSetNames[1] = "detail";
+        const uint32_t quad = layer.m_polygons.AddPolygon(4, 1);
+        const uint32_t triangle = layer.m_polygons.AddPolygon(3, 0);
+        for (uint32_t c = 0; c < 4; ++c)
+            layer.m_polygons.GetIndices(quad)[c] = c;
+        for (uint32_t c = 0; c < 3; ++c)
+            layer.m_polygons.GetIndices(triangle)[c] = 3 - c;
+        auto* mesh = new Res::Mesh();
+        mesh->m_layer = &layer;
+        mesh->m_material = &object->GetSurfaces()[1];
+        mesh->m_meshGeometry = new Res::MeshGeometry();
+        mesh->m_meshGeometry->m_vertexMap = {0, 1, 2, 3};
+        mesh->m_meshGeometry->m_polygonSizes = {4};
+        mesh->m_meshGeometry->m_polygonIndices = {0, 1, 2, 3};
+        mesh->m_meshGeometry->m_numTriangles = 2;
+        layer.m_meshes.push_back(mesh);
+        layer.AddMaterial(mesh->m_material);
+        Res::BoneRecord bone;
+        bone.m_name = "root";
+        bone.m_weightMapName = "root";
+        layer.m_bones.push_back(bone);
+        layer.m_weightMapNames = {"root"};
+        layer.m_weightMapEntries = {{0, 1.0f}, {0, 0.5f}};
+        layer.m_weightMapLists = {{1, 0}, {1, 1}, {0, 2}, {0, 2}};
+        auto* animation = new Res::PointLevelAnimation();
+        animation->m_pointCount = animation->m_pointCount2 = 4;
+        animation->m_frameCount = 2;
+        animation->m_frameTimes = {0.0f, 1.0f};
+        animation->m_positions.assign(2 * 4 * 3, 0.5f);
+        const int32_t points[3] = {0, 1, 2};
+        const int32_t* framePoints[2] = {points, points};
+        const uint32_t sizes[1] = {3};
+        const uint32_t* frameSizes[2] = {sizes, sizes};
+        const uint32_t counts[2] = {1, 1};
+        animation->BuildTopology(framePoints, nullptr, nullptr, frameSizes, counts, 2, false);
+        layer.m_pointLevelAnimation = animation;
+        auto* morph = new SeedMorph();
+        morph->m_name = "smile";
+        morph->m_pointCount = 4;
+        morph->m_points.assign(16, 0.25f);
+        layer.m_morphs.push_back(morph);
+        Orvane::Core::MemStream stream;
+        layer.WriteRecord(stream);
+        WriteBuffer("layer_record", "layer.bin", stream.GetData(), size_t(stream.GetSize()));
+    }
+    object->Release();
+}
+
 void BakedParticles()
 {
     // No writer: the baker's layout, little-endian. Version 2, two frames, three records.
@@ -458,6 +532,7 @@ int main(int argc, char** argv)
     Lwo();
     BakedNet();
     BakedParticles();
+    LayerRecord();
     Realflow();
     Comms();
     return g_failures == 0 ? 0 : 1;

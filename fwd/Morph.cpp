@@ -25,7 +25,7 @@ void ReleasePointCacheBuffer(D3D11::StructuredBuffer*& buffer)
 
 Morph::~Morph() { ReleasePointCacheBuffer(m_morphBuffer); }
 
-void Morph::Upload()
+void Morph::Prepare()
 {
     ReleasePointCacheBuffer(m_morphBuffer);
     // Never more records than the array holds.

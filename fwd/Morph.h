@@ -16,7 +16,7 @@ public:
     ~Morph() override;
 
     // (Re)creates the morph buffer from the records; a morph without records gets none.
-    void Upload() override;
+    void Prepare() override;
 
     D3D11::StructuredBuffer* GetMorphBuffer() const { return m_morphBuffer; }
 

@@ -117,10 +117,10 @@ void ObjectLayer::MakeBuffer(Buffer buffer, uint32_t count, uint32_t stride, con
 
 // --- finish and first use -----------------------------------------------------------------
 
-void ObjectLayer::Finish()
+void ObjectLayer::Finalise()
 {
     ValidateCorners();
-    OrvaneResource::ObjectLayer::Finish();
+    OrvaneResource::ObjectLayer::Finalise();
     BuildLineBuffers();
     EnsureGPUData();
 }

@@ -129,9 +129,9 @@ public:
     ObjectLayer();
     ~ObjectLayer() override;
 
-    // Once after loading: the resource part's finish (bounds, materials, the parts' GPU
+    // Once after loading: the resource part's finalise (bounds, materials, the parts' GPU
     // data), then the polyline buffers, then the GPU data.
-    void Finish() override;
+    void Finalise() override;
 
     // Builds the vertex, triangle and topology buffers on first call; later calls do
     // nothing. Nothing either while there is no render device (tried again next call).

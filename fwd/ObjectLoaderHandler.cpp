@@ -7,9 +7,11 @@
 #include "fwd/LightNode.h"
 #include "fwd/Mesh.h"
 #include "fwd/MeshGeometry.h"
+#include "fwd/Morph.h"
 #include "fwd/ObjectInstancerNode.h"
 #include "fwd/ObjectLayer.h"
 #include "fwd/ObjectNode.h"
+#include "fwd/PointLevelAnimation.h"
 #include "fwd/SplineNode.h"
 #include "resource/MDDNode.h"
 #include "resource/SplineDeformerNode.h"
@@ -17,7 +19,6 @@
 #include "platform/gpu/Format.h"
 #include "platform/gpu/GpuTypes.h"
 
-#include <atomic>
 #include <iterator>
 
 namespace Orvane::Fwd {
@@ -68,10 +69,15 @@ OrvaneResource::Mesh* ObjectLoaderHandler::CreateMesh() { return new Mesh(); }
 
 MeshGeometry* ObjectLoaderHandler::CreateMeshGeometry()
 {
-    static std::atomic<uint32_t> s_nextUniqueId{1};
-    auto* geometry = new MeshGeometry();
-    geometry->m_uniqueId = s_nextUniqueId.fetch_add(1);
-    return geometry;
+    // The geometry takes its unique id from the process-wide counter as it is made.
+    return new MeshGeometry();
+}
+
+OrvaneResource::BaseMorph* ObjectLoaderHandler::CreateMorph(OrvaneResource::ObjectLayer*) { return new Morph(); }
+
+OrvaneResource::PointLevelAnimation* ObjectLoaderHandler::CreatePointLevelAnimation()
+{
+    return new PointLevelAnimation();
 }
 
 // ---------------------------------------------------------------------------------------

@@ -60,6 +60,11 @@ public:
     // are never reused). The caller owns it.
     MeshGeometry* CreateMeshGeometry() override;
 
+    // Morphs and point-level animations of the renderer's kind (Fwd::Morph,
+    // Fwd::PointLevelAnimation), which make their GPU buffers when prepared.
+    OrvaneResource::BaseMorph* CreateMorph(OrvaneResource::ObjectLayer* layer) override;
+    OrvaneResource::PointLevelAnimation* CreatePointLevelAnimation() override;
+
     // A new engine node of the kind of an imported scene node, with the source's data
     // copied in: instancer, object, light, camera, bone, MDD node, spline deformer, spline,
     // else a plain transform node; null for a source that is no transform node. The

@@ -17,7 +17,7 @@ void PointLevelAnimation::ReleaseBuffers()
     ReleasePointCacheBuffer(m_polygonBuffer);
 }
 
-void PointLevelAnimation::Upload()
+void PointLevelAnimation::Prepare()
 {
     ReleaseBuffers();
     const uint64_t points = uint64_t{m_frameCount} * m_pointCount;

@@ -3,7 +3,7 @@
 // animations with a topology of their own per frame, the corners' point indices
 // ("PLAPOLYGONINDEXBUFFER"), their UVs ("PLAPOLYGONUVBUFFER") and the polygons' (first
 // corner, corner count) pairs ("PLAPOLYGONOFFSETCOUNTBUFFER"). Owned by its layer, whose
-// finish calls Upload.
+// finalise calls Prepare.
 
 #include "resource/PointLevelAnimation.h"
 
@@ -20,7 +20,7 @@ public:
 
     // Releases the buffers; makes the point buffer when there are positions, points and
     // frames, and each topology buffer whose array exists.
-    void Upload() override;
+    void Prepare() override;
 
     D3D11::StructuredBuffer* GetPointBuffer() const { return m_pointBuffer; }
     D3D11::StructuredBuffer* GetCornerIndexBuffer() const { return m_cornerIndexBuffer; }

@@ -255,8 +255,8 @@ bool FwdScene::CreateObjectNodeProperty(FXBase::Node::ChildNode* subNode, Object
     ObjectNodeProperty& r = *record;
     const std::string subdivision = Core::FormatString("%d", std::max(object->m_subPatchLevel - 3, 0));
     const Fwd::ObjectLayer* layer = object->GetCurrentLayer();
-    const std::string colourSet = Core::FormatString("%d", layer ? layer->m_colourUVSet : 0);
-    const std::string diffuseSet = Core::FormatString("%d", layer ? layer->m_diffuseUVSet : 0);
+    const std::string colourSet = Core::FormatString("%d", layer ? layer->m_textureChannelSets[0] : 0);
+    const std::string diffuseSet = Core::FormatString("%d", layer ? layer->m_textureChannelSets[1] : 0);
 
     group->AddPropertyResource("Shader", "0", &r.m_shader);
     r.m_subpatchDistanceProperty = Hold(group->AddPropertyFloat("Subpatch Distance", "15", &r.m_subpatchDistance));

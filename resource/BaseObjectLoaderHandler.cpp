@@ -1,5 +1,6 @@
 #include "resource/BaseObjectLoaderHandler.h"
 
+#include "resource/PointLevelAnimation.h"
 #include "scenegraph/BaseCameraNode.h"
 #include "scenegraph/LightNode.h"
 
@@ -21,7 +22,7 @@ Material* BaseObjectLoaderHandler::CreateMaterial() { return nullptr; }
 
 Material* BaseObjectLoaderHandler::CreateSubMaterial() { return nullptr; }
 
-BaseMorph* BaseObjectLoaderHandler::CreateMorph() { return nullptr; }
+BaseMorph* BaseObjectLoaderHandler::CreateMorph(ObjectLayer*) { return nullptr; }
 
 Scenegraph::Node* BaseObjectLoaderHandler::CreateSceneNode() { return nullptr; }
 
@@ -51,7 +52,7 @@ MDDFileEntry* BaseObjectLoaderHandler::LoadMDDFile(const std::string&) { return 
 
 void BaseObjectLoaderHandler::ReleaseMDDFile(MDDFileEntry*) {}
 
-PointLevelAnimation* BaseObjectLoaderHandler::CreatePointLevelAnimation() { return nullptr; }
+PointLevelAnimation* BaseObjectLoaderHandler::CreatePointLevelAnimation() { return new PointLevelAnimation(); }
 
 ObjectNode* BaseObjectLoaderHandler::CreateObjectNode() { return nullptr; }
 

@@ -65,7 +65,9 @@ public:
     MeshGeometry* CreateMeshGeometry() override;
     virtual Material* CreateMaterial();
     virtual Material* CreateSubMaterial();
-    virtual BaseMorph* CreateMorph();
+    // A morph target for the layer, of the renderer's kind; none here, and a layer record's
+    // morphs are then stepped over.
+    virtual BaseMorph* CreateMorph(ObjectLayer* layer);
     // A plain transform node of the renderer's kind.
     virtual Scenegraph::Node* CreateSceneNode();
     virtual D3D11::IndexBuffer* CreateIndexBuffer();
@@ -89,6 +91,7 @@ public:
     virtual MDDFileEntry* LoadMDDFile(const std::string& path);
     virtual void ReleaseMDDFile(MDDFileEntry* entry);
 
+    // A point-level animation of the renderer's kind; a plain one here.
     virtual PointLevelAnimation* CreatePointLevelAnimation();
 
     // Engine nodes of imported scenes; the caller owns them.

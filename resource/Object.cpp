@@ -96,6 +96,7 @@ void Fill(ObjectLayer& layer, const LwoLayer& source, const SurfaceIndex& surfac
 {
     const uint32_t pointCount = static_cast<uint32_t>(std::max(source.m_pointCount, 0));
     layer.m_numVertices = pointCount;
+    layer.m_pointCount = pointCount;
     layer.m_vertices.assign(pointCount, ObjectVertex());
     for (uint32_t p = 0; p < pointCount; ++p)
         std::copy(source.m_points[p].m_position, source.m_points[p].m_position + 3, layer.m_vertices[p].m_position);
@@ -341,6 +342,7 @@ bool Object::LoadLightWaveFromMemory(const void* data, size_t size, ObjectLoader
                 ObjectLayer* layer = loader ? loader->CreateLayer() : new ObjectLayer();
                 if (!layer)
                     continue;
+                layer->SetParentObject(this);
                 layer->m_number = source->m_number;
                 layer->m_name = source->m_name ? source->m_name : "";
                 std::copy(source->m_pivot, source->m_pivot + 3, layer->m_pivot);
@@ -358,7 +360,7 @@ bool Object::LoadLightWaveFromMemory(const void* data, size_t size, ObjectLoader
                             layer->m_uvSetNames + uvSets)
                         layer->m_uvSetNames[uvSets++] = mapName;
                 }
-                layer->Finish();
+                layer->Finalise();
                 m_layers.push_back(layer);
             }
         }

@@ -4,14 +4,25 @@
 // and point-level animation. The readers fill it; the renderer's layer derives from it and
 // uploads what it holds. Main thread only.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+namespace Orvane::Core {
+class Stream;
+}
+namespace Orvane::Scenegraph {
+class BaseNode;
+}
+
 namespace Orvane::OrvaneResource {
 
+class BaseMorph;
+class BaseObjectLoaderHandler;
 class Material;
 class Mesh;
+class Object;
 class PointLevelAnimation;
 
 // One vertex of a layer, as the readers store it (64 bytes).
@@ -25,7 +36,13 @@ struct ObjectVertex {
     float m_boneWeights[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     int16_t m_boneIndices[4] = {-1, -1, -1, -1}; // -1: no bone
 };
+// The record is also the cache file's vertex layout.
 static_assert(sizeof(ObjectVertex) == 64, "a vertex record is 64 bytes");
+static_assert(offsetof(ObjectVertex, m_position) == 0 && offsetof(ObjectVertex, m_normal) == 12 &&
+                  offsetof(ObjectVertex, m_colour) == 24 && offsetof(ObjectVertex, m_scalar) == 28 &&
+                  offsetof(ObjectVertex, m_subpatchWeight) == 32 && offsetof(ObjectVertex, m_flags) == 36 &&
+                  offsetof(ObjectVertex, m_boneWeights) == 40 && offsetof(ObjectVertex, m_boneIndices) == 56,
+              "vertex record offsets");
 
 // The polygons of a layer. Each polygon's corners lie contiguously, polygon after polygon,
 // in one array per kind of corner data: vertex indices, up to four UV sets (a set the layer
@@ -100,23 +117,57 @@ struct PolylineSet {
     std::vector<Polyline> m_polylines;
 };
 
+// A bone of a skinned layer: the bone's name, the weight map that binds points to it, its
+// bind matrix and the bone node the mesh object node binds (null until then).
+struct BoneRecord {
+    std::string m_name;
+    std::string m_weightMapName;
+    float m_bindMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    float m_extra[3] = {0.0f, 0.0f, 0.0f};
+    Scenegraph::BaseNode* m_boneNode = nullptr; // not owned
+};
+
 class ObjectLayer {
 public:
-    ObjectLayer();
-    // Deletes the mesh parts (each with its mesh geometry).
+    // The binary layer record's version.
+    static constexpr int32_t kRecordVersion = 1001;
+
+    explicit ObjectLayer(Object* parent = nullptr);
+    // Deletes the mesh parts (each with its mesh geometry), morphs and point-level animation.
     virtual ~ObjectLayer();
     ObjectLayer(const ObjectLayer&) = delete;
     ObjectLayer& operator=(const ObjectLayer&) = delete;
 
-    // Run once after loading: the layer bounds from the parts' bounds, the parts' materials
-    // in part order, each part's buffer index (its position in the part list) and its mesh
-    // geometry's GPU data.
-    virtual void Finish();
+    // The object whose materials the layer's material numbers refer to (not owned).
+    Object* GetParentObject() const { return m_parent; }
+    void SetParentObject(Object* parent) { m_parent = parent; }
 
-    uint32_t GetPointCount() const { return m_numVertices; }
+    // Run once after loading: the layer bounds from the parts' bounds, the parts' materials,
+    // each part's buffer index (its position in the part list) and its mesh geometry's GPU
+    // data, then the point-level animation's.
+    virtual void Finalise();
+    // The union of the parts' boxes, from (100000 x3) to (-100000 x3) without parts.
+    void ComputeBounds();
+    // Each part's material, once, in part order.
+    void CollectMeshMaterials();
+    void AddMaterial(Material* material);
+
+    // The binary layer record (little-endian, version 1001).
+    void WriteRecord(Core::Stream& stream) const;
+    // Reads a record into this freshly made layer; parts, morphs and the point-level
+    // animation come from the handler, material numbers are resolved against the parent
+    // object's materials. False, with a warning, on a bad version, a bad material number,
+    // an index out of range or a record that ends early; the caller then drops the layer.
+    bool ReadRecord(Core::Stream& stream, BaseObjectLoaderHandler& handler);
+
+    uint32_t GetPointCount() const { return m_pointCount; }
+
+    const std::vector<std::string>& GetWeightMapNames() const { return m_weightMapNames; }
     // The materials the layer's polygons use, in order of first use (-1 left out).
     std::vector<int32_t> CollectMaterialGroups() const;
 
+    Object* m_parent = nullptr;
+    uint32_t m_pointCount = 0; // source points the layer was built from
     int32_t m_number = 0; // the model file's layer number
     std::string m_name;
     float m_pivot[3] = {0.0f, 0.0f, 0.0f};
@@ -125,7 +176,7 @@ public:
     std::vector<ObjectVertex> m_vertices;
     PolygonContainer m_polygons;
     std::vector<Mesh*> m_meshes; // owned, one per material, in order
-    std::vector<Material*> m_materials; // the parts' materials, filled by Finish
+    std::vector<Material*> m_materials; // the parts' materials, each once (not owned)
     float m_boundsMin[3] = {0.0f, 0.0f, 0.0f};
     float m_boundsMax[3] = {0.0f, 0.0f, 0.0f};
 
@@ -136,15 +187,22 @@ public:
 
     std::vector<PolylineSet> m_polylineSets;
 
-    // Names of the first four UV sets (empty for a set the layer lacks), and the sets the
-    // colour and diffuse textures read.
+    std::vector<BoneRecord> m_bones;
+    std::vector<BaseMorph*> m_morphs; // owned
+
+    // Names of the first four UV sets (empty for a set the layer lacks), and per texture
+    // channel of the layer's materials the UV set it reads (the colour texture's first, the
+    // diffuse texture's second).
     std::string m_uvSetNames[4];
-    int32_t m_colourUVSet = 0;
-    int32_t m_diffuseUVSet = 0;
+    int32_t m_textureChannelSets[4] = {0, 0, 0, 0};
 
     // Point-level animation of the layer (point caches), null for none. Owned: the loader
-    // hands it over, the finish uploads it and the destructor deletes it.
+    // hands it over, the finalise prepares it and the destructor deletes it.
     PointLevelAnimation* m_pointLevelAnimation = nullptr;
+
+private:
+    // The polygon part of a record: the polygon records, then the corner arrays.
+    bool ReadPolygons(Core::Stream& stream, uint32_t polygonCount, uint32_t cornerCount, uint32_t setCount);
 };
 
 } // namespace Orvane::OrvaneResource

@@ -43,7 +43,8 @@ float HalfToFloat(uint16_t half)
     const uint32_t fraction = half & 0x3FFu;
     uint32_t bits = sign;
     if (exponent == 31) {
-        bits |= 0x7F800000u | (fraction << 13);
+        // Infinity, or a NaN whose payload is not kept (fraction 1).
+        bits |= 0x7F800000u | (fraction != 0 ? 1u : 0u);
     } else if (exponent != 0) {
         bits |= ((exponent + 112) << 23) | (fraction << 13);
     } else if (fraction != 0) {

@@ -8,8 +8,10 @@
 #include "fwd/BaseGeometry.h"
 #include "fwd/Mesh.h"
 #include "fwd/MeshGeometry.h"
+#include "fwd/Morph.h"
 #include "fwd/ObjectLayer.h"
 #include "fwd/ObjectLoaderHandler.h"
+#include "fwd/PointLevelAnimation.h"
 #include "resource/EdgeExtraction.h"
 #include "resource/Mesh.h"
 
@@ -91,7 +93,7 @@ public:
         geometry->m_numTriangles = static_cast<uint32_t>(geometry->m_triangleIndices.size() / 3);
         layer->m_meshes.push_back(mesh);
         if (finish)
-            layer->Finish();
+            layer->Finalise();
         return layer;
     }
 
@@ -227,7 +229,7 @@ TEST_F(ObjectLayerTest, VertexRecordsPackWeightsScalarsAndTheirOtherFields)
     layer->m_weightMapNames = {"Spout"};
     layer->m_weightMapLists = {{1, 0}, {0, 1}, {0, 1}};
     layer->m_weightMapEntries = {{0, 0.75f}};
-    layer->Finish();
+    layer->Finalise();
 
     EXPECT_EQ(Words(*layer, Layer::kBoneWeightBuffer)[0], 255u | (0u << 8) | (127u << 16));
     const std::vector<Layer::BoneIndices> boneIndices = Read<Layer::BoneIndices>(*layer, Layer::kBoneIndexBuffer);
@@ -388,7 +390,7 @@ TEST_F(ObjectLayerTest, PolylinesAreAllKeptWithTheirPointIndices)
             line.m_points.insert(line.m_points.end(), {5, 6, 7});
         layer->m_polylineSets[i % 2].m_polylines.push_back(line);
     }
-    layer->Finish();
+    layer->Finalise();
     const std::vector<uint32_t> lines = Words(*layer, Layer::kPolylineBuffer);
     ASSERT_EQ(lines.size(), 1200u);
     EXPECT_EQ(std::vector<uint32_t>(lines.begin(), lines.begin() + 4), (std::vector<uint32_t>{0, 3, 3, 2}));
@@ -428,6 +430,10 @@ TEST_F(ObjectLayerTest, TheHandlerMakesTheRenderersLayersPartsAndGeometries)
     EXPECT_NE(dynamic_cast<Fwd::ObjectLayer*>(layer.get()), nullptr);
     EXPECT_NE(dynamic_cast<Fwd::Mesh*>(mesh.get()), nullptr);
     EXPECT_NE(dynamic_cast<Fwd::MeshGeometry*>(geometry.get()), nullptr);
+    std::unique_ptr<Res::BaseMorph> morph(m_handler->CreateMorph(layer.get()));
+    std::unique_ptr<Res::PointLevelAnimation> animation(m_handler->CreatePointLevelAnimation());
+    EXPECT_NE(dynamic_cast<Fwd::Morph*>(morph.get()), nullptr);
+    EXPECT_NE(dynamic_cast<Fwd::PointLevelAnimation*>(animation.get()), nullptr);
 }
 
 } // namespace ObjectLayerTests

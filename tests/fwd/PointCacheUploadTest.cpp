@@ -156,7 +156,7 @@ TEST_F(PointCacheUploadTest, PointLevelAnimationWithAndWithoutTopology)
     plain.m_frameCount = 2;
     plain.m_frameTimes = {0.0f, 1.0f};
     plain.m_positions = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0};
-    plain.Upload();
+    plain.Prepare();
     EXPECT_EQ(Contents<float>(plain.GetPointBuffer()), plain.m_positions);
     EXPECT_EQ(plain.GetCornerIndexBuffer(), nullptr);
     EXPECT_EQ(plain.GetCornerUVBuffer(), nullptr);
@@ -173,8 +173,8 @@ TEST_F(PointCacheUploadTest, PointLevelAnimationWithAndWithoutTopology)
     shaped.m_polygons = {0, 3};
     shaped.m_totalPolygonCount = 1;
     shaped.m_totalCornerCount = 3;
-    shaped.Upload();
-    shaped.Upload(); // again: each buffer is replaced, none left behind
+    shaped.Prepare();
+    shaped.Prepare(); // again: each buffer is replaced, none left behind
     EXPECT_EQ(Contents<int32_t>(shaped.GetCornerIndexBuffer()), shaped.m_cornerPointIndices);
     EXPECT_EQ(Contents<float>(shaped.GetCornerUVBuffer()), shaped.m_cornerUVs);
     EXPECT_EQ(Contents<uint32_t>(shaped.GetPolygonBuffer()), shaped.m_polygons);
@@ -184,7 +184,7 @@ TEST_F(PointCacheUploadTest, PointLevelAnimationWithAndWithoutTopology)
     // Without positions there is no point buffer, and nothing is logged for it.
     Fwd::PointLevelAnimation empty;
     Orvane::Test::LogCapture log;
-    empty.Upload();
+    empty.Prepare();
     EXPECT_EQ(empty.GetPointBuffer(), nullptr);
     EXPECT_TRUE(log.Records().empty());
 }
@@ -195,7 +195,7 @@ TEST_F(PointCacheUploadTest, MorphRecordsUploadUnchanged)
     morph.m_name = "Smile";
     morph.m_pointCount = 2;
     morph.m_points = {0.5f, 0, 0, 1, 0, -0.25f, 0, 1};
-    morph.Upload();
+    morph.Prepare();
     ASSERT_NE(morph.GetMorphBuffer(), nullptr);
     EXPECT_EQ(morph.GetMorphBuffer()->GetStride(), 16u);
     EXPECT_EQ(Contents<float>(morph.GetMorphBuffer()), morph.m_points);
@@ -203,7 +203,7 @@ TEST_F(PointCacheUploadTest, MorphRecordsUploadUnchanged)
     // No records: the buffer reports the empty creation and the morph has none.
     Fwd::Morph empty;
     Orvane::Test::LogCapture log;
-    empty.Upload();
+    empty.Prepare();
     EXPECT_EQ(empty.GetMorphBuffer(), nullptr);
     EXPECT_TRUE(log.Contains("StructuredBuffer.Create: 0-element buffer."));
 }

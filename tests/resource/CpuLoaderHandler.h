@@ -1,24 +1,39 @@
 #pragma once
 // Test helper: a loader handler that makes plain objects (no GPU): plain objects, layers,
-// meshes, materials, point caches and nodes, with a small shared list of loaded objects and
-// point caches keyed by path. Every factory call is counted by name.
+// meshes, geometries, morphs, point-level animations, materials, point caches and nodes,
+// with a small shared list of loaded objects and point caches keyed by path. Every factory
+// call is counted by name, and each morph and animation made is noted in order. Also the
+// byte helpers the record tests share.
 
+#include "Core/System/MemStream.h"
+#include "resource/BaseMorph.h"
 #include "resource/BaseObjectLoaderHandler.h"
 #include "resource/MDDFile.h"
 #include "resource/MDDNode.h"
+#include "resource/Mesh.h"
+#include "resource/MeshGeometry.h"
 #include "resource/Object.h"
+#include "resource/ObjectLayer.h"
 #include "resource/ObjectNode.h"
 #include "resource/PointLevelAnimation.h"
 #include "resource/SplineDeformerNode.h"
 #include "scenegraph/Node.h"
 #include "scenegraph/SplineNode.h"
 
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace Orvane::Test {
+
+class CpuMorph : public OrvaneResource::BaseMorph {
+public:
+    void Prepare() override { ++m_prepared; }
+    int m_prepared = 0;
+};
 
 class CpuLoaderHandler : public OrvaneResource::BaseObjectLoaderHandler {
 public:
@@ -45,8 +60,19 @@ public:
         return Count("CreateMaterial", new OrvaneResource::Material());
     }
     Scenegraph::Node* CreateSceneNode() override { return Count("CreateSceneNode", new Scenegraph::Node()); }
+    OrvaneResource::ObjectLayer* CreateLayer() override { return new OrvaneResource::ObjectLayer(); }
+    OrvaneResource::MeshGeometry* CreateMeshGeometry() override
+    {
+        return m_makeGeometries ? new OrvaneResource::MeshGeometry() : nullptr;
+    }
+    OrvaneResource::BaseMorph* CreateMorph(OrvaneResource::ObjectLayer*) override
+    {
+        m_made.push_back("morph");
+        return Count("CreateMorph", new CpuMorph());
+    }
     OrvaneResource::PointLevelAnimation* CreatePointLevelAnimation() override
     {
+        m_made.push_back("animation");
         return Count("CreatePointLevelAnimation", new OrvaneResource::PointLevelAnimation());
     }
     OrvaneResource::ObjectNode* CreateObjectNode() override
@@ -123,6 +149,10 @@ public:
             entry->Release();
     }
 
+    // Whether CreateMeshGeometry makes one; the morphs and animations made, in order.
+    bool m_makeGeometries = true;
+    std::vector<std::string> m_made;
+
     int Calls(const std::string& name) const
     {
         const auto found = m_calls.find(name);
@@ -147,5 +177,37 @@ private:
     std::vector<std::unique_ptr<ObjectEntry>> m_objects;
     std::map<std::string, OrvaneResource::MDDFileEntry*> m_caches; // one reference each
 };
+
+using Bytes = std::vector<uint8_t>;
+
+// The bytes a writer puts into a memory stream.
+template <typename WriteFn>
+Bytes Written(WriteFn&& write)
+{
+    Core::MemStream stream;
+    write(stream);
+    const uint8_t* data = stream.GetData();
+    return Bytes(data, data + stream.GetSize());
+}
+
+// A reading stream over exactly the given bytes (borrowed: keep them alive).
+inline void ReadFrom(Core::MemStream& stream, Bytes& bytes)
+{
+    stream.Attach(bytes.data(), bytes.size(), 0);
+}
+
+template <typename T>
+T At(const Bytes& bytes, size_t offset)
+{
+    T value{};
+    std::memcpy(&value, bytes.data() + offset, sizeof(T));
+    return value;
+}
+
+template <typename T>
+void SetAt(Bytes& bytes, size_t offset, T value)
+{
+    std::memcpy(bytes.data() + offset, &value, sizeof(T));
+}
 
 } // namespace Orvane::Test

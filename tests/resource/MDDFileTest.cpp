@@ -363,6 +363,7 @@ TEST(MDDChunkBuildTest, FromAnObjectLayer)
     TwoTriangles mesh;
     Res::ObjectLayer layer;
     layer.m_numVertices = 6;
+    layer.m_pointCount = 6;
     layer.m_vertices.resize(6);
     for (int p = 0; p < 6; ++p)
         std::memcpy(layer.m_vertices[p].m_position, &mesh.rest[3 * p], 12);

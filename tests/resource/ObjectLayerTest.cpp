@@ -60,7 +60,7 @@ TEST(ObjectLayer, FinishTakesBoundsAndMaterialsFromThePartsAndNumbersThem)
         std::copy(bounds[part] + 3, bounds[part] + 6, mesh->m_boundsMax);
         layer.m_meshes.push_back(mesh);
     }
-    layer.Finish();
+    layer.Finalise();
     const float expected[6] = {-1, -5, 0, 4, 2, 3};
     for (int axis = 0; axis < 3; ++axis) {
         EXPECT_EQ(layer.m_boundsMin[axis], expected[axis]) << axis;
@@ -83,14 +83,14 @@ TEST(ObjectLayer, FinishUploadsThePointLevelAnimationAndTheLayerDeletesIt)
         bool* deleted;
         CountingAnimation(int* u, bool* d) : uploads(u), deleted(d) {}
         ~CountingAnimation() override { *deleted = true; }
-        void Upload() override { ++*uploads; }
+        void Prepare() override { ++*uploads; }
     };
     int uploads = 0;
     bool deleted = false;
     {
         Res::ObjectLayer layer;
         layer.m_pointLevelAnimation = new CountingAnimation(&uploads, &deleted);
-        layer.Finish();
+        layer.Finalise();
         EXPECT_EQ(uploads, 1);
         EXPECT_FALSE(deleted);
     }

@@ -265,7 +265,7 @@ TEST(PointLevelAnimationTest, FramePairs)
         float fraction = -1.0f;
         uint32_t frame0 = 99;
         uint32_t frame1 = 99;
-        EXPECT_TRUE(animation.GetFramePair(c.time, fraction, frame0, frame1));
+        EXPECT_TRUE(animation.FindFrames(c.time, fraction, frame0, frame1));
         EXPECT_EQ(frame0, c.frame0);
         EXPECT_EQ(frame1, c.frame1);
         EXPECT_FLOAT_EQ(fraction, c.fraction);
@@ -276,7 +276,7 @@ TEST(PointLevelAnimationTest, FramePairs)
     float fraction = -1.0f;
     uint32_t frame0 = 9;
     uint32_t frame1 = 9;
-    EXPECT_TRUE(single.GetFramePair(10.0f, fraction, frame0, frame1));
+    EXPECT_TRUE(single.FindFrames(10.0f, fraction, frame0, frame1));
     EXPECT_EQ(frame0 + frame1, 0u);
     EXPECT_EQ(fraction, 0.0f);
 }

@@ -417,6 +417,14 @@ TEST(ConversionTest, HalfToFloatIsExactForEveryHalf)
     EXPECT_EQ(HalfToFloat(0x03FF), std::ldexp(1023.0f, -24));
     EXPECT_TRUE(std::signbit(HalfToFloat(0x8000)));
     EXPECT_TRUE(std::isinf(HalfToFloat(0xFC00)));
+    EXPECT_EQ(HalfToFloat(0x7C00), std::numeric_limits<float>::infinity());
+    // A NaN keeps its sign but not its payload: the float's fraction is 1.
+    for (const uint16_t nan : {uint16_t(0x7E00), uint16_t(0x7C01), uint16_t(0xFFFF)}) {
+        const float value = HalfToFloat(nan);
+        uint32_t bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        EXPECT_EQ(bits, (nan & 0x8000u ? 0x80000000u : 0u) | 0x7F800001u) << nan;
+    }
     // Every finite half comes back unchanged through the truncating conversion.
     for (uint32_t h = 0; h < 0x10000; ++h) {
         if (((h >> 10) & 0x1F) == 31) {
