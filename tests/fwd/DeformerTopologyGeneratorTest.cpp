@@ -7,6 +7,7 @@
 
 #include "d3d11/DrawIndirectArgumentBuffer.h"
 #include "d3d11/RenderTargetCache.h"
+#include "d3d11/ShaderTechnique.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/BaseShader.h"
 #include "fwd/DeformerTopologyGenerator.h"
@@ -212,6 +213,38 @@ TEST_F(DeformerTopologyGeneratorTest, TheEffectAndArgumentBuffersAreSharedAndFre
     EXPECT_EQ(Generator::GetSharedEffect(), nullptr);
     EXPECT_EQ(Generator::GetSharedArgumentsA(), nullptr);
     EXPECT_EQ(Generator::GetSharedArgumentsB(), nullptr);
+}
+
+TEST_F(DeformerTopologyGeneratorTest, EveryTechniqueLinksWithinTheStageLimits)
+{
+    // Each kernel's storage blocks must fit the device's per-stage count: an empty dispatch
+    // of each links its program, and a program that does not link is logged.
+    Generator generator;
+    Fwd::BaseShader* effect = Generator::GetSharedEffect();
+    ASSERT_NE(effect, nullptr);
+    const std::set<std::string> expected{
+        "ScanCount", "SumScanCount", "AddScanCount", "CountVertexPolygons", "GenerateVertexEdgeOffsets",
+        "GenerateVertexPolygons", "CountVertexEdges", "GenerateEdges", "CompactEdges", "BeginCountVertexEdges",
+        "CompactEdgesSorted", "GenerateLineEdgeIndices", "CountConnectedVertices", "CountConnectedPolygonSprings",
+        "GenerateConnectedVertexOffsets", "GenerateVertexEdges", "GenerateEdgeSprings",
+        "GenerateConnectedPolygonSprings", "GenerateVertexSmoothingConnections", "GeneratePolygonNormals",
+        "GeneratePolygonTangentsBinormals", "CountTrisPerMaterial", "GenerateMaterialTriOffsets",
+        "GenerateIndexBuffer", "GenerateIndexAndUvBuffer", "GenerateIndexBufferMultiMaterial",
+        "GenerateIndexAndUvBufferMultiMaterial", "GenerateIndexBufferLines", "GeneratePolygonNeighbours",
+        "CopyVertices", "SubdivideEdgeVertices", "SubdividePolygonVertices", "CountSubdivPolygonIndices",
+        "SubdividePolygons"};
+    std::set<std::string> names;
+    LogCapture log;
+    for (uint32_t t = 0; t < effect->GetNumTechniques(); ++t) {
+        D3D11::ShaderTechnique* technique = effect->GetTechniqueByIndex(t);
+        names.insert(technique->GetName());
+        ASSERT_TRUE(effect->SelectTechnique(technique));
+        effect->DispatchCompute(m_context, 1, 1, 1);
+    }
+    EXPECT_EQ(names, expected);
+    for (const Orvane::Test::LogRecord& record : log.Records())
+        ADD_FAILURE() << record.text;
+    EXPECT_NE(effect->GetTechniqueByName("ScanCount"), nullptr);
 }
 
 // --- topology of a cube -------------------------------------------------------------------
@@ -566,11 +599,19 @@ TEST_F(DeformerTopologyGeneratorTest, TwoMaterialsGiveEachMaterialItsOwnRange)
     mesh.Add({0, 1, 3, 7, 5});
     UploadMesh(mesh);
     const std::vector<uint32_t> materials{1, 0, 1, 1, 0, 1, 0};
+    // Corner c carries (c, 0) in set 0 and (0, 2c) in set 1.
+    std::vector<Ref::Float2> uvs, uvs2;
+    for (uint32_t c = 0; c < mesh.m_corners.size(); ++c) {
+        uvs.push_back({float(c), 0});
+        uvs2.push_back({0, 2.0f * float(c)});
+    }
     Generator generator;
     Fwd::IndexBufferData data;
     generator.GenerateIndexBuffer(data, m_context, m_polygons, m_corners, nullptr, Upload(materials),
-                                  mesh.PolygonCount(), nullptr, nullptr, 2);
+                                  mesh.PolygonCount(), Upload(uvs), Upload(uvs2), 2);
     ASSERT_NE(data.m_firstIndices, nullptr);
+    ASSERT_NE(data.m_uvs, nullptr);
+    ASSERT_NE(data.m_uvs2, nullptr);
     const auto counts = Read<uint32_t>(data.m_indexCounts);
     const auto firsts = Read<uint32_t>(data.m_firstIndices);
     ASSERT_EQ(counts.size(), 256u);
@@ -586,6 +627,14 @@ TEST_F(DeformerTopologyGeneratorTest, TwoMaterialsGiveEachMaterialItsOwnRange)
         SCOPED_TRACE(m);
         EXPECT_EQ(Triangles(indices, firsts[m], counts[m]),
                   Ref::Fans(mesh, [&](uint32_t p) { return materials[p] == m; }));
+    }
+    // Every index carries its own corner's UVs of both sets.
+    const auto outUVs = Read<Ref::Float2>(data.m_uvs);
+    const auto outUVs2 = Read<Ref::Float2>(data.m_uvs2);
+    for (uint32_t i = 0; i < counts[0] + counts[1]; ++i) {
+        const auto c = static_cast<uint32_t>(outUVs[i].u);
+        EXPECT_EQ(mesh.m_corners[c], indices[i]) << i;
+        EXPECT_FLOAT_EQ(outUVs2[i].v, 2.0f * outUVs[i].u) << i;
     }
     data.Release();
 }
@@ -714,6 +763,43 @@ TEST_F(DeformerTopologyGeneratorTest, OneQuadBecomesFourQuadsOverNineVertices)
     EXPECT_EQ(Cache()->GetLockedMemorySizeKB(), 0u);
 }
 
+TEST_F(CubeTopologyTest, ACubeSubdividesIntoTwentyFourQuadsOverTwentySixVertices)
+{
+    std::vector<Ref::Float2> vertexUVs(8, {0, 0});
+    std::vector<Ref::Float2> cornerUVs(m_mesh.m_corners.size(), {1, 1});
+    D3D11::StructuredBuffer* cornerUVBuffer = Upload(cornerUVs);
+    Generator generator;
+    Fwd::SubdivisionData data;
+    generator.Subdivide(data, m_context, m_polygons, m_corners, nullptr, m_positions, nullptr, Upload(vertexUVs),
+                        cornerUVBuffer, nullptr, 6, 8);
+    ASSERT_NE(data.m_polygonIndices, nullptr);
+    EXPECT_EQ(data.m_colours, nullptr);
+    EXPECT_EQ(Read<uint32_t>(data.m_vertexCounter)[0], 26u);
+    EXPECT_EQ(Read<uint32_t>(data.m_polygonCounter)[0], 24u);
+    const auto vertices = Read<Ref::Float4>(data.m_vertices);
+    const auto halves = [&](uint32_t v) {
+        return int(vertices[v].x == 0.5f) + int(vertices[v].y == 0.5f) + int(vertices[v].z == 0.5f);
+    };
+    const auto polygons = Read<Ref::Polygon>(data.m_polygons);
+    const auto indices = Read<uint32_t>(data.m_polygonIndices);
+    std::multiset<uint32_t> corners;
+    for (uint32_t q = 0; q < 24; ++q) {
+        SCOPED_TRACE(q);
+        EXPECT_EQ(polygons[q].m_first, 4 * q);
+        EXPECT_EQ(polygons[q].m_count, 4u);
+        // Old corner, edge midpoint, face centre, edge midpoint.
+        EXPECT_LT(indices[4 * q], 8u);
+        EXPECT_EQ(halves(indices[4 * q + 1]), 1);
+        EXPECT_EQ(halves(indices[4 * q + 2]), 2);
+        EXPECT_EQ(halves(indices[4 * q + 3]), 1);
+        corners.insert(indices[4 * q]);
+    }
+    for (uint32_t v = 0; v < 8; ++v)
+        EXPECT_EQ(corners.count(v), 3u) << v;
+    data.Release();
+    EXPECT_EQ(Cache()->GetLockedMemorySizeKB(), 0u);
+}
+
 // --- indirect dispatch --------------------------------------------------------------------
 
 TEST_F(CubeTopologyTest, WithAPolygonCountBufferEveryPolygonPassDispatchesFromArgumentsA)
@@ -728,11 +814,15 @@ TEST_F(CubeTopologyTest, WithAPolygonCountBufferEveryPolygonPassDispatchesFromAr
     generator.GenerateVertexPolygons(polygons, m_context, m_polygons, m_corners, count, 6, 8, nullptr);
     D3D11::StructuredBuffer* normals = generator.GeneratePolygonNormals(m_context, m_polygons, m_corners, count, 6,
                                                                         m_positions);
-    Fwd::WingedEdgeData edges = WingedEdges(generator, count);
+    Fwd::WingedEdgeData edges;
+    generator.GenerateWingedEdges(edges, m_context, m_polygons, m_corners, count, CountBuffer(8), 6, 8);
+    const std::set<std::string> vertexPasses{"GenerateVertexEdgeOffsets", "CompactEdges"};
     const std::set<std::string> polygonPasses{"GenerateIndexBuffer", "CountVertexPolygons", "GenerateVertexPolygons",
                                               "GeneratePolygonNormals", "CountVertexEdges", "GenerateEdges"};
     std::set<std::string> seen;
     for (const DispatchRecorder::Dispatch& d : recorder.m_dispatches) {
+        if (vertexPasses.count(d.m_technique) && d.m_indirect)
+            EXPECT_EQ(d.m_arguments, Generator::GetSharedArgumentsB()) << d.m_technique;
         if (!polygonPasses.count(d.m_technique))
             continue;
         seen.insert(d.m_technique);
