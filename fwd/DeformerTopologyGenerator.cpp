@@ -108,7 +108,8 @@ void TopologyCopyCount(D3D11::StructuredBuffer* target, D3D11::StructuredBuffer*
 }
 
 // Every buffer the effect reads or writes; each operation starts from all of them unbound
-// so that nothing of an earlier operation (or a buffer given back since) stays bound.
+// and its switches off, so that nothing of an earlier operation (or a buffer given back
+// since) stays bound.
 constexpr const char* kTopologyShaderViews[] = {
     "POLYGONOFFSETCOUNTBUFFER", "POLYGONINDEXBUFFER",     "POLYGONCOUNTBUFFER",
     "VERTEXCOUNTBUFFER",        "POLYGONMATERIALINDEXBUFFER", "VERTEXEDGECOUNTBUFFER",
@@ -145,6 +146,9 @@ void TopologyUnbindAll(BaseShader& effect)
         TopologySetView(effect, semantic, nullptr);
     for (const char* semantic : kTopologyUnorderedViews)
         TopologySetTarget(effect, semantic, nullptr);
+    effect.SetBySemantic("USEPOLYGONCOUNTBUFFER", 0u);
+    effect.SetBySemantic("USEVERTEXCOUNTBUFFER", 0u);
+    effect.SetBySemantic("USEVERTEXCOLOURBUFFER", 0u);
 }
 
 } // namespace
