@@ -5,6 +5,7 @@
 #include "FwdGpuTest.h"
 
 #include "d3d11/RenderTarget.h"
+#include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
 #include "fwd/BaseGeometry.h"
@@ -20,6 +21,7 @@
 #include "fwd/RenderManager.h"
 #include "fwd/Shader.h"
 #include "platform/gpu/Context.h"
+#include "platform/gpu/Resource.h"
 #include "resource/Object.h"
 
 #include <gtest/gtest.h>
