@@ -7,7 +7,10 @@
 #include "Core/Math/Half.h"
 #include "d3d11/DrawIndirectArgumentBuffer.h"
 #include "d3d11/GenerateDrawCall.h"
+#include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
+#include "d3d11/Texture.h"
+#include "platform/gpu/Format.h"
 #include "fwd/BaseShader.h"
 #include "fwd/DeferredLightingModel.h"
 #include "fwd/DualLevelBrickmap.h"
@@ -313,6 +316,175 @@ TEST_F(RayHitLightingTest, DispatchesFoldAndCoverEverySample)
         EXPECT_GT(out[0][0], 0.0f);
     }
     D3D11::GenerateDrawCall::SetMaxGroupsPerDimension(0);
+}
+
+TEST_F(RayHitLightingTest, UnshadowedLightsGoInBatchesOf32)
+{
+    for (uint32_t i = 0; i < 33; ++i)
+        m_renderer->m_unshadowedLights.PushBack(PointLight({0, 2, 0}, {0.01f, 0.01f, 0.01f}, 5.0f));
+    EffectLog log;
+    std::vector<Fwd::DeferredGBufferSample> samples(1, MakeSample(kSamples[0]));
+    Light(samples, 1);
+    EXPECT_EQ(log.Values("NUMDEFERREDLIGHTS"), (std::vector<uint32_t>{32, 1}));
+    EXPECT_EQ(log.Values("AFFECTINGTILEDLIGHTMASK"), (std::vector<uint32_t>{0xFFFFFFFFu, 1u}));
+    EXPECT_EQ(log.Dispatches("GenerateLighting"), 2u);
+    EXPECT_EQ(log.Dispatches("EvaluateUnshadowedAmbientLights"), 1u);
+    EXPECT_EQ(log.Dispatches("FinaliseLightingBuffer"), 1u);
+    EXPECT_EQ(log.Values("USEPBGIBUFFER"), (std::vector<uint32_t>{0}));
+}
+
+TEST_F(RayHitLightingTest, PointCloudSamplesAreBoundAsPointsAndLitDiffusely)
+{
+    // A point at the grid centre facing up, an identity grid, a light straight above.
+    Fwd::PBGIPoint point;
+    point.m_position[0] = Fwd::PackPBGICoordinate(0.0f) | Fwd::PackPBGICoordinate(0.0f) << 16;
+    point.m_position[1] = Fwd::PackPBGICoordinate(0.0f) | 5u << 16 | 200u << 24;
+    point.m_colour = Fwd::Pack10BitUnorm3(0.5f, 1.0f, 0.25f);
+    point.m_normal = Fwd::Pack10BitUnorm3(0.5f, 1.0f, 0.5f);
+    Fwd::DeferredLightEntry light = PointLight({0, 2, 0}, {1, 1, 1}, 6.0f);
+    m_renderer->m_unshadowedLights.PushBack(light);
+    Fwd::BaseShader* effect = m_renderer->m_csBuffersShader.m_active;
+    effect->SetBySemantic("GRIDTOWORLD", Core::Matrix4());
+    D3D11::StructuredBuffer* points = Buffer(1, sizeof(Fwd::PBGIPoint), &point);
+    const uint32_t count[4] = {1, 0, 0, 0};
+    D3D11::StructuredBuffer* countBuffer = Buffer(4, 4, count);
+    D3D11::StructuredBuffer* output = Buffer(1, 8, nullptr, true);
+    EffectLog log;
+    m_renderer->LightRayResults(output, m_context, *m_manager, points, countBuffer, m_layer, 1);
+    EXPECT_EQ(log.Values("USEPBGIBUFFER"), (std::vector<uint32_t>{1}));
+    Fwd::DeferredLight record;
+    m_renderer->PackLight(record, light, m_context);
+    Fwd::DeferredShadingInput in;
+    in.m_albedo = Vec(511.0f / 1023.0f, 1.0f, 255.0f / 1023.0f);
+    in.m_normal = Vec(0, 1, 0);
+    in.m_view = in.m_normal;
+    const Vec want = Fwd::DeferredEvaluatePunctualLight(record, in, Vec(0, 0, 0), 0.0f);
+    ExpectNear(Read(*output)[0], want, "point");
+}
+
+TEST_F(RayHitLightingTest, AmbientIgnoresTheLayerListsWhileUnshadowedLightsHonourThem)
+{
+    Fwd::LightNode excluded;
+    Fwd::LightListEntry ambient;
+    ambient.m_record.Init();
+    ambient.m_record.m_type = 4;
+    ambient.m_record.m_colour[0] = 0.25f;
+    ambient.m_record.m_colour[1] = 0.5f;
+    ambient.m_record.m_colour[2] = 0.75f;
+    ambient.m_record.m_node = &excluded;
+    m_context.m_lights.PushBack(ambient);
+    Fwd::DeferredLightEntry point = PointLight({0, 2, 0}, {5, 5, 5}, 6.0f);
+    point.m_light.m_node = &excluded;
+    m_renderer->m_unshadowedLights.PushBack(point);
+    m_layer.m_excludedLights.PushBack(&excluded);
+    m_layer.m_ambientColour[0] = 0.5f;
+    SampleSpec spec = kSamples[0];
+    spec.albedo = Vec(0.5f, 0.5f, 0.5f);
+    const auto out = Light({MakeSample(spec)}, 1);
+    ExpectNear(out[0], Vec(0.5f * (0.25f + 0.5f), 0.5f * 0.5f, 0.5f * 0.75f), "ambient only");
+}
+
+TEST_F(RayHitLightingTest, ShadowedDirectionalLightIsTracedWithATracerElseLitFromTheDirectionalBuffer)
+{
+    Fwd::LightNode node;
+    Fwd::DualLevelBrickmap tracer;
+    for (bool withTracer : {true, false}) {
+        SCOPED_TRACE(withTracer);
+        m_context.m_lights.Clear();
+        Fwd::LightListEntry entry;
+        entry.m_record.Init();
+        entry.m_record.m_type = 0;
+        entry.m_record.m_castsShadows = 1;
+        entry.m_record.m_direction = Vec(0, -1, 0);
+        entry.m_record.m_colour[0] = entry.m_record.m_colour[1] = entry.m_record.m_colour[2] = 1.0f;
+        entry.m_record.m_node = &node;
+        m_context.m_lights.PushBack(entry);
+        m_context.m_brickMap = withTracer ? &tracer : nullptr;
+        m_renderer->m_traced.clear();
+        m_renderer->CollectLights(m_context);
+        EffectLog log;
+        SampleSpec spec = kSamples[0];
+        spec.metallicness = 0.0f;
+        const auto out = Light({MakeSample(spec)}, 1);
+        EXPECT_EQ(m_renderer->m_traced, withTracer ? std::vector<int32_t>{0} : std::vector<int32_t>{});
+        EXPECT_EQ(log.Dispatches("EvaluateUnshadowedDirectionalLights"), withTracer ? 0u : 1u);
+        if (!withTracer) {
+            EXPECT_GT(out[0][0], 0.3f);
+        }
+    }
+    m_context.m_brickMap = nullptr;
+}
+
+TEST_F(RayHitLightingTest, LightingJobsGetTheCallWithoutALayerTest)
+{
+    Fwd::RenderLayer other;
+    auto* job = new RecordingJob();
+    job->AddRenderLayer(&other);
+    m_manager->AddLightingJob(job);
+    m_jobs.push_back(job);
+    Light({MakeSample(kSamples[0])}, 1);
+    ASSERT_EQ(job->m_calls.size(), 1u);
+    EXPECT_EQ(job->m_calls[0].layer, &m_layer);
+    EXPECT_EQ(job->m_calls[0].kind, 0u);
+    EXPECT_NE(job->m_calls[0].output, nullptr);
+    EXPECT_NE(job->m_calls[0].samples, nullptr);
+}
+
+TEST_F(RayHitLightingTest, ShadowBytesDarkenExactlyTheOccludedSamples)
+{
+    // A spot light's depth map: texels of the left half at the near plane (occluding), of
+    // the right half at the far plane. The shadow transform puts sample x at u = x / 5.
+    constexpr uint32_t kMap = 16;
+    std::vector<float> depth(kMap * kMap);
+    for (uint32_t y = 0; y < kMap; ++y)
+        for (uint32_t x = 0; x < kMap; ++x)
+            depth[y * kMap + x] = x < kMap / 2 ? 0.0f : 1.0f;
+    auto* map = new D3D11::Texture();
+    ASSERT_TRUE(map->Create(kMap, kMap, 1, Orvane::Gpu::FORMAT_R32_FLOAT, false, depth.data(), kMap * 4, 0, false, 0));
+    Fwd::LightNode node;
+    Fwd::DeferredLightEntry spot = PointLight({2.5f, 3.0f, 0.0f}, {3, 3, 3}, 20.0f);
+    spot.m_light.m_type = 2;
+    spot.m_light.m_direction = Vec(0, -1, 0);
+    spot.m_light.m_innerConeAngle = 3.0f;
+    spot.m_light.m_outerConeAngle = 3.1f;
+    spot.m_light.m_castsShadows = 1;
+    spot.m_light.m_shadowFar = 10.0f;
+    spot.m_light.m_node = &node;
+    Core::Matrix4 transform;
+    std::memset(transform.m, 0, sizeof(transform.m));
+    transform.m[0][0] = 1.0f;
+    transform.m[3][1] = 2.5f;
+    transform.m[3][3] = 5.0f;
+    spot.m_light.m_auxMatrix = transform;
+    spot.SetResource(Fwd::DeferredLightEntry::kShadowDepthMapSlot, map);
+    // Two lights fill the batch's first two records; the second run has one, and the
+    // record left from the first must not light anything.
+    m_renderer->m_shadowMappedLights.PushBack(spot);
+    m_renderer->m_shadowMappedLights.PushBack(spot);
+    const float xs[] = {0.5f, 1.0f, 4.0f, 4.5f};
+    std::vector<Fwd::DeferredGBufferSample> samples;
+    for (float x : xs) {
+        SampleSpec s = kSamples[0];
+        s.position = Vec(x, 0, 0);
+        samples.push_back(MakeSample(s));
+    }
+    const auto two = Light(samples, 4);
+    m_renderer->m_shadowMappedLights.Clear();
+    m_renderer->m_shadowMappedLights.PushBack(spot);
+    const auto one = Light(samples, 4);
+    Fwd::DeferredLight record;
+    m_renderer->PackLight(record, spot, m_context);
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        SampleSpec s = kSamples[0];
+        s.position = Vec(xs[i], 0, 0);
+        const Vec lit = Fwd::DeferredEvaluatePunctualLight(record, Surface(s), s.position, 1.0f);
+        const Vec want = xs[i] < 2.5f ? Vec(0, 0, 0) : lit;
+        ExpectNear(one[i], want, "one light");
+        ExpectNear(two[i], want * 2.0f, "two lights");
+    }
+    m_renderer->m_shadowMappedLights.Clear();
+    map->Release();
 }
 
 } // namespace DeferredRayHitLightingTests
