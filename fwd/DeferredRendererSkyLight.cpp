@@ -361,6 +361,9 @@ void TraceSkyTiles(DeferredRenderer& r, D3D11::StructuredBuffer*& results, Rende
     SetBuffer(lighting, "RAYRESULTBUFFER", nullptr);
     SetBuffer(lighting, "RAYBUFFER", nullptr);
     SetBuffer(lighting, "RAYCOUNTBUFFER", nullptr);
+    // The effect would keep the layer's count buffer alive past the layer's targets.
+    if (D3D11::ShaderParam* param = Param(ray, "TILECOUNTRAWBUFFER"))
+        param->SetRawBuffer(nullptr);
 }
 
 } // namespace SkyLight
