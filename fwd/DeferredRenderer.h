@@ -437,10 +437,10 @@ public:
                                      RenderManager& renderManager, RenderLayer& layer, DeferredLightEntry& entry,
                                      uint32_t aovSize, bool translucent);
     // The same over ray-hit samples (kind 0 G-buffer samples, 1 point-based GI records).
-    void RaytraceLightsourceCSBuffer(D3D11::StructuredBuffer* lighting, RenderContext& context,
-                                     RenderManager& renderManager, D3D11::StructuredBuffer* samples,
-                                     D3D11::StructuredBuffer* sampleCount, RenderLayer& layer, uint32_t sampleKind,
-                                     DeferredLightEntry& entry, bool translucent);
+    virtual void RaytraceLightsourceCSBuffer(D3D11::StructuredBuffer* lighting, RenderContext& context,
+                                             RenderManager& renderManager, D3D11::StructuredBuffer* samples,
+                                             D3D11::StructuredBuffer* sampleCount, RenderLayer& layer,
+                                             uint32_t sampleKind, DeferredLightEntry& entry, bool translucent);
 
     // Culls the tiles the light reaches into a job buffer and evaluates its shadow over
     // them with the technique, one group per job.
@@ -485,6 +485,37 @@ public:
                                 uint32_t aovSize);
     // The ambient-occlusion blend mode the last sky light set (0: none).
     int32_t m_skyAmbientOcclusionBlendMode = 0;
+
+    // ---- Sky-light lighting (DeferredRendererSkyLight.cpp) -------------------------------
+    // The sky-light step of ray-hit lighting for one sky light over the samples of
+    // LightRayResults (the same arguments and the entry).
+    void RenderSkyLightCSBuffer(D3D11::StructuredBuffer* output, RenderContext& context, RenderManager& renderManager,
+                                D3D11::StructuredBuffer* samples, D3D11::StructuredBuffer* sampleCount,
+                                RenderLayer& layer, uint32_t sampleKind, DeferredLightEntry& entry);
+    // Screen pixels that share one traced ray in the current layer (P), set by the lighting
+    // pass before its sky step.
+    uint32_t m_pixelsPerRay = 1;
+    // Process-wide counters of the traced sky passes: screen tiles (f) and ray hits (c).
+    static uint32_t s_skyRayFrameCounter;
+    static uint32_t s_skyRayHitCounter;
+
+    // ---- Ray-hit lighting (DeferredRendererRayHitLighting.cpp) ---------------------------
+    static constexpr uint32_t kRayHitSamplesPerGroup = 256;
+    static constexpr uint32_t kRayHitLightBatch = 32;
+    static constexpr uint32_t kMaxRayHitDispatchElements = 268435456;
+    // Lights the samples of `samples` (sampleKind 0: DeferredGBufferSample records, 1:
+    // PBGIPoint records; their count in element 0 of `sampleCount`) with the frame's lights
+    // into `output`, one RGBA16 element per sample, then hands the same arguments to the
+    // frame's lighting jobs. Called within a frame after the lights are collected and the
+    // shadow maps drawn.
+    void LightRayResults(D3D11::StructuredBuffer* output, RenderContext& context, RenderManager& renderManager,
+                         D3D11::StructuredBuffer* samples, D3D11::StructuredBuffer* sampleCount, RenderLayer& layer,
+                         uint32_t sampleKind);
+    // The sum of the colours (omni-ambient lights) and ambient colours (other lights) of the
+    // context's lights that reach every object, whatever the layer's light lists say.
+    void GetRayHitAmbientColour(const RenderContext& context, float colour[4]) const;
+    // The ambient-occlusion channel of the current LightRayResults call, set by its sky lights.
+    uint32_t m_rayHitAmbientOcclusionChannel = 0;
     // ---------------------------------------------------------------------------------------
 };
 

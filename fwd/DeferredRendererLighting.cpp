@@ -353,11 +353,6 @@ void DeferredRenderer::LightLayers(RenderContext& context)
     context.RestoreCamera(camera);
 }
 
-void DeferredRenderer::RenderSkyLight(D3D11::StructuredBuffer*&, RenderContext&, RenderManager&, RenderLayer&,
-                                      DeferredLightEntry&, uint32_t)
-{
-}
-
 void DeferredRenderer::RenderLighting(RenderContext& context, RenderManager& renderManager, RenderLayer& layer)
 {
     using namespace DeferredLighting;
@@ -503,6 +498,7 @@ void DeferredRenderer::RenderLighting(RenderContext& context, RenderManager& ren
 
         // Step 8: sky lights.
         m_skyAmbientOcclusionBlendMode = 0;
+        m_pixelsPerRay = pixelsPerRay;
         for (uint32_t i = 0; i < m_skyLights.GetCount(); ++i)
             RenderSkyLight(rayResults, context, renderManager, layer, *m_skyLights.At(i), aovOffset);
 
@@ -646,6 +642,7 @@ void DeferredRenderer::RenderLighting(RenderContext& context, RenderManager& ren
         if (rayResults) {
             if (RaytracerDenoiser* denoiser = layer.GetLightingDenoiser(true)) {
                 denoiser->m_pixelsPerRay = pixelsPerRay;
+                denoiser->m_ambientOcclusionBlendMode = m_skyAmbientOcclusionBlendMode;
                 for (uint32_t kind = 0; kind < 2; ++kind)
                     denoiser->Denoise(context, rayResults, layer, kind * aovOffset, kind);
             }

@@ -1,5 +1,8 @@
 #include "fwd/DualLevelBrickmap.h"
 
+#include "d3d11/StructuredBuffer.h"
+#include "fwd/ShaderSharedStructures.h"
+
 namespace Orvane::Fwd {
 
 uint32_t DualLevelBrickmap::s_quality = 100;
@@ -44,6 +47,16 @@ void DualLevelBrickmapGenerateJob::Execute(RenderContext& context, RenderManager
         return;
     m_brickmap->Build(context, renderManager, 0);
     m_brickmap->Build(context, renderManager, 1);
+}
+
+bool DualLevelBrickmap::s_placeholderAllMiss = false;
+
+void DualLevelBrickmap::DispatchRays(RenderContext&, D3D11::StructuredBuffer*, D3D11::StructuredBuffer*,
+                                     D3D11::StructuredBuffer* results, uint32_t)
+{
+    // A hit is instance 0 at distance 0; a miss carries the miss index in every word.
+    if (results)
+        results->ClearUAV(s_placeholderAllMiss ? kRayResultMiss : 0u);
 }
 
 } // namespace Orvane::Fwd

@@ -11,6 +11,7 @@
 
 namespace Orvane::D3D11 {
 class StructuredBuffer;
+class Texture;
 }
 
 namespace Orvane::Fwd {
@@ -61,6 +62,16 @@ public:
     // is at least 2, else 262,144; at most 33,554,432.
     static uint32_t GetRayBudget(uint32_t budget);
     static uint32_t GetRayBudget() { return GetRayBudget(s_rayBudget); }
+
+    // Traces the rays of `rays` (ShadowRay records, their count in element 0 of `rayCount`)
+    // into `results` (one RayResult per ray). Mode 0 finds any hit, mode 2 also passes
+    // translucent surfaces. Until the tracer arrives no ray is walked: every result is a
+    // hit or every result a miss, as s_placeholderAllMiss says.
+    void DispatchRays(RenderContext& context, D3D11::StructuredBuffer* rays, D3D11::StructuredBuffer* rayCount,
+                      D3D11::StructuredBuffer* results, uint32_t mode);
+    static bool s_placeholderAllMiss;
+    // The blue-noise texture the ray generators jitter with (none yet).
+    D3D11::Texture* GetBlueNoiseTexture() const { return nullptr; }
 
     Level m_levels[kLevelCount];
 };

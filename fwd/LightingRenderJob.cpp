@@ -8,7 +8,10 @@ LightingRenderJob::~LightingRenderJob() = default;
 
 void LightingRenderJob::ApplyLayerLighting(RenderContext&, RenderManager&, RenderLayer&) {}
 
-void LightingRenderJob::ApplyRayResultLighting(RenderContext&, RenderManager&, DeferredRenderer&) {}
+void LightingRenderJob::ApplyRayResultLighting(D3D11::StructuredBuffer*, RenderContext&, RenderManager&,
+                                               D3D11::StructuredBuffer*, D3D11::StructuredBuffer*, RenderLayer&, uint32_t)
+{
+}
 
 bool LightingRenderJob::LightsLayer(const RenderLayer* layer) const
 {

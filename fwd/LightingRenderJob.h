@@ -6,6 +6,10 @@
 #include "Core/System/DynamicArray.h"
 #include "fwd/RenderJob.h"
 
+namespace Orvane::D3D11 {
+class StructuredBuffer;
+}
+
 namespace Orvane::Fwd {
 
 class DeferredRenderer;
@@ -18,8 +22,11 @@ public:
 
     // Both do nothing here.
     virtual void ApplyLayerLighting(RenderContext& context, RenderManager& renderManager, RenderLayer& layer);
-    virtual void ApplyRayResultLighting(RenderContext& context, RenderManager& renderManager,
-                                        DeferredRenderer& deferredRenderer);
+    // Ray-hit lighting hands over what it lit: the lighting buffer, the samples (kind 0
+    // DeferredGBufferSample, 1 PBGIPoint), their count buffer and the layer.
+    virtual void ApplyRayResultLighting(D3D11::StructuredBuffer* output, RenderContext& context,
+                                        RenderManager& renderManager, D3D11::StructuredBuffer* samples,
+                                        D3D11::StructuredBuffer* sampleCount, RenderLayer& layer, uint32_t sampleKind);
 
     // Appends the layer (no duplicate check). Nodes pass the context's current layer while
     // they are traversed, so the job lights the layers their node is rendered in.

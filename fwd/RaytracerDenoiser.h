@@ -49,6 +49,9 @@ public:
     HistorySlot m_history[kHistorySlotCount];
     uint32_t m_pixelsPerRay = 1;
     int32_t m_mode = 0; // 1 when the kind's denoiser settings are off
+    // The sky light's ambient-occlusion blend mode of the results (0: none), set by the
+    // lighting pass before each run.
+    int32_t m_ambientOcclusionBlendMode = 0;
     D3D11::RenderTarget* m_workTargets[kWorkTargetCount] = {nullptr, nullptr};
     // 1: a reset of the owner gives history and targets back; otherwise it only restarts
     // the counters.

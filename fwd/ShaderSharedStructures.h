@@ -371,6 +371,72 @@ static_assert(offsetof(RayResult, m_triangleIndex) == 4);
 static_assert(offsetof(RayResult, m_barycentrics) == 8);
 static_assert(offsetof(RayResult, m_hitDistance) == 12);
 
+// One traced ray (ShadowRay, stride 80).
+struct ShadowRay {
+    float m_origin[3];
+    float m_minDistance;
+    float m_direction[3];
+    float m_maxDistance;
+    float m_colour[4];
+    uint32_t m_element;
+    uint32_t m_sampleIndex;
+    uint32_t m_flags;
+    uint32_t m_pad0;
+    float m_pad1[4];
+};
+static_assert(sizeof(ShadowRay) == 80, "the effects' ShadowRay is 80 bytes");
+static_assert(offsetof(ShadowRay, m_colour) == 32);
+static_assert(offsetof(ShadowRay, m_element) == 48);
+constexpr uint32_t kShadowRayFlagSpecular = 1;
+constexpr uint32_t kShadowRayFlagAO = 2;
+// The instance index of a ray result that hit nothing.
+constexpr uint32_t kRayResultMiss = 0xFFFFFFFFu;
+
+// A surface sample of ray-hit lighting (kind 0), 96 bytes; see the effect header for the
+// packing of the colours and the face normal.
+struct DeferredGBufferSample {
+    float m_worldPosition[3];
+    uint32_t m_materialIndex;
+    float m_worldNormal[3];
+    uint32_t m_objectId;
+    uint32_t m_diffuseColour[2];  // RGBA16
+    uint32_t m_specularColour[2]; // RGBA16, a: specularity
+    float m_roughness;
+    float m_metallicness;
+    float m_emissiveness;
+    uint32_t m_pad0;
+    float m_viewDirection[3];
+    uint32_t m_faceNormal;        // 10:10:10 of n x 0.5 + 0.5
+    uint32_t m_bakedLightingColour[2]; // RGBA16
+    uint32_t m_originalIndex;
+    uint32_t m_pad1;
+};
+static_assert(sizeof(DeferredGBufferSample) == 96, "the effects' DeferredGBufferSample is 96 bytes");
+static_assert(offsetof(DeferredGBufferSample, m_worldNormal) == 16);
+static_assert(offsetof(DeferredGBufferSample, m_objectId) == 28);
+static_assert(offsetof(DeferredGBufferSample, m_diffuseColour) == 32);
+static_assert(offsetof(DeferredGBufferSample, m_specularColour) == 40);
+static_assert(offsetof(DeferredGBufferSample, m_roughness) == 48);
+static_assert(offsetof(DeferredGBufferSample, m_emissiveness) == 56);
+static_assert(offsetof(DeferredGBufferSample, m_viewDirection) == 64);
+static_assert(offsetof(DeferredGBufferSample, m_faceNormal) == 76);
+static_assert(offsetof(DeferredGBufferSample, m_bakedLightingColour) == 80);
+static_assert(offsetof(DeferredGBufferSample, m_originalIndex) == 88);
+
+// Three channels saturated, times 1023, truncated: bits 0-9, 10-19, 20-29.
+inline uint32_t Pack10BitUnorm3(float x, float y, float z)
+{
+    auto q = [](float v) { return static_cast<uint32_t>((v < 0.0f ? 0.0f : v > 1.0f ? 1.0f : v) * 1023.0f); };
+    return q(x) | q(y) << 10 | q(z) << 20;
+}
+
+// A grid-space coordinate (-1..1) as 16-bit fixed point.
+inline uint32_t PackPBGICoordinate(float p)
+{
+    const float u = p * 0.5f + 0.5f;
+    return static_cast<uint32_t>((u < 0.0f ? 0.0f : u > 1.0f ? 1.0f : u) * 65535.0f);
+}
+
 // ---- Shadow maps ---------------------------------------------------------------------------
 
 // The exponents of the exponential variance shadow maps ("EVSMEXPONENTS").

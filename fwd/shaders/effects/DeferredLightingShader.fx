@@ -278,6 +278,10 @@ technique11 EvaluateMultiPointLightTilesShadowed { pass P0 { SetComputeShader(Co
 technique11 EvaluateMeshAreaLightTiles { pass P0 { SetComputeShader(CompileShader(cs_5_0, EvaluateGeneratedLightTilesCS())); } }
 technique11 EvaluateUnshadowedDirectionalLights { pass P0 { SetComputeShader(CompileShader(cs_5_0, EvaluateUnshadowedDirectionalLightsCS())); } }
 
+// Ambient-occlusion rays of the ray-traced sky light into the shadow-ray result buffer.
+#include "SkyRayResultFunctions.h"
+technique11 EvaluateAmbientOcclusionRayResults { pass P0 { SetComputeShader(CompileShader(cs_5_0, EvaluateAmbientOcclusionRayResultsCS())); } }
+
 // ---------------------------------------------------------------------------------------
 // Multisample transparency. The offset pass runs one 8 x 8 group per tile over the
 // per-pixel transparent counts (MSAACOUNTSTEXTURE): a tile takes its samples' room from

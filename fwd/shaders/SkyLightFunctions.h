@@ -1,0 +1,72 @@
+// Built-in header: the sky light's values as the deferred renderer binds them, and its
+// light at a surface from the atlas of sky shadow maps (or a point cache's imperfect atlas).
+// Each map looks at the scene from one sample direction of the sky: "SKYSAMPLEPOSITIONBUFFER"
+// holds the direction towards the sky (xyz), "SKYSAMPLECOLOURBUFFER" the sky's colour there,
+// "SKYSAMPLETRANSFORMBUFFER" four rows of the map's world-to-clip matrix per map. Needs the
+// lighting model of ShaderSharedStructures.h.
+#ifndef SKYLIGHTFUNCTIONS_H
+#define SKYLIGHTFUNCTIONS_H
+
+uint NumSkyShadowMaps : NUMSKYSHADOWMAPS = 0;
+uint NumSkyShadowMapsX : NUMSKYSHADOWMAPSX = 0;
+StructuredBuffer<float4> SkySamplePositions : SKYSAMPLEPOSITIONBUFFER;
+StructuredBuffer<float4> SkySampleColours : SKYSAMPLECOLOURBUFFER;
+StructuredBuffer<float4> SkySampleTransforms : SKYSAMPLETRANSFORMBUFFER;
+TextureCube<float4> SkyCubeEnvMap : SKYCUBEENVMAP;
+float2 InvSkyShadowMapSampleSize : INVSKYSHADOWMAPSAMPLESIZE;
+float SkyDomeVerticalWeight : SKYDOMEVERTICALWEIGHT = 0.0;
+float SkyBrightness : SKYBRIGHTNESS = 1.0;
+float SkyShadowMapSize : SKYSHADOWMAPSIZE = 0.0;
+float SkyImperfectShadowMapBias : SKYIMPERFECTSHADOWMAPBIAS = 0.0;
+StructuredBuffer<float> SkyCDFTotal : SKYCDFTOTALBUFFER;
+uint4 SkyAffectingObjectMask : SKYAFFECTINGOBJECTMASK = uint4(0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF);
+float4x4 WorldToSky : WORLDTOSKY;
+
+SamplerState SkyPointClamp
+{
+    Filter = MIN_MAG_MIP_POINT;
+    AddressU = Clamp;
+    AddressV = Clamp;
+};
+Texture2D<float> SkyShadowMapAtlas : SKYSHADOWMAPATLASTEXTURE;
+Texture2D<float> SkyImperfectShadowMapAtlas : SKYIMPERFECTSHADOWMAPATLAS;
+
+// Object ids past the mask's 128 bits (screen pixels carry none) are always lit.
+bool SkyLightsObject(uint objectId)
+{
+    return objectId >= 128 || LightAffectsObject(SkyAffectingObjectMask, objectId);
+}
+
+// The diffuse sky light at a surface: the maps' sample directions spread over the sphere,
+// each lighting by N.L where its map sees the surface; a uniform sky of colour c lights a
+// white surface facing it with c. Scaled by the sky brightness.
+float3 EvaluateSkyShadowMaps(DeferredShadingInput s, float3 position, float3 faceNormal, uint objectId, bool imperfect)
+{
+    if (!SkyLightsObject(objectId) || NumSkyShadowMaps == 0)
+        return float3(0.0, 0.0, 0.0);
+    uint columns = max(NumSkyShadowMapsX, 1u);
+    float bias = imperfect ? SkyImperfectShadowMapBias : 1.0 / max(SkyShadowMapSize, 1.0);
+    float3 sum = float3(0.0, 0.0, 0.0);
+    for (uint i = 0; i < NumSkyShadowMaps; ++i) {
+        float3 direction = normalize(SkySamplePositions[i].xyz + 1e-8);
+        float NdotL = dot(s.m_normal, direction);
+        if (NdotL <= 0.0)
+            continue;
+        float4x4 m = float4x4(SkySampleTransforms[i * 4 + 0], SkySampleTransforms[i * 4 + 1],
+                              SkySampleTransforms[i * 4 + 2], SkySampleTransforms[i * 4 + 3]);
+        float4 p = mul(float4(position + faceNormal * bias, 1.0), m);
+        float3 clip = p.xyz / max(abs(p.w), 1e-6);
+        float2 uv = float2(clip.x * 0.5 + 0.5, 0.5 - clip.y * 0.5);
+        float visible = 1.0;
+        if (all(uv >= 0.0) && all(uv <= 1.0)) {
+            float2 atlas = (float2(i % columns, i / columns) + uv) * InvSkyShadowMapSampleSize;
+            float depth = imperfect ? SkyImperfectShadowMapAtlas.SampleLevel(SkyPointClamp, atlas, 0)
+                                    : SkyShadowMapAtlas.SampleLevel(SkyPointClamp, atlas, 0);
+            visible = clip.z <= depth + bias ? 1.0 : 0.0;
+        }
+        sum += SkySampleColours[i].rgb * NdotL * visible;
+    }
+    return s.m_albedo * (1.0 - s.m_metallicness) * sum * (4.0 / NumSkyShadowMaps) * SkyBrightness;
+}
+
+#endif
