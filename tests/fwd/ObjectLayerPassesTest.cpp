@@ -582,6 +582,40 @@ TEST_F(ObjectLayerPassesTest, NormalPassesMatchTheCube)
     layer->SetTopologyGenerator(nullptr);
 }
 
+TEST_F(ObjectLayerPassesTest, IndexedNormalsFromGpuCountsDispatchOncePerMaterial)
+{
+    Layer* layer = Cube();
+    CpuTopology topology(*layer, Read<F4>(layer->GetBuffer(Layer::kPositionBuffer)));
+    layer->SetTopologyGenerator(&topology);
+    Fwd::ObjectDeformContext& deform = m_context.m_objectDeformContext;
+    deform.m_indexBuffer = layer->GetBuffer(Layer::kTriangleIndexBuffer);
+    // Two materials: corners 0-11 and 12-35.
+    GpuBuffer* counts = Upload(std::vector<uint32_t>{12, 24});
+    GpuBuffer* offsets = Upload(std::vector<uint32_t>{0, 12});
+    deform.m_indexCountBuffer = counts;
+    deform.m_indexOffsetBuffer = offsets;
+    const float thresholds[2] = {0.5f, 0.5f};
+    Recorder recorder;
+    layer->GenerateIndexedNormals(m_context, m_effect, 2, thresholds);
+    ASSERT_EQ(recorder.dispatches.size(), 2u);
+    for (const Recorder::Event& e : recorder.dispatches) {
+        EXPECT_EQ(e.kind, Fwd::ShaderEvent::kDispatchIndirect);
+        EXPECT_EQ(e.key, "GenerateIndexedNormals");
+    }
+    EXPECT_EQ(recorder.Values("INDEXCOUNTINDEX"), (std::vector<uint32_t>{0, 1}));
+    EXPECT_EQ(recorder.Values("USEINDEXCOUNTBUFFER"), (std::vector<uint32_t>{1}));
+    const std::vector<F4> cornerNormals = Read<F4>(deform.m_indexedNormalBuffer);
+    const std::vector<F4> polygonNormals = topology.PolygonNormals();
+    ASSERT_EQ(cornerNormals.size(), 36u);
+    for (uint32_t c = 0; c < 36; ++c)
+        EXPECT_NEAR(cornerNormals[c].m_z, polygonNormals[c / 6].m_z, 1e-3f) << c;
+    Cache()->UnlockStructuredBuffer(deform.m_indexedNormalBuffer);
+    Cache()->UnlockStructuredBuffer(deform.m_indexedTangentBuffer);
+    Cache()->UnlockStructuredBuffer(counts);
+    Cache()->UnlockStructuredBuffer(offsets);
+    layer->SetTopologyGenerator(nullptr);
+}
+
 // ---- bounds -----------------------------------------------------------------------------------
 
 TEST_F(ObjectLayerPassesTest, BoundsGatherThenReduceByLevels)
@@ -685,6 +719,37 @@ TEST_F(ObjectLayerPassesTest, ACubeLayerDrawsIntoTheGBufferPass)
         EXPECT_NEAR(albedo[pixel * 4 + c] / 255.0f, material.m_material.m_colour[c], 1.0f / 255.0f) << c;
     // Outside the cube's square the targets keep their clear.
     EXPECT_FALSE(Fwd::GBufferHasSurface(normalAt(2, 2).data()));
+}
+
+TEST_F(ObjectLayerPassesTest, MaterialsAreCollectedOnceAndEveryPartDrawsWithTheGivenEffect)
+{
+    Res::Material material;
+    material.m_material.m_colour[0] = 0.125f;
+    Layer* layer = Cube(&material);
+    const uint32_t before = m_manager->m_materialParameters.GetCount();
+    layer->CollectMaterialParameters(m_context);
+    layer->CollectMaterialParameters(m_context);
+    EXPECT_EQ(m_manager->m_materialParameters.GetCount(), before + 1);
+
+    // A part without a material is not drawn with the effect.
+    Layer* bare = Cube();
+    Fwd::ShaderVariant* variant = UberShader()->FindOrCreateVariant(Fwd::ShaderVariantKey());
+    ASSERT_NE(variant, nullptr);
+    ASSERT_NE(variant->m_effect, nullptr);
+    Fwd::BaseShader& effect = *variant->m_effect;
+    effect.SelectTechnique(Fwd::ShaderVariant::GetTechniqueForPass(variant, 0));
+    D3D11::RenderTarget* target = new D3D11::RenderTarget();
+    m_targets.push_back(target);
+    ASSERT_TRUE(target->Create(kSize, kSize, 2, 1));
+    ASSERT_TRUE(m_device->SetRenderTargets(&target, 1, nullptr, false));
+    m_device->SetViewport(0.0f, static_cast<float>(kSize), static_cast<float>(kSize));
+    Recorder recorder;
+    layer->RenderWithEffect(m_context, Core::Matrix4(), effect);
+    EXPECT_EQ(recorder.draws, 1);
+    EXPECT_EQ(m_context.m_objectDeformContext.m_indexBuffer, layer->GetBuffer(Layer::kTriangleIndexBuffer));
+    bare->RenderWithEffect(m_context, Core::Matrix4(), effect);
+    EXPECT_EQ(recorder.draws, 1);
+    m_device->SetRenderTargets(nullptr, 0, nullptr, false);
 }
 
 } // namespace ObjectLayerPassesTests
