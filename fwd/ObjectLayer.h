@@ -259,6 +259,9 @@ private:
     void MakeBuffer(Buffer buffer, uint32_t count, uint32_t stride, const void* data);
     // True for one of the layer's own buffers (never given back to the cache).
     bool IsOwnBuffer(const D3D11::StructuredBuffer* buffer) const;
+    // Gives a pass's output slot back to the cache (not when it names a layer buffer) and
+    // empties it.
+    void ClearOutputSlot(D3D11::StructuredBuffer*& slot) const;
     // The deform record's polygon slots, the layer's own where a slot is empty.
     TopologyGenerator::Polygons PolygonSlots(const struct ObjectDeformContext& deform) const;
     void ReleaseBuffer(Buffer buffer);

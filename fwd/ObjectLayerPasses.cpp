@@ -35,56 +35,56 @@ namespace Orvane::Fwd {
 
 namespace {
 
-using GpuBuffer = D3D11::StructuredBuffer;
+using LayerGpuBuffer = D3D11::StructuredBuffer;
 
-constexpr uint32_t kGroupSize = 64;
-constexpr uint32_t kPointCountFromBuffer = 0x80000000u;
-constexpr uint32_t kSmoothingTableSize = 32;
-constexpr uint32_t kMaxDispatchElements = 268435456u;
+constexpr uint32_t kLayerPassGroupSize = 64;
+constexpr uint32_t kLayerPointCountFromBuffer = 0x80000000u;
+constexpr uint32_t kLayerSmoothingTableSize = 32;
+constexpr uint32_t kLayerMaxDispatchElements = 268435456u;
 
-uint32_t Groups(uint32_t count) { return (count + kGroupSize - 1) / kGroupSize; }
+uint32_t LayerPassGroups(uint32_t count) { return (count + kLayerPassGroupSize - 1) / kLayerPassGroupSize; }
 
-D3D11::RenderTargetCache* Cache()
+D3D11::RenderTargetCache* LayerPassCache()
 {
     D3D11::RenderDevice* device = D3D11::RenderDevice::GetD3D11Instance();
     return device ? device->GetRenderTargetCache() : nullptr;
 }
 
-GpuBuffer* Borrow(uint32_t count, uint32_t stride)
+LayerGpuBuffer* BorrowLayerBuffer(uint32_t count, uint32_t stride)
 {
-    D3D11::RenderTargetCache* cache = Cache();
+    D3D11::RenderTargetCache* cache = LayerPassCache();
     return cache && count > 0 ? cache->LockStructuredBuffer(count, stride, false, false) : nullptr;
 }
 
-void GiveBack(GpuBuffer*& buffer)
+void GiveBackLayerBuffer(LayerGpuBuffer*& buffer)
 {
     if (buffer)
-        if (D3D11::RenderTargetCache* cache = Cache())
+        if (D3D11::RenderTargetCache* cache = LayerPassCache())
             cache->UnlockStructuredBuffer(buffer);
     buffer = nullptr;
 }
 
-void Fill(GpuBuffer*& slot, GpuBuffer* buffer)
+void FillEmptySlot(LayerGpuBuffer*& slot, LayerGpuBuffer* buffer)
 {
     if (!slot)
         slot = buffer;
 }
 
-void SetUInt(BaseShader& effect, const char* semantic, uint32_t value) { effect.SetBySemantic(semantic, value); }
+void SetLayerPassUInt(BaseShader& effect, const char* semantic, uint32_t value) { effect.SetBySemantic(semantic, value); }
 
-void SetFloat(BaseShader& effect, const char* semantic, float value)
+void SetLayerPassFloat(BaseShader& effect, const char* semantic, float value)
 {
     if (D3D11::ShaderParam* param = effect.GetParameterBySemantic(semantic))
         param->SetFloat(value);
 }
 
-void SetRW(BaseShader& effect, const char* semantic, GpuBuffer* buffer)
+void SetLayerPassRW(BaseShader& effect, const char* semantic, LayerGpuBuffer* buffer)
 {
     effect.SetBySemantic(semantic, buffer ? buffer->GetUAV() : nullptr);
 }
 
 // Selects the named technique; false when the effect or the technique is missing.
-bool Select(BaseShader* effect, const char* technique)
+bool SelectLayerPass(BaseShader* effect, const char* technique)
 {
     if (!effect)
         return false;
@@ -93,33 +93,33 @@ bool Select(BaseShader* effect, const char* technique)
 }
 
 // A GPU-timer section for the length of a pass.
-class TimerSection {
+class LayerPassTimer {
 public:
-    explicit TimerSection(const char* name) : m_timer(D3D11::GetGPUTimer())
+    explicit LayerPassTimer(const char* name) : m_timer(D3D11::GetGPUTimer())
     {
         if (m_timer)
             m_timer->Begin(name, nullptr);
     }
-    ~TimerSection()
+    ~LayerPassTimer()
     {
         if (m_timer)
             m_timer->End();
     }
-    TimerSection(const TimerSection&) = delete;
-    TimerSection& operator=(const TimerSection&) = delete;
+    LayerPassTimer(const LayerPassTimer&) = delete;
+    LayerPassTimer& operator=(const LayerPassTimer&) = delete;
 
 private:
     D3D11::GPUTimer* m_timer;
 };
 
-void SetForwardLights(RenderContext& context, BaseShader& effect)
+void SetLayerForwardLights(RenderContext& context, BaseShader& effect)
 {
     if (context.m_renderManager)
         if (D3D11::ShaderParam* param = effect.GetParameterByName("ForwardRenderLightBuffer"))
             param->SetConstantBuffer(context.m_renderManager->GetForwardLightBuffer());
 }
 
-const OrvaneResource::Material* EffectiveMaterial(const OrvaneResource::Mesh* mesh)
+const OrvaneResource::Material* LayerPartMaterial(const OrvaneResource::Mesh* mesh)
 {
     if (!mesh)
         return nullptr;
@@ -144,6 +144,15 @@ ObjectLayer::TopologyGenerator::Polygons ObjectLayer::PolygonSlots(const ObjectD
     return polygons;
 }
 
+void ObjectLayer::ClearOutputSlot(D3D11::StructuredBuffer*& slot) const
+{
+    // A slot filled from the layer for drawing holds one of its own buffers: that one is
+    // not the cache's to take back.
+    if (!IsOwnBuffer(slot))
+        GiveBackLayerBuffer(slot);
+    slot = nullptr;
+}
+
 // --- filters ------------------------------------------------------------------------------
 
 bool ObjectLayer::DrawsInPass(int32_t blendMode, int32_t passId)
@@ -166,16 +175,16 @@ void ObjectLayer::Submit(RenderContext& context, const Core::Matrix4& world, Ren
     context.UpdateWorldMatrices();
     EnsureGPUData();
     ObjectDeformContext& deform = context.m_objectDeformContext;
-    Fill(deform.m_objectPositionBuffer, m_buffers[kPositionBuffer]);
+    FillEmptySlot(deform.m_objectPositionBuffer, m_buffers[kPositionBuffer]);
     if (deform.m_objectPositionBuffer) {
         for (uint32_t set = 0; set < kUVSets; ++set)
-            Fill(deform.m_indexedUVBuffers[set], m_buffers[kCornerUVBuffer0 + set]);
-        Fill(deform.m_vertexColourBuffer, m_buffers[kVertexColourBuffer]);
-        Fill(deform.m_indexedNormalBuffer, m_buffers[kCornerNormalBuffer]);
-        Fill(deform.m_vertexNormalBuffer, m_buffers[kNormalBuffer]);
+            FillEmptySlot(deform.m_indexedUVBuffers[set], m_buffers[kCornerUVBuffer0 + set]);
+        FillEmptySlot(deform.m_vertexColourBuffer, m_buffers[kVertexColourBuffer]);
+        FillEmptySlot(deform.m_indexedNormalBuffer, m_buffers[kCornerNormalBuffer]);
+        FillEmptySlot(deform.m_vertexNormalBuffer, m_buffers[kNormalBuffer]);
     }
-    Fill(deform.m_indexedTangentBuffer, m_buffers[kCornerTangentBuffer]);
-    Fill(deform.m_indexBuffer, m_buffers[kTriangleIndexBuffer]);
+    FillEmptySlot(deform.m_indexedTangentBuffer, m_buffers[kCornerTangentBuffer]);
+    FillEmptySlot(deform.m_indexBuffer, m_buffers[kTriangleIndexBuffer]);
     // Each part takes the context's override material, copies its description and records
     // its drawcall (with the index-count buffer of a GPU-made index list).
     for (OrvaneResource::Mesh* mesh : m_meshes)
@@ -201,7 +210,7 @@ void ObjectLayer::RenderForward(RenderContext& context, const Core::Matrix4& wor
     RenderManager* manager = context.m_renderManager;
     for (OrvaneResource::Mesh* mesh : m_meshes) {
         auto* part = dynamic_cast<Mesh*>(mesh);
-        const OrvaneResource::Material* material = EffectiveMaterial(mesh);
+        const OrvaneResource::Material* material = LayerPartMaterial(mesh);
         if (!part || !material)
             continue;
         context.m_material = material->m_material;
@@ -234,7 +243,7 @@ void ObjectLayer::RenderForward(RenderContext& context, const Core::Matrix4& wor
             continue;
         BaseShader& effect = *variant->m_effect;
         effect.SelectTechnique(technique);
-        SetForwardLights(context, effect);
+        SetLayerForwardLights(context, effect);
         if (passId == Mesh::kTriangleCapturePass)
             part->DispatchTriangles(effect, context);
         else
@@ -258,11 +267,11 @@ void ObjectLayer::RenderWithEffect(RenderContext& context, const Core::Matrix4& 
     deform.m_indexBuffer = m_buffers[kTriangleIndexBuffer];
     for (OrvaneResource::Mesh* mesh : m_meshes) {
         auto* geometry = dynamic_cast<MeshGeometry*>(mesh ? mesh->m_meshGeometry : nullptr);
-        const OrvaneResource::Material* material = EffectiveMaterial(mesh);
+        const OrvaneResource::Material* material = LayerPartMaterial(mesh);
         if (!geometry || !material)
             continue;
         context.m_material = material->m_material;
-        SetForwardLights(context, effect);
+        SetLayerForwardLights(context, effect);
         geometry->DrawForward(context, effect);
     }
     context.m_material = saved;
@@ -284,7 +293,7 @@ void ObjectLayer::CollectMaterialParameters(RenderContext& context)
         return;
     // AddMaterialParameters answers an equal record's index instead of adding a copy.
     for (OrvaneResource::Mesh* mesh : m_meshes)
-        if (const OrvaneResource::Material* material = EffectiveMaterial(mesh)) {
+        if (const OrvaneResource::Material* material = LayerPartMaterial(mesh)) {
             MaterialParameters parameters;
             parameters.Init();
             parameters.SetFromMaterial(material->m_material);
@@ -300,7 +309,7 @@ void ObjectLayer::RenderEdgeLines(RenderContext& context, const Core::Matrix4& w
     EnsureGPUData();
     ObjectDeformContext& deform = context.m_objectDeformContext;
     BaseGeometry* geometry = m_edgeLineGeometry;
-    if (GpuBuffer* lines = deform.m_lineIndexBuffer) {
+    if (LayerGpuBuffer* lines = deform.m_lineIndexBuffer) {
         if (!m_deformLineGeometry) {
             m_deformLineGeometry = new BaseGeometry();
             m_deformLineGeometry->m_topology = BaseGeometry::kTopologyLineList;
@@ -313,13 +322,13 @@ void ObjectLayer::RenderEdgeLines(RenderContext& context, const Core::Matrix4& w
     }
     if (!geometry)
         return;
-    GpuBuffer* const savedPositions = deform.m_objectPositionBuffer;
-    Fill(deform.m_objectPositionBuffer, m_buffers[kPositionBuffer]);
-    Fill(deform.m_indexedNormalBuffer, m_buffers[kNormalBuffer]);
-    Fill(deform.m_indexedUVBuffers[0], m_buffers[kVertexUVBuffer]);
-    Fill(deform.m_vertexUVBuffer, m_buffers[kVertexUVBuffer]);
-    Fill(deform.m_vertexColourBuffer, m_buffers[kVertexColourBuffer]);
-    Fill(deform.m_wingedEdgeBuffer, m_buffers[kWingedEdgeBuffer]);
+    LayerGpuBuffer* const savedPositions = deform.m_objectPositionBuffer;
+    FillEmptySlot(deform.m_objectPositionBuffer, m_buffers[kPositionBuffer]);
+    FillEmptySlot(deform.m_indexedNormalBuffer, m_buffers[kNormalBuffer]);
+    FillEmptySlot(deform.m_indexedUVBuffers[0], m_buffers[kVertexUVBuffer]);
+    FillEmptySlot(deform.m_vertexUVBuffer, m_buffers[kVertexUVBuffer]);
+    FillEmptySlot(deform.m_vertexColourBuffer, m_buffers[kVertexColourBuffer]);
+    FillEmptySlot(deform.m_wingedEdgeBuffer, m_buffers[kWingedEdgeBuffer]);
     deform.m_linesHaveIndexBuffer = 1;
     if (deform.m_lineIndexBuffer)
         deform.m_indexBuffer = deform.m_lineIndexBuffer;
@@ -358,9 +367,9 @@ void ObjectLayer::SubdivideStep(RenderContext& context, BaseShader* subdivisionE
                                         input.m_positions->GetElementCount(), output))
         return;
     // The replaced buffers go back unless they are the layer's own (or the source positions).
-    const auto replace = [&](GpuBuffer*& slot, GpuBuffer* made) {
+    const auto replace = [&](LayerGpuBuffer*& slot, LayerGpuBuffer* made) {
         if (slot && !IsOwnBuffer(slot) && slot != deform.m_sourcePositionBuffer)
-            GiveBack(slot);
+            GiveBackLayerBuffer(slot);
         slot = made;
     };
     replace(deform.m_vertexColourBuffer, output.m_colours);
@@ -376,11 +385,11 @@ void ObjectLayer::SubdivideStep(RenderContext& context, BaseShader* subdivisionE
 
 void ObjectLayer::SmoothVertices(RenderContext& context, BaseShader* deformEffect, float iterations)
 {
-    if (!Select(deformEffect, "SmoothVertices"))
+    if (!SelectLayerPass(deformEffect, "SmoothVertices"))
         return;
     EnsureGPUData();
     ObjectDeformContext& deform = context.m_objectDeformContext;
-    GpuBuffer* source = deform.m_objectPositionBuffer ? deform.m_objectPositionBuffer : m_buffers[kPositionBuffer];
+    LayerGpuBuffer* source = deform.m_objectPositionBuffer ? deform.m_objectPositionBuffer : m_buffers[kPositionBuffer];
     if (!source)
         return;
     const uint32_t n = source->GetElementCount();
@@ -396,23 +405,23 @@ void ObjectLayer::SmoothVertices(RenderContext& context, BaseShader* deformEffec
         effect.SetBySemantic("SMOOTHINGLISTBUFFER", lists.m_lists);
         effect.SetBySemantic("SMOOTHINGINDEXBUFFER", lists.m_entries);
         effect.SetBySemantic("SUBPATCHWEIGHTBUFFER", m_buffers[kSubpatchWeightBuffer]);
-        SetUInt(effect, "POINTCOUNT", n);
+        SetLayerPassUInt(effect, "POINTCOUNT", n);
         for (uint32_t i = 0; i < passes; ++i) {
-            GpuBuffer* made = Borrow(n, sizeof(Float4));
+            LayerGpuBuffer* made = BorrowLayerBuffer(n, sizeof(Float4));
             if (!made)
                 break;
-            SetFloat(effect, "SMOOTHINTERPOLATION", std::min(iterations - static_cast<float>(i), 1.0f));
+            SetLayerPassFloat(effect, "SMOOTHINTERPOLATION", std::min(iterations - static_cast<float>(i), 1.0f));
             effect.SetBySemantic("VERTEXBUFFER", source);
-            SetRW(effect, "RWVERTEXBUFFER", made);
-            effect.DispatchCompute(context, Groups(n), 1, 1);
+            SetLayerPassRW(effect, "RWVERTEXBUFFER", made);
+            effect.DispatchCompute(context, LayerPassGroups(n), 1, 1);
             if (!IsOwnBuffer(source) && source != deform.m_sourcePositionBuffer)
-                GiveBack(source);
+                GiveBackLayerBuffer(source);
             source = made;
         }
     }
     deform.m_objectPositionBuffer = source;
-    GiveBack(lists.m_lists);
-    GiveBack(lists.m_entries);
+    GiveBackLayerBuffer(lists.m_lists);
+    GiveBackLayerBuffer(lists.m_entries);
 }
 
 void ObjectLayer::GenerateIndexedNormals(RenderContext& context, BaseShader* deformEffect, uint32_t materialCount,
@@ -423,20 +432,20 @@ void ObjectLayer::GenerateIndexedNormals(RenderContext& context, BaseShader* def
         return;
     EnsureGPUData();
     const uint32_t a = deform.m_indexBuffer->GetElementCount();
-    GiveBack(deform.m_indexedNormalBuffer);
-    if (!Select(deformEffect, "GenerateIndexedNormals") || !m_topologyGenerator)
+    ClearOutputSlot(deform.m_indexedNormalBuffer);
+    if (!SelectLayerPass(deformEffect, "GenerateIndexedNormals") || !m_topologyGenerator)
         return;
-    GpuBuffer* positions = deform.m_objectPositionBuffer ? deform.m_objectPositionBuffer : m_buffers[kPositionBuffer];
+    LayerGpuBuffer* positions = deform.m_objectPositionBuffer ? deform.m_objectPositionBuffer : m_buffers[kPositionBuffer];
     if (!positions)
         return;
     const TopologyGenerator::Polygons polygons = PolygonSlots(deform);
     TopologyGenerator::VertexLists lists;
     m_topologyGenerator->GenerateVertexPolygons(context, polygons, positions, positions->GetElementCount(),
                                                 deform.m_vertexCountBuffer, lists);
-    GpuBuffer* polygonNormals = m_topologyGenerator->GeneratePolygonNormals(context, polygons, positions);
-    GpuBuffer* tangents = m_topologyGenerator->GeneratePolygonTangentsBinormals(context, polygons, positions);
-    GpuBuffer* normals = lists.m_lists && lists.m_entries && polygonNormals && tangents ? Borrow(a, sizeof(Float4)) : nullptr;
-    GpuBuffer* cornerTangents = normals ? Borrow(a, sizeof(Float4)) : nullptr;
+    LayerGpuBuffer* polygonNormals = m_topologyGenerator->GeneratePolygonNormals(context, polygons, positions);
+    LayerGpuBuffer* tangents = m_topologyGenerator->GeneratePolygonTangentsBinormals(context, polygons, positions);
+    LayerGpuBuffer* normals = lists.m_lists && lists.m_entries && polygonNormals && tangents ? BorrowLayerBuffer(a, sizeof(Float4)) : nullptr;
+    LayerGpuBuffer* cornerTangents = normals ? BorrowLayerBuffer(a, sizeof(Float4)) : nullptr;
     if (normals && cornerTangents) {
         BaseShader& effect = *deformEffect;
         effect.SetBySemantic("VERTEXBUFFER", positions);
@@ -450,17 +459,17 @@ void ObjectLayer::GenerateIndexedNormals(RenderContext& context, BaseShader* def
         effect.SetBySemantic("POLYGONMATERIALINDEXBUFFER",
                              deform.m_polygonMaterialIndexBuffer ? deform.m_polygonMaterialIndexBuffer
                                                                  : m_buffers[kPolygonMaterialBuffer]);
-        SetRW(effect, "RWVERTEXBUFFER", normals);
-        SetRW(effect, "RWTANGENTBUFFER", cornerTangents);
-        SetUInt(effect, "POINTCOUNT", a);
-        SetUInt(effect, "USEREMAPPEDVERTICES", 0);
+        SetLayerPassRW(effect, "RWVERTEXBUFFER", normals);
+        SetLayerPassRW(effect, "RWTANGENTBUFFER", cornerTangents);
+        SetLayerPassUInt(effect, "POINTCOUNT", a);
+        SetLayerPassUInt(effect, "USEREMAPPEDVERTICES", 0);
         effect.SetBySemantic("REMAPINDEXBUFFER", deform.m_indexBuffer);
         effect.SetBySemantic("INDEXCOUNTBUFFER", deform.m_indexCountBuffer);
-        SetUInt(effect, "USEINDEXCOUNTBUFFER", deform.m_indexCountBuffer ? 1u : 0u);
+        SetLayerPassUInt(effect, "USEINDEXCOUNTBUFFER", deform.m_indexCountBuffer ? 1u : 0u);
         effect.SetBySemantic("INDEXOFFSETBUFFER", deform.m_indexOffsetBuffer);
         // The effect's table holds 32 entries: a longer list is cut there.
-        float table[kSmoothingTableSize] = {};
-        const uint32_t tableCount = thresholds ? std::min(materialCount, kSmoothingTableSize) : 0u;
+        float table[kLayerSmoothingTableSize] = {};
+        const uint32_t tableCount = thresholds ? std::min(materialCount, kLayerSmoothingTableSize) : 0u;
         std::copy_n(thresholds ? thresholds : table, tableCount, table);
         if (D3D11::ShaderParam* param = effect.GetParameterBySemantic("SMOOTHINGANGLETABLE"))
             if (tableCount > 0)
@@ -476,26 +485,26 @@ void ObjectLayer::GenerateIndexedNormals(RenderContext& context, BaseShader* def
                 }
             }
             for (uint32_t i = 0; i < materialCount && m_dispatchArguments; ++i) {
-                SetUInt(effect, "INDEXCOUNTINDEX", i);
-                SetFloat(effect, "SMOOTHINGTHRESHOLD", thresholds ? thresholds[i] : 0.0f);
-                m_dispatchGenerator->GenerateDispatch(m_dispatchArguments, deform.m_indexCountBuffer, i, kGroupSize,
-                                                      kMaxDispatchElements);
+                SetLayerPassUInt(effect, "INDEXCOUNTINDEX", i);
+                SetLayerPassFloat(effect, "SMOOTHINGTHRESHOLD", thresholds ? thresholds[i] : 0.0f);
+                m_dispatchGenerator->GenerateDispatch(m_dispatchArguments, deform.m_indexCountBuffer, i, kLayerPassGroupSize,
+                                                      kLayerMaxDispatchElements);
                 effect.DispatchComputeIndirect(context, *m_dispatchArguments);
             }
         } else {
-            SetUInt(effect, "INDEXCOUNTINDEX", 0);
-            effect.DispatchCompute(context, Groups(a), 1, 1);
+            SetLayerPassUInt(effect, "INDEXCOUNTINDEX", 0);
+            effect.DispatchCompute(context, LayerPassGroups(a), 1, 1);
         }
         deform.m_indexedNormalBuffer = normals;
         deform.m_indexedTangentBuffer = cornerTangents;
     } else {
-        GiveBack(normals);
-        GiveBack(cornerTangents);
+        GiveBackLayerBuffer(normals);
+        GiveBackLayerBuffer(cornerTangents);
     }
-    GiveBack(lists.m_lists);
-    GiveBack(lists.m_entries);
-    GiveBack(polygonNormals);
-    GiveBack(tangents);
+    GiveBackLayerBuffer(lists.m_lists);
+    GiveBackLayerBuffer(lists.m_entries);
+    GiveBackLayerBuffer(polygonNormals);
+    GiveBackLayerBuffer(tangents);
 }
 
 void ObjectLayer::GenerateNormals(RenderContext& context, BaseShader* deformEffect)
@@ -504,50 +513,50 @@ void ObjectLayer::GenerateNormals(RenderContext& context, BaseShader* deformEffe
     if (!deform.m_polygonCountBuffer)
         return;
     EnsureGPUData();
-    GiveBack(deform.m_vertexNormalBuffer);
-    if (!Select(deformEffect, "GenerateNormals") || !m_topologyGenerator)
+    ClearOutputSlot(deform.m_vertexNormalBuffer);
+    if (!SelectLayerPass(deformEffect, "GenerateNormals") || !m_topologyGenerator)
         return;
-    TimerSection timer("GenerateNormals");
-    GpuBuffer* positions = deform.m_objectPositionBuffer ? deform.m_objectPositionBuffer : m_buffers[kPositionBuffer];
+    LayerPassTimer timer("GenerateNormals");
+    LayerGpuBuffer* positions = deform.m_objectPositionBuffer ? deform.m_objectPositionBuffer : m_buffers[kPositionBuffer];
     if (!positions)
         return;
     const uint32_t a = positions->GetElementCount();
     const TopologyGenerator::Polygons polygons = PolygonSlots(deform);
     TopologyGenerator::VertexLists lists;
     m_topologyGenerator->GenerateVertexPolygons(context, polygons, positions, a, deform.m_vertexCountBuffer, lists);
-    GpuBuffer* polygonNormals = m_topologyGenerator->GeneratePolygonNormals(context, polygons, positions);
-    GpuBuffer* normals = lists.m_lists && lists.m_entries && polygonNormals ? Borrow(a, sizeof(Float4)) : nullptr;
+    LayerGpuBuffer* polygonNormals = m_topologyGenerator->GeneratePolygonNormals(context, polygons, positions);
+    LayerGpuBuffer* normals = lists.m_lists && lists.m_entries && polygonNormals ? BorrowLayerBuffer(a, sizeof(Float4)) : nullptr;
     if (normals) {
         BaseShader& effect = *deformEffect;
         effect.SetBySemantic("VERTEXBUFFER", positions);
         effect.SetBySemantic("NORMALBUFFER", polygonNormals);
         effect.SetBySemantic("VERTEXPOLYGONLISTBUFFER", lists.m_lists);
         effect.SetBySemantic("VERTEXPOLYGONINDEXBUFFER", lists.m_entries);
-        SetRW(effect, "RWVERTEXBUFFER", normals);
+        SetLayerPassRW(effect, "RWVERTEXBUFFER", normals);
         effect.SetBySemantic("VERTEXCOUNTBUFFER", deform.m_vertexCountBuffer);
-        SetUInt(effect, "POINTCOUNT", deform.m_vertexCountBuffer ? a | kPointCountFromBuffer : a);
-        SetUInt(effect, "USEREMAPPEDVERTICES", 0);
-        effect.DispatchCompute(context, Groups(a), 1, 1);
+        SetLayerPassUInt(effect, "POINTCOUNT", deform.m_vertexCountBuffer ? a | kLayerPointCountFromBuffer : a);
+        SetLayerPassUInt(effect, "USEREMAPPEDVERTICES", 0);
+        effect.DispatchCompute(context, LayerPassGroups(a), 1, 1);
         deform.m_vertexNormalBuffer = normals;
     }
-    GiveBack(lists.m_lists);
-    GiveBack(lists.m_entries);
-    GiveBack(polygonNormals);
+    GiveBackLayerBuffer(lists.m_lists);
+    GiveBackLayerBuffer(lists.m_entries);
+    GiveBackLayerBuffer(polygonNormals);
 }
 
 void ObjectLayer::GenerateFlatNormals(RenderContext& context, BaseShader* deformEffect)
 {
     ObjectDeformContext& deform = context.m_objectDeformContext;
-    GiveBack(deform.m_vertexNormalBuffer);
-    if (!Select(deformEffect, "GenerateFlatNormals") || deform.m_subdivisionLevel != 0)
+    ClearOutputSlot(deform.m_vertexNormalBuffer);
+    if (!SelectLayerPass(deformEffect, "GenerateFlatNormals") || deform.m_subdivisionLevel != 0)
         return;
     EnsureGPUData();
-    GpuBuffer* polygonList = m_buffers[kPolygonBuffer];
-    GpuBuffer* positions = deform.m_objectPositionBuffer ? deform.m_objectPositionBuffer : m_buffers[kPositionBuffer];
+    LayerGpuBuffer* polygonList = m_buffers[kPolygonBuffer];
+    LayerGpuBuffer* positions = deform.m_objectPositionBuffer ? deform.m_objectPositionBuffer : m_buffers[kPositionBuffer];
     if (!polygonList || !positions)
         return;
     const uint32_t a = positions->GetElementCount();
-    GpuBuffer* normals = Borrow(a, sizeof(Float4));
+    LayerGpuBuffer* normals = BorrowLayerBuffer(a, sizeof(Float4));
     if (!normals)
         return;
     BaseShader& effect = *deformEffect;
@@ -555,67 +564,67 @@ void ObjectLayer::GenerateFlatNormals(RenderContext& context, BaseShader* deform
     effect.SetBySemantic("POLYGONLISTBUFFER", polygonList);
     effect.SetBySemantic("POLYGONINDEXBUFFER", m_buffers[kPolygonCornerBuffer]);
     effect.SetBySemantic("DESTPOLYGONINDEXBUFFER", m_buffers[kPolygonCornerBuffer]);
-    SetRW(effect, "RWVERTEXBUFFER", normals);
+    SetLayerPassRW(effect, "RWVERTEXBUFFER", normals);
     effect.SetBySemantic("VERTEXCOUNTBUFFER", deform.m_vertexCountBuffer);
-    SetUInt(effect, "POINTCOUNT", deform.m_vertexCountBuffer ? a | kPointCountFromBuffer : a);
-    SetUInt(effect, "USEREMAPPEDVERTICES", 0);
-    effect.DispatchCompute(context, Groups(polygonList->GetElementCount()), 1, 1);
+    SetLayerPassUInt(effect, "POINTCOUNT", deform.m_vertexCountBuffer ? a | kLayerPointCountFromBuffer : a);
+    SetLayerPassUInt(effect, "USEREMAPPEDVERTICES", 0);
+    effect.DispatchCompute(context, LayerPassGroups(polygonList->GetElementCount()), 1, 1);
     deform.m_vertexNormalBuffer = normals;
 }
 
 void ObjectLayer::GenerateBounds(RenderContext& context, BaseShader* deformEffect)
 {
     ObjectDeformContext& deform = context.m_objectDeformContext;
-    GiveBack(deform.m_boundsBuffer);
+    ClearOutputSlot(deform.m_boundsBuffer);
     EnsureGPUData();
-    GpuBuffer* positions = deform.m_objectPositionBuffer ? deform.m_objectPositionBuffer : m_buffers[kPositionBuffer];
+    LayerGpuBuffer* positions = deform.m_objectPositionBuffer ? deform.m_objectPositionBuffer : m_buffers[kPositionBuffer];
     if (!positions || !deformEffect || !deformEffect->GetTechniqueByName("GetBoundsGather"))
         return;
-    TimerSection timer("GenerateBounds");
+    LayerPassTimer timer("GenerateBounds");
     const uint32_t e = positions->GetElementCount();
-    const uint32_t pairs = Groups(e);
-    GpuBuffer* pairBuffers[2] = {Borrow(2 * pairs, 12), Borrow(2 * pairs, 12)};
-    GpuBuffer* box = pairBuffers[0] && pairBuffers[1] ? Borrow(2, sizeof(Float4)) : nullptr;
+    const uint32_t pairs = LayerPassGroups(e);
+    LayerGpuBuffer* pairBuffers[2] = {BorrowLayerBuffer(2 * pairs, 12), BorrowLayerBuffer(2 * pairs, 12)};
+    LayerGpuBuffer* box = pairBuffers[0] && pairBuffers[1] ? BorrowLayerBuffer(2, sizeof(Float4)) : nullptr;
     BaseShader& effect = *deformEffect;
-    if (box && Select(deformEffect, "GetBoundsGather")) {
+    if (box && SelectLayerPass(deformEffect, "GetBoundsGather")) {
         pairBuffers[0]->ClearUAV(0);
         pairBuffers[1]->ClearUAV(0);
-        SetUInt(effect, "POINTCOUNT", e);
+        SetLayerPassUInt(effect, "POINTCOUNT", e);
         effect.SetBySemantic("VERTEXBUFFER", positions);
-        SetRW(effect, "RWMINMAXBUFFER", pairBuffers[0]);
+        SetLayerPassRW(effect, "RWMINMAXBUFFER", pairBuffers[0]);
         effect.SetBySemantic("POINTCOUNTBUFFER", deform.m_vertexCountBuffer);
-        SetUInt(effect, "USEPOINTCOUNTBUFFER", deform.m_vertexCountBuffer ? 1u : 0u);
-        effect.DispatchCompute(context, Groups(pairs), 1, 1);
+        SetLayerPassUInt(effect, "USEPOINTCOUNTBUFFER", deform.m_vertexCountBuffer ? 1u : 0u);
+        effect.DispatchCompute(context, LayerPassGroups(pairs), 1, 1);
 
         // Each reduce pass folds 64 pairs into one until a pass has read 64 or fewer.
         uint32_t current = 0;
-        if (pairs >= 2 && Select(deformEffect, "GetBoundsReduceLevel")) {
+        if (pairs >= 2 && SelectLayerPass(deformEffect, "GetBoundsReduceLevel")) {
             const uint32_t maxPasses =
                 static_cast<uint32_t>(std::ceil(std::log(static_cast<double>(pairs)) / std::log(64.0)));
             uint32_t x = pairs;
             for (uint32_t pass = 0; pass < std::max(maxPasses, 1u); ++pass) {
                 effect.SetBySemantic("MINMAXBUFFER", pairBuffers[current]);
-                SetRW(effect, "RWMINMAXBUFFER", pairBuffers[1 - current]);
-                SetUInt(effect, "MAXNUMBOUNDS", x);
-                effect.DispatchCompute(context, Groups(Groups(x)), 1, 1);
+                SetLayerPassRW(effect, "RWMINMAXBUFFER", pairBuffers[1 - current]);
+                SetLayerPassUInt(effect, "MAXNUMBOUNDS", x);
+                effect.DispatchCompute(context, LayerPassGroups(LayerPassGroups(x)), 1, 1);
                 const uint32_t read = x;
-                x = Groups(x);
+                x = LayerPassGroups(x);
                 current = 1 - current;
-                if (read <= kGroupSize)
+                if (read <= kLayerPassGroupSize)
                     break;
             }
         }
-        if (Select(deformEffect, "CopyBounds")) {
+        if (SelectLayerPass(deformEffect, "CopyBounds")) {
             effect.SetBySemantic("MINMAXBUFFER", pairBuffers[current]);
-            SetRW(effect, "RWBOUNDSBUFFER", box);
+            SetLayerPassRW(effect, "RWBOUNDSBUFFER", box);
             effect.DispatchCompute(context, 1, 1, 1);
             deform.m_boundsBuffer = box;
             box = nullptr;
         }
     }
-    GiveBack(box);
-    GiveBack(pairBuffers[0]);
-    GiveBack(pairBuffers[1]);
+    GiveBackLayerBuffer(box);
+    GiveBackLayerBuffer(pairBuffers[0]);
+    GiveBackLayerBuffer(pairBuffers[1]);
 }
 
 } // namespace Orvane::Fwd

@@ -2,6 +2,7 @@
 // the passes they dispatch (seen through the shader test hook) and what those passes write,
 // compared with CPU versions; a cube layer drawn into the G-buffer pass.
 #include "FwdGpuTest.h"
+#include "LogCapture.h"
 
 #include "Core/Math/Half.h"
 #include "Core/Math/Matrix.h"
@@ -520,8 +521,16 @@ TEST_F(ObjectLayerPassesTest, NormalPassesMatchTheCube)
     layer->GenerateNormals(m_context, m_effect);
     EXPECT_EQ(deform.m_vertexNormalBuffer, nullptr);
     layer->SetTopologyGenerator(&topology);
-    layer->GenerateNormals(m_context, m_effect);
+    // A slot filled from the layer for drawing is replaced without handing the layer's
+    // buffer to the cache.
+    deform.m_vertexNormalBuffer = layer->GetBuffer(Layer::kNormalBuffer);
+    {
+        Orvane::Test::LogCapture log;
+        layer->GenerateNormals(m_context, m_effect);
+        EXPECT_FALSE(log.Contains("not managed by the cache")) << log.DebugOutput();
+    }
     ASSERT_NE(deform.m_vertexNormalBuffer, nullptr);
+    EXPECT_NE(deform.m_vertexNormalBuffer, layer->GetBuffer(Layer::kNormalBuffer));
     const std::vector<F4> smooth = Read<F4>(deform.m_vertexNormalBuffer);
     for (uint32_t v = 0; v < 8; ++v) {
         V3 sum;
