@@ -3,6 +3,8 @@
 #include "Core/Math/Matrix.h"
 #include "Core/System/Log.h"
 #include "d3d11/ConstantBuffer.h"
+#include "d3d11/DrawIndirectArgumentBuffer.h"
+#include "d3d11/GenerateDrawCall.h"
 #include "d3d11/IndexBuffer.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/ShaderParam.h"
@@ -87,6 +89,10 @@ ObjectLayer::~ObjectLayer()
         s_distanceVolumeCacheRemoval(this);
     for (uint32_t buffer = 0; buffer < kBufferCount; ++buffer)
         ReleaseBuffer(static_cast<Buffer>(buffer));
+    if (m_dispatchArguments)
+        m_dispatchArguments->Release();
+    if (m_dispatchGenerator)
+        m_dispatchGenerator->Release();
     for (BaseGeometry** geometry : {&m_edgeLineGeometry, &m_deformLineGeometry}) {
         if (*geometry)
             (*geometry)->Release();
@@ -601,43 +607,6 @@ int32_t ObjectLayer::GetMaterialGroupMaterial(uint32_t group, const OrvaneResour
         if (&surfaces[i] == material)
             return static_cast<int32_t>(i);
     return -1;
-}
-
-void ObjectLayer::RenderWithEffect(RenderContext& context, const Core::Matrix4& world, BaseShader& effect,
-                                   OrvaneResource::Object& /*object*/)
-{
-    context.m_world = world;
-    context.UpdateWorldMatrices();
-    EnsureGPUData();
-    if (!m_buffers[kTriangleIndexBuffer] || !m_buffers[kPositionBuffer])
-        return;
-
-    const OrvaneResource::MaterialDescription savedMaterial = context.m_material;
-    ObjectDeformContext& deform = context.m_objectDeformContext;
-    ObjectDeformContext savedDeform;
-    ObjectDeformContext::Assign(savedDeform, deform);
-    deform.m_objectPositionBuffer = m_buffers[kPositionBuffer];
-    deform.m_indexedNormalBuffer = m_buffers[kCornerNormalBuffer];
-    deform.m_vertexNormalBuffer = m_buffers[kNormalBuffer];
-    deform.m_vertexUVBuffer = m_buffers[kVertexUVBuffer];
-    deform.m_indexedUVBuffers[0] = m_buffers[kCornerUVBuffer0];
-    deform.m_indexBuffer = m_buffers[kTriangleIndexBuffer];
-    deform.m_hasVertexNormals = 0;
-    deform.m_hasVertexUVs = 0;
-
-    for (OrvaneResource::Mesh* mesh : m_meshes) {
-        auto* geometry = dynamic_cast<MeshGeometry*>(mesh->m_meshGeometry);
-        if (!geometry || geometry->m_numTriangles == 0)
-            continue;
-        context.m_material = mesh->m_material ? mesh->m_material->m_material : savedMaterial;
-        if (context.m_renderManager)
-            if (D3D11::ShaderParam* param = effect.GetParameterByName("ForwardRenderLightBuffer"))
-                param->SetConstantBuffer(context.m_renderManager->GetForwardLightBuffer());
-        geometry->BindDrawParameters(context, effect);
-    }
-
-    context.m_material = savedMaterial;
-    ObjectDeformContext::Assign(deform, savedDeform);
 }
 
 } // namespace Orvane::Fwd

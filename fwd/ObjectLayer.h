@@ -18,14 +18,18 @@ namespace Orvane::Core {
 class Matrix4;
 }
 namespace Orvane::D3D11 {
+class DrawIndirectArgumentBuffer;
+class GenerateDrawCall;
 class StructuredBuffer;
-}
+} // namespace Orvane::D3D11
 
 namespace Orvane::Fwd {
 
 class BaseGeometry;
 class BaseShader;
 class RenderContext;
+class RenderManager;
+class Shader;
 
 class ObjectLayer : public OrvaneResource::ObjectLayer {
 public:
@@ -160,22 +164,113 @@ public:
     // The index of group's material among the object's materials, -1 when it has none.
     int32_t GetMaterialGroupMaterial(uint32_t group, const OrvaneResource::Object& object) const;
 
-    // Draws the layer with the effect's selected technique: the world matrix into the
-    // context, then part by part its material as the context's material, the layer's buffers
-    // in the context's deform record, the forward light buffer and the part's range. The
-    // context's material and deform record are restored afterwards.
+    // --- per-frame drawing (ObjectLayerPasses.cpp) ---------------------------------------
+    // Every operation below reads the mesh as currently deformed from the render context's
+    // deform record, an empty slot standing for the layer's own buffer.
+
+    // The topology passes a layer asks of the GPU topology generator. Buffers a call hands
+    // out are borrowed from the render-target cache; the layer gives them back. A call that
+    // makes nothing answers false and leaves its outputs null.
+    class TopologyGenerator {
+    public:
+        using Buffer = D3D11::StructuredBuffer;
+        // The mesh a subdivision level reads and the one it makes.
+        struct SubdivisionMesh {
+            Buffer* m_positions = nullptr;
+            Buffer* m_colours = nullptr;
+            Buffer* m_vertexUVs = nullptr;
+            Buffer* m_polygonList = nullptr;    // (first corner, corner count)
+            Buffer* m_polygonIndices = nullptr;
+            Buffer* m_polygonUVs = nullptr;
+            Buffer* m_polygonCount = nullptr;
+            Buffer* m_vertexCount = nullptr;
+        };
+        // The polygon slots topology is made from.
+        struct Polygons {
+            Buffer* m_polygonList = nullptr;
+            Buffer* m_polygonIndices = nullptr;
+            Buffer* m_polygonCount = nullptr;
+            Buffer* m_polygonUVs = nullptr;
+            uint32_t m_numPolygons = 0; // element count of the polygon list
+        };
+        // Per-vertex lists: (first entry, count) per vertex and the entries.
+        struct VertexLists {
+            Buffer* m_lists = nullptr;
+            Buffer* m_entries = nullptr;
+        };
+
+        virtual ~TopologyGenerator() = default;
+        virtual bool Subdivide(RenderContext& context, const SubdivisionMesh& input, uint32_t polygonCount,
+                               uint32_t vertexCount, SubdivisionMesh& output) = 0;
+        // Winged edges of the polygons, then each vertex's smoothing neighbours.
+        virtual bool GenerateSmoothingConnections(RenderContext& context, const Polygons& polygons,
+                                                  uint32_t vertexCount, VertexLists& output) = 0;
+        // Each vertex's polygons.
+        virtual bool GenerateVertexPolygons(RenderContext& context, const Polygons& polygons, Buffer* positions,
+                                            uint32_t vertexCount, Buffer* vertexCountBuffer, VertexLists& output) = 0;
+        // Polygon normals (xyz, weight) and tangents then binormals (6 floats a polygon).
+        virtual Buffer* GeneratePolygonNormals(RenderContext& context, const Polygons& polygons, Buffer* positions) = 0;
+        virtual Buffer* GeneratePolygonTangentsBinormals(RenderContext& context, const Polygons& polygons,
+                                                         Buffer* positions) = 0;
+    };
+
+    // The generator the topology passes run through; null (the default) skips them, and the
+    // passes that need their results do nothing.
+    void SetTopologyGenerator(TopologyGenerator* generator) { m_topologyGenerator = generator; }
+    TopologyGenerator* GetTopologyGenerator() const { return m_topologyGenerator; }
+
+    // The deferred path: world matrix, empty slots filled, then one mesh drawcall per part.
+    virtual void Submit(RenderContext& context, const Core::Matrix4& world, RenderManager& manager);
+    // The forward path: each part with a material and an uber-shader variant for the pass,
+    // drawn at once (pass -15 dispatches the triangle capture).
+    void RenderForward(RenderContext& context, const Core::Matrix4& world, int32_t passId);
+    // Draws every part with the effect's selected technique.
+    void RenderWithEffect(RenderContext& context, const Core::Matrix4& world, BaseShader& effect);
+    // The editor's form: as above, the context's deform record restored afterwards.
     void RenderWithEffect(RenderContext& context, const Core::Matrix4& world, BaseShader& effect,
                           OrvaneResource::Object& object);
+    // Registers each part's material record with the render manager once.
+    void CollectMaterialParameters(RenderContext& context);
+    // Records the edges as a line drawcall of the line shader ("LinesExpandedDefault" when
+    // expanded, else "LinesDefault").
+    void RenderEdgeLines(RenderContext& context, const Core::Matrix4& world, Shader* lineShader, bool expanded);
+
+    // The GPU mesh passes of the deformed copy (deform effect "ObjectDeformShader").
+    static constexpr int32_t kMaxSubdivisionLevel = 6;
+    void SubdivideStep(RenderContext& context, BaseShader* subdivisionEffect);
+    void SmoothVertices(RenderContext& context, BaseShader* deformEffect, float iterations);
+    // thresholds: a cosine per material; at most 32 reach the effect.
+    void GenerateIndexedNormals(RenderContext& context, BaseShader* deformEffect, uint32_t materialCount,
+                                const float* thresholds);
+    void GenerateNormals(RenderContext& context, BaseShader* deformEffect);
+    void GenerateFlatNormals(RenderContext& context, BaseShader* deformEffect);
+    void GenerateBounds(RenderContext& context, BaseShader* deformEffect);
+
+    // The pass filter of the forward path: opaque parts (blend mode 0) are skipped in pass
+    // 1, others in passes 0 and -15.
+    static bool DrawsInPass(int32_t blendMode, int32_t passId);
+    // Fertilizer: the part takes part in growing at the context's grow times.
+    static bool IsFertilizing(float time, float backTime, const float range[2]);
 
 private:
     // Drops, once, every polygon naming a vertex at or past the vertex count (from the
     // polygon container and from the parts), with a warning.
     void ValidateCorners();
     void MakeBuffer(Buffer buffer, uint32_t count, uint32_t stride, const void* data);
+    // True for one of the layer's own buffers (never given back to the cache).
+    bool IsOwnBuffer(const D3D11::StructuredBuffer* buffer) const;
+    // Gives a pass's output slot back to the cache (not when it names a layer buffer) and
+    // empties it.
+    void ClearOutputSlot(D3D11::StructuredBuffer*& slot) const;
+    // The deform record's polygon slots, the layer's own where a slot is empty.
+    TopologyGenerator::Polygons PolygonSlots(const struct ObjectDeformContext& deform) const;
     void ReleaseBuffer(Buffer buffer);
     uint32_t VertexCount() const;
 
     D3D11::StructuredBuffer* m_buffers[kBufferCount] = {};
+    TopologyGenerator* m_topologyGenerator = nullptr;
+    D3D11::GenerateDrawCall* m_dispatchGenerator = nullptr;
+    D3D11::DrawIndirectArgumentBuffer* m_dispatchArguments = nullptr;
     uint32_t m_numTriangles = 0;
     uint32_t m_numEdges = 0;
     uint32_t m_numChunks = 0;
