@@ -307,7 +307,7 @@ protected:
         geometry->m_numVertices = static_cast<uint32_t>(points.size());
         geometry->m_numTriangles = static_cast<uint32_t>(geometry->m_triangleIndices.size() / 3);
         layer->m_meshes.push_back(mesh);
-        layer->Finish();
+        layer->Finalise();
         return layer;
     }
 

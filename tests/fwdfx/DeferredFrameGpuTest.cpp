@@ -280,10 +280,7 @@ protected:
         }
         Fwd::BaseShader::SetTestHook(nullptr);
         for (const Orvane::Test::LogRecord& record : capture.Records())
-            // The sky-light effect has no techniques yet; the lighting pass reports them.
-            if (record.expression != "evaluateSkyLightTech != 0" &&
-                record.expression != "evaluateSkyLightPointCacheTech != 0")
-                EXPECT_LT(record.level, 2) << record.file << "(" << record.line << "): " << record.expression << " "
+            EXPECT_LT(record.level, 2) << record.file << "(" << record.line << "): " << record.expression << " "
                                        << record.text;
         return ReadPixels(m_gpu, m_gpuContext, m_target->GetTexture()->GetTexture2D());
     }
