@@ -16,6 +16,9 @@
 #include <string>
 #include <vector>
 
+namespace Orvane::OrvaneResource {
+class ObjectNode;
+}
 namespace Orvane::FXBase {
 class Instance;
 class Resource;
@@ -141,6 +144,25 @@ public:
     // Angles (a, b, c) in radians of the quaternion: b is the heading, a the pitch, c the
     // bank; near the poles the bank is 0.
     static Core::Vector3 QuaternionToHeadingPitchBank(const Core::Quaternion& q);
+
+    // ---- bake --------------------------------------------------------------------------
+    // The current layers of the objects as one OBJ text file (CR LF line ends): positions
+    // (world positions with `transform`), corner UVs, and the faces grouped by surface;
+    // polygons without a surface are left out. `pointCount` receives the number of "v"
+    // lines. False, nothing written, when the file cannot be created.
+    static bool WriteObj(const std::string& path, const std::vector<OrvaneResource::ObjectNode*>& objects,
+                         uint32_t& pointCount, bool transform);
+    // The objects' animated world positions as an MDD point cache (big-endian) beside the
+    // OBJ file (its extension replaced by ".mdd"): this node's time range sampled at
+    // `samplesPerSecond`, each sample evaluating the scene root's hierarchy at its time.
+    // False, with a report, when the file cannot be created.
+    bool WriteMdd(const std::string& objPath, const std::vector<OrvaneResource::ObjectNode*>& objects,
+                  uint32_t pointCount, int32_t samplesPerSecond);
+    // The number of samples of a time range in document frames at the rate: whole samples
+    // over the range's seconds at the document time base; 0 for an empty range.
+    static int32_t MddFrameCount(int32_t startFrame, int32_t endFrame, int32_t samplesPerSecond, int32_t timeBase);
+    // The path with its extension (after the last separator) replaced.
+    static std::string ReplaceExtension(const std::string& path, const char* extension);
 
     // Upgrades the reflection settings of every material group of the object records.
     void ApplyLegacyDefaults(const std::string& build) override;
