@@ -146,6 +146,9 @@ public:
     static Core::Vector3 QuaternionToHeadingPitchBank(const Core::Quaternion& q);
 
     // ---- bake --------------------------------------------------------------------------
+    // The bake action: asks for the OBJ file, then writes the OBJ of the scene's objects
+    // and, when that succeeded, their MDD point cache at 25 samples a second.
+    void BakeSceneToObjAndMdd();
     // The current layers of the objects as one OBJ text file (CR LF line ends): positions
     // (world positions with `transform`), corner UVs, and the faces grouped by surface;
     // polygons without a surface are left out. `pointCount` receives the number of "v"

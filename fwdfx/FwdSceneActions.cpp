@@ -66,6 +66,8 @@ void FwdScene::ExecuteAction(const std::string& name)
         AppendNodeToAllObjects(kNullClassId, false);
     else if (name == kActionAppendEmitter)
         AppendNodeToAllObjects(kMeshEmitterClassId, true);
+    else if (name == kActionBake)
+        BakeSceneToObjAndMdd();
 }
 
 FXBase::Effect* FwdScene::CreateEffect(const std::string& classId)

@@ -8,6 +8,7 @@
 #include "resource/Object.h"
 #include "resource/ObjectLayer.h"
 #include "resource/ObjectNode.h"
+#include "platform/window/OpenFileDialog.h"
 #include "scenegraph/RenderContext.h"
 
 #include <charconv>
@@ -62,6 +63,43 @@ const std::string* SurfaceName(const OrvaneResource::Object* object, int32_t mat
 }
 
 } // namespace FwdSceneBakeDetail
+
+void FwdScene::BakeSceneToObjAndMdd()
+{
+    if (!m_sceneResource)
+        return;
+    constexpr uint32_t kPathBufferSize = 2048;
+    char path[kPathBufferSize] = {};
+    Platform::OpenFileName request;
+    request.m_structSize = 152;
+    request.m_filter = "OBJ Files (*.obj)\0*.obj\0All Files (*.*)\0*.*\0";
+    request.m_file = path;
+    request.m_maxFile = kPathBufferSize;
+    request.m_title = "Bake Scene to OBJ + MDD";
+    request.m_defExt = ".obj";
+    request.m_flags = Platform::OFN_EXPLORER | Platform::OFN_OVERWRITEPROMPT;
+    if (!Platform::GetSaveFileNameA(&request))
+        return;
+
+    std::vector<Scenegraph::BaseNode*> nodes;
+    for (uint32_t i = 0; i < m_sceneRoot.GetNumChildren(); ++i) {
+        Scenegraph::BaseNode* child = m_sceneRoot.GetChild(i);
+        if (m_ignoreEmptyNodes)
+            CollectNonEmptyNodes(nodes, child);
+        else
+            CollectNodes(nodes, child);
+    }
+    std::vector<OrvaneResource::ObjectNode*> objects;
+    for (Scenegraph::BaseNode* node : nodes)
+        if (node && node->IsKindOf(OrvaneResource::ObjectNode::kTypeId)) {
+            auto* object = static_cast<OrvaneResource::ObjectNode*>(node);
+            if (object->GetCurrentLayer())
+                objects.push_back(object);
+        }
+    uint32_t pointCount = 0;
+    if (WriteObj(path, objects, pointCount, true))
+        WriteMdd(path, objects, pointCount, 25);
+}
 
 bool FwdScene::WriteObj(const std::string& path, const std::vector<OrvaneResource::ObjectNode*>& objects,
                         uint32_t& pointCount, bool transform)

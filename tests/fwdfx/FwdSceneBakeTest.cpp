@@ -7,6 +7,7 @@
 #include "LogCapture.h"
 
 #include "fwdfx/FwdScene.h"
+#include "platform/window/OpenFileDialog.h"
 #include "resource/ObjectLayer.h"
 
 #include <gtest/gtest.h>
@@ -214,6 +215,79 @@ TEST_F(BakeFixture, MddOfATwoSecondSceneHoldsFiftySamplesOfEveryPoint)
             EXPECT_EQ(BigEndianWord(bytes, sample0 + p * 12 + c * 4), 0u);
     const size_t sample49 = sample0 + 49 * points * 12;
     EXPECT_FLOAT_EQ(BigEndianFloat(bytes, sample49 + 10 * 12), 12.0f);
+}
+
+} // namespace FwdSceneBakeTests
+
+namespace FwdSceneBakeTests {
+
+// The bake action on a scene node of two one-triangle objects.
+class BakeActionFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Res::Object* mesh = m_scene.Mesh("D:\\Models\\tri.lwo");
+        m_scene.AddObject("A", "3", mesh);
+        m_scene.AddObject("B", "4", mesh);
+        m_node = m_document.Create<FwdFX::FwdScene>(kSceneId);
+        ASSERT_NE(m_node, nullptr);
+        // In a layer, so that the layer graph hangs the copies under the node's root.
+        m_node->AddRef();
+        m_layer.Add(m_node);
+        m_layer.Rebuild();
+        const uint32_t id = FwdFX::Testing::AddResource(
+            m_document.Get(), new FwdFX::Testing::ImportedSceneResource(FX::BaseSceneResource::kTypeId, m_scene.Root()),
+            "D:\\Shows\\tri.lws");
+        FwdFX::Testing::Edit(m_node, "Attributes", "3D Scene", std::to_string(id));
+        m_dir = std::filesystem::temp_directory_path() /
+                ("orvane-bake-action-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::create_directories(m_dir);
+    }
+    void TearDown() override
+    {
+        Orvane::Platform::ClearSaveFileDialogAnswer();
+        if (m_node)
+            m_node->Release();
+        std::error_code ignored;
+        std::filesystem::remove_all(m_dir, ignored);
+    }
+
+    FwdFX::Testing::ImportedSceneBuilder m_scene;
+    PlayerDocument m_document;
+    FwdFX::Testing::RootLayer m_layer;
+    FwdFX::FwdScene* m_node = nullptr;
+    std::filesystem::path m_dir;
+};
+
+TEST_F(BakeActionFixture, ChosenFileGetsObjAndMddCancelledOrUncreatableWritesNothing)
+{
+    // Cancelled: nothing.
+    m_node->ExecuteAction(FwdFX::FwdScene::kActionBake);
+    EXPECT_TRUE(std::filesystem::is_empty(m_dir));
+    const Orvane::Platform::OpenFileDialogRequest request = Orvane::Platform::GetLastSaveFileDialogRequest();
+    EXPECT_EQ(request.m_title, "Bake Scene to OBJ + MDD");
+    ASSERT_EQ(request.m_filterCount, 4u);
+    EXPECT_EQ(request.m_filter[0], "OBJ Files (*.obj)");
+    EXPECT_EQ(request.m_filter[3], "*.*");
+    EXPECT_EQ(request.m_maxFile, 2048u);
+
+    // An OBJ that cannot be created: no MDD either.
+    Orvane::Platform::SetSaveFileDialogAnswer((m_dir / "missing" / "tri.obj").string());
+    m_node->ExecuteAction(FwdFX::FwdScene::kActionBake);
+    EXPECT_TRUE(std::filesystem::is_empty(m_dir));
+
+    // A chosen file: both, the MDD beside the OBJ with the six points of the two objects.
+    Orvane::Platform::SetSaveFileDialogAnswer((m_dir / "tri").string());
+    m_node->ExecuteAction(FwdFX::FwdScene::kActionBake);
+    ASSERT_TRUE(std::filesystem::exists(m_dir / "tri.obj"));
+    ASSERT_TRUE(std::filesystem::exists(m_dir / "tri.mdd"));
+    std::ifstream in(m_dir / "tri.mdd", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GE(bytes.size(), 8u);
+    // The node's segment 0..500 at base 100 is 5 s: 125 samples of 6 points.
+    EXPECT_EQ(BigEndianWord(bytes, 0), 125u);
+    EXPECT_EQ(BigEndianWord(bytes, 4), 6u);
+    EXPECT_EQ(bytes.size(), 8u + 125u * 4u + 125u * 6u * 12u);
 }
 
 } // namespace FwdSceneBakeTests
