@@ -1,17 +1,27 @@
 #pragma once
-// The backdrop image plane of a renderer scene: a transform node that will draw an image
-// behind the scene. The scene makes one and deletes it with itself; it is not part of the
-// hierarchy and draws nothing yet. Image inputs read its texture and place it with the
-// node's transform.
+// The engine image plane: a transform node carrying a textured plane. The framework "Image
+// Plane" node fills it with its settings (blend mode and function, lighting, normal mapping,
+// aspect-based scaling, crop, texture animation pages, sampling) and binds its animated
+// values into the envelopes below; the image is a still texture or the current frame of a
+// playback object. A renderer scene also keeps one as its backdrop; image inputs read its
+// texture and place it with the node's transform.
 
+#include "scenegraph/Envelope.h"
 #include "scenegraph/Node.h"
 #include "scenegraph/NodeTypePrimes.h"
 
-namespace Orvane::D3D11 {
-class Texture;
+#include <cstdint>
+
+namespace Orvane::Core {
+class BaseTexture;
+}
+namespace Orvane::FXBase {
+class PlaybackObject;
 }
 
 namespace Orvane::Fwd {
+
+class Shader;
 
 class ImagePlaneNode : public Scenegraph::Node {
 public:
@@ -22,11 +32,74 @@ public:
     ~ImagePlaneNode() override;
 
     uint64_t GetTypeId() const override;
+    // The transform envelopes, then the plane's, in the order they are declared below.
+    uint32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     // The image the plane shows; null when it has none.
-    virtual D3D11::Texture* GetTexture() const { return m_texture; }
+    virtual Core::BaseTexture* GetTexture() const { return m_texture; }
 
-    D3D11::Texture* m_texture = nullptr; // not owned
+    // Clears the image texture and the playback object; with an object, keeps it and takes
+    // its current texture as the image texture.
+    void SetImage(FXBase::PlaybackObject* object);
+    FXBase::PlaybackObject* GetPlaybackObject() const { return m_playbackObject; }
+
+    // --- written by the framework node ------------------------------------------------------
+    Scenegraph::Envelope m_colourR{"Colour R", 1.0f};
+    Scenegraph::Envelope m_colourG{"Colour G", 1.0f};
+    Scenegraph::Envelope m_colourB{"Colour B", 1.0f};
+    Scenegraph::Envelope m_colourA{"Colour A", 1.0f};
+    Scenegraph::Envelope m_visible{"Visible", 1.0f};
+    Scenegraph::Envelope m_seenByRays{"Seen By Rays", 1.0f};
+    Scenegraph::Envelope m_alpha{"Alpha", 1.0f};
+    Scenegraph::Envelope m_frame{"Frame", 0.0f};
+    Scenegraph::Envelope m_uvOffsetX{"UV Offset X", 0.0f};
+    Scenegraph::Envelope m_uvOffsetY{"UV Offset Y", 0.0f};
+    Scenegraph::Envelope m_uvScaleX{"UV Scale X", 1.0f};
+    Scenegraph::Envelope m_uvScaleY{"UV Scale Y", 1.0f};
+    Scenegraph::Envelope m_specularity{"Specularity", 0.0f};
+    Scenegraph::Envelope m_roughness{"Roughness", 0.0f};
+    Scenegraph::Envelope m_displacement{"Displacement", 0.5f};
+    Scenegraph::Envelope m_metallicness{"Metallicness", 0.0f};
+    Scenegraph::Envelope m_luminosity{"Luminosity", 0.0f};
+    Scenegraph::Envelope m_alphaSortBias{"Alpha Sort Bias", 0.0f};
+    Scenegraph::Envelope m_textureMipBias{"Texture Mip Bias", 0.0f};
+    Scenegraph::Envelope m_frameOffset{"Frame Offset", 0.0f};
+    Scenegraph::Envelope m_frameRate{"Frame Rate", 25.0f};
+    Scenegraph::Envelope m_loopEndFrame{"Loop End Frame", 1000.0f};
+    Scenegraph::Envelope m_cropLeft{"Crop Left", 0.0f};
+    Scenegraph::Envelope m_cropRight{"Crop Right", 1.0f};
+    Scenegraph::Envelope m_cropTop{"Crop Top", 0.0f};
+    Scenegraph::Envelope m_cropBottom{"Crop Bottom", 1.0f};
+
+    // 0 opaque, 1 alpha to coverage, 2 alpha blend.
+    int32_t m_blendMode = 2;
+    // 0 blend, 1 add, 2 subtract, 3 solid, 4 multiply, 5 max, 6 min, 7 screen, 8 invert.
+    int32_t m_blendFunction = 0;
+    int32_t m_castsShadows = 0;
+    int32_t m_lit = 0;
+    // 0 disabled, 1 normal mapping, 2 parallax mapping, 3 parallax occlusion mapping.
+    int32_t m_normalMapMode = 0;
+    // 0 disabled, 1 scale x, 2 scale y, 3 larger, 4 smaller.
+    int32_t m_aspectMode = 0;
+    int32_t m_cropEnabled = 1;
+    int32_t m_uvRemapFiltering = 0;
+    // 0 opaque white, 1 opaque black, 2 transparent black.
+    int32_t m_noImageBehaviour = 0;
+    int32_t m_textureAnimationPage = 0;
+    int32_t m_framesX = 1;
+    int32_t m_framesY = 1;
+    // 0 point, 1 bilinear, 2 anisotropic.
+    int32_t m_textureFilterMode = 2;
+    // 0 repeat, 1 clamp, 2 border with black, 3 mirror.
+    int32_t m_wrapModeU = 0;
+    int32_t m_wrapModeV = 0;
+
+    Core::BaseTexture* m_texture = nullptr;          // the image texture; not owned
+    Core::BaseTexture* m_normalMapTexture = nullptr; // not owned
+    Shader* m_customShader = nullptr;                // not owned; null: the built-in shader
+
+private:
+    FXBase::PlaybackObject* m_playbackObject = nullptr; // not owned
 };
 
 } // namespace Orvane::Fwd

@@ -80,6 +80,9 @@ public:
     ImageNodeInput& GetVideoNodeInput() { return m_videoNodeInput; }
     ProjectImageRenderJob* GetJob() const { return m_job; }
     BaseShader* GetCurrentShader() const { return m_shader; }
+    // The framework node's custom effect; null goes back to the shared effect at the next
+    // submit. Not owned.
+    void SetCustomShader(BaseShader* shader) { m_shader = shader; }
     BaseShader* GetDefaultShader() const { return m_defaultShader; }
     D3D11::Texture* GetDefaultTexture() const { return m_defaultTexture; }
 

@@ -6,6 +6,8 @@
 // rate; the scene's imported nodes become sub-nodes of this node, each with an engine
 // node that takes its time from that root.
 
+#include "Core/Math/Matrix.h"
+#include "Core/Math/Quaternion.h"
 #include "fwdfx/FwdBaseNode.h"
 #include "scenegraph/LWSSceneRootNode.h"
 #include "scenegraph/QuantiseTimeModifierNode.h"
@@ -14,6 +16,9 @@
 #include <string>
 #include <vector>
 
+namespace Orvane::OrvaneResource {
+class ObjectNode;
+}
 namespace Orvane::FXBase {
 class Instance;
 class Resource;
@@ -112,6 +117,56 @@ public:
     void RebuildNodeProperties();
     // The scene root's named material inputs again from the object records' materials.
     void RebuildMaterialInputs();
+    // ---- actions -----------------------------------------------------------------------
+    static constexpr const char* kActionCreateNodes = "Create Nodes from Scene";
+    static constexpr const char* kActionAppendDummy = "Append dummy node to all objects";
+    static constexpr const char* kActionAppendEmitter = "Append mesh emitter node to all objects";
+    static constexpr const char* kActionBake = "Bake Scene to OBJ and MDD";
+    static constexpr const char* kNullClassId = "7EA4164D-A7A7-4724-9179-75CDB318A845";
+    static constexpr const char* kMeshEmitterClassId = "988D2344-DE6D-416C-A6B6-FE38A86C0E5F";
+
+    // The four actions, in menu order.
+    void GetActions(std::vector<FXBase::NodeAction>& list) override;
+    // Runs the action of exactly that name; other names do nothing.
+    void ExecuteAction(const std::string& name) override;
+    // A new initialised node of the class from the current document's factories, with a
+    // new GUID and one time segment from frame 0 to 500; null (reported) when it cannot be
+    // made or initialised.
+    static FXBase::Effect* CreateEffect(const std::string& classId);
+    // Hangs a new node of the class under the layer's root node for every object sub-node:
+    // placed beside the sub-node, starting at the object's first animation key after 0,
+    // and linked to it (a null as the object's child, an emitter through its "Object Nodes"
+    // input).
+    void AppendNodeToAllObjects(const char* classId, bool emitter);
+    // The rows of the matrix's upper 3 x 3 part divided by their lengths (at least 1e-6);
+    // the lengths are the scale. The translation row stays.
+    static Core::Matrix4 SplitScale(const Core::Matrix4& matrix, Core::Vector3& scale);
+    // Angles (a, b, c) in radians of the quaternion: b is the heading, a the pitch, c the
+    // bank; near the poles the bank is 0.
+    static Core::Vector3 QuaternionToHeadingPitchBank(const Core::Quaternion& q);
+
+    // ---- bake --------------------------------------------------------------------------
+    // The bake action: asks for the OBJ file, then writes the OBJ of the scene's objects
+    // and, when that succeeded, their MDD point cache at 25 samples a second.
+    void BakeSceneToObjAndMdd();
+    // The current layers of the objects as one OBJ text file (CR LF line ends): positions
+    // (world positions with `transform`), corner UVs, and the faces grouped by surface;
+    // polygons without a surface are left out. `pointCount` receives the number of "v"
+    // lines. False, nothing written, when the file cannot be created.
+    static bool WriteObj(const std::string& path, const std::vector<OrvaneResource::ObjectNode*>& objects,
+                         uint32_t& pointCount, bool transform);
+    // The objects' animated world positions as an MDD point cache (big-endian) beside the
+    // OBJ file (its extension replaced by ".mdd"): this node's time range sampled at
+    // `samplesPerSecond`, each sample evaluating the scene root's hierarchy at its time.
+    // False, with a report, when the file cannot be created.
+    bool WriteMdd(const std::string& objPath, const std::vector<OrvaneResource::ObjectNode*>& objects,
+                  uint32_t pointCount, int32_t samplesPerSecond);
+    // The number of samples of a time range in document frames at the rate: whole samples
+    // over the range's seconds at the document time base; 0 for an empty range.
+    static int32_t MddFrameCount(int32_t startFrame, int32_t endFrame, int32_t samplesPerSecond, int32_t timeBase);
+    // The path with its extension (after the last separator) replaced.
+    static std::string ReplaceExtension(const std::string& path, const char* extension);
+
     // Upgrades the reflection settings of every material group of the object records.
     void ApplyLegacyDefaults(const std::string& build) override;
     // The property-info answers that come from the records: each material group of the
