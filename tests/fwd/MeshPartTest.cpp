@@ -5,6 +5,7 @@
 #include "FwdGpuTest.h"
 
 #include "d3d11/RenderTarget.h"
+#include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
 #include "fwd/BaseGeometry.h"
@@ -18,6 +19,7 @@
 #include "fwd/ObjectRenderRecord.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderManager.h"
+#include "platform/gpu/Resource.h"
 #include "fwd/Shader.h"
 #include "platform/gpu/Context.h"
 #include "resource/Object.h"
