@@ -13,6 +13,7 @@
 #include "fwd/RenderContext.h"
 #include "fwd/RenderLayer.h"
 #include "fwd/RenderManager.h"
+#include "fwd/RenderPass.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Format.h"
 #include "platform/gpu/Resource.h"
@@ -61,10 +62,11 @@ public:
     void TearDown() override
     {
         Core::StypeManager::SetManager(nullptr);
-        // The context lets go of the shared triangle before the camera releases it.
+        // The manager's lists let go of the camera's job, and the context of the shared
+        // triangle, before the camera goes.
+        m_manager->BeginFrame();
         m_device->GetDeviceContext()->ClearState();
         m_camera.reset();
-        m_manager->BeginFrame();
         m_layer.ReleaseTargets();
         m_manager->Release();
         FwdGpuTest::TearDown();
@@ -152,6 +154,40 @@ technique11 Other { pass P0 { SetVertexShader(CompileShader(vs_5_0, OtherVS()));
     ASSERT_EQ(log.Records().size(), 1u);
     EXPECT_NE(log.Records()[0].text.find("DistortStype"), std::string::npos);
     custom->Release();
+}
+
+TEST_F(NCAMLensPassTest, TheCompositeIsQueuedAfterTheGBufferElseTheColourPassForTheActiveCamera)
+{
+    Fwd::NCAMCameraNode& camera = *m_camera;
+    auto queued = [&](int32_t passId) {
+        Fwd::RenderPass* pass = m_manager->FindRenderPass(passId);
+        return pass && pass->m_postJobs.GetCount() == 1 && *pass->m_postJobs.At(0) == camera.m_preRenderJob;
+    };
+    m_manager->GetRenderPass(Fwd::RenderPass::kForwardColour);
+    camera.Submit(m_context, *m_manager);
+    EXPECT_EQ(m_manager->FindRenderPass(Fwd::RenderPass::kForwardColour)->m_postJobs.GetCount(), 0u)
+        << "not the context's camera";
+
+    m_context.m_cameraNode = &camera;
+    camera.Submit(m_context, *m_manager);
+    EXPECT_TRUE(queued(Fwd::RenderPass::kForwardColour));
+    EXPECT_EQ(camera.m_preRenderJob->GetPriority(), 50000);
+    // Without a tracking system the job draws nothing into the layer.
+    Fwd::RunRenderJobs(m_manager->FindRenderPass(Fwd::RenderPass::kForwardColour)->m_postJobs, m_context, *m_manager);
+    EXPECT_EQ(Picture(), m_pattern);
+
+    m_manager->BeginFrame();
+    m_manager->GetRenderPass(Fwd::RenderPass::kForwardColour);
+    m_manager->GetRenderPass(Fwd::RenderPass::kDeferredGBuffer);
+    camera.Submit(m_context, *m_manager);
+    EXPECT_TRUE(queued(Fwd::RenderPass::kDeferredGBuffer));
+    EXPECT_EQ(m_manager->FindRenderPass(Fwd::RenderPass::kForwardColour)->m_postJobs.GetCount(), 0u);
+
+    m_manager->BeginFrame();
+    m_manager->GetRenderPass(Fwd::RenderPass::kDeferredGBuffer);
+    camera.m_enabled = 0;
+    camera.Submit(m_context, *m_manager);
+    EXPECT_EQ(m_manager->FindRenderPass(Fwd::RenderPass::kDeferredGBuffer)->m_postJobs.GetCount(), 0u) << "disabled";
 }
 
 // "CompositeColourWithDepth": the colour image with red and blue exchanged, and the camera's

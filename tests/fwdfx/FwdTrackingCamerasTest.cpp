@@ -121,8 +121,8 @@ TEST(FwdTrackingCameras, TrackingCameraPropertiesSwitchesAndReadBack)
     engine.m_trackedRotation[2] = -45.0f;
     engine.m_trackedTimecode = 12.5;
     static_cast<FwdFX::FwdNCAMCamera*>(node.get())->ReadBackTrackedValues(engine);
-    EXPECT_EQ(ValueText(node.get(), "Tracked Position Y"), "2.5");
-    EXPECT_EQ(ValueText(node.get(), "Tracked Rotation Z"), "-45");
+    EXPECT_EQ(ValueText(node.get(), "Tracked Position Y"), "2.500000");
+    EXPECT_EQ(ValueText(node.get(), "Tracked Rotation Z"), "-45.000000");
     const int32_t frames = static_cast<int32_t>(12.5 * FX::Document::GetCurrentTimeBase());
     EXPECT_EQ(ValueText(node.get(), "Tracked Timecode"), std::to_string(frames));
 }
