@@ -44,6 +44,5 @@ void Kinect4Handler::UpdateBodies()
 
 Realsense2Handler::~Realsense2Handler() = default;
 Realsense2StreamerHandler::~Realsense2StreamerHandler() = default;
-NCAMHandler::~NCAMHandler() = default;
 
 } // namespace Orvane::D3D11

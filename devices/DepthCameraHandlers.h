@@ -2,6 +2,7 @@
 // The depth-camera and camera-tracking handlers the render device owns: Kinect (first and
 // second generation, Azure), RealSense 2 and its network streamer, and NCAM. The player opens
 // no such device: the handlers start idle and their per-frame steps find nothing to read.
+#include "d3d11/NCAMHandler.h"
 #include "d3d11/RenderDeviceServices.h"
 
 namespace Orvane::D3D11 {
@@ -55,14 +56,6 @@ class Realsense2StreamerHandler : public DeviceService {
 public:
     Realsense2StreamerHandler() = default;
     ~Realsense2StreamerHandler() override;
-};
-
-// Camera tracking: the per-frame step reads the newest tracking packet (none arrives).
-class NCAMHandler : public DeviceService {
-public:
-    NCAMHandler() = default;
-    ~NCAMHandler() override;
-    void Update() override {}
 };
 
 } // namespace Orvane::D3D11

@@ -21,7 +21,7 @@ void UpdateProcessTrackingManagers()
             connection->Update();
     if (NatNetManager* natNet = NatNetManager::GetInstance(); natNet && natNet->IsRunning())
         natNet->Update();
-    if (StypeManager* stype = StypeManager::GetInstance())
+    if (StypeManager* stype = StypeManager::GetManager())
         stype->Update();
 }
 

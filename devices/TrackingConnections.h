@@ -1,7 +1,8 @@
 #pragma once
 // Motion-capture connection lists (Perception Neuron, Enliven, XSens, BlackTrax) and the
-// process-wide tracking managers (lidar connections, NatNet, Stype). The player opens no
+// process-wide tracking managers (lidar connections, NatNet; Stype lives in Core). The player opens no
 // connection and starts no manager: the lists stay empty and the managers idle.
+#include "Core/System/CameraTrackingManagers.h"
 #include "d3d11/RenderDeviceServices.h"
 
 #include <vector>
@@ -46,14 +47,6 @@ public:
 
 private:
     bool m_running = false;
-};
-
-// The Stype manager: the player never makes one.
-class StypeManager {
-public:
-    virtual ~StypeManager() = default;
-    static StypeManager* GetInstance() { return nullptr; }
-    virtual void Update() {}
 };
 
 // Per-frame step of the process-wide managers that exist.

@@ -100,6 +100,10 @@ inline constexpr NodeTypePrimeRow kNodeTypePrimes[] = {
     {"Fwd::MeshingMeshGeneratorNode", 3037, "Scenegraph::Node", false, true},
     {"Fwd::RigidBodyRootNode", 3571, "Scenegraph::Node", false, false},
     {"OrvaneResource::MaterialNode", 3581, "Scenegraph::BaseNode", false, false},
+    {"Fwd::BlobTrackerNode", 1619, "Fwd::VideoProcessingBaseNode", false, true},
+    {"Fwd::VideoTrackFeaturesNode", 1723, "Fwd::VideoProcessingBaseNode", false, true},
+    {"Fwd::FaceTrackerNode", 2141, "Fwd::VideoProcessingBaseNode", false, true},
+    {"Scenegraph::Curve2DPathNode", 3469, "Scenegraph::BaseNode", false, false},
 };
 
 constexpr bool IsPrime(uint64_t value)

@@ -78,7 +78,7 @@ TEST_F(DeviceServicesTest, ConnectionListsAreEmptyAndSteppedEachFrame)
     EXPECT_EQ(neuron->GetUpdateCount(), 2u);
     EXPECT_EQ(blacktrax->GetUpdateCount(), 2u);
     EXPECT_FALSE(Core::NatNetManager::GetInstance()->IsRunning());
-    EXPECT_EQ(Core::StypeManager::GetInstance(), nullptr);
+    EXPECT_EQ(Core::StypeManager::GetManager(), nullptr);
     EXPECT_TRUE(Core::UrgLidarConnection::GetConnections().empty());
 }
 

@@ -19,6 +19,7 @@
 #include "fwd/ObjectRenderRecord.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderManager.h"
+#include "platform/gpu/Resource.h"
 #include "fwd/Shader.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Resource.h"
