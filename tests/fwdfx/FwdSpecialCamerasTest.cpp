@@ -3,6 +3,7 @@
 // the engine camera.
 #include "FXBase/Property/PropertyGroup.h"
 #include "FwdNodeTestUtil.h"
+#include "fwdfx/FwdHMDCamera.h"
 #include "fwdfx/FwdUVCamera.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@ using FwdFX::Testing::OptionsText;
 using FwdFX::Testing::PlayerDocument;
 
 constexpr const char* kUVCameraId = "64FE2F45-2BFE-4A28-B7D6-7FBA86742317";
+constexpr const char* kHMDCameraId = "D69B4725-37C7-473B-8424-7FEFC57AB0B1";
 
 // "name=default" of every property of the group, in declaration order.
 std::vector<std::string> GroupText(FX::Node* node, const char* group)
@@ -103,6 +105,52 @@ TEST(FwdUVCamera, BorderStoredUnderTheOldNameLoads)
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(node->FindProperty("Attributes", "UV Border (Pixels)")->GetValueString(), "5");
     EXPECT_EQ(node->GetUVCamera().m_uvBorder, 5);
+}
+
+TEST(FwdHMDCamera, RowPropertiesAnswersAndEngineSettings)
+{
+    PlayerDocument document;
+    auto* node = document.Create<FwdFX::FwdHMDCamera>(kHMDCameraId);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->GetClassInfo().m_name, "VR Headset Camera");
+    EXPECT_EQ(node->GetClassInfo().m_description, "VR Headset Camera Node");
+    EXPECT_STREQ(node->GetTypeName(), "Camera");
+    EXPECT_EQ(GroupText(node, "Attributes"),
+              (std::vector<std::string>{"Focal Plane Distance=10", "Focal Range=8", "Focal Bluriness=1",
+                                        "Near Clip=0.1", "Far Clip=300", "Priority=0", "Recentre Headset X To 0=0",
+                                        "Recentre Headset Y To 0=0", "Recentre Headset Z To 0=0", "Shader=0"}));
+    EXPECT_EQ(GroupText(node, "Dynamic Resolution"),
+              (std::vector<std::string>{"Use Dynamic Resolution Scaling=0", "Dynamic Min Scale=0.5",
+                                        "Dynamic Max Scale=1.0"}));
+    for (const char* name : {"Recentre Headset X To 0", "Recentre Headset Z To 0"}) {
+        Answer widget;
+        Ask(node, FX::kInfoWidget, "Attributes", name, widget);
+        EXPECT_EQ(widget.request.m_widget, FX::kWidgetCheckBox) << name;
+    }
+    Answer range;
+    Ask(node, FX::kInfoRange, "Attributes", "Near Clip", range);
+    EXPECT_FLOAT_EQ(range.request.m_rangeMax, 10000.0f);
+    Answer shader;
+    Ask(node, FX::kInfoResourceTypes, "Attributes", "Shader", shader);
+    EXPECT_TRUE(shader.answered);
+
+    Edit(node, "Attributes", "Recentre Headset Y To 0", "1");
+    Edit(node, "Dynamic Resolution", "Use Dynamic Resolution Scaling", "1");
+    Edit(node, "Dynamic Resolution", "Dynamic Min Scale", "0.25");
+    Edit(node, "Attributes", "Far Clip", "500");
+    Orvane::Fwd::HMDCameraNode& engine = node->GetHMDCamera();
+    EXPECT_EQ(engine.m_recentre[0], 0);
+    EXPECT_EQ(engine.m_recentre[1], 1);
+    EXPECT_EQ(engine.m_dynamicScaling, 1);
+    EXPECT_FLOAT_EQ(engine.m_dynamicMinScale.GetDefaultValue(), 0.25f);
+    EXPECT_FLOAT_EQ(engine.m_farClipEnvelope.GetDefaultValue(), 500.0f);
+    EXPECT_EQ(engine.GetName(), node->GetName());
+    node->Release();
+
+    auto* own = new FwdFX::FwdHMDCamera();
+    EXPECT_EQ(own->GetName(), "VR Headset Camera");
+    EXPECT_EQ(own->GetColour(), 0xFFAAAAu);
+    own->Release();
 }
 
 } // namespace FwdSpecialCamerasTests
