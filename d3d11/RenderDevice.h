@@ -174,6 +174,8 @@ public:
     // --- frame timing, statistics, memory (RenderDeviceStatistics.cpp) --------------------
     void UpdateFrameTiming() override;
     double GetFramesPerSecond() override;
+    // The mean of the ring of the last 30 GPU frame rates (each capped at 5000).
+    double GetAverageFramesPerSecond() override;
     double GetFrameTime() override;
     void DrawStatistics(const char* const* extraLines, int32_t count) override;
     // The overlay's lines and layout for the current state (what DrawStatistics queues).

@@ -18,6 +18,8 @@
 namespace Orvane::Core {
 
 class BaseTexture;
+class Matrix4;
+struct Vector3;
 
 // A head-mounted display. Operations in the order the device uses them.
 class BaseHMD : public RefCounter {
@@ -35,6 +37,21 @@ public:
     // After every window was presented.
     virtual void EndFrame() = 0;
 
+    // Pose of eye 0 or 1 in tracking space, translation in the fourth row; the identity
+    // for a display that tracks nothing.
+    virtual Matrix4 GetEyePose(int32_t eye);
+    // Projection of the eye for the clip distances; the identity here.
+    virtual Matrix4 GetEyeProjection(int32_t eye, float zNear, float zFar);
+
+    // Adds one tracked head position while the display is worn; at most 50 are summed.
+    void AddPositionSample(const Vector3& position);
+    // The mean of the summed positions (the sum itself while there is no sample).
+    Vector3 GetAveragePosition() const;
+    // Collapses the sum to its mean and counts it as one sample (nothing without samples),
+    // so that the average follows the head again.
+    void RestartPositionAverage();
+    uint32_t GetPositionSampleCount() const { return m_positionSamples; }
+
     // Size of the eye buffers.
     int32_t m_renderWidth = 0;
     int32_t m_renderHeight = 0;
@@ -42,6 +59,15 @@ public:
     // sound device list); displays without one keep the user's sound choice.
     int32_t m_audioOverride = 1;
     int32_t m_audioDeviceIndex = -1;
+    // Recommended render size of one eye.
+    uint32_t RecommendedEyeWidth = 0;
+    uint32_t RecommendedEyeHeight = 0;
+
+    static constexpr uint32_t kMaxPositionSamples = 50;
+
+private:
+    float m_positionSum[3] = {0.0f, 0.0f, 0.0f};
+    uint32_t m_positionSamples = 0;
 };
 
 // NDI sending and receiving: empty source, receiver and sender lists, zeroed counters and the

@@ -66,6 +66,11 @@ double RenderDevice::GetFramesPerSecond()
     return MeanOf(m_fpsRing);
 }
 
+double RenderDevice::GetAverageFramesPerSecond()
+{
+    return MeanOf(m_fpsRing);
+}
+
 double RenderDevice::GetFrameTime()
 {
     return 1.0 / std::max(MeanOf(m_fpsRing), 0.00001);

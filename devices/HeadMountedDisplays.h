@@ -18,7 +18,12 @@ public:
 
 class OculusRift : public BaseHMD {
 public:
-    OculusRift() = default;
+    // The runtime's default recommended eye size.
+    OculusRift()
+    {
+        RecommendedEyeWidth = 1332;
+        RecommendedEyeHeight = 1586;
+    }
     ~OculusRift() override;
     // Logs "Failed to initialize libOVR." and answers false.
     bool Initialise() override;

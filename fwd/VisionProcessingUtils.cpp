@@ -2,6 +2,7 @@
 
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
+#include "d3d11/RenderTargetCache.h"
 #include "d3d11/Shader.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/Texture.h"
@@ -160,6 +161,36 @@ bool VisionProcessingUtils::BlendTargetWithMask(D3D11::RenderTarget* target, D3D
         param->SetFloat4(colour[0], colour[1], colour[2], colour[3]);
     m_effect->SetBySemantic("USEALPHACHANNEL", 1);
     return DrawOnTarget(target, "BlendTargetWithMask", input, mask);
+}
+
+D3D11::RenderTarget* VisionProcessingUtils::SpreadGutterPixels(D3D11::Texture* source, uint32_t count,
+                                                               RenderContext&)
+{
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetD3D11Instance();
+    D3D11::RenderTargetCache* cache = device ? device->GetRenderTargetCache() : nullptr;
+    if (!cache || !source || count == 0 || !AcquireEffect())
+        return nullptr;
+    if (!m_effect->GetTechniqueByName("SpreadGutterPixels"))
+        return nullptr;
+    const Gpu::Texture2DDesc& desc = source->GetDesc();
+    const uint32_t passes = std::min<uint32_t>(count, 64);
+    D3D11::RenderTarget* previous = nullptr;
+    D3D11::Texture* input = source;
+    for (uint32_t i = 0; i < passes; ++i) {
+        D3D11::RenderTarget* target = cache->LockRenderTarget(static_cast<int32_t>(desc.Width),
+                                                              static_cast<int32_t>(desc.Height), desc.Format, 1);
+        if (!target)
+            break;
+        if (!DrawOnTarget(target, "SpreadGutterPixels", input, nullptr)) {
+            cache->UnlockRenderTarget(target);
+            break;
+        }
+        if (previous)
+            cache->UnlockRenderTarget(previous);
+        previous = target;
+        input = target->GetTexture();
+    }
+    return previous;
 }
 
 } // namespace Orvane::Fwd

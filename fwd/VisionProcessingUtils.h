@@ -57,6 +57,13 @@ public:
     bool BlendTargetWithMask(D3D11::RenderTarget* target, D3D11::Texture* input, D3D11::Texture* mask,
                              RenderContext& context, const float tint[4]);
 
+    // Grows the covered texels of the texture into the empty ones around them, one texel per
+    // pass, min(count, 64) passes of "SpreadGutterPixels" (a negative count is a large
+    // unsigned one). Each pass draws into a new target of the texture's size and format
+    // borrowed from the render-target cache and gives the previous one back; the last target
+    // is returned, borrowed by the caller. Null when the count is 0 or nothing could be drawn.
+    D3D11::RenderTarget* SpreadGutterPixels(D3D11::Texture* source, uint32_t count, RenderContext& context);
+
     BaseShader* GetEffect() const { return m_effect; }
 
 private:

@@ -58,6 +58,8 @@ inline constexpr NodeTypePrimeRow kNodeTypePrimes[] = {
     {"Scenegraph::MultiCameraNode", 1951, "Scenegraph::CameraNode", false, true},
     {"Fwd::FractureMoNode", 1783, "Scenegraph::Node", false, true},
     {"Scenegraph::PanoramaCameraNode", 1789, "Scenegraph::BaseCameraNode", false, true},
+    {"Fwd::StereoCameraNode", 2143, "Scenegraph::CameraNode", false, true},
+    {"Fwd::HMDCameraNode", 3083, "Scenegraph::CameraNode", false, true},
     {"Fwd::ColourTextureRampNode", 1811, "Scenegraph::BaseNode", false, true},
     {"Fwd::BaseGeneratorNode", 1823, "Scenegraph::Node", false, true},
     {"Fwd::ColourRampNode", 2027, "Scenegraph::BaseNode", false, true},

@@ -14,6 +14,27 @@ uint32_t UVCameraNode::GetInputs(InputList& out)
     return BaseCameraNode::GetInputs(out);
 }
 
+uint32_t UVCameraNode::GetEnvelopes(EnvelopeList& out)
+{
+    Node::GetEnvelopes(out);
+    out.Add(&m_priority);
+    return out.GetCount();
+}
+
+void UVCameraNode::BuildProjection(float)
+{
+    m_view = Core::Matrix4();
+    m_projection = Core::Matrix4();
+}
+
+float UVCameraNode::GetPriority() const { return m_priority.GetValue(); }
+
+bool UVCameraNode::IsOrthographic() const { return true; }
+
+float UVCameraNode::GetFieldOfView() { return 1.0f; }
+
+void UVCameraNode::GetViewOffsetTransform(Core::Matrix4& out) { out = Core::Matrix4(); }
+
 float UVCameraNode::GetNearClip() const { return 0.0f; }
 
 float UVCameraNode::GetFarClip() const { return 100.0f; }

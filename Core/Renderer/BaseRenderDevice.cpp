@@ -348,6 +348,8 @@ void BaseRenderDevice::ReservedHook() {}
 
 void BaseRenderDevice::ResizeOutputTargets(uint32_t /*width*/, uint32_t /*height*/) {}
 
+double BaseRenderDevice::GetAverageFramesPerSecond() { return 0.0; }
+
 double BaseRenderDevice::GetFramesPerSecond()
 {
     return 0.0;

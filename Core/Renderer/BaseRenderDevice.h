@@ -127,6 +127,8 @@ public:
     virtual void ReservedHook();
     virtual void ResizeOutputTargets(uint32_t width, uint32_t height);
     virtual double GetFramesPerSecond();
+    // The mean of the last 30 GPU frames-per-second samples; 0 here.
+    virtual double GetAverageFramesPerSecond();
     // Kilobytes.
     virtual uint64_t GetVideoMemoryUsed();
     virtual uint64_t GetRecentVideoMemoryUsed(uint32_t maxAge);
@@ -183,6 +185,9 @@ public:
     // The folder of compiled-effect cache files; empty (the default) keeps no files.
     const std::string& GetShaderCacheFolder() const { return m_shaderCacheFolder; }
     void SetShaderCacheFolder(const std::string& folder) { m_shaderCacheFolder = folder; }
+    // The folder of object and scene cache files; empty (the default) keeps none.
+    const std::string& GetCacheFolder() const { return m_cacheFolder; }
+    void SetCacheFolder(const std::string& folder) { m_cacheFolder = folder; }
     // The loaded document's fixed-render-size switch, copied in when it loads.
     int32_t GetFixedRenderSize() const { return m_fixedRenderSize; }
     void SetFixedRenderSize(int32_t fixedRenderSize) { m_fixedRenderSize = fixedRenderSize; }
@@ -219,6 +224,11 @@ protected:
     int32_t m_outputPixelWidth = 0;
     int32_t m_outputPixelHeight = 0;
     DynamicArray<BaseSwapChain*> m_swapChains; // one reference each
+    std::string m_cacheFolder;
+
+public:
+    // Resolution percentage of headset rendering; nothing changes it.
+    uint32_t m_hmdResolutionPercent = 100;
 
 private:
     static BaseRenderDevice* s_instance;

@@ -263,6 +263,36 @@ float4x4 CurrentViewProjection()
 #endif
 }
 
+#ifdef USE_UV_CAMERA
+// UV camera: (flip X, flip Y, invert normals), the coordinates that place the triangles
+// (0 colour, 1 diffuse, 2 as stored), and the fit of the viewport inside the target.
+int3 UVCameraFlip : UVCAMERAFLIP = int3(0, 0, 0);
+int UVCameraChannel : UVCAMERACHANNEL = 0;
+float4 UVRenderViewportScaleOffset : UVRENDERVIEWPORTSCALEOFFSET = float4(1, 1, 0, 0);
+float2 UVOutputScale : UVOUTPUTSCALE = float2(1, 1);
+float2 UVOutputOffset : UVOUTPUTOFFSET = float2(0, 0);
+
+// The clip position of a vertex at its texture coordinates: (0, 0) lands at clip (-1, -1),
+// the v axis is not inverted; the flips mirror the layout.
+float4 UVCameraClipPosition(float2 uv, float2 diffuseUV)
+{
+    float2 c;
+    if (UVCameraChannel == 2)
+        c = uv;
+    else if (UVCameraChannel == 1)
+        c = diffuseUV * DiffuseUVScale + DiffuseUVOffset;
+    else
+        c = uv * UVOutputScale + UVOutputOffset;
+    c = c * UVRenderViewportScaleOffset.xy + UVRenderViewportScaleOffset.zw;
+    float4 position = float4(c * 2.0 - 1.0, 0.0, 1.0);
+    if (UVCameraFlip.x != 0)
+        position.x = -position.x;
+    if (UVCameraFlip.y != 0)
+        position.y = -position.y;
+    return position;
+}
+#endif
+
 float2 MaterialUV(float2 uv)
 {
     float2 result = uv * UVScale + UVOffset;
@@ -324,9 +354,16 @@ ObjectVSOut ProjectControlPoint(ObjectControlPoint p)
     o.m_uv = p.m_uv;
     o.m_diffuseUV = p.m_diffuseUV;
     o.m_colour = p.m_colour;
+#ifdef USE_UV_CAMERA
+    // Placed in texture space; world position and normal still travel for shading.
+    o.m_position = UVCameraClipPosition(p.m_uv, p.m_diffuseUV);
+    o.m_current = o.m_position;
+    o.m_previous = o.m_position;
+#else
     o.m_position = mul(float4(p.m_world, 1), CurrentViewProjection());
     o.m_current = o.m_position;
     o.m_previous = mul(float4(p.m_previousWorld, 1), PreviousViewProjection);
+#endif
     return o;
 }
 
@@ -439,8 +476,11 @@ ObjectSurface EvaluateSurface(ObjectVSOut i, bool frontFace)
     s.m_emissive *= EmissivenessMap.Sample(CurrentColourTextureSampler, uv).r;
 #endif
     float3 n = normalize(i.m_normal + 1e-8);
+#ifndef USE_UV_CAMERA
+    // In texture space the rasterised facing means nothing.
     if (!frontFace)
         n = -n;
+#endif
     if (FlipPolygonsEnabled != 0)
         n = -n;
 #ifdef NORMAL_MAPPING
@@ -464,6 +504,10 @@ ObjectSurface EvaluateSurface(ObjectVSOut i, bool frontFace)
 #ifdef UV_CROP_ENABLED
     if (any(uv < UVCrop.xy) || any(uv > UVCrop.zw))
         discard;
+#endif
+#ifdef USE_UV_CAMERA
+    if (UVCameraFlip.z != 0)
+        n = -n;
 #endif
     s.m_normal = n;
     return s;

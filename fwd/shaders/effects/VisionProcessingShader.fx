@@ -3,7 +3,9 @@
 // "CopyTarget" and its flipped forms copy INPUTTEXTURE into the target, mirrored in x, y or
 // both; "CopyToScreen" draws it over the viewport, "CopyToScreenBlend" blends it over with
 // its alpha, "CopyAlphaToScreen" shows its alpha as grey; "InvertAlphaInPlace" turns the
-// target's alpha a into 1 - a and keeps its colour.
+// target's alpha a into 1 - a and keeps its colour. "SpreadGutterPixels" copies texels whose
+// alpha is 0.001 or more and fills every other one with the mean of its eight neighbours
+// weighted by their clamped alpha (when any weighs anything), growing islands by one texel.
 // "BlendTarget" draws INPUTTEXTURE tinted by COLOUR0 over the target through the blend
 // state the caller puts in CurrentBlendState (USEALPHACHANNEL 0 draws it opaque).
 // "CopyToAlphaInPlace" writes the weight of EDGETEXTURE (luminance x alpha) into the
@@ -177,6 +179,31 @@ float4 MaskAddCopyPS(VisionOut i) : SV_Target
     return InputTexture.Sample(VisionLinearSampler, i.uv) * Colour0 * (1.0 - MaskWeight(i.uv));
 }
 
+float4 SpreadGutterPS(VisionOut i) : SV_Target
+{
+    const int2 p = int2(i.pos.xy);
+    uint width, height;
+    InputTexture.GetDimensions(width, height);
+    const float4 centre = InputTexture.Load(int3(p, 0));
+    if (centre.a >= 0.001)
+        return centre;
+    float4 sum = float4(0, 0, 0, 0);
+    float weight = 0.0;
+    [unroll] for (int y = -1; y <= 1; ++y) {
+        [unroll] for (int x = -1; x <= 1; ++x) {
+            const int2 q = p + int2(x, y);
+            // Texels outside the texture take no part.
+            if ((x == 0 && y == 0) || q.x < 0 || q.y < 0 || q.x >= (int)width || q.y >= (int)height)
+                continue;
+            const float4 n = InputTexture.Load(int3(q, 0));
+            const float w = saturate(n.a);
+            sum += n * w;
+            weight += w;
+        }
+    }
+    return weight > 0.0 ? sum / weight : centre;
+}
+
 #define VISION_PASS(vs, ps, blend)                                  \
     pass P0                                                         \
     {                                                               \
@@ -198,6 +225,7 @@ technique11 CopyAlphaToScreen { VISION_PASS(CoverVS, AlphaPS, VisionNoBlend) }
 technique11 InvertAlphaInPlace { VISION_PASS(CoverVS, InvertAlphaPS, VisionInvertAlpha) }
 technique11 BlendTarget { VISION_PASS(CoverVS, BlendPS, CurrentBlendState) }
 technique11 CopyToAlphaInPlace { VISION_PASS(CoverVS, EdgeToAlphaPS, VisionAlphaOnly) }
+technique11 SpreadGutterPixels { VISION_PASS(CoverVS, SpreadGutterPS, VisionNoBlend) }
 technique11 BlendTargetWithMask
 {
     // The processed image scaled by w, then the copy scaled by 1 - w added.
