@@ -118,7 +118,7 @@ TEST_F(SampleProject, LoadsEveryPartInTwoPasses)
     Property* colour = root->FindProperty("Attributes", "Background Colour");
     ASSERT_NE(colour, nullptr);
     EXPECT_EQ(colour->GetNumChannels(), 4u);
-    Property* image = plane->FindProperty("Material", "Image");
+    Property* image = plane->FindProperty("Attributes", "Image");
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->GetValueString(), "1");
 
