@@ -12,6 +12,7 @@
 #include "resource/Object.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace Orvane::Core {
@@ -191,6 +192,7 @@ public:
             Buffer* m_polygonIndices = nullptr;
             Buffer* m_polygonCount = nullptr;
             Buffer* m_polygonUVs = nullptr;
+            Buffer* m_vertexCount = nullptr;
             uint32_t m_numPolygons = 0; // element count of the polygon list
         };
         // Per-vertex lists: (first entry, count) per vertex and the entries.
@@ -214,10 +216,11 @@ public:
                                                          Buffer* positions) = 0;
     };
 
-    // The generator the topology passes run through; null (the default) skips them, and the
-    // passes that need their results do nothing.
+    // The generator the topology passes run through: the layer's own GPU topology generator
+    // (made on the first pass that needs it, on the render thread) unless another is set
+    // here; null goes back to the layer's own.
     void SetTopologyGenerator(TopologyGenerator* generator) { m_topologyGenerator = generator; }
-    TopologyGenerator* GetTopologyGenerator() const { return m_topologyGenerator; }
+    TopologyGenerator* GetTopologyGenerator();
 
     // The deferred path: world matrix, empty slots filled, then one mesh drawcall per part.
     virtual void Submit(RenderContext& context, const Core::Matrix4& world, RenderManager& manager);
@@ -269,6 +272,7 @@ private:
 
     D3D11::StructuredBuffer* m_buffers[kBufferCount] = {};
     TopologyGenerator* m_topologyGenerator = nullptr;
+    std::unique_ptr<TopologyGenerator> m_ownTopologyGenerator;
     D3D11::GenerateDrawCall* m_dispatchGenerator = nullptr;
     D3D11::DrawIndirectArgumentBuffer* m_dispatchArguments = nullptr;
     uint32_t m_numTriangles = 0;

@@ -19,6 +19,7 @@
 #include "fwd/BaseShader.h"
 #include "fwd/CloneInstanceData.h"
 #include "fwd/EffectRenderElement.h"
+#include "fwd/LayerTopologyGenerator.h"
 #include "fwd/MaterialParameters.h"
 #include "fwd/Mesh.h"
 #include "fwd/MeshGeometry.h"
@@ -140,8 +141,20 @@ ObjectLayer::TopologyGenerator::Polygons ObjectLayer::PolygonSlots(const ObjectD
     polygons.m_polygonIndices = deform.m_polygonIndexBuffer ? deform.m_polygonIndexBuffer : m_buffers[kPolygonCornerBuffer];
     polygons.m_polygonCount = deform.m_polygonCountBuffer ? deform.m_polygonCountBuffer : m_buffers[kPolygonCountBuffer];
     polygons.m_polygonUVs = deform.m_polygonUVBuffers[0] ? deform.m_polygonUVBuffers[0] : m_buffers[kPolygonUVBuffer0];
+    polygons.m_vertexCount = deform.m_vertexCountBuffer ? deform.m_vertexCountBuffer : m_buffers[kVertexCountBuffer];
     polygons.m_numPolygons = polygons.m_polygonList ? polygons.m_polygonList->GetElementCount() : 0;
     return polygons;
+}
+
+ObjectLayer::TopologyGenerator* ObjectLayer::GetTopologyGenerator()
+{
+    if (m_topologyGenerator)
+        return m_topologyGenerator;
+    // Made on first need rather than with the layer: layers can be built before there is a
+    // render device, and the generator takes the shared GPU effect when it is made.
+    if (!m_ownTopologyGenerator)
+        m_ownTopologyGenerator = std::make_unique<LayerTopologyGenerator>();
+    return m_ownTopologyGenerator.get();
 }
 
 void ObjectLayer::ClearOutputSlot(D3D11::StructuredBuffer*& slot) const
@@ -348,7 +361,7 @@ void ObjectLayer::SubdivideStep(RenderContext& context, BaseShader* subdivisionE
 {
     ObjectDeformContext& deform = context.m_objectDeformContext;
     const int32_t level = deform.m_subdivisionLevel + 1;
-    if (level > kMaxSubdivisionLevel || !subdivisionEffect || !m_topologyGenerator)
+    if (level > kMaxSubdivisionLevel || !subdivisionEffect)
         return;
     EnsureGPUData();
     TopologyGenerator::SubdivisionMesh input;
@@ -363,7 +376,7 @@ void ObjectLayer::SubdivideStep(RenderContext& context, BaseShader* subdivisionE
     if (!input.m_polygonList || !input.m_positions)
         return;
     TopologyGenerator::SubdivisionMesh output;
-    if (!m_topologyGenerator->Subdivide(context, input, input.m_polygonList->GetElementCount(),
+    if (!GetTopologyGenerator()->Subdivide(context, input, input.m_polygonList->GetElementCount(),
                                         input.m_positions->GetElementCount(), output))
         return;
     // The replaced buffers go back unless they are the layer's own (or the source positions).
@@ -396,9 +409,9 @@ void ObjectLayer::SmoothVertices(RenderContext& context, BaseShader* deformEffec
     const uint32_t passes = iterations > 0.0f ? static_cast<uint32_t>(std::ceil(iterations)) : 0u;
 
     TopologyGenerator::VertexLists lists;
-    if (passes > 0 && m_topologyGenerator) {
+    if (passes > 0) {
         TopologyGenerator::Polygons polygons = PolygonSlots(deform);
-        m_topologyGenerator->GenerateSmoothingConnections(context, polygons, n, lists);
+        GetTopologyGenerator()->GenerateSmoothingConnections(context, polygons, n, lists);
     }
     if (passes > 0 && lists.m_lists && lists.m_entries) {
         BaseShader& effect = *deformEffect;
@@ -433,17 +446,18 @@ void ObjectLayer::GenerateIndexedNormals(RenderContext& context, BaseShader* def
     EnsureGPUData();
     const uint32_t a = deform.m_indexBuffer->GetElementCount();
     ClearOutputSlot(deform.m_indexedNormalBuffer);
-    if (!SelectLayerPass(deformEffect, "GenerateIndexedNormals") || !m_topologyGenerator)
+    if (!SelectLayerPass(deformEffect, "GenerateIndexedNormals"))
         return;
     LayerGpuBuffer* positions = deform.m_objectPositionBuffer ? deform.m_objectPositionBuffer : m_buffers[kPositionBuffer];
     if (!positions)
         return;
     const TopologyGenerator::Polygons polygons = PolygonSlots(deform);
+    TopologyGenerator* topology = GetTopologyGenerator();
     TopologyGenerator::VertexLists lists;
-    m_topologyGenerator->GenerateVertexPolygons(context, polygons, positions, positions->GetElementCount(),
+    topology->GenerateVertexPolygons(context, polygons, positions, positions->GetElementCount(),
                                                 deform.m_vertexCountBuffer, lists);
-    LayerGpuBuffer* polygonNormals = m_topologyGenerator->GeneratePolygonNormals(context, polygons, positions);
-    LayerGpuBuffer* tangents = m_topologyGenerator->GeneratePolygonTangentsBinormals(context, polygons, positions);
+    LayerGpuBuffer* polygonNormals = topology->GeneratePolygonNormals(context, polygons, positions);
+    LayerGpuBuffer* tangents = topology->GeneratePolygonTangentsBinormals(context, polygons, positions);
     LayerGpuBuffer* normals = lists.m_lists && lists.m_entries && polygonNormals && tangents ? BorrowLayerBuffer(a, sizeof(Float4)) : nullptr;
     LayerGpuBuffer* cornerTangents = normals ? BorrowLayerBuffer(a, sizeof(Float4)) : nullptr;
     if (normals && cornerTangents) {
@@ -514,7 +528,7 @@ void ObjectLayer::GenerateNormals(RenderContext& context, BaseShader* deformEffe
         return;
     EnsureGPUData();
     ClearOutputSlot(deform.m_vertexNormalBuffer);
-    if (!SelectLayerPass(deformEffect, "GenerateNormals") || !m_topologyGenerator)
+    if (!SelectLayerPass(deformEffect, "GenerateNormals"))
         return;
     LayerPassTimer timer("GenerateNormals");
     LayerGpuBuffer* positions = deform.m_objectPositionBuffer ? deform.m_objectPositionBuffer : m_buffers[kPositionBuffer];
@@ -522,9 +536,10 @@ void ObjectLayer::GenerateNormals(RenderContext& context, BaseShader* deformEffe
         return;
     const uint32_t a = positions->GetElementCount();
     const TopologyGenerator::Polygons polygons = PolygonSlots(deform);
+    TopologyGenerator* topology = GetTopologyGenerator();
     TopologyGenerator::VertexLists lists;
-    m_topologyGenerator->GenerateVertexPolygons(context, polygons, positions, a, deform.m_vertexCountBuffer, lists);
-    LayerGpuBuffer* polygonNormals = m_topologyGenerator->GeneratePolygonNormals(context, polygons, positions);
+    topology->GenerateVertexPolygons(context, polygons, positions, a, deform.m_vertexCountBuffer, lists);
+    LayerGpuBuffer* polygonNormals = topology->GeneratePolygonNormals(context, polygons, positions);
     LayerGpuBuffer* normals = lists.m_lists && lists.m_entries && polygonNormals ? BorrowLayerBuffer(a, sizeof(Float4)) : nullptr;
     if (normals) {
         BaseShader& effect = *deformEffect;

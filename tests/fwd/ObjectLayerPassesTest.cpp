@@ -407,9 +407,10 @@ TEST_F(ObjectLayerPassesTest, SubdivideStepStopsAtLevelSix)
     deform.m_polygonOffsetCountBuffer = layer->GetBuffer(Layer::kPolygonBuffer);
     deform.m_polygonIndexBuffer = layer->GetBuffer(Layer::kPolygonCornerBuffer);
 
-    // Without a generator nothing happens.
-    layer->SubdivideStep(m_context, m_effect);
+    // Without a subdivision effect nothing happens.
+    layer->SubdivideStep(m_context, nullptr);
     EXPECT_EQ(deform.m_subdivisionLevel, 0);
+    EXPECT_EQ(deform.m_objectPositionBuffer, nullptr);
 
     layer->SetTopologyGenerator(&topology);
     deform.m_subdivisionLevel = 6;
@@ -516,9 +517,9 @@ TEST_F(ObjectLayerPassesTest, NormalPassesMatchTheCube)
     Fwd::ObjectDeformContext& deform = m_context.m_objectDeformContext;
     const std::vector<F4> polygonNormals = topology.PolygonNormals();
 
-    // Smooth vertex normals need the generator's lists: without it, nothing.
+    // Without a deform effect, nothing.
     deform.m_polygonCountBuffer = layer->GetBuffer(Layer::kPolygonCountBuffer);
-    layer->GenerateNormals(m_context, m_effect);
+    layer->GenerateNormals(m_context, nullptr);
     EXPECT_EQ(deform.m_vertexNormalBuffer, nullptr);
     layer->SetTopologyGenerator(&topology);
     // A slot filled from the layer for drawing is replaced without handing the layer's
@@ -623,6 +624,169 @@ TEST_F(ObjectLayerPassesTest, IndexedNormalsFromGpuCountsDispatchOncePerMaterial
     Cache()->UnlockStructuredBuffer(counts);
     Cache()->UnlockStructuredBuffer(offsets);
     layer->SetTopologyGenerator(nullptr);
+}
+
+// ---- with the layer's own GPU topology generator -------------------------------------------------
+
+V3 Add(V3 a, V3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+V3 Scale(V3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
+float Dot(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+TEST_F(ObjectLayerPassesTest, RealGeneratorSubdividesTheCubeIntoTwentyFourQuads)
+{
+    Layer* layer = Cube();
+    Fwd::ObjectDeformContext& deform = m_context.m_objectDeformContext;
+    deform.m_polygonOffsetCountBuffer = layer->GetBuffer(Layer::kPolygonBuffer);
+    deform.m_polygonIndexBuffer = layer->GetBuffer(Layer::kPolygonCornerBuffer);
+    deform.m_polygonUVBuffers[0] = layer->GetBuffer(Layer::kPolygonUVBuffer0);
+    ASSERT_NE(deform.m_polygonUVBuffers[0], nullptr);
+    layer->SubdivideStep(m_context, m_effect);
+    ASSERT_EQ(deform.m_subdivisionLevel, 1);
+    ASSERT_NE(deform.m_polygonCountBuffer, nullptr);
+    ASSERT_NE(deform.m_vertexCountBuffer, nullptr);
+    EXPECT_EQ(Read<uint32_t>(deform.m_polygonCountBuffer)[0], 24u);
+    EXPECT_EQ(Read<uint32_t>(deform.m_vertexCountBuffer)[0], 26u);
+    const std::vector<U2> polygons = Read<U2>(deform.m_polygonOffsetCountBuffer);
+    const std::vector<uint32_t> corners = Read<uint32_t>(deform.m_polygonIndexBuffer);
+    ASSERT_GE(polygons.size(), 24u);
+    for (uint32_t p = 0; p < 24; ++p) {
+        EXPECT_EQ(polygons[p].m_second, 4u) << p;
+        ASSERT_LE(polygons[p].m_first + 4, corners.size());
+        for (uint32_t k = 0; k < 4; ++k)
+            EXPECT_LT(corners[polygons[p].m_first + k], 26u) << p;
+    }
+    // The new vertices, as a set: the corners, the edge midpoints and the face centres of
+    // the cube. Scaled by 1 / 0.4 around the centre they are the points of {-1, 0, 1}^3 but
+    // the centre itself, with at least one coordinate of magnitude 1.
+    const std::vector<F4> points = Read<F4>(deform.m_objectPositionBuffer);
+    ASSERT_GE(points.size(), 26u);
+    std::vector<std::array<int, 3>> got;
+    for (uint32_t v = 0; v < 26; ++v)
+        got.push_back({static_cast<int>(std::lround(points[v].m_x / 0.4f)),
+                       static_cast<int>(std::lround(points[v].m_y / 0.4f)),
+                       static_cast<int>(std::lround((points[v].m_z - 0.5f) / 0.4f))});
+    std::vector<std::array<int, 3>> expected;
+    for (int x = -1; x <= 1; ++x)
+        for (int y = -1; y <= 1; ++y)
+            for (int z = -1; z <= 1; ++z)
+                if (x != 0 || y != 0 || z != 0)
+                    expected.push_back({x, y, z});
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, expected);
+    for (GpuBuffer* slot : {deform.m_objectPositionBuffer, deform.m_vertexColourBuffer, deform.m_vertexUVBuffer,
+                            deform.m_polygonCountBuffer, deform.m_polygonOffsetCountBuffer,
+                            deform.m_polygonIndexBuffer, deform.m_vertexCountBuffer, deform.m_polygonUVBuffers[0]})
+        if (slot)
+            Cache()->UnlockStructuredBuffer(slot);
+    deform.Init();
+}
+
+TEST_F(ObjectLayerPassesTest, RealGeneratorSmoothsACornerTowardsItsEdgeNeighbours)
+{
+    Layer* layer = Cube();
+    const std::vector<F4> rest = Read<F4>(layer->GetBuffer(Layer::kPositionBuffer));
+    Fwd::ObjectDeformContext& deform = m_context.m_objectDeformContext;
+    const uint64_t lockedBefore = Cache()->GetLockedMemorySizeKB();
+    layer->SmoothVertices(m_context, m_effect, 1.0f);
+    ASSERT_NE(deform.m_objectPositionBuffer, nullptr);
+    ASSERT_NE(deform.m_objectPositionBuffer, layer->GetBuffer(Layer::kPositionBuffer));
+    const std::vector<F4> got = Read<F4>(deform.m_objectPositionBuffer);
+    ASSERT_EQ(got.size(), 8u);
+    // Subpatch weight 0, one whole iteration: (4 p + the three corners one edge away) / 7.
+    for (uint32_t v = 0; v < 8; ++v) {
+        V3 sum = Scale(XYZ(rest[v]), 4.0f);
+        int neighbours = 0;
+        for (uint32_t u = 0; u < 8; ++u) {
+            int differ = 0;
+            for (int k = 0; k < 3; ++k)
+                differ += kCubePoints[u][k] != kCubePoints[v][k];
+            if (differ == 1) {
+                sum = Add(sum, XYZ(rest[u]));
+                ++neighbours;
+            }
+        }
+        ASSERT_EQ(neighbours, 3);
+        const V3 expected = Scale(sum, 1.0f / 7.0f);
+        EXPECT_NEAR(got[v].m_x, expected.x, 1e-5f) << v;
+        EXPECT_NEAR(got[v].m_y, expected.y, 1e-5f) << v;
+        EXPECT_NEAR(got[v].m_z, expected.z, 1e-5f) << v;
+        EXPECT_NEAR(got[v].m_w, rest[v].m_w, 1e-6f) << v;
+    }
+    // A corner moves towards the cube's centre: |x| shrinks from 0.4 to 0.4 * 5 / 7.
+    EXPECT_NEAR(got[0].m_x, -0.4f * 5.0f / 7.0f, 1e-5f);
+    Cache()->UnlockStructuredBuffer(deform.m_objectPositionBuffer);
+    deform.Init();
+    // The winged edges and the smoothing lists went back to the cache.
+    EXPECT_EQ(Cache()->GetLockedMemorySizeKB(), lockedBefore);
+}
+
+// Per triangle corner: the key polygon is the one at the corner's vertex closest to the
+// triangle's normal; polygons of its smoothing group add their normals weighted by the
+// smooth step of their cosine to the triangle's normal around the threshold.
+std::vector<V3> IndexedNormalsReference(const std::vector<F4>& positions, const Layer::Topology& t,
+                                        const std::vector<uint32_t>& triangleCorners, float threshold)
+{
+    std::vector<V3> polygonNormals;
+    for (const U2 polygon : t.m_polygons) {
+        const uint32_t* c = &t.m_polygonCorners[polygon.m_first];
+        polygonNormals.push_back(Normalize(Cross(XYZ(positions[c[1]]) - XYZ(positions[c[0]]),
+                                                 XYZ(positions[c[2]]) - XYZ(positions[c[0]]))));
+    }
+    std::vector<V3> out;
+    for (uint32_t c = 0; c < triangleCorners.size(); ++c) {
+        const uint32_t* tri = &triangleCorners[c / 3 * 3];
+        const V3 a = XYZ(positions[tri[0]]), b = XYZ(positions[tri[1]]), d = XYZ(positions[tri[2]]);
+        const V3 tn = Normalize(Cross(Normalize(b - a), Normalize(d - a)));
+        const uint32_t v = triangleCorners[c];
+        std::vector<uint32_t> around;
+        for (uint32_t p = 0; p < t.m_polygons.size(); ++p)
+            for (uint32_t k = 0; k < t.m_polygons[p].m_second; ++k)
+                if (t.m_polygonCorners[t.m_polygons[p].m_first + k] == v)
+                    around.push_back(p);
+        const float h = threshold - 0.001f;
+        V3 n;
+        for (const uint32_t p : around) {
+            const float x = std::clamp((Dot(polygonNormals[p], tn) - h) * 500.0f, 0.0f, 1.0f);
+            n = Add(n, Scale(polygonNormals[p], std::max(x * x * (3.0f - 2.0f * x), 0.00001f)));
+        }
+        out.push_back(Normalize(n));
+    }
+    return out;
+}
+
+TEST_F(ObjectLayerPassesTest, RealGeneratorIndexedNormalsAreUnitAndMatchTheReference)
+{
+    Layer* layer = Cube();
+    const std::vector<F4> rest = Read<F4>(layer->GetBuffer(Layer::kPositionBuffer));
+    Layer::Topology topology;
+    ASSERT_TRUE(layer->ComputeTopology(topology));
+    const std::vector<uint32_t> triangleCorners = Read<uint32_t>(layer->GetBuffer(Layer::kTriangleIndexBuffer));
+    ASSERT_EQ(triangleCorners.size(), 36u);
+    Fwd::ObjectDeformContext& deform = m_context.m_objectDeformContext;
+    // 0.5: the faces meet at right angles and stay flat; -0.2: the three faces at a corner
+    // blend into the corner's diagonal.
+    for (const float threshold : {0.5f, -0.2f}) {
+        deform.Init();
+        deform.m_indexBuffer = layer->GetBuffer(Layer::kTriangleIndexBuffer);
+        layer->GenerateIndexedNormals(m_context, m_effect, 1, &threshold);
+        ASSERT_NE(deform.m_indexedNormalBuffer, nullptr) << threshold;
+        ASSERT_NE(deform.m_indexedTangentBuffer, nullptr) << threshold;
+        const std::vector<F4> normals = Read<F4>(deform.m_indexedNormalBuffer);
+        const std::vector<V3> expected = IndexedNormalsReference(rest, topology, triangleCorners, threshold);
+        ASSERT_EQ(normals.size(), expected.size());
+        for (uint32_t c = 0; c < normals.size(); ++c) {
+            EXPECT_NEAR(Length(XYZ(normals[c])), 1.0f, 1e-4f) << threshold << " corner " << c;
+            EXPECT_NEAR(normals[c].m_x, expected[c].x, 1e-4f) << threshold << " corner " << c;
+            EXPECT_NEAR(normals[c].m_y, expected[c].y, 1e-4f) << threshold << " corner " << c;
+            EXPECT_NEAR(normals[c].m_z, expected[c].z, 1e-4f) << threshold << " corner " << c;
+            EXPECT_EQ(normals[c].m_w, 0.0f);
+        }
+        if (threshold < 0.0f)
+            EXPECT_NEAR(std::fabs(normals[0].m_x), 1.0f / std::sqrt(3.0f), 1e-4f);
+        Cache()->UnlockStructuredBuffer(deform.m_indexedNormalBuffer);
+        Cache()->UnlockStructuredBuffer(deform.m_indexedTangentBuffer);
+    }
+    deform.Init();
 }
 
 // ---- bounds -----------------------------------------------------------------------------------
