@@ -14,6 +14,7 @@
 #include "fwd/RenderManager.h"
 #include "fwd/Scene.h"
 #include "fwd/StandardGeometry.h"
+#include "fwd/UVCameraNode.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Format.h"
 #include "FwdGpuTest.h"
@@ -197,6 +198,68 @@ TEST_F(CameraGpuTest, MultiCameraDrawsTwoCamerasSideBySideEachWithItsOwnObjects)
         EXPECT_EQ(at(56, y)[2], 0);
     }
     target->Release();
+    quad->Release();
+    effect->Release();
+}
+
+// A UV camera draws only the objects connected to its "Object Nodes" (all of them when none
+// is): two full-view quads, the green one drawn last, leave green without a filter and red
+// when only the red one is connected.
+TEST_F(CameraGpuTest, UVCameraObjectNodesChooseWhatIsDrawn)
+{
+    auto* effect = new Fwd::BaseShader();
+    ASSERT_TRUE(effect->CreateFromSource("regionquad.fx", kRegionQuadEffect, std::strlen(kRegionQuadEffect), nullptr,
+                                         nullptr, 0))
+        << effect->GetErrorText();
+    Fwd::BaseGeometry* quad = Fwd::CreateQuadGeometry(false, false, false);
+    for (const bool filtered : {false, true}) {
+        SCOPED_TRACE(filtered);
+        auto* target = new D3D11::RenderTarget();
+        ASSERT_TRUE(target->Create(32, 32, Gpu::FORMAT_R8G8B8A8_UNORM, 1));
+        {
+            Fwd::Scene scene;
+            Fwd::UVCameraNode camera;
+            camera.SetEndTime(1000.0);
+            DepthQuad red;
+            DepthQuad green;
+            for (DepthQuad* node : {&red, &green}) {
+                node->m_geometry = quad;
+                node->m_effect = effect;
+                node->m_z = 0.5f;
+                node->m_scale = 100.0f;
+            }
+            green.m_technique = "FillGreen";
+            if (filtered)
+                camera.m_objectNodes.Connect(&red);
+            scene.GetRoot()->SetEndTime(1000.0);
+            scene.GetRoot()->AddChild(&camera);
+            scene.GetRoot()->AddChild(&red);
+            scene.GetRoot()->AddChild(&green);
+            scene.AddRegisteredNode(scene.GetRoot());
+            scene.PrepareNodes();
+            scene.m_clearColour = 1;
+            const float blue[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+            std::copy(blue, blue + 4, scene.m_backgroundColour);
+            D3D11::RenderTarget* targets[1] = {target};
+            ASSERT_TRUE(m_device->PushRenderTargets(targets, 1, nullptr, false));
+            Fwd::RenderContext context;
+            context.m_outputRect = Fwd::PixelRect{0, 0, 32, 32};
+            context.m_time = 1.0;
+            Orvane::Test::LogCapture capture;
+            scene.RenderView(context, false);
+            EXPECT_EQ(context.m_cameraNode, &camera);
+            scene.ReleaseFrame(context);
+            m_device->PopRenderTargets();
+        }
+        m_device->GetDeviceContext()->ClearState();
+        const std::vector<uint8_t> pixels = ReadBack(target->GetTexture()->GetTexture2D());
+        ASSERT_EQ(pixels.size(), 32u * 32u * 4u);
+        const uint8_t* centre = &pixels[(16 * 32 + 16) * 4];
+        EXPECT_EQ(centre[0], filtered ? 255 : 0);
+        EXPECT_EQ(centre[1], filtered ? 0 : 255);
+        EXPECT_EQ(centre[2], 0);
+        target->Release();
+    }
     quad->Release();
     effect->Release();
 }
