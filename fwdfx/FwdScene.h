@@ -133,6 +133,11 @@ public:
     // new GUID and one time segment from frame 0 to 500; null (reported) when it cannot be
     // made or initialised.
     static FXBase::Effect* CreateEffect(const std::string& classId);
+    // Turns the imported tree into document nodes of the layer: one per imported node of
+    // its kind, with its transform (keys included), attributes and kind values, linked like
+    // the imported hierarchy and placed to the right of this node. Only for scene files of
+    // the LightWave, Cinema 4D and FBX importers.
+    void CreateNodesFromScene();
     // Hangs a new node of the class under the layer's root node for every object sub-node:
     // placed beside the sub-node, starting at the object's first animation key after 0,
     // and linked to it (a null as the object's child, an emitter through its "Object Nodes"
