@@ -166,6 +166,24 @@ public:
     // False, with a report, when the file cannot be created.
     bool WriteMdd(const std::string& objPath, const std::vector<OrvaneResource::ObjectNode*>& objects,
                   uint32_t pointCount, int32_t samplesPerSecond);
+    // A bone that moves the points near it, whatever their weight maps.
+    struct FalloffBone {
+        Core::Matrix4 m_skinning;
+        Core::Vector3 m_restStart;
+        Core::Vector3 m_restDirection;
+        float m_restLength = 1.0f;
+        float m_strength = 1.0f;
+        int32_t m_falloffType = 0;
+        bool m_multiplyStrength = false;
+    };
+    // The skinned position of a point: the weighted mean of the point moved by the
+    // skinning matrix of each weight map it is in (index -1, beyond the table or a map
+    // without bone (null) counts for nothing) and by each falloff bone, weighted by the
+    // inverse distance to the bone's rest segment raised to 2^(type - 1) from type 2 on
+    // (1 below). A point nothing weighs keeps its position.
+    static Core::Vector3 SkinnedPosition(const float point[3], const int16_t indices[4], const float weights[4],
+                                         const std::vector<const Core::Matrix4*>& weightMapSkinning,
+                                         const std::vector<FalloffBone>& falloffBones);
     // The number of samples of a time range in document frames at the rate: whole samples
     // over the range's seconds at the document time base; 0 for an empty range.
     static int32_t MddFrameCount(int32_t startFrame, int32_t endFrame, int32_t samplesPerSecond, int32_t timeBase);
