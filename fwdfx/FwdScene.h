@@ -190,6 +190,12 @@ public:
     // The path with its extension (after the last separator) replaced.
     static std::string ReplaceExtension(const std::string& path, const char* extension);
 
+    // The compiled variants of the first object sub-node's uber-shader as
+    // "ObjNodeCompiled.ubc" in the folder, registered as a compiled uber-shader resource of
+    // the project and appended to the list; nothing without such an object or when the
+    // list already holds a compiled uber-shader.
+    void BuildCompiledShaders(std::vector<FXBase::Resource*>& list, const std::string& path) override;
+
     // Upgrades the reflection settings of every material group of the object records.
     void ApplyLegacyDefaults(const std::string& build) override;
     // The property-info answers that come from the records: each material group of the

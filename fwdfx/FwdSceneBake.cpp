@@ -2,9 +2,17 @@
 // animated world positions as an MDD point cache beside it.
 #include "Core/System/FileStream.h"
 #include "Core/System/Log.h"
+#include "FXBase/Application/ChildNode.h"
 #include "FXBase/Application/Document.h"
+#include "FXBase/Application/ResourceManager.h"
 #include "FXBase/Application/Time.h"
+#include "FXBase/Property/Property.h"
+#include "fwd/ObjectNode.h"
+#include "fwd/Shader.h"
+#include "fwdfx/FwdCompiledUbershaderResource.h"
+#include "fwdfx/FwdObjectNode.h"
 #include "fwdfx/FwdScene.h"
+#include "fwdfx/LoadCompiledUbershaderResource.h"
 #include "resource/Object.h"
 #include "resource/ObjectLayer.h"
 #include "resource/ObjectNode.h"
@@ -16,6 +24,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Orvane::FwdFX {
@@ -320,6 +329,64 @@ bool FwdScene::WriteMdd(const std::string& objPath, const std::vector<OrvaneReso
         file.Write(bytes.data(), bytes.size());
     file.Close();
     return true;
+}
+
+void FwdScene::BuildCompiledShaders(std::vector<FXBase::Resource*>& list, const std::string& path)
+{
+    // The uber-shader of the first object sub-node that has one.
+    Fwd::Shader* shader = nullptr;
+    for (uint32_t i = 0; i < GetNumChildNodes() && !shader; ++i) {
+        FXBase::Node::ChildNode* subNode = GetChildNode(i);
+        Scenegraph::BaseNode* engine = subNode ? subNode->GetEngineNode() : nullptr;
+        if (engine && engine->IsKindOf(Fwd::ObjectNode::kTypeId))
+            if (auto* object = dynamic_cast<Fwd::ObjectNode*>(engine))
+                shader = object->GetBuiltInUberShader();
+    }
+    if (!shader)
+        return;
+    for (const FXBase::Resource* resource : list)
+        if (resource && std::string_view(resource->GetTypeId()) == FwdObjectNode::kCompiledUbershaderClassId)
+            return;
+
+    // Written to and imported from the file system, not the project archive.
+    Core::BaseFileStream::ScopedArchiveOverride diskOnly(nullptr);
+    const std::string filePath = path + "\\" + FwdObjectNode::kCompiledUbershaderFile;
+    bool written = false;
+    {
+        Core::FileStream file;
+        if (file.Create(filePath)) {
+            written = shader->SaveCompiledVariants(&file);
+            file.Close();
+        }
+    }
+    // A file that was not written may be a stale one of an earlier build: not registered.
+    if (!written)
+        return;
+
+    auto* importer = new LoadCompiledUbershaderResource();
+    FXBase::ImporterClassInfo info;
+    info.m_classId = LoadCompiledUbershaderResource::kClassId;
+    info.m_name = "Compiled Ubershader";
+    info.m_description = "Compiled Ubershader";
+    info.m_category = "Shader";
+    importer->SetClassInfo(info);
+    if (FXBase::Property* fileName = importer->FindProperty("", "Filename"))
+        fileName->SetValueString(filePath);
+    FXBase::Resource* resource = nullptr;
+    if (importer->CreateResource(&resource) && resource) {
+        if (FXBase::Property* fileName = importer->FindProperty("", "Filename"))
+            fileName->SetValueString(FwdObjectNode::kCompiledUbershaderFile);
+        if (auto* compiled = dynamic_cast<FwdCompiledUbershaderResource*>(resource))
+            compiled->SetName(FwdObjectNode::kCompiledUbershaderFile);
+        list.push_back(resource);
+        if (FXBase::Document* document = FXBase::Document::GetCurrent()) {
+            FXBase::ResourceManager* manager = document->GetResourceManager();
+            resource->SetId(manager->GetFreeResourceId());
+            manager->AddResource(resource);
+        }
+        resource->Release();
+    }
+    importer->Release();
 }
 
 } // namespace Orvane::FwdFX

@@ -6,6 +6,9 @@
 #include "ImportedSceneBuilder.h"
 #include "LogCapture.h"
 
+#include "Core/System/FileStream.h"
+#include "FXBase/Application/ResourceManager.h"
+#include "FXBase/Resource/ResourceImporter.h"
 #include "fwdfx/FwdScene.h"
 #include "platform/window/OpenFileDialog.h"
 #include "resource/ObjectLayer.h"
@@ -253,6 +256,12 @@ protected:
         std::filesystem::remove_all(m_dir, ignored);
     }
 
+    static std::string ReadBytes(const std::filesystem::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
     FwdFX::Testing::ImportedSceneBuilder m_scene;
     PlayerDocument m_document;
     FwdFX::Testing::RootLayer m_layer;
@@ -362,6 +371,45 @@ TEST(SceneBake, SkinnedPositionWeighsWeightMapAndFalloffBones)
     b.m_multiplyStrength = true;
     p = FwdFX::FwdScene::SkinnedPosition(origin, none, noWeights, {}, {a, b});
     EXPECT_NEAR(p.x, 1.0f / (1.0f + 8.0f / 3.0f), 1e-6f);
+}
+
+TEST_F(BakeActionFixture, CompiledShadersOfTheFirstObjectAreRegisteredOnce)
+{
+    Orvane::Core::ZipUtils::ZipFile* const mounted = reinterpret_cast<Orvane::Core::ZipUtils::ZipFile*>(0x1000);
+    Orvane::Core::BaseFileStream::SetMountedArchive(mounted);
+    std::vector<FX::Resource*> list;
+    m_node->BuildCompiledShaders(list, m_dir.string());
+    EXPECT_EQ(Orvane::Core::BaseFileStream::GetMountedArchive(), mounted);
+    Orvane::Core::BaseFileStream::SetMountedArchive(nullptr);
+
+    const std::string bytes = ReadBytes(m_dir / "ObjNodeCompiled.ubc");
+    ASSERT_GE(bytes.size(), 4u);
+    uint32_t magic = 0;
+    std::memcpy(&magic, bytes.data(), 4);
+    EXPECT_EQ(magic, 0x13371337u);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_STREQ(list[0]->GetTypeId(), "8F53A0B2-B3D6-4CC6-AEF5-3D50A45A08AB");
+    EXPECT_EQ(list[0]->GetName(), "ObjNodeCompiled.ubc");
+    FX::ResourceManager* manager = m_document.Get().GetResourceManager();
+    EXPECT_EQ(manager->FindResource(list[0]->GetId()), list[0]);
+    EXPECT_EQ(list[0]->GetImporter()->FindProperty("", "Filename")->GetValueString(), "ObjNodeCompiled.ubc");
+    EXPECT_EQ(list[0]->GetImporter()->GetClassId(), "6FCE1523-8F75-42E8-A22F-4AFE0F030EE0");
+
+    // A second call with the returned list adds nothing.
+    const uint32_t resources = manager->GetNumResources();
+    m_node->BuildCompiledShaders(list, m_dir.string());
+    EXPECT_EQ(list.size(), 1u);
+    EXPECT_EQ(manager->GetNumResources(), resources);
+
+    // A scene node without object sub-nodes writes no file and adds nothing.
+    std::filesystem::remove(m_dir / "ObjNodeCompiled.ubc");
+    auto* empty = m_document.Create<FwdFX::FwdScene>(kSceneId);
+    ASSERT_NE(empty, nullptr);
+    std::vector<FX::Resource*> none;
+    empty->BuildCompiledShaders(none, m_dir.string());
+    EXPECT_TRUE(none.empty());
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "ObjNodeCompiled.ubc"));
+    empty->Release();
 }
 
 } // namespace FwdSceneBakeTests
