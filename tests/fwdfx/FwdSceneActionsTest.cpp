@@ -291,10 +291,13 @@ protected:
         m_empty = m_scene.Add<SG::Node>("Empty", "6");
         // The baked track wins over the keys.
         Key(*m_empty->GetTransformEnvelope(SG::Node::kPositionX), {{1.0f, 50.0f}, {2.0f, 70.0f}});
+        // Scale 2 and the half turn of the quaternion (0.7071, 0.7071, 0, 0).
         auto* frames = new Core::Matrix4[1];
-        frames[0].m[0][0] = 2.0f;
-        frames[0].m[1][1] = 2.0f;
-        frames[0].m[2][2] = 2.0f;
+        frames[0].m[0][0] = 0.0f;
+        frames[0].m[0][1] = 2.0f;
+        frames[0].m[1][0] = 2.0f;
+        frames[0].m[1][1] = 0.0f;
+        frames[0].m[2][2] = -2.0f;
         frames[0].m[3][0] = 1.0f;
         frames[0].m[3][1] = 2.0f;
         frames[0].m[3][2] = 3.0f;
@@ -421,10 +424,12 @@ TEST_F(CreateNodesFixture, EveryImportedNodeBecomesADocumentNodeOfItsKind)
     EXPECT_FLOAT_EQ(Value(nodes[2], "Attributes", "Colour", 1), 0.5f);
     EXPECT_FLOAT_EQ(Value(nodes[2], "Attributes", "Colour", 2), 0.75f);
 
-    // The baked track wins: translation, no rotation, the row lengths as the scale.
+    // The baked track wins: translation; at the pole heading 2 atan2(x, w) = pi, pitch pi/2,
+    // bank 0; the row lengths as the scale.
     FX::Effect* empty = nodes[5];
     EXPECT_EQ(FwdFX::Testing::Number(empty, "Transform", "Position X")->GetKeyframe(), nullptr);
-    const float baked[] = {1, 2, 3, 0, 0, 0, 2, 2, 2};
+    const float pi = std::numbers::pi_v<float>;
+    const float baked[] = {1, 2, 3, pi, pi / 2.0f, 0, 2, 2, 2};
     const char* transform[] = {"Position X",    "Position Y", "Position Z", "Rotation Heading", "Rotation Pitch",
                                "Rotation Bank", "Scale X",    "Scale Y",    "Scale Z"};
     for (size_t i = 0; i < 9; ++i)
@@ -449,6 +454,13 @@ TEST_F(CreateNodesFixture, AResourceOfAnotherClassCreatesNothing)
     Build(FwdFX::FwdScene::kABCResourceId);
     m_node->ExecuteAction(FwdFX::FwdScene::kActionCreateNodes);
     EXPECT_TRUE(Created().empty());
+}
+
+TEST_F(CreateNodesFixture, FbxScenesCreateNodesToo)
+{
+    Build(FwdFX::FwdScene::kFBXResourceId);
+    m_node->ExecuteAction(FwdFX::FwdScene::kActionCreateNodes);
+    EXPECT_EQ(Created().size(), 8u);
 }
 
 } // namespace FwdSceneActionsTests
