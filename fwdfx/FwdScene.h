@@ -133,6 +133,11 @@ public:
     // new GUID and one time segment from frame 0 to 500; null (reported) when it cannot be
     // made or initialised.
     static FXBase::Effect* CreateEffect(const std::string& classId);
+    // Turns the imported tree into document nodes of the layer: one per imported node of
+    // its kind, with its transform (keys included), attributes and kind values, linked like
+    // the imported hierarchy and placed to the right of this node. Only for scene files of
+    // the LightWave, Cinema 4D and FBX importers.
+    void CreateNodesFromScene();
     // Hangs a new node of the class under the layer's root node for every object sub-node:
     // placed beside the sub-node, starting at the object's first animation key after 0,
     // and linked to it (a null as the object's child, an emitter through its "Object Nodes"
@@ -161,11 +166,35 @@ public:
     // False, with a report, when the file cannot be created.
     bool WriteMdd(const std::string& objPath, const std::vector<OrvaneResource::ObjectNode*>& objects,
                   uint32_t pointCount, int32_t samplesPerSecond);
+    // A bone that moves the points near it, whatever their weight maps.
+    struct FalloffBone {
+        Core::Matrix4 m_skinning;
+        Core::Vector3 m_restStart;
+        Core::Vector3 m_restDirection;
+        float m_restLength = 1.0f;
+        float m_strength = 1.0f;
+        int32_t m_falloffType = 0;
+        bool m_multiplyStrength = false;
+    };
+    // The skinned position of a point: the weighted mean of the point moved by the
+    // skinning matrix of each weight map it is in (index -1, beyond the table or a map
+    // without bone (null) counts for nothing) and by each falloff bone, weighted by the
+    // inverse distance to the bone's rest segment raised to 2^(type - 1) from type 2 on
+    // (1 below). A point nothing weighs keeps its position.
+    static Core::Vector3 SkinnedPosition(const float point[3], const int16_t indices[4], const float weights[4],
+                                         const std::vector<const Core::Matrix4*>& weightMapSkinning,
+                                         const std::vector<FalloffBone>& falloffBones);
     // The number of samples of a time range in document frames at the rate: whole samples
     // over the range's seconds at the document time base; 0 for an empty range.
     static int32_t MddFrameCount(int32_t startFrame, int32_t endFrame, int32_t samplesPerSecond, int32_t timeBase);
     // The path with its extension (after the last separator) replaced.
     static std::string ReplaceExtension(const std::string& path, const char* extension);
+
+    // The compiled variants of the first object sub-node's uber-shader as
+    // "ObjNodeCompiled.ubc" in the folder, registered as a compiled uber-shader resource of
+    // the project and appended to the list; nothing without such an object or when the
+    // list already holds a compiled uber-shader.
+    void BuildCompiledShaders(std::vector<FXBase::Resource*>& list, const std::string& path) override;
 
     // Upgrades the reflection settings of every material group of the object records.
     void ApplyLegacyDefaults(const std::string& build) override;

@@ -2,19 +2,29 @@
 // animated world positions as an MDD point cache beside it.
 #include "Core/System/FileStream.h"
 #include "Core/System/Log.h"
+#include "FXBase/Application/ChildNode.h"
 #include "FXBase/Application/Document.h"
+#include "FXBase/Application/ResourceManager.h"
 #include "FXBase/Application/Time.h"
+#include "FXBase/Property/Property.h"
+#include "fwd/ObjectNode.h"
+#include "fwd/Shader.h"
+#include "fwdfx/FwdCompiledUbershaderResource.h"
+#include "fwdfx/FwdObjectNode.h"
 #include "fwdfx/FwdScene.h"
+#include "fwdfx/LoadCompiledUbershaderResource.h"
 #include "resource/Object.h"
 #include "resource/ObjectLayer.h"
 #include "resource/ObjectNode.h"
 #include "platform/window/OpenFileDialog.h"
 #include "scenegraph/RenderContext.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Orvane::FwdFX {
@@ -194,6 +204,48 @@ bool FwdScene::WriteObj(const std::string& path, const std::vector<OrvaneResourc
     return true;
 }
 
+Core::Vector3 FwdScene::SkinnedPosition(const float point[3], const int16_t indices[4], const float weights[4],
+                                        const std::vector<const Core::Matrix4*>& weightMapSkinning,
+                                        const std::vector<FalloffBone>& falloffBones)
+{
+    using namespace FwdSceneBakeDetail;
+    float total = 0.0f;
+    float sum[3] = {0.0f, 0.0f, 0.0f};
+    auto add = [&](const Core::Matrix4& skinning, float weight) {
+        float moved[3];
+        TransformPoint(skinning, point, moved);
+        total += weight;
+        for (int c = 0; c < 3; ++c)
+            sum[c] += weight * moved[c];
+    };
+    for (int i = 0; i < 4; ++i) {
+        const int32_t index = indices[i];
+        if (index < 0 || static_cast<size_t>(index) >= weightMapSkinning.size() || !weightMapSkinning[index])
+            continue;
+        add(*weightMapSkinning[index], weights[i]);
+    }
+    for (const FalloffBone& bone : falloffBones) {
+        const float q[3] = {bone.m_restStart.x, bone.m_restStart.y, bone.m_restStart.z};
+        const float d[3] = {bone.m_restDirection.x, bone.m_restDirection.y, bone.m_restDirection.z};
+        const float dd = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+        const float along = (point[0] - q[0]) * d[0] + (point[1] - q[1]) * d[1] + (point[2] - q[2]) * d[2];
+        const float u = dd > 0.0f ? std::clamp(along / dd, 0.0f, 1.0f) : 0.0f;
+        float r2 = 0.0f;
+        for (int c = 0; c < 3; ++c) {
+            const float offset = point[c] - (q[c] + u * d[c]);
+            r2 += offset * offset;
+        }
+        const float g = 1.0f / (std::sqrt(r2) / bone.m_restLength + 1.0f);
+        const float exponent = bone.m_falloffType >= 2 ? std::exp2(static_cast<float>(bone.m_falloffType - 1)) : 1.0f;
+        const float weight = (bone.m_multiplyStrength ? bone.m_restLength : 1.0f) * bone.m_strength *
+                             std::pow(std::max(g, 0.0f), exponent);
+        add(bone.m_skinning, weight);
+    }
+    if (total > 0.0f)
+        return Core::Vector3(sum[0] / total, sum[1] / total, sum[2] / total);
+    return Core::Vector3(point[0], point[1], point[2]);
+}
+
 int32_t FwdScene::MddFrameCount(int32_t startFrame, int32_t endFrame, int32_t samplesPerSecond, int32_t timeBase)
 {
     if (endFrame <= startFrame || timeBase <= 0)
@@ -255,8 +307,18 @@ bool FwdScene::WriteMdd(const std::string& objPath, const std::vector<OrvaneReso
             const uint32_t count = layer ? std::min<uint32_t>(layer->GetPointCount(),
                                                               static_cast<uint32_t>(layer->m_vertices.size()))
                                          : 0;
-            for (uint32_t p = 0; p < count && written < pointCount; ++p, ++written)
-                TransformPoint(object->m_world, layer->m_vertices[p].m_position, &positions[written * 3]);
+            // The engine keeps no skinning matrices for the weight maps' bones and no
+            // distance-falloff bones yet: every map counts as one without a bone until it does.
+            const std::vector<const Core::Matrix4*> weightMapSkinning(layer ? layer->m_weightMapNames.size() : 0,
+                                                                      nullptr);
+            const std::vector<FalloffBone> falloffBones;
+            for (uint32_t p = 0; p < count && written < pointCount; ++p, ++written) {
+                const OrvaneResource::ObjectVertex& vertex = layer->m_vertices[p];
+                const Core::Vector3 skinned = SkinnedPosition(vertex.m_position, vertex.m_boneIndices,
+                                                              vertex.m_boneWeights, weightMapSkinning, falloffBones);
+                const float local[3] = {skinned.x, skinned.y, skinned.z};
+                TransformPoint(object->m_world, local, &positions[written * 3]);
+            }
         }
         for (float value : positions)
             AppendBigEndian(bytes, value);
@@ -267,6 +329,64 @@ bool FwdScene::WriteMdd(const std::string& objPath, const std::vector<OrvaneReso
         file.Write(bytes.data(), bytes.size());
     file.Close();
     return true;
+}
+
+void FwdScene::BuildCompiledShaders(std::vector<FXBase::Resource*>& list, const std::string& path)
+{
+    // The uber-shader of the first object sub-node that has one.
+    Fwd::Shader* shader = nullptr;
+    for (uint32_t i = 0; i < GetNumChildNodes() && !shader; ++i) {
+        FXBase::Node::ChildNode* subNode = GetChildNode(i);
+        Scenegraph::BaseNode* engine = subNode ? subNode->GetEngineNode() : nullptr;
+        if (engine && engine->IsKindOf(Fwd::ObjectNode::kTypeId))
+            if (auto* object = dynamic_cast<Fwd::ObjectNode*>(engine))
+                shader = object->GetBuiltInUberShader();
+    }
+    if (!shader)
+        return;
+    for (const FXBase::Resource* resource : list)
+        if (resource && std::string_view(resource->GetTypeId()) == FwdObjectNode::kCompiledUbershaderClassId)
+            return;
+
+    // Written to and imported from the file system, not the project archive.
+    Core::BaseFileStream::ScopedArchiveOverride diskOnly(nullptr);
+    const std::string filePath = path + "\\" + FwdObjectNode::kCompiledUbershaderFile;
+    bool written = false;
+    {
+        Core::FileStream file;
+        if (file.Create(filePath)) {
+            written = shader->SaveCompiledVariants(&file);
+            file.Close();
+        }
+    }
+    // A file that was not written may be a stale one of an earlier build: not registered.
+    if (!written)
+        return;
+
+    auto* importer = new LoadCompiledUbershaderResource();
+    FXBase::ImporterClassInfo info;
+    info.m_classId = LoadCompiledUbershaderResource::kClassId;
+    info.m_name = "Compiled Ubershader";
+    info.m_description = "Compiled Ubershader";
+    info.m_category = "Shader";
+    importer->SetClassInfo(info);
+    if (FXBase::Property* fileName = importer->FindProperty("", "Filename"))
+        fileName->SetValueString(filePath);
+    FXBase::Resource* resource = nullptr;
+    if (importer->CreateResource(&resource) && resource) {
+        if (FXBase::Property* fileName = importer->FindProperty("", "Filename"))
+            fileName->SetValueString(FwdObjectNode::kCompiledUbershaderFile);
+        if (auto* compiled = dynamic_cast<FwdCompiledUbershaderResource*>(resource))
+            compiled->SetName(FwdObjectNode::kCompiledUbershaderFile);
+        list.push_back(resource);
+        if (FXBase::Document* document = FXBase::Document::GetCurrent()) {
+            FXBase::ResourceManager* manager = document->GetResourceManager();
+            resource->SetId(manager->GetFreeResourceId());
+            manager->AddResource(resource);
+        }
+        resource->Release();
+    }
+    importer->Release();
 }
 
 } // namespace Orvane::FwdFX

@@ -6,12 +6,16 @@
 #include "ImportedSceneBuilder.h"
 #include "LogCapture.h"
 
+#include "Core/System/FileStream.h"
+#include "FXBase/Application/ResourceManager.h"
+#include "FXBase/Resource/ResourceImporter.h"
 #include "fwdfx/FwdScene.h"
 #include "platform/window/OpenFileDialog.h"
 #include "resource/ObjectLayer.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -252,6 +256,12 @@ protected:
         std::filesystem::remove_all(m_dir, ignored);
     }
 
+    static std::string ReadBytes(const std::filesystem::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
     FwdFX::Testing::ImportedSceneBuilder m_scene;
     PlayerDocument m_document;
     FwdFX::Testing::RootLayer m_layer;
@@ -288,6 +298,118 @@ TEST_F(BakeActionFixture, ChosenFileGetsObjAndMddCancelledOrUncreatableWritesNot
     EXPECT_EQ(BigEndianWord(bytes, 0), 125u);
     EXPECT_EQ(BigEndianWord(bytes, 4), 6u);
     EXPECT_EQ(bytes.size(), 8u + 125u * 4u + 125u * 6u * 12u);
+}
+
+// Skinned positions: weight maps with bones, falloff bones and a point nothing weighs.
+TEST(SceneBake, SkinnedPositionWeighsWeightMapAndFalloffBones)
+{
+    using Orvane::Core::Matrix4;
+    auto translate = [](float x, float y, float z) {
+        Matrix4 m;
+        m.m[3][0] = x;
+        m.m[3][1] = y;
+        m.m[3][2] = z;
+        return m;
+    };
+    const float point[3] = {1.0f, 2.0f, 3.0f};
+    const int16_t none[4] = {-1, -1, -1, -1};
+    const float noWeights[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+
+    // Nothing weighs the point: it keeps its position.
+    Orvane::Core::Vector3 p = FwdFX::FwdScene::SkinnedPosition(point, none, noWeights, {}, {});
+    EXPECT_FLOAT_EQ(p.x, 1.0f);
+    EXPECT_FLOAT_EQ(p.y, 2.0f);
+    EXPECT_FLOAT_EQ(p.z, 3.0f);
+
+    // Maps 0 (+10 x, weight 1) and 1 (identity, weight 3) average to +2.5 x; a map without
+    // bone, an index beyond the table and -1 count for nothing.
+    const Matrix4 shifted = translate(10.0f, 0.0f, 0.0f);
+    const Matrix4 identity;
+    const std::vector<const Matrix4*> maps = {&shifted, &identity, nullptr};
+    const int16_t indices[4] = {0, 1, 2, 7};
+    const float weights[4] = {1.0f, 3.0f, 5.0f, 5.0f};
+    p = FwdFX::FwdScene::SkinnedPosition(point, indices, weights, maps, {});
+    EXPECT_FLOAT_EQ(p.x, 3.5f);
+    EXPECT_FLOAT_EQ(p.y, 2.0f);
+    const int16_t unbound[4] = {2, 7, -1, -1};
+    p = FwdFX::FwdScene::SkinnedPosition(point, unbound, weights, maps, {});
+    EXPECT_FLOAT_EQ(p.x, 1.0f);
+
+    // Two falloff bones around the origin: A through it (g = 1) moving +1 x, B from (1, 0, 0)
+    // along +x, so the point clamps to B's start at distance 1 (g = 0.5), not moving.
+    // The share of A is 1 / (1 + 0.5^e): e = 1 for types 0 and 1, 2 for type 2, 4 for type 3.
+    const float origin[3] = {0.0f, 0.0f, 0.0f};
+    const struct {
+        int32_t type;
+        float exponent;
+    } cases[] = {{0, 1.0f}, {1, 1.0f}, {2, 2.0f}, {3, 4.0f}};
+    for (const auto& c : cases) {
+        FwdFX::FwdScene::FalloffBone a;
+        a.m_skinning = translate(1.0f, 0.0f, 0.0f);
+        a.m_restStart = {-1.0f, 0.0f, 0.0f};
+        a.m_restDirection = {2.0f, 0.0f, 0.0f};
+        a.m_falloffType = c.type;
+        FwdFX::FwdScene::FalloffBone b;
+        b.m_restStart = {1.0f, 0.0f, 0.0f};
+        b.m_restDirection = {1.0f, 0.0f, 0.0f};
+        b.m_falloffType = c.type;
+        p = FwdFX::FwdScene::SkinnedPosition(origin, none, noWeights, {}, {a, b});
+        EXPECT_NEAR(p.x, 1.0f / (1.0f + std::pow(0.5f, c.exponent)), 1e-6f) << c.type;
+        EXPECT_FLOAT_EQ(p.y, 0.0f);
+    }
+
+    // Strength and the strength-multiply switch scale a bone's weight: B at strength 2 with
+    // rest length 2 multiplied (g = 1 / (1/2 + 1) = 2/3, w = 2 x 2 x 2/3 = 8/3) against A's 1.
+    FwdFX::FwdScene::FalloffBone a;
+    a.m_skinning = translate(1.0f, 0.0f, 0.0f);
+    a.m_restDirection = {1.0f, 0.0f, 0.0f};
+    FwdFX::FwdScene::FalloffBone b;
+    b.m_restStart = {1.0f, 0.0f, 0.0f};
+    b.m_restDirection = {1.0f, 0.0f, 0.0f};
+    b.m_restLength = 2.0f;
+    b.m_strength = 2.0f;
+    b.m_multiplyStrength = true;
+    p = FwdFX::FwdScene::SkinnedPosition(origin, none, noWeights, {}, {a, b});
+    EXPECT_NEAR(p.x, 1.0f / (1.0f + 8.0f / 3.0f), 1e-6f);
+}
+
+TEST_F(BakeActionFixture, CompiledShadersOfTheFirstObjectAreRegisteredOnce)
+{
+    Orvane::Core::ZipUtils::ZipFile* const mounted = reinterpret_cast<Orvane::Core::ZipUtils::ZipFile*>(0x1000);
+    Orvane::Core::BaseFileStream::SetMountedArchive(mounted);
+    std::vector<FX::Resource*> list;
+    m_node->BuildCompiledShaders(list, m_dir.string());
+    EXPECT_EQ(Orvane::Core::BaseFileStream::GetMountedArchive(), mounted);
+    Orvane::Core::BaseFileStream::SetMountedArchive(nullptr);
+
+    const std::string bytes = ReadBytes(m_dir / "ObjNodeCompiled.ubc");
+    ASSERT_GE(bytes.size(), 4u);
+    uint32_t magic = 0;
+    std::memcpy(&magic, bytes.data(), 4);
+    EXPECT_EQ(magic, 0x13371337u);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_STREQ(list[0]->GetTypeId(), "8F53A0B2-B3D6-4CC6-AEF5-3D50A45A08AB");
+    EXPECT_EQ(list[0]->GetName(), "ObjNodeCompiled.ubc");
+    FX::ResourceManager* manager = m_document.Get().GetResourceManager();
+    EXPECT_EQ(manager->FindResource(list[0]->GetId()), list[0]);
+    EXPECT_EQ(list[0]->GetImporter()->FindProperty("", "Filename")->GetValueString(), "ObjNodeCompiled.ubc");
+    EXPECT_EQ(list[0]->GetImporter()->GetClassId(), "6FCE1523-8F75-42E8-A22F-4AFE0F030EE0");
+
+    // A second call with the returned list adds nothing.
+    const uint32_t resources = manager->GetNumResources();
+    m_node->BuildCompiledShaders(list, m_dir.string());
+    EXPECT_EQ(list.size(), 1u);
+    EXPECT_EQ(manager->GetNumResources(), resources);
+
+    // A scene node without object sub-nodes writes no file and adds nothing.
+    std::filesystem::remove(m_dir / "ObjNodeCompiled.ubc");
+    auto* empty = m_document.Create<FwdFX::FwdScene>(kSceneId);
+    ASSERT_NE(empty, nullptr);
+    std::vector<FX::Resource*> none;
+    empty->BuildCompiledShaders(none, m_dir.string());
+    EXPECT_TRUE(none.empty());
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "ObjNodeCompiled.ubc"));
+    empty->Release();
 }
 
 } // namespace FwdSceneBakeTests
