@@ -17,6 +17,7 @@
 #include "fwd/Shader.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/PipelineTypes.h"
+#include "scenegraph/BaseNode.h"
 #include "platform/gpu/View.h"
 
 #include <algorithm>
@@ -28,6 +29,14 @@
 namespace Orvane::Fwd {
 
 namespace EffectRenderRules {
+
+// The value the picking pass stores for a drawcall: its owner node's address as a scene
+// node, which the scene matches against its registered nodes; 0 without an owner.
+uint64_t PickingAddress(const Core::BaseNode* owner)
+{
+    const auto* node = dynamic_cast<const Scenegraph::BaseNode*>(owner);
+    return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(node));
+}
 
 // The geometry's topology (patches of three control points while tessellating), first
 // index and index count replaced for one draw and put back after it.
@@ -435,6 +444,9 @@ void EffectRenderElement::Render(RenderContext& context, RenderManager& manager,
     Scenegraph::CameraState camera;
     context.SaveCamera(camera);
     RestoreState(context, manager);
+    // The picking pass stores the owner's address under every pixel the drawcall covers.
+    if (passId == -25)
+        context.m_pickingAddress = EffectRenderRules::PickingAddress(m_ownerNode);
     if (passId == -21 || passId == -20 || passId == -26) {
         context.m_objectDeformContext.m_tessellation = 0;
         context.m_material.m_rimLightingEnabled = 0;
@@ -521,6 +533,7 @@ void EffectRenderElement::Render(RenderContext& context, RenderManager& manager,
     context.m_cloneInstanceData.Reset();
     context.m_currentMultiViewIndex = 0;
     context.m_objectDeformContext.Init();
+    context.m_pickingAddress = 0;
     context.RestoreCamera(camera);
 }
 

@@ -15,6 +15,7 @@
 #include "fwd/Shader.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/PipelineTypes.h"
+#include "scenegraph/BaseNode.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -23,6 +24,14 @@
 namespace Orvane::Fwd {
 
 namespace MeshRenderElementRules {
+
+// The value the picking pass stores for a drawcall: its owner node's address as a scene
+// node, which the scene matches against its registered nodes; 0 without an owner.
+uint64_t PickingAddress(const Core::BaseNode* owner)
+{
+    const auto* node = dynamic_cast<const Scenegraph::BaseNode*>(owner);
+    return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(node));
+}
 
 bool IsVoxelPass(int32_t passId)
 {
@@ -150,6 +159,9 @@ void MeshRenderElement::Render(RenderContext& context, RenderManager& manager, i
     if (IsDepthOnly() && (passId == -5 || passId == 0))
         passId = -18;
     RestoreState(context, manager);
+    // The picking pass stores the owner's address under every pixel the drawcall covers.
+    if (passId == -25)
+        context.m_pickingAddress = MeshRenderElementRules::PickingAddress(m_ownerNode);
     if (passId == -21 || passId == -20 || passId == -26) {
         context.m_objectDeformContext.m_tessellation = 0;
         context.m_material.m_rimLightingEnabled = 0;
@@ -231,6 +243,7 @@ void MeshRenderElement::Render(RenderContext& context, RenderManager& manager, i
     context.m_cloneInstanceData.Reset();
     context.m_vertexAnimationSource = nullptr;
     context.m_currentMultiViewIndex = 0;
+    context.m_pickingAddress = 0;
     context.RestoreCamera(camera);
 }
 

@@ -928,6 +928,9 @@ void Scene::TakePickingBuffers()
         m_pickingBuffers[i] = layer->m_pickingBuffers[i];
         layer->m_pickingBuffers[i] = nullptr;
     }
+    // The depth the picking pass tested against, as the layer chose it for that pass: a pick
+    // reads the hit position from it. The layer keeps it; the scene only refers to it.
+    m_pickingDepth = layer->m_compositeDepthStencil ? layer->m_compositeDepthStencil : layer->m_depthStencil;
 }
 
 void Scene::ReleasePickingBuffers()
@@ -938,6 +941,7 @@ void Scene::ReleasePickingBuffers()
             cache->UnlockRenderTarget(buffer);
         buffer = nullptr;
     }
+    m_pickingDepth = nullptr;
 }
 
 } // namespace Orvane::Fwd

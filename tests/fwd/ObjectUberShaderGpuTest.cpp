@@ -313,8 +313,9 @@ TEST_F(ObjectUberShaderGpuTest, ShadowPickingAndLinePassesWriteTheirValues)
     EXPECT_NEAR(texel[0], 2.0f * std::sqrt(0.25f + 2.0f * offset * offset), 1e-4f);
     target->Release();
 
-    // Picking: address, object index and material index.
-    D3D11::RenderTarget* pick = Target(3); // R32G32B32A32_UINT
+    // Picking: address, object index and material index, as the bits of float texels (the
+    // layer's picking target is a float one).
+    D3D11::RenderTarget* pick = Target(kUberFormatRGBA32F);
     Draw(effect, Fwd::ShaderVariant::GetTechniqueForPass(variant, -25), &pick, 1);
     const std::vector<uint8_t> bytes = ReadBack(pick->GetTexture()->GetTexture2D());
     pick->Release();

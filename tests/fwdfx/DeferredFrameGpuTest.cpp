@@ -396,4 +396,69 @@ TEST_F(DeferredFrameGpu, AnAreaLightsVisibleSurfaceShowsItsColourTimesBrightness
     ExpectPixel(pixels, 2, 2, 0, 0, 64, 0);
 }
 
+// With picking on, the frame's picking pass stores the box node under the box's pixels: a
+// pick there finds the node and the point of its front face (z = -1) under the pointer, read
+// from the layer's depth; over the background it finds nothing and leaves the point as it
+// was. The pointers sit on pixel centres, where the pick reads.
+TEST_F(DeferredFrameGpu, APickOverTheBoxFindsItsNodeAndTheFrontFacePoint)
+{
+    AddBox();
+    m_light.m_lightType = Fwd::LightNode::kLightDirectional;
+    m_light.GetTransformEnvelope(Scenegraph::Node::kPositionZ)->SetDefaultValue(-10.0f);
+    Add(&m_light);
+    Fwd::Scene& scene = m_root->GetFwdScene();
+    scene.m_picking = 1;
+    const std::vector<uint8_t> pixels = Render();
+    EXPECT_TRUE(m_techniques.Has("PickingMain"));
+    ExpectPixel(pixels, kSize / 2, kSize / 2, 204, 102, 51, 2);
+    // The layer's own nodes are registered when its graph is built; the test's box is not
+    // one of them, so it is registered as a layer node's engine node would be.
+    scene.AddRegisteredNode(m_box.get());
+
+    // The camera at (0, 0, -5) sees the face 4 units away; a 45 degree view spans
+    // 4 tan 22.5 degrees either side of the centre.
+    const float halfSpan = 4.0f * std::tan(22.5f * 3.14159265f / 180.0f);
+    const float pixel = 2.0f / kSize;
+    const float pointers[][2] = {{0.5f * pixel, -0.5f * pixel},
+                                 {-0.5f * pixel, 0.5f * pixel},
+                                 {20.5f * pixel, 10.5f * pixel},
+                                 {-30.5f * pixel, -25.5f * pixel}};
+    for (const auto& pointer : pointers) {
+        SCOPED_TRACE(::testing::Message() << "pointer " << pointer[0] << ", " << pointer[1]);
+        Fwd::Scene::PickResult pick;
+        ASSERT_TRUE(scene.Pick(pick, Core::Vector2(pointer[0], pointer[1])));
+        EXPECT_EQ(pick.m_node, m_box.get());
+        EXPECT_EQ(pick.m_objectValue, reinterpret_cast<uintptr_t>(static_cast<Scenegraph::BaseNode*>(m_box.get())));
+        EXPECT_NEAR(pick.m_position.x, pointer[0] * halfSpan, 1e-3f);
+        EXPECT_NEAR(pick.m_position.y, pointer[1] * halfSpan, 1e-3f);
+        EXPECT_NEAR(pick.m_position.z, -1.0f, 1e-3f);
+        EXPECT_LT(pick.m_value, 1.0f);
+
+        // The scene-graph pick answers the same node and point.
+        Scenegraph::BaseNode* node = nullptr;
+        Core::Vector3 point(9.0f, 9.0f, 9.0f);
+        EXPECT_TRUE(scene.PickAtPoint(node, Core::Vector2(pointer[0], pointer[1]), point));
+        EXPECT_EQ(node, m_box.get());
+        EXPECT_NEAR(point.x, pick.m_position.x, 1e-6f);
+        EXPECT_NEAR(point.y, pick.m_position.y, 1e-6f);
+        EXPECT_NEAR(point.z, pick.m_position.z, 1e-6f);
+    }
+
+    // Over the background: nothing picked, the point kept.
+    for (const Core::Vector2& background : {Core::Vector2(0.9f, 0.9f), Core::Vector2(-0.95f, 0.2f)}) {
+        SCOPED_TRACE(::testing::Message() << "background " << background.x << ", " << background.y);
+        Fwd::Scene::PickResult pick;
+        EXPECT_FALSE(scene.Pick(pick, background));
+        EXPECT_EQ(pick.m_node, nullptr);
+        EXPECT_EQ(pick.m_objectValue, 0u);
+        Scenegraph::BaseNode* node = m_box.get();
+        Core::Vector3 point(9.0f, 8.0f, 7.0f);
+        EXPECT_FALSE(scene.PickAtPoint(node, background, point));
+        EXPECT_EQ(node, nullptr);
+        EXPECT_EQ(point.x, 9.0f);
+        EXPECT_EQ(point.y, 8.0f);
+        EXPECT_EQ(point.z, 7.0f);
+    }
+}
+
 } // namespace DeferredFrameGpuTests

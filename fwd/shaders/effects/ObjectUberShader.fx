@@ -138,6 +138,14 @@ BlendState CurrentBlendState
     RenderTargetWriteMask[0] = 0x0F;
 };
 
+// The picking pass stores bits, not colours: never blended, whatever blend mode the object
+// draws with (blending would also flush the words that read as tiny floats to zero).
+BlendState PickingBlendState
+{
+    BlendEnable[0] = FALSE;
+    RenderTargetWriteMask[0] = 0x0F;
+};
+
 BlendState AlphaBlendState
 {
     BlendEnable[0] = TRUE;
@@ -597,10 +605,13 @@ float4 PointShadowPS(ObjectVSOut i) : SV_Target
     return float4(distance, distance * distance, 0, 1);
 }
 
-// The picking target holds the pick address, the object index and the material index.
-uint4 PickingPS(ObjectVSOut i) : SV_Target
+// The picking target holds the pick address (low word, high word), then the object index and
+// the material index. The target is a float one (R32G32_FLOAT in a render layer), so every
+// word is written as the float of the same bits; the picking read-back takes the bits back.
+float4 PickingPS(ObjectVSOut i) : SV_Target
 {
-    return uint4((uint)PickingAddress.x, (uint)PickingAddress.y, (uint)ObjectIndex, (uint)MaterialIndex);
+    return float4(asfloat((uint)PickingAddress.x), asfloat((uint)PickingAddress.y), asfloat((uint)ObjectIndex),
+                  asfloat((uint)MaterialIndex));
 }
 
 // Depth only.
@@ -681,7 +692,7 @@ technique11 DeferredGBufferPass { OBJECT_PASS(GBufferPS, CurrentBlendState, Dept
 technique11 PointShadow { OBJECT_PASS(PointShadowPS, CurrentBlendState, DepthWrite) }
 technique11 ForwardZPrePass { OBJECT_PASS(DepthOnlyPS, CurrentBlendState, DepthWrite) }
 technique11 DeferredZPrePass { OBJECT_PASS(DepthOnlyPS, CurrentBlendState, DepthWrite) }
-technique11 PickingMain { OBJECT_PASS(PickingPS, CurrentBlendState, DepthWrite) }
+technique11 PickingMain { OBJECT_PASS(PickingPS, PickingBlendState, DepthWrite) }
 technique11 ColorNormalCube { OBJECT_PASS(ColorNormalPS, CurrentBlendState, DepthWrite) }
 
 OBJECT_EMPTY_TECHNIQUE(OpacityShadow)
