@@ -929,8 +929,11 @@ void Scene::TakePickingBuffers()
         layer->m_pickingBuffers[i] = nullptr;
     }
     // The depth the picking pass tested against, as the layer chose it for that pass: a pick
-    // reads the hit position from it. The layer keeps it; the scene only refers to it.
+    // reads the hit position from it. The layer may give it back before the pick, so the
+    // scene holds a reference of its own until it gives the buffers back.
     m_pickingDepth = layer->m_compositeDepthStencil ? layer->m_compositeDepthStencil : layer->m_depthStencil;
+    if (m_pickingDepth)
+        m_pickingDepth->AddRef();
 }
 
 void Scene::ReleasePickingBuffers()
@@ -941,6 +944,8 @@ void Scene::ReleasePickingBuffers()
             cache->UnlockRenderTarget(buffer);
         buffer = nullptr;
     }
+    if (m_pickingDepth)
+        m_pickingDepth->Release();
     m_pickingDepth = nullptr;
 }
 
