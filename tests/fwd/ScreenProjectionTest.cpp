@@ -217,9 +217,9 @@ TEST_F(ScreenProjectionGpuTest, ProjectedBoundsAreClampedToTheScreen)
     EXPECT_FLOAT_EQ(node.m_screenBounds.m_maxX, 1.0f);
 }
 
-TEST_F(ScreenProjectionGpuTest, NodesRemapTheSamePictureIntoABlackOutput)
+// The first layer's picture: red along columns, green along rows.
+std::vector<uint8_t> FillLayer(Fwd::RenderLayer& layer, D3D11::RenderTargetCache& cache)
 {
-    // A picture whose columns differ in red and rows in green.
     std::vector<uint8_t> pattern(static_cast<size_t>(kSize) * kSize * 4);
     for (int32_t y = 0; y < kSize; ++y)
         for (int32_t x = 0; x < kSize; ++x) {
@@ -229,10 +229,38 @@ TEST_F(ScreenProjectionGpuTest, NodesRemapTheSamePictureIntoABlackOutput)
             p[2] = 200;
             p[3] = 255;
         }
-    m_layer.m_compositionBuffer = Cache()->LockRenderTarget(kSize, kSize, Gpu::FORMAT_R8G8B8A8_UNORM, 1);
+    layer.m_compositionBuffer = cache.LockRenderTarget(kSize, kSize, Gpu::FORMAT_R8G8B8A8_UNORM, 1);
+    if (layer.m_compositionBuffer)
+        D3D11::RenderDevice::CurrentContext()->UpdateSubresource(
+            layer.m_compositionBuffer->GetTexture()->GetTexture2D(), 0, nullptr, pattern.data(), kSize * 4, 0);
+    return pattern;
+}
+
+TEST_F(ScreenProjectionGpuTest, TheBorderFadesTheEdgeToBlack)
+{
+    const std::vector<uint8_t> pattern = FillLayer(m_layer, *Cache());
     ASSERT_NE(m_layer.m_compositionBuffer, nullptr);
-    D3D11::RenderDevice::CurrentContext()->UpdateSubresource(
-        m_layer.m_compositionBuffer->GetTexture()->GetTexture2D(), 0, nullptr, pattern.data(), kSize * 4, 0);
+    m_manager->AddUsedRenderLayer(&m_layer);
+    Fwd::RenderPass* alpha = m_manager->GetRenderPass(Fwd::RenderPass::kAlpha);
+    Fwd::ScreenProjectionNode& node = AddNode();
+    node.m_borderSize.m_value = 0.5f;
+    node.Submit(m_context, *m_manager);
+    ASSERT_EQ(alpha->m_postJobs.GetCount(), 1u);
+    (*alpha->m_postJobs.At(0))->Execute(m_context, *m_manager);
+    const std::vector<uint8_t> picture = ReadBack(m_layer.m_compositionBuffer->GetTexture()->GetTexture2D());
+    ASSERT_EQ(picture.size(), pattern.size());
+    auto blue = [&](int32_t x, int32_t y) { return static_cast<int>(picture[(static_cast<size_t>(y) * kSize + x) * 4 + 2]); };
+    // The middle lies farther than 0.5 from every edge: unchanged. Column 0 lies 1/32 from
+    // the left edge: 1/16 of the colour. Column 4 lies 9/32 from it: 9/16.
+    EXPECT_NEAR(blue(kSize / 2, kSize / 2), 200, 2);
+    EXPECT_NEAR(blue(0, kSize / 2), 200 / 16, 2);
+    EXPECT_NEAR(blue(4, kSize / 2), 200 * 9 / 16, 2);
+}
+
+TEST_F(ScreenProjectionGpuTest, NodesRemapTheSamePictureIntoABlackOutput)
+{
+    const std::vector<uint8_t> pattern = FillLayer(m_layer, *Cache());
+    ASSERT_NE(m_layer.m_compositionBuffer, nullptr);
     m_manager->AddUsedRenderLayer(&m_layer);
     Fwd::RenderPass* alpha = m_manager->GetRenderPass(Fwd::RenderPass::kAlpha);
 
