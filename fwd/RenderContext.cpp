@@ -47,6 +47,9 @@ void RenderContext::Reset()
     m_renderLayerTargets.Clear();
     m_reservedWords[0] = 1;
     m_cameraNode = nullptr;
+    m_screenProjectionRect[0] = m_screenProjectionRect[1] = 1.0f;
+    m_screenProjectionRect[2] = m_screenProjectionRect[3] = -1.0f;
+    m_screenProjectionRescale[0] = m_screenProjectionRescale[1] = 0;
     m_globalTime = 0.0;
     m_timeSourceTime = 0.0;
 

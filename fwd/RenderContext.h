@@ -123,6 +123,11 @@ public:
     Core::Vector2 m_pickPosition{0.0f, 0.0f};
     RenderManager* m_renderManager = nullptr;      // set by the scene per frame
     uint64_t m_pickingAddress = 0;                 // "PICKINGADDRESSVALUE"
+    // The screen area (device units, minimum x and y, maximum x and y) that screen projection
+    // nodes map the picture into, grown by each of them; empty (minimum above maximum) after
+    // a reset. With the rescale flags set the renderer zooms the projection onto it.
+    float m_screenProjectionRect[4] = {1.0f, 1.0f, -1.0f, -1.0f};
+    uint8_t m_screenProjectionRescale[2] = {0, 0};
     float m_backgroundColour[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     float m_backdropGlow = 0.0f;
     float m_backdropEmissiveness = 0.0f;

@@ -353,6 +353,7 @@ void RenderManager::BeginFrame()
     m_textureRefresh = 0;
     m_viewportShadingMode = 0;
     m_picking = 0;
+    m_screenProjection = 0;
     m_forwardCompositionTargets = 0;
     m_deferredJobsAdded = 0;
     m_elementCounter = 0;

@@ -311,6 +311,8 @@ public:
     uint8_t m_textureRefresh = 0;
     uint32_t m_viewportShadingMode = 0;  // "VIEWPORTSHADINGMODE"; "VIEWPORT_SHADING_MODE"
     uint8_t m_picking = 0;
+    // Set by screen projection nodes for the frame they submit in.
+    uint8_t m_screenProjection = 0;
     // Layers render the forward passes (0 and -18) into composition targets of their own
     // instead of the bound target.
     uint8_t m_forwardCompositionTargets = 0;

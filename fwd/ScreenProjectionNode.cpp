@@ -162,6 +162,7 @@ void ScreenProjectionNode::Submit(Scenegraph::RenderContext& sceneContext,
     // manager.
     auto& context = static_cast<RenderContext&>(sceneContext);
     auto& manager = static_cast<RenderManager&>(sceneManager);
+    manager.m_screenProjection = 1;
 
     context.m_world = m_world;
     context.UpdateWorldMatrices();
@@ -179,6 +180,12 @@ void ScreenProjectionNode::Submit(Scenegraph::RenderContext& sceneContext,
     if (!m_outputEnabled || !PassesCameraTest(context) || !m_renderJob)
         return;
     m_screenBounds = ComputeScreenBounds(context);
+    float* rect = context.m_screenProjectionRect;
+    rect[0] = std::min(rect[0], m_screenBounds.m_minX);
+    rect[1] = std::min(rect[1], m_screenBounds.m_minY);
+    rect[2] = std::max(rect[2], m_screenBounds.m_maxX);
+    rect[3] = std::max(rect[3], m_screenBounds.m_maxY);
+    context.m_screenProjectionRescale[0] = context.m_screenProjectionRescale[1] = m_rescaleCameraProjection ? 1 : 0;
     RenderPass* alpha = manager.FindRenderPass(RenderPass::kAlpha);
     if (!alpha)
         return;

@@ -115,8 +115,22 @@ TEST_F(ScreenProjectionGpuTest, TwoNodesQueueOneJobAfterTheAlphaPass)
     Fwd::ScreenProjectionNode& b = AddNode();
     ASSERT_NE(a.GetEffect(), nullptr);
     EXPECT_EQ(a.GetRenderJob(), b.GetRenderJob()) << "one job for all nodes";
+    // Identity view and projection: the quads' corners are their screen positions. The
+    // context's screen-projection rectangle grows to hold both, and the manager is told.
+    a.m_world = Core::Matrix4::Scaling(0.25f, 0.25f, 1.0f);
+    a.m_world.SetTranslation(-0.5f, 0.5f, 0.0f);
+    b.m_world = Core::Matrix4::Scaling(0.25f, 0.25f, 1.0f);
+    b.m_world.SetTranslation(0.25f, -0.25f, 0.0f);
+    b.m_rescaleCameraProjection = 0;
+    EXPECT_EQ(m_manager->m_screenProjection, 0);
     a.Submit(m_context, *m_manager);
+    EXPECT_EQ(m_context.m_screenProjectionRescale[0], 1);
     b.Submit(m_context, *m_manager);
+    EXPECT_EQ(m_manager->m_screenProjection, 1);
+    EXPECT_EQ(std::vector<float>(m_context.m_screenProjectionRect, m_context.m_screenProjectionRect + 4),
+              (std::vector<float>{-0.75f, -0.5f, 0.5f, 0.75f}));
+    EXPECT_EQ(m_context.m_screenProjectionRescale[0], 0) << "the last node's switch";
+    EXPECT_EQ(m_context.m_screenProjectionRescale[1], 0);
 
     EXPECT_EQ(m_manager->GetEffectDrawcallCount(), 2u) << "both rectangles drawn";
     ASSERT_EQ(alpha->m_postJobs.GetCount(), 1u);
@@ -129,6 +143,7 @@ TEST_F(ScreenProjectionGpuTest, TwoNodesQueueOneJobAfterTheAlphaPass)
 
     // The next frame fills the list anew.
     m_manager->BeginFrame();
+    EXPECT_EQ(m_manager->m_screenProjection, 0);
     alpha = m_manager->GetRenderPass(Fwd::RenderPass::kAlpha);
     b.Submit(m_context, *m_manager);
     ASSERT_EQ(alpha->m_postJobs.GetCount(), 1u);
