@@ -243,6 +243,34 @@ void DeformerTopologyGenerator::BindPolygonInputs(D3D11::StructuredBuffer* polyg
     m_effect->SetBySemantic("NUMPOLYGONS", polygonCount);
 }
 
+void DeformerTopologyGenerator::CountAndOffsetPerVertex(RenderContext& context, const char* countTechnique,
+                                                        D3D11::StructuredBuffer* counts,
+                                                        D3D11::StructuredBuffer* offsets,
+                                                        D3D11::StructuredBuffer* counter,
+                                                        D3D11::StructuredBuffer* polygonCountBuffer,
+                                                        uint32_t polygonElements,
+                                                        D3D11::StructuredBuffer* vertexCountBuffer, uint32_t vertexCount)
+{
+    BaseShader& effect = *m_effect;
+    TopologySetTarget(effect, "RWVERTEXEDGECOUNTBUFFER", counts);
+    Run(context, countTechnique, Arguments(m_argumentsA, polygonCountBuffer, kTopologyMaxElements), polygonElements);
+
+    TopologySetTarget(effect, "RWVERTEXEDGECOUNTBUFFER", nullptr);
+    TopologySetView(effect, "VERTEXEDGECOUNTBUFFER", counts);
+    TopologySetTarget(effect, "RWVERTEXEDGEOFFSETCOUNTBUFFER", offsets);
+    TopologySetTarget(effect, "RWCOUNTBUFFER", counter);
+    Run(context, "GenerateVertexEdgeOffsets", Arguments(m_argumentsB, vertexCountBuffer, kTopologyMaxElements),
+        vertexCount);
+
+    // The counts start again from 0: the fill pass counts each vertex's entries as it
+    // writes them at the vertex's offset.
+    counts->ClearUAV(0);
+    TopologySetView(effect, "VERTEXEDGECOUNTBUFFER", nullptr);
+    TopologySetTarget(effect, "RWVERTEXEDGEOFFSETCOUNTBUFFER", nullptr);
+    TopologySetTarget(effect, "RWVERTEXEDGECOUNTBUFFER", counts);
+    TopologySetView(effect, "VERTEXEDGEOFFSETCOUNTBUFFER", offsets);
+}
+
 void DeformerTopologyGenerator::BindVertexCount(D3D11::StructuredBuffer* vertexCountBuffer, uint32_t vertexCount)
 {
     TopologySetView(*m_effect, "VERTEXCOUNTBUFFER", vertexCountBuffer);
@@ -336,22 +364,8 @@ void DeformerTopologyGenerator::GenerateVertexPolygons(VertexPolygonData& result
         TopologyGiveBack({&counts, &offsets, &counter, &entries});
         return;
     }
-    TopologySetTarget(effect, "RWVERTEXEDGECOUNTBUFFER", counts);
-    Run(context, "CountVertexPolygons", Arguments(m_argumentsA, polygonCountBuffer, kTopologyMaxElements),
-        polygonElements);
-
-    TopologySetTarget(effect, "RWVERTEXEDGECOUNTBUFFER", nullptr);
-    TopologySetView(effect, "VERTEXEDGECOUNTBUFFER", counts);
-    TopologySetTarget(effect, "RWVERTEXEDGEOFFSETCOUNTBUFFER", offsets);
-    TopologySetTarget(effect, "RWCOUNTBUFFER", counter);
-    Run(context, "GenerateVertexEdgeOffsets", Arguments(m_argumentsB, vertexCountBuffer, kTopologyMaxElements),
-        vertexCount);
-
-    counts->ClearUAV(0);
-    TopologySetView(effect, "VERTEXEDGECOUNTBUFFER", nullptr);
-    TopologySetTarget(effect, "RWVERTEXEDGEOFFSETCOUNTBUFFER", nullptr);
-    TopologySetTarget(effect, "RWVERTEXEDGECOUNTBUFFER", counts);
-    TopologySetView(effect, "VERTEXEDGEOFFSETCOUNTBUFFER", offsets);
+    CountAndOffsetPerVertex(context, "CountVertexPolygons", counts, offsets, counter, polygonCountBuffer, polygonElements,
+                            vertexCountBuffer, vertexCount);
     TopologySetTarget(effect, "RWVERTEXPOLYGONBUFFER", entries);
     Run(context, "GenerateVertexPolygons", Arguments(m_argumentsA, polygonCountBuffer, kTopologyMaxElements),
         polygonElements);
@@ -391,22 +405,8 @@ void DeformerTopologyGenerator::GenerateWingedEdges(WingedEdgeData& result, Rend
         TopologyGiveBack({&counts, &offsets, &counter, &rawEdges, &edges, &wingedEdges, &lists});
         return;
     }
-    TopologySetTarget(effect, "RWVERTEXEDGECOUNTBUFFER", counts);
-    Run(context, "CountVertexEdges", Arguments(m_argumentsA, polygonCountBuffer, kTopologyMaxElements),
-        polygonElements);
-
-    TopologySetTarget(effect, "RWVERTEXEDGECOUNTBUFFER", nullptr);
-    TopologySetView(effect, "VERTEXEDGECOUNTBUFFER", counts);
-    TopologySetTarget(effect, "RWVERTEXEDGEOFFSETCOUNTBUFFER", offsets);
-    TopologySetTarget(effect, "RWCOUNTBUFFER", counter);
-    Run(context, "GenerateVertexEdgeOffsets", Arguments(m_argumentsB, vertexCountBuffer, kTopologyMaxElements),
-        vertexCount);
-
-    counts->ClearUAV(0);
-    TopologySetView(effect, "VERTEXEDGECOUNTBUFFER", nullptr);
-    TopologySetTarget(effect, "RWVERTEXEDGEOFFSETCOUNTBUFFER", nullptr);
-    TopologySetTarget(effect, "RWVERTEXEDGECOUNTBUFFER", counts);
-    TopologySetView(effect, "VERTEXEDGEOFFSETCOUNTBUFFER", offsets);
+    CountAndOffsetPerVertex(context, "CountVertexEdges", counts, offsets, counter, polygonCountBuffer, polygonElements,
+                            vertexCountBuffer, vertexCount);
     TopologySetTarget(effect, "RWEDGEBUFFER", rawEdges);
     Run(context, "GenerateEdges", Arguments(m_argumentsA, polygonCountBuffer, kTopologyMaxElements),
         polygonElements);

@@ -167,6 +167,13 @@ private:
     void BindPolygonInputs(D3D11::StructuredBuffer* polygons, D3D11::StructuredBuffer* corners,
                            D3D11::StructuredBuffer* polygonCountBuffer, uint32_t polygonCount);
     void BindVertexCount(D3D11::StructuredBuffer* vertexCountBuffer, uint32_t vertexCount);
+    // Counts each vertex's entries with `countTechnique` (one thread a polygon), turns the
+    // counts into offsets and a total ("GenerateVertexEdgeOffsets"), then clears the counts
+    // and binds counts and offsets for the pass that fills the per-vertex lists.
+    void CountAndOffsetPerVertex(RenderContext& context, const char* countTechnique, D3D11::StructuredBuffer* counts,
+                                 D3D11::StructuredBuffer* offsets, D3D11::StructuredBuffer* counter,
+                                 D3D11::StructuredBuffer* polygonCountBuffer, uint32_t polygonElements,
+                                 D3D11::StructuredBuffer* vertexCountBuffer, uint32_t vertexCount);
 
     BaseShader* m_effect = nullptr;
     BaseShader* m_sharedEffect = nullptr;
