@@ -183,7 +183,7 @@ set(ORVANE_TEST_ENV
     "ORVANE_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
 
 function(orvane_test target)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS" "DEPS" ${ARGN})
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT _srcs)
     return()
@@ -195,6 +195,21 @@ function(orvane_test target)
   # One CTest entry per test program: every program sets up its GL context and sanitizer
   # runtime once for all its cases, instead of once per case. Single cases run with the
   # program's own --gtest_filter.
-  add_test(NAME ${target} COMMAND ${target})
-  set_tests_properties(${target} PROPERTIES ENVIRONMENT "${ORVANE_TEST_ENV}" TIMEOUT 1500)
+  # A long program may be split into SHARDS entries that each run every SHARDS-th case, so
+  # that CTest runs them side by side; ORVANE_TEST_ENTRIES names the entries made.
+  if(ARG_SHARDS AND ARG_SHARDS GREATER 1)
+    set(_entries)
+    math(EXPR _last "${ARG_SHARDS} - 1")
+    foreach(_shard RANGE ${_last})
+      add_test(NAME ${target}_shard${_shard} COMMAND ${target})
+      set_tests_properties(${target}_shard${_shard} PROPERTIES ENVIRONMENT
+        "${ORVANE_TEST_ENV};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${_shard}" TIMEOUT 1500)
+      list(APPEND _entries ${target}_shard${_shard})
+    endforeach()
+  else()
+    add_test(NAME ${target} COMMAND ${target})
+    set_tests_properties(${target} PROPERTIES ENVIRONMENT "${ORVANE_TEST_ENV}" TIMEOUT 1500)
+    set(_entries ${target})
+  endif()
+  set(ORVANE_TEST_ENTRIES ${_entries} PARENT_SCOPE)
 endfunction()
