@@ -31,13 +31,16 @@
 #include "fwd/RenderLayer.h"
 #include "fwd/RenderManager.h"
 #include "fwd/ShaderSharedStructures.h"
+#include "fwd/ShadowRayBuffers.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
 #include "platform/gpu/Format.h"
 #include "platform/gpu/Resource.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <string>
 
 namespace Orvane::Fwd {
 
@@ -481,6 +484,8 @@ D3D11::Texture* DeferredRenderer::GenerateShadowBuffersLayer(D3D11::Texture** de
             if (node && node->m_shadowMapType == kRaytracedShadowMapType && m_rayTracer) {
                 shadow = RaytraceAreaLightShadows(shadow, context, renderManager, layer, entry, record, channel,
                                                   tileCount);
+                // Filtering replaces the buffer: the later lights write into the new one.
+                SetUAV(area, "RWTILESHADOWBUFFER", shadow ? shadow->GetUAV() : nullptr);
                 ++channel;
             }
             continue;
@@ -671,24 +676,535 @@ D3D11::StructuredBuffer* DeferredRenderer::GenerateShadowBuffersBuffer(RenderCon
 
 namespace Orvane::Fwd {
 
-// The ray-traced paths are not built yet: a traced light adds nothing to the layer and a
-// ray-traced area light takes its channel, which stays 0, until they arrive.
-D3D11::Texture* DeferredRenderer::RaytraceAreaLightShadows(D3D11::Texture* shadow, RenderContext&, RenderManager&,
-                                                           RenderLayer&, DeferredLightEntry&, const DeferredLight&,
-                                                           uint32_t, uint32_t)
+// Ray-traced light sources. The ray generators start one ray per lit pixel (or ray-hit
+// sample) and pass towards the light, carrying what the light brings there; the tracer
+// marks the blocked ones; the evaluation adds the others into the lighting buffer, the
+// diffuse rays from element 0 on and the glossy ones from the AOV offset on.
+namespace RayTraced {
+
+using namespace ShadowBuffers;
+
+constexpr uint32_t kRaysPerGroup = 64;
+
+struct RayTechniques {
+    const char* diffuse = nullptr;
+    const char* specular = nullptr;
+};
+
+// The generators of a light type; none for types above the area light.
+RayTechniques TechniquesFor(int32_t type)
 {
+    switch (type) {
+    case kTypeDirectional:
+        return {"GenerateSunRays", "GenerateSunRaysSpecular"};
+    case kTypeOmni:
+    case kTypeSpot:
+        return {"GenerateOmniLightRaysDiffuse", "GenerateOmniLightRaysSpecular"};
+    case kTypeArea:
+        return {"GenerateAreaLightRaysDiffuse", "GenerateAreaLightRays"};
+    default:
+        return {};
+    }
+}
+
+void SetMask(BaseShader* effect, const char* semantic, const uint32_t mask[4])
+{
+    D3D11::ShaderParam* p = Param(effect, semantic);
+    if (p && p->GetVariable())
+        p->GetVariable()->AsVector()->SetIntVector(reinterpret_cast<const int32_t*>(mask));
+}
+
+// The light's variables on the ray generators, shared by both variants.
+void SetLightRayParameters(BaseShader* ray, DeferredLightEntry& entry, const DeferredLight& record,
+                           RenderContext& context, DualLevelBrickmap& tracer)
+{
+    SetFloat(ray, "SHADOWNORMALBIAS", entry.m_light.m_zBias * 0.01f + 0.001f);
+    SetTexture(ray, "BLUENOISETEXTURE", tracer.GetBlueNoiseTexture());
+    SetFloat(ray, "SHADOWSPREAD", std::max(entry.m_light.m_shadowSoftness, 0.0f));
+    SetTexture(ray, "IESLOOKUPTEXTURE", static_cast<D3D11::Texture*>(entry.m_light.m_iesTexture));
+    auto* node = dynamic_cast<LightNode*>(entry.m_light.m_node);
+    Core::BaseTexture* projection = node ? node->GetProjectionTexture(context) : nullptr;
+    SetTexture(ray, "PROJECTLIGHTTEXTURE", static_cast<D3D11::Texture*>(projection));
+    SetUInt(ray, "PROJECTEDTEXTUREENABLED", projection ? 1u : 0u);
+    SetMatrix(ray, "TEXTUREPROJECTIONTRANSFORM", entry.m_light.m_projectorMatrix);
+    SetFloat(ray, "TEXTUREPROJECTIONAMOUNT", entry.m_light.m_projectionMapAmount);
+    SetRecord(ray, "CURRENTDEFERREDLIGHT", &record, sizeof(record));
+    // The context carries no caustics switch yet: caustics count as off.
+    SetUInt(ray, "KILLCAUSTICS", 1u);
+}
+
+} // namespace RayTraced
+
+// The ray-traced shadow of an area light into byte k of the tile shadow buffer. Light
+// collection sends such lights to the traced list whenever the scene has its tracer, so
+// this runs only for lists collected before the tracer was set. P sample passes each add
+// their share of 255 where the ray reaches the light; the tiles where rays both reached
+// and missed it (and their neighbours) are then filtered in three widening steps.
+D3D11::Texture* DeferredRenderer::RaytraceAreaLightShadows(D3D11::Texture* shadow, RenderContext& context,
+                                                           RenderManager& renderManager, RenderLayer& layer,
+                                                           DeferredLightEntry& entry, const DeferredLight& record,
+                                                           uint32_t channel, uint32_t tileCount)
+{
+    using namespace RayTraced;
+    (void)renderManager;
+    BaseShader* shadowing = m_deferredShadowingShader.Use();
+    BaseShader* ray = m_shadowRayGeneratorsShader.Use();
+    BaseShader* tile = m_tileCullingShader.Use();
+    D3D11::RenderTargetCache* cache = Cache();
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetD3D11Instance();
+    Gpu::Context* gpu = device ? device->GetDeviceContext() : nullptr;
+    if (!shadow || !shadowing || !ray || !cache || !gpu || !m_rayTracer || !m_generateDrawCall || !m_dispatchArgs ||
+        !m_tileJobDispatchArgs || !layer.m_colourBuffer)
+        return shadow;
+    const uint32_t w = layer.m_colourBuffer->GetWidth();
+    const uint32_t h = layer.m_colourBuffer->GetHeight();
+
+    // Step 1.
+    SetRecord(shadowing, "CURRENTDEFERREDLIGHT", &record, sizeof(record));
+    SetRecord(tile, "CURRENTDEFERREDLIGHT", &record, sizeof(record));
+    context.m_world = entry.m_light.m_lightMatrix;
+    context.UpdateWorldMatrices();
+    entry.m_light.m_reserved2 = static_cast<int32_t>(8u * channel);
+    SetLightRayParameters(ray, entry, record, context, *m_rayTracer);
+    SetUInt(ray, "GLOSSYAOVOFFSET", 0u);
+    SetUInt(ray, "SHADOWRAYSONLY", 1u);
+    SetUInt(ray, "APPLYMATERIAL", 0u);
+    SetUInt(ray, "NUMPIXELSPERRAY", 1u);
+    SetUInt(ray, "SAMPLECOUNT", 1u);
+    SetUInt(ray, "TILEOFFSET", 0u);
+
+    // Step 2: the tiles the light reaches, through the layer's camera.
+    Scenegraph::CameraState camera;
+    context.SaveCamera(camera);
+    const MultiViewSet multiView = context.m_activeMultiViewSet;
+    D3D11::StructuredBuffer* jobs = cache->LockStructuredBuffer(std::max(tileCount, 1u), sizeof(TileJob), false, true);
+    D3D11::RawBuffer* jobCount = cache->LockRawBuffer(16);
+    // Step 3.
+    D3D11::StructuredBuffer* flags = cache->LockStructuredBuffer(std::max(tileCount, 1u) * 4, 4, false, false);
+    const uint32_t lightingCount = layer.m_msaaLightingBuffer ? layer.m_msaaLightingBuffer->GetElementCount() : w * h;
+    const uint64_t maxBytes = GetMaxRayBufferBytes();
+    const uint32_t capacity = static_cast<uint32_t>(
+        maxBytes ? std::min<uint64_t>(lightingCount, maxBytes / kShadowRayStride) : lightingCount);
+    D3D11::ShaderTechnique* generate = Find(ray, "GenerateAreaLightRays");
+    ShadowRayBuffers buffers;
+    if (!jobs || !jobCount || !flags || !generate || !buffers.Lock(capacity)) {
+        if (jobs && jobCount && flags && generate)
+            ORV_LOG_AT(2, kModule, __LINE__, "unable to lock the shadow-ray buffers: the light is not traced this frame");
+    } else {
+        jobs->ResetCounter();
+        layer.BindBuffers(context, *shadowing);
+        if (tile)
+            layer.BindBuffers(context, *tile);
+        SetUAV(tile, "RWLIGHTTILEJOBBUFFER", jobs->GetUAV());
+        D3D11::ShaderTechnique* culling = Find(tile, "EvaluateVisibleTilesForLight");
+        if (culling && layer.GetTileDispatchArgs() && tile->SelectTechnique(culling))
+            tile->DispatchComputeIndirect(context, *layer.GetTileDispatchArgs());
+        SetUAV(tile, "RWLIGHTTILEJOBBUFFER", nullptr);
+        jobs->CopyCounterToRawBuffer(jobCount);
+        flags->ClearUAV(0);
+        SetBuffer(shadowing, "PENUMBRAEFLAGTILEBUFFER", flags);
+        SetUAV(shadowing, "RWPENUMBRAEFLAGTILEBUFFER", flags->GetUAV());
+
+        // Step 4.
+        const uint32_t multiplier =
+            std::max(context.SubSampling() ? context.SamplesPerStep() * context.TimeSteps() : 1u, 1u);
+        const uint32_t passes =
+            std::min(static_cast<uint32_t>(std::max(entry.m_light.m_raytracedShadowSamples, 1)) * multiplier, 254u);
+        SetFloat(shadowing, "SHADOWINTSCALE", 255.0f / float(passes));
+        SetUInt(shadowing, "SHADOWINTSHIFT", 8u * channel);
+        SetUInt(shadowing, "SHADOWINTINDEX", channel);
+        SetUAV(shadowing, "RWTILESHADOWBUFFER", shadow->GetUAV());
+
+        // Step 5: the sample passes.
+        uint32_t contributions[256];
+        const uint32_t count = GetSamplePassContributions(passes, contributions, 256);
+        D3D11::ShaderTechnique* countHits = Find(shadowing, "CountShadowRayHits");
+        D3D11::ShaderTechnique* evaluate = Find(shadowing, "EvaluateShadowRayResults");
+        layer.BindBuffers(context, *ray);
+        SetBuffer(ray, "LIGHTTILEJOBBUFFER", jobs);
+        SetRaw(ray, "TILECOUNTBUFFER", jobCount);
+        for (uint32_t pass = 0; pass < count; ++pass) {
+            const uint32_t frame = s_shadowRayPassCounter++;
+            SetUInt(ray, "FRAMEINDEX", frame);
+            SetFloat2(ray, "FRAMESEQUENCESAMPLE",
+                      std::array<float, 2>{RadicalInverse(frame % 64, 2), RadicalInverse(frame % 64, 3)}.data());
+            m_generateDrawCall->GenerateDispatchRaw(m_tileJobDispatchArgs, jobCount, 1, tileCount);
+            buffers.rays->ResetCounter();
+            SetBuffer(shadowing, "RAYBUFFER", nullptr);
+            SetUAV(ray, "RWRAYBUFFER", buffers.rays->GetUAV());
+            if (ray->SelectTechnique(generate))
+                ray->DispatchComputeIndirect(context, *m_tileJobDispatchArgs);
+            SetUAV(ray, "RWRAYBUFFER", nullptr);
+            buffers.rays->CopyCounterTo(buffers.count);
+            m_rayTracer->DispatchRays(context, buffers.rays, buffers.count, buffers.results, 0u);
+            SetBuffer(shadowing, "RAYBUFFER", buffers.rays);
+            SetBuffer(shadowing, "RAYRESULTBUFFER", buffers.results);
+            SetBuffer(shadowing, "RAYCOUNTBUFFER", buffers.count);
+            SetUInt(shadowing, "SHADOWINTCONTRIBUTION", contributions[pass] << (8u * (channel % 4)));
+            SetBuffer(shadowing, "LIGHTTILEJOBBUFFER", jobs);
+            m_generateDrawCall->GenerateDispatch(m_dispatchArgs, buffers.count, 0, kRaysPerGroup,
+                                                 kMaxSampleDispatchElements);
+            for (D3D11::ShaderTechnique* t : {countHits, evaluate})
+                if (t && shadowing->SelectTechnique(t))
+                    shadowing->DispatchComputeIndirect(context, *m_dispatchArgs);
+        }
+        SetUAV(shadowing, "RWTILESHADOWBUFFER", nullptr);
+        SetBuffer(ray, "LIGHTTILEJOBBUFFER", nullptr);
+        SetRaw(ray, "TILECOUNTBUFFER", nullptr);
+
+        // Step 6: penumbra filtering.
+        const uint32_t bitWords = std::max((w * h + 31) / 32, 1u);
+        D3D11::StructuredBuffer* tileJobs =
+            cache->LockStructuredBuffer(std::max(tileCount, 1u), 16, false, true);
+        D3D11::StructuredBuffer* bits = cache->LockStructuredBuffer(bitWords, 4, false, false);
+        D3D11::StructuredBuffer* tileFlags = cache->LockStructuredBuffer(bitWords, 4, false, false);
+        D3D11::Texture* variance =
+            cache->LockTexture(w, h, Gpu::FORMAT_R32_FLOAT, Gpu::FORMAT_R32_FLOAT, 1, true, Gpu::FORMAT_R32_FLOAT);
+        if (tileJobs && bits && tileFlags && variance) {
+            tileJobs->ResetCounter();
+            bits->ClearUAV(0);
+            tileFlags->ClearUAV(0);
+            variance->ClearUAV(0);
+            SetUAV(shadowing, "RWPENUMBRATILEJOBBUFFER", tileJobs->GetUAV());
+            SetUAV(shadowing, "RWPENUMBRAEBITSBUFFER", bits->GetUAV());
+            SetUAV(shadowing, "RWPENUMBRAETILEFLAGSBUFFER", tileFlags->GetUAV());
+            SetBuffer(shadowing, "PENUMBRAETILEFLAGSBUFFER", tileFlags);
+            // 6.1: mark the tiles, then list them.
+            jobs->CopyCounterTo(buffers.count);
+            m_generateDrawCall->GenerateDispatch(m_dispatchArgs, buffers.count, 0, 64, kMaxSampleDispatchElements);
+            for (const char* name : {"MarkPenumbraTiles", "GeneratePenumbraeMarkedTilesList"})
+                if (D3D11::ShaderTechnique* t = Find(shadowing, name); t && shadowing->SelectTechnique(t))
+                    shadowing->DispatchComputeIndirect(context, *m_dispatchArgs);
+            SetUAV(shadowing, "RWPENUMBRATILEJOBBUFFER", nullptr);
+            SetUAV(shadowing, "RWPENUMBRAEBITSBUFFER", nullptr);
+            SetUAV(shadowing, "RWPENUMBRAETILEFLAGSBUFFER", nullptr);
+            // 6.2: one group per penumbra tile.
+            tileJobs->CopyCounterTo(buffers.count);
+            m_generateDrawCall->GenerateDispatch(m_dispatchArgs, buffers.count, 0, 1, kMaxSampleDispatchElements);
+            SetBuffer(shadowing, "PENUMBRATILEJOBBUFFER", tileJobs);
+            SetBuffer(shadowing, "PENUMBRAEBITSBUFFER", bits);
+            layer.BindBuffers(context, *shadowing);
+            // 6.3: the variance.
+            SetUAV(shadowing, "RWTILESHADOWVARIANCEBUFFER", variance->GetUAV());
+            SetTexture(shadowing, "TILESHADOWBUFFER", shadow);
+            if (D3D11::ShaderTechnique* t = Find(shadowing, "EstimatePenumbraVariance"); t && shadowing->SelectTechnique(t))
+                shadowing->DispatchComputeIndirect(context, *m_dispatchArgs);
+            SetUAV(shadowing, "RWTILESHADOWVARIANCEBUFFER", nullptr);
+            SetTexture(shadowing, "TILESHADOWVARIANCEBUFFER", variance);
+            // 6.4: three filter steps; the later lights of the call write into the result.
+            D3D11::ShaderTechnique* filter = Find(shadowing, "FilterPenumbrae");
+            for (uint32_t step : {1u, 2u, 4u}) {
+                D3D11::Texture* next = cache->LockTexture(w, h, Gpu::FORMAT_R8G8B8A8_TYPELESS,
+                                                          Gpu::FORMAT_R8G8B8A8_UNORM, 1, true, Gpu::FORMAT_R32_UINT);
+                if (!next)
+                    break;
+                gpu->CopyResource(next->GetTexture2D(), shadow->GetTexture2D());
+                SetUAV(shadowing, "RWTILESHADOWBUFFER", next->GetUAV());
+                SetUInt(shadowing, "STEPSIZE", step);
+                if (filter && shadowing->SelectTechnique(filter))
+                    shadowing->DispatchComputeIndirect(context, *m_dispatchArgs);
+                SetUAV(shadowing, "RWTILESHADOWBUFFER", nullptr);
+                cache->UnlockTexture(shadow);
+                shadow = next;
+                SetTexture(shadowing, "TILESHADOWBUFFER", shadow);
+            }
+            SetTexture(shadowing, "TILESHADOWBUFFER", nullptr);
+            SetTexture(shadowing, "TILESHADOWVARIANCEBUFFER", nullptr);
+            SetBuffer(shadowing, "PENUMBRATILEJOBBUFFER", nullptr);
+            SetBuffer(shadowing, "PENUMBRAEBITSBUFFER", nullptr);
+            SetBuffer(shadowing, "PENUMBRAETILEFLAGSBUFFER", nullptr);
+        }
+        // 6.5.
+        if (variance)
+            cache->UnlockTexture(variance);
+        for (D3D11::StructuredBuffer* b : {tileJobs, bits, tileFlags})
+            if (b)
+                cache->UnlockStructuredBuffer(b);
+        SetBuffer(shadowing, "RAYBUFFER", nullptr);
+        SetBuffer(shadowing, "RAYRESULTBUFFER", nullptr);
+        SetBuffer(shadowing, "RAYCOUNTBUFFER", nullptr);
+        SetBuffer(shadowing, "LIGHTTILEJOBBUFFER", nullptr);
+        SetBuffer(shadowing, "PENUMBRAEFLAGTILEBUFFER", nullptr);
+        SetUAV(shadowing, "RWPENUMBRAEFLAGTILEBUFFER", nullptr);
+        // The next lights of the call write into the (filtered) buffer.
+        SetUAV(shadowing, "RWTILESHADOWBUFFER", shadow->GetUAV());
+    }
+    SetUInt(ray, "SHADOWRAYSONLY", 0u);
+    // Step 7.
+    if (flags)
+        cache->UnlockStructuredBuffer(flags);
+    if (jobCount)
+        cache->UnlockRawBuffer(jobCount);
+    if (jobs)
+        cache->UnlockStructuredBuffer(jobs);
+    context.RestoreCamera(camera);
+    context.m_activeMultiViewSet = multiView;
+    context.UpdateViewProjectionMatrices();
     return shadow;
 }
 
-void DeferredRenderer::RaytraceLightsource(D3D11::StructuredBuffer*, RenderContext&, RenderManager&, RenderLayer&,
-                                           DeferredLightEntry&, uint32_t, bool)
+void DeferredRenderer::RaytraceLightsource(D3D11::StructuredBuffer* lighting, RenderContext& context,
+                                           RenderManager& renderManager, RenderLayer& layer, DeferredLightEntry& entry,
+                                           uint32_t aovSize, bool translucent)
 {
+    using namespace RayTraced;
+    BaseShader* shadowing = m_deferredShadowingShader.Use();
+    BaseShader* ray = m_shadowRayGeneratorsShader.Use();
+    BaseShader* tile = m_tileCullingShader.Use();
+    D3D11::RenderTargetCache* cache = Cache();
+    if (!shadowing || !ray || !layer.m_normalBuffer || !layer.m_colourBuffer || !m_rayTracer || !cache ||
+        !m_generateDrawCall || !m_dispatchArgs || !m_tileJobDispatchArgs)
+        return;
+    const uint32_t w = layer.m_colourBuffer->GetWidth();
+    const uint32_t h = layer.m_colourBuffer->GetHeight();
+    const uint32_t tileCount = ((w + 7) / 8) * ((h + 7) / 8);
+    D3D11::ShaderTechnique* evalLightTech =
+        Find(shadowing, translucent ? "EvaluateTranslucentShadowRayResults" : "EvaluateAreaLightRayResults");
+    ORV_ASSERT(kModule, evalLightTech != 0);
+    D3D11::ShaderTechnique* evaluateVisibleLightsTech = Find(tile, "EvaluateVisibleTilesForLight");
+    ORV_ASSERT(kModule, evaluateVisibleLightsTech != 0);
+    if (!Included(layer, entry, context) || tileCount == 0)
+        return;
+
+    Scenegraph::CameraState camera;
+    context.SaveCamera(camera);
+    const MultiViewSet multiView = context.m_activeMultiViewSet;
+    // Binding the layer's buffers makes the context render through the layer's camera.
+    layer.BindBuffers(context, *shadowing);
+    DeferredLight record;
+    PackLight(record, entry, context);
+    SetFloat(shadowing, "SHADOWZBIAS", LightZBias(entry));
+    SetTexture(shadowing, "IESLOOKUPTEXTURE", static_cast<D3D11::Texture*>(entry.m_light.m_iesTexture));
+    const RayTechniques names = TechniquesFor(entry.m_light.m_type);
+    D3D11::ShaderTechnique* diffuseTech = names.diffuse ? Find(ray, names.diffuse) : nullptr;
+    D3D11::ShaderTechnique* specularTech = names.specular ? Find(ray, names.specular) : nullptr;
+    auto restoreCamera = [&] {
+        context.RestoreCamera(camera);
+        context.m_activeMultiViewSet = multiView;
+        context.UpdateViewProjectionMatrices();
+    };
+    if (!diffuseTech && !specularTech) {
+        restoreCamera();
+        return;
+    }
+
+    TimerBegin("RaytraceLightsource", entry.m_light.m_node);
+    SetRecord(shadowing, "CURRENTDEFERREDLIGHT", &record, sizeof(record));
+    SetRecord(tile, "CURRENTDEFERREDLIGHT", &record, sizeof(record));
+    context.m_world = entry.m_light.m_lightMatrix;
+    context.UpdateWorldMatrices();
+    if (tile)
+        layer.BindBuffers(context, *tile);
+    SetLightRayParameters(ray, entry, record, context, *m_rayTracer);
+    SetUInt(ray, "AOVSIZE", aovSize);
+    SetUInt(ray, "GLOSSYAOVOFFSET", aovSize);
+    SetUInt(ray, "TRANSLUCENTSHADOWS", translucent ? 1u : 0u);
+
+    // The layer keeps its lighting denoiser from the first traced light on.
+    RaytracerDenoiser* denoiser = layer.GetLightingDenoiser(true);
+    const uint32_t multiplier =
+        std::max(context.SubSampling() ? context.SamplesPerStep() * context.TimeSteps() : 1u, 1u);
+    uint32_t pixelsPerRay = DualLevelBrickmap::GetPixelsPerRay();
+    if (multiplier > 1 ||
+        (denoiser && std::max(denoiser->m_accumulationCounters[0], denoiser->m_accumulationCounters[1]) > 1))
+        pixelsPerRay = 1;
+    const uint32_t colourSamples = std::max(layer.m_colourBuffer->GetDesc().SampleDesc.Count, 1u);
+    SetUInt(ray, "NUMPIXELSPERRAY", pixelsPerRay);
+    SetUInt(ray, "NUMMSAASAMPLES", colourSamples);
+
+    // The tiles the light reaches, and their count for the batches.
+    D3D11::StructuredBuffer* jobs = cache->LockStructuredBuffer(tileCount, sizeof(TileJob), false, true);
+    D3D11::RawBuffer* jobCount = cache->LockRawBuffer(16);
+    const RayBatchPlan plan = PlanRayBatches(tileCount, colourSamples, renderManager.GetMultisampleCount() > 1,
+                                             DualLevelBrickmap::GetRayBudget(), GetMaxRayBufferBytes());
+    ShadowRayBuffers buffers;
+    const bool locked = jobs && jobCount && plan.m_tilesPerBatch > 0 && buffers.Lock(plan.m_capacity);
+    if (!locked) {
+        // A ray buffer the device cannot hold: this light is not traced this frame.
+        ORV_LOG_AT(2, kModule, __LINE__, "unable to lock the shadow-ray buffers: the light is not traced this frame");
+    } else {
+        jobs->ResetCounter();
+        SetUAV(tile, "RWLIGHTTILEJOBBUFFER", jobs->GetUAV());
+        if (tile && evaluateVisibleLightsTech && layer.GetTileDispatchArgs() &&
+            tile->SelectTechnique(evaluateVisibleLightsTech))
+            tile->DispatchComputeIndirect(context, *layer.GetTileDispatchArgs());
+        SetUAV(tile, "RWLIGHTTILEJOBBUFFER", nullptr);
+        jobs->CopyCounterToRawBuffer(jobCount);
+
+        SetUInt(ray, "APPLYMATERIAL", 0u);
+        const uint32_t samples =
+            (pixelsPerRay > 1 ? 1u : static_cast<uint32_t>(std::max(entry.m_light.m_raytracedShadowSamples, 1))) *
+            multiplier;
+        layer.BindBuffers(context, *ray);
+        if (lighting) {
+            for (EffectSlot* slot : {&m_deferredLightingShader, &m_tileCullingShader, &m_areaLightShader,
+                                     &m_rimLightingShader, &m_skyLightShader, &m_shadowRayGeneratorsShader,
+                                     &m_deferredShadowingShader})
+                SetUAV(slot->m_active, "RWLIGHTINGMSAABUFFER", lighting->GetUAV());
+        }
+        SetBuffer(shadowing, "RAYBUFFER", buffers.rays);
+        SetBuffer(shadowing, "RAYRESULTBUFFER", buffers.results);
+        SetBuffer(shadowing, "RAYCOUNTBUFFER", buffers.count);
+        SetUInt(shadowing, "SAMPLECOUNT", samples);
+        SetBuffer(ray, "LIGHTTILEJOBBUFFER", jobs);
+        SetUInt(ray, "SAMPLECOUNT", samples);
+        SetRaw(ray, "TILECOUNTBUFFER", jobCount);
+        uint32_t frame = samples * s_raytracedLightCounter;
+        ++s_raytracedLightCounter;
+
+        auto traceAndEvaluate = [&](D3D11::ShaderTechnique* generator, uint32_t mode) {
+            buffers.rays->ResetCounter();
+            SetUAV(ray, "RWRAYBUFFER", buffers.rays->GetUAV());
+            SetTexture(ray, "VARIANCETILETEXTURE", nullptr);
+            if (ray->SelectTechnique(generator))
+                ray->DispatchComputeIndirect(context, *m_tileJobDispatchArgs);
+            SetUAV(ray, "RWRAYBUFFER", nullptr);
+            buffers.rays->CopyCounterTo(buffers.count);
+            m_rayTracer->DispatchRays(context, buffers.rays, buffers.count, buffers.results, mode);
+            m_generateDrawCall->GenerateDispatch(m_dispatchArgs, buffers.count, 0, kRaysPerGroup,
+                                                 kMaxRayDispatchElements);
+            if (evalLightTech && shadowing->SelectTechnique(evalLightTech))
+                shadowing->DispatchComputeIndirect(context, *m_dispatchArgs);
+        };
+        for (uint32_t first = 0; first < tileCount; first += plan.m_tilesPerBatch) {
+            SetUInt(ray, "TILEOFFSET", first);
+            m_generateDrawCall->GenerateDispatchRaw(m_tileJobDispatchArgs, jobCount, 1,
+                                                    std::min(plan.m_tilesPerBatch, tileCount - first));
+            for (uint32_t pass = 0; pass < samples; ++pass, ++frame) {
+                SetUInt(ray, "FRAMEINDEX", frame);
+                SetFloat2(ray, "FRAMESEQUENCESAMPLE",
+                          std::array<float, 2>{RadicalInverse(frame % 64, 2), RadicalInverse(frame % 64, 3)}.data());
+                if (diffuseTech)
+                    traceAndEvaluate(diffuseTech, translucent ? 2u : 0u);
+                if (specularTech && layer.m_specularScale > 0.0f)
+                    traceAndEvaluate(specularTech, 0u);
+            }
+        }
+        SetBuffer(shadowing, "RAYBUFFER", nullptr);
+        SetBuffer(shadowing, "RAYRESULTBUFFER", nullptr);
+        SetBuffer(shadowing, "RAYCOUNTBUFFER", nullptr);
+        SetBuffer(ray, "LIGHTTILEJOBBUFFER", nullptr);
+        SetRaw(ray, "TILECOUNTBUFFER", nullptr);
+        if (lighting) {
+            // The lighting pass binds its own buffer again after its traced lights.
+            for (EffectSlot* slot : {&m_deferredLightingShader, &m_tileCullingShader, &m_areaLightShader,
+                                     &m_rimLightingShader, &m_skyLightShader, &m_shadowRayGeneratorsShader,
+                                     &m_deferredShadowingShader})
+                SetUAV(slot->m_active, "RWLIGHTINGMSAABUFFER",
+                       layer.m_msaaLightingBuffer ? layer.m_msaaLightingBuffer->GetUAV() : nullptr);
+        }
+    }
+    if (jobCount)
+        cache->UnlockRawBuffer(jobCount);
+    if (jobs)
+        cache->UnlockStructuredBuffer(jobs);
+    restoreCamera();
+    TimerEnd();
 }
 
-void DeferredRenderer::RaytraceLightsourceCSBuffer(D3D11::StructuredBuffer*, RenderContext&, RenderManager&,
-                                                   D3D11::StructuredBuffer*, D3D11::StructuredBuffer*, RenderLayer&,
-                                                   uint32_t, DeferredLightEntry&, bool)
+void DeferredRenderer::RaytraceLightsourceCSBuffer(D3D11::StructuredBuffer* lighting, RenderContext& context,
+                                                   RenderManager& renderManager, D3D11::StructuredBuffer* samples,
+                                                   D3D11::StructuredBuffer* sampleCount, RenderLayer& layer,
+                                                   uint32_t sampleKind, DeferredLightEntry& entry, bool translucent)
 {
+    using namespace RayTraced;
+    BaseShader* shadowing = m_deferredShadowingShader.Use();
+    BaseShader* ray = m_shadowRayGeneratorsShader.Use();
+    BaseShader* tile = m_tileCullingShader.Use();
+    if (!shadowing || !ray || !m_rayTracer || !lighting || !samples || !sampleCount || !m_generateDrawCall ||
+        !m_dispatchArgs)
+        return;
+    D3D11::ShaderTechnique* evalLightTech =
+        Find(shadowing, translucent ? "EvaluateTranslucentShadowRayResults" : "EvaluateAreaLightRayResults");
+    ORV_ASSERT(kModule, evalLightTech != 0);
+    D3D11::ShaderTechnique* evaluateVisibleLightsTech = Find(tile, "EvaluateVisibleTilesForLight");
+    ORV_ASSERT(kModule, evaluateVisibleLightsTech != 0);
+    if (!Included(layer, entry, context))
+        return;
+    DeferredLight record;
+    PackLight(record, entry, context);
+    SetFloat(shadowing, "SHADOWZBIAS", LightZBias(entry));
+    SetTexture(shadowing, "IESLOOKUPTEXTURE", static_cast<D3D11::Texture*>(entry.m_light.m_iesTexture));
+    uint32_t mask[4] = {~0u, ~0u, ~0u, ~0u};
+    renderManager.GetLightObjectMask(entry.m_light.m_node, mask);
+    SetMask(ray, "AFFECTINGOBJECTMASK", mask);
+    SetMask(shadowing, "AFFECTINGOBJECTMASK", mask);
+    SetUInt(ray, "AOVSIZE", 0u);
+    SetUInt(ray, "GLOSSYAOVOFFSET", 0u);
+    SetUInt(ray, "APPLYMATERIAL", 1u);
+    const RayTechniques names = TechniquesFor(entry.m_light.m_type);
+    const std::string diffuseName = names.diffuse ? std::string(names.diffuse) + "CSBuffers" : std::string();
+    const std::string specularName = names.specular ? std::string(names.specular) + "CSBuffers" : std::string();
+    D3D11::ShaderTechnique* diffuseTech = names.diffuse ? Find(ray, diffuseName.c_str()) : nullptr;
+    D3D11::ShaderTechnique* specularTech = names.specular ? Find(ray, specularName.c_str()) : nullptr;
+    if (!diffuseTech && !specularTech)
+        return;
+
+    TimerBegin("RaytraceLightsourceCSBuffer", entry.m_light.m_node);
+    SetRecord(shadowing, "CURRENTDEFERREDLIGHT", &record, sizeof(record));
+    SetRecord(tile, "CURRENTDEFERREDLIGHT", &record, sizeof(record));
+    context.m_world = entry.m_light.m_lightMatrix;
+    context.UpdateWorldMatrices();
+    SetLightRayParameters(ray, entry, record, context, *m_rayTracer);
+    const uint32_t capacity = GetCSBufferRayCapacity(lighting->GetElementCount(), diffuseTech && specularTech,
+                                                     GetMaxRayBufferBytes());
+    ShadowRayBuffers buffers;
+    if (!buffers.Lock(capacity)) {
+        ORV_LOG_AT(2, kModule, __LINE__, "unable to lock the shadow-ray buffers: the light is not traced this frame");
+    } else {
+        for (BaseShader* effect : {shadowing, ray}) {
+            SetBuffer(effect, "DEFERREDGBUFFER", sampleKind == 0 ? samples : nullptr);
+            SetBuffer(effect, "DEFERREDPBGIGBUFFER", sampleKind == 1 ? samples : nullptr);
+            SetBuffer(effect, "DEFERREDGCOUNTBUFFER", sampleCount);
+            SetUInt(effect, "USEPBGIBUFFER", sampleKind == 1 ? 1u : 0u);
+            SetUAV(effect, "RWLIGHTINGMSAABUFFER", lighting->GetUAV());
+            SetUInt(effect, "SAMPLECOUNT", 1u);
+        }
+        layer.BindBuffers(context, *ray);
+        // Binding the layer's buffers points the lighting buffer at the layer's: the samples'
+        // own goes back.
+        SetUAV(ray, "RWLIGHTINGMSAABUFFER", lighting->GetUAV());
+        SetUInt(ray, "TRANSLUCENTSHADOWS", translucent ? 1u : 0u);
+        const uint32_t frame = context.m_frameCounter;
+        SetUInt(ray, "FRAMEINDEX", frame);
+        SetFloat2(ray, "FRAMESEQUENCESAMPLE",
+                  std::array<float, 2>{RadicalInverse(frame % 64, 2), RadicalInverse(frame % 64, 3)}.data());
+        SetBuffer(shadowing, "RAYBUFFER", buffers.rays);
+        SetBuffer(shadowing, "RAYRESULTBUFFER", buffers.results);
+        SetBuffer(shadowing, "RAYCOUNTBUFFER", buffers.count);
+        auto traceAndEvaluate = [&](D3D11::ShaderTechnique* generator, uint32_t mode) {
+            m_generateDrawCall->GenerateDispatch(m_dispatchArgs, sampleCount, 0, kRayHitSamplesPerGroup,
+                                                 kMaxSampleDispatchElements);
+            buffers.rays->ResetCounter();
+            SetUAV(ray, "RWRAYBUFFER", buffers.rays->GetUAV());
+            if (ray->SelectTechnique(generator))
+                ray->DispatchComputeIndirect(context, *m_dispatchArgs);
+            SetUAV(ray, "RWRAYBUFFER", nullptr);
+            buffers.rays->CopyCounterTo(buffers.count);
+            m_rayTracer->DispatchRays(context, buffers.rays, buffers.count, buffers.results, mode);
+            m_generateDrawCall->GenerateDispatch(m_dispatchArgs, buffers.count, 0, kRaysPerGroup,
+                                                 kMaxSampleDispatchElements);
+            if (evalLightTech && shadowing->SelectTechnique(evalLightTech))
+                shadowing->DispatchComputeIndirect(context, *m_dispatchArgs);
+        };
+        if (diffuseTech)
+            traceAndEvaluate(diffuseTech, translucent ? 2u : 0u);
+        if (specularTech)
+            traceAndEvaluate(specularTech, 0u);
+        for (BaseShader* effect : {shadowing, ray}) {
+            SetBuffer(effect, "DEFERREDGBUFFER", nullptr);
+            SetBuffer(effect, "DEFERREDPBGIGBUFFER", nullptr);
+            SetBuffer(effect, "DEFERREDGCOUNTBUFFER", nullptr);
+            SetUAV(effect, "RWLIGHTINGMSAABUFFER", nullptr);
+        }
+        SetBuffer(shadowing, "RAYBUFFER", nullptr);
+        SetBuffer(shadowing, "RAYRESULTBUFFER", nullptr);
+        SetBuffer(shadowing, "RAYCOUNTBUFFER", nullptr);
+    }
+    // The caller finds the arguments over the samples again.
+    m_generateDrawCall->GenerateDispatch(m_dispatchArgs, sampleCount, 0, kRayHitSamplesPerGroup,
+                                         kMaxSampleDispatchElements);
+    TimerEnd();
 }
 
 } // namespace Orvane::Fwd

@@ -24,6 +24,7 @@
 #include "fwd/RenderContext.h"
 #include "fwd/RenderLayer.h"
 #include "fwd/RenderManager.h"
+#include "fwd/ShadowRayBuffers.h"
 #include "fwd/ShaderSharedStructures.h"
 #include "fwd/SkyLightNode.h"
 
@@ -221,30 +222,7 @@ void SetRayParameters(BaseShader* ray, BaseShader* lighting, SkyLightNode& node,
     SetUInt(ray, "SKYLIGHTAOBLENDMODE", static_cast<uint32_t>(node.m_aoBlendMode));
 }
 
-// The three borrowed buffers of the traced passes.
-struct RayBuffers {
-    D3D11::StructuredBuffer* rays = nullptr;
-    D3D11::StructuredBuffer* count = nullptr;
-    D3D11::StructuredBuffer* results = nullptr;
-
-    bool Lock(uint32_t capacity)
-    {
-        D3D11::RenderTargetCache* cache = Cache();
-        if (!cache || capacity == 0)
-            return false;
-        rays = cache->LockStructuredBuffer(capacity, DeferredRenderer::kShadowRayStride, false, true);
-        count = cache->LockStructuredBuffer(4, 4, false, false);
-        results = cache->LockStructuredBuffer(capacity, DeferredRenderer::kRayResultStride, false, false);
-        return rays && count && results;
-    }
-    ~RayBuffers()
-    {
-        if (D3D11::RenderTargetCache* cache = Cache())
-            for (D3D11::StructuredBuffer* b : {rays, count, results})
-                if (b)
-                    cache->UnlockStructuredBuffer(b);
-    }
-};
+using RayBuffers = ShadowRayBuffers;
 
 
 // A per-tile dispatch of a sky technique: one group per listed tile of the layer.

@@ -2,10 +2,18 @@
 
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTargetCache.h"
+#include "d3d11/StructuredBuffer.h"
+#include "fwd/BaseShader.h"
+#include "fwd/BuiltInEffect.h"
+#include "fwd/RenderLayer.h"
+
+#include <algorithm>
 
 namespace Orvane::Fwd {
 
 namespace {
+
+SharedBuiltInEffect<BaseShader> s_denoiserEffect("RaytracerDenoiserShader");
 
 void ReturnDenoiserTarget(D3D11::RenderTarget*& target)
 {
@@ -25,6 +33,7 @@ RaytracerDenoiser::~RaytracerDenoiser()
 {
     ReleaseHistory();
     ReleaseTargets();
+    s_denoiserEffect.Release(m_effect);
 }
 
 void RaytracerDenoiser::ReleaseHistory()
@@ -45,6 +54,31 @@ void RaytracerDenoiser::ReleaseTargets()
 
 namespace Orvane::Fwd {
 
-void RaytracerDenoiser::Denoise(RenderContext&, D3D11::StructuredBuffer*, RenderLayer&, uint32_t, uint32_t) {}
+void RaytracerDenoiser::Denoise(RenderContext& context, D3D11::StructuredBuffer* results, RenderLayer& layer,
+                                uint32_t aovOffset, uint32_t index)
+{
+    D3D11::StructuredBuffer* lighting = layer.m_msaaLightingBuffer;
+    if (!results || !lighting || aovOffset >= results->GetElementCount())
+        return;
+    if (!m_effect)
+        m_effect = s_denoiserEffect.Acquire();
+    D3D11::ShaderTechnique* accumulate = m_effect ? m_effect->GetTechniqueByName("AccumulateRayResults") : nullptr;
+    if (!accumulate)
+        return;
+    // The filter arrives with the ray tracer: until then each kind's results are added to
+    // the layer's lighting as they are, diffuse ones through the surface's diffuse colour.
+    layer.BindBuffers(context, *m_effect);
+    m_effect->SetBySemantic("RWLIGHTINGMSAABUFFER", lighting->GetUAV());
+    m_effect->SetBySemantic("RAYRESULTLIGHTINGBUFFER", results);
+    m_effect->SetBySemantic("AOVOFFSET", aovOffset);
+    m_effect->SetBySemantic("APPLYDIFFUSECOLOUR", index == 0 ? 1u : 0u);
+    const uint32_t groups = (lighting->GetElementCount() + 63) / 64;
+    const uint32_t groupsX = std::min(groups, 32768u);
+    m_effect->SetBySemantic("GROUPSX", groupsX);
+    if (groups && m_effect->SelectTechnique(accumulate))
+        m_effect->DispatchCompute(context, groupsX, (groups + groupsX - 1) / groupsX, 1);
+    m_effect->SetBySemantic("RWLIGHTINGMSAABUFFER", static_cast<Gpu::UnorderedAccessView*>(nullptr));
+    m_effect->SetBySemantic("RAYRESULTLIGHTINGBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
+}
 
 } // namespace Orvane::Fwd

@@ -13,6 +13,7 @@ class StructuredBuffer;
 
 namespace Orvane::Fwd {
 
+class BaseShader;
 class RenderContext;
 class RenderLayer;
 
@@ -41,8 +42,9 @@ public:
     uint32_t GetAccumulatedSampleCount() const { return m_accumulationCounters[0]; }
 
     // Filters the ray results of one kind (0 diffuse, 1 glossy) of the buffer from the AOV
-    // offset on, accumulating into history slot `index`. The filter arrives with the ray
-    // tracer; until then the results stay as they are.
+    // offset on into the layer's lighting buffer. The filter arrives with the ray tracer;
+    // until then the results are added unfiltered, diffuse ones times the surface's diffuse
+    // colour (the rays carry the light before it).
     void Denoise(RenderContext& context, D3D11::StructuredBuffer* results, RenderLayer& layer, uint32_t aovOffset,
                  uint32_t index);
 
@@ -57,6 +59,9 @@ public:
     // the counters.
     int32_t m_historyMode = 0;
     uint32_t m_accumulationCounters[2] = {0, 0};
+
+private:
+    BaseShader* m_effect = nullptr; // the shared denoiser effect, made on first use
 };
 
 } // namespace Orvane::Fwd

@@ -15,9 +15,11 @@
 #include "d3d11/TextureArray.h"
 #include "fwd/BaseShader.h"
 #include "fwd/DeferredTileLayout.h"
+#include "fwd/DualLevelBrickmap.h"
 #include "fwd/GpuWorkTargets.h"
 #include "fwd/LightNode.h"
 #include "fwd/RadicalInverse.h"
+#include "fwd/RaytracerDenoiser.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderLayer.h"
 #include "fwd/RenderManager.h"
@@ -26,6 +28,7 @@
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Format.h"
 #include "platform/gpu/Resource.h"
+#include "tests/LogCapture.h"
 
 #include "FwdGpuTest.h"
 #include "GBufferTestWriter.h"
@@ -635,6 +638,251 @@ TEST_F(ShadowBuffersGpuTest, BoxShadowsTheFloorThroughTheLightingPass)
             m_renderer->m_shadowMappedLights.At(i)->ReleaseResources(Cache());
         m_renderer->m_shadowMappedLights.Clear();
     }
+}
+
+
+// ---- Ray-traced light sources against the tracer placeholder ---------------------------------
+
+class TracedLightTest : public ShadowBuffersGpuTest {
+protected:
+    void SetUp() override
+    {
+        ShadowBuffersGpuTest::SetUp();
+        m_results = new D3D11::StructuredBuffer();
+        ASSERT_TRUE(m_results->Create(2 * kSize * kSize, 8, false, true, nullptr));
+        m_results->ClearUAV(0);
+        // As the lighting of a frame does first.
+        for (uint32_t i = 0; i < Fwd::DeferredRenderer::kSharedEffectCount; ++i)
+            if (i != Fwd::DeferredRenderer::kCompositing)
+                m_renderer->Slot(i).Use();
+    }
+    void TearDown() override
+    {
+        Fwd::DualLevelBrickmap::s_placeholderAllMiss = false;
+        Fwd::DeferredRenderer::s_maxRayBufferBytesOverride = 0;
+        m_renderer->m_rayTracer = nullptr;
+        m_renderer->m_raytracedLights.Clear();
+        m_renderer->m_unshadowedLights.Clear();
+        m_results->Release();
+        // The ray count buffers keep a counter copy of their own while the cache pools them.
+        Cache()->ReleaseUnlocked();
+        ShadowBuffersGpuTest::TearDown();
+    }
+    // The lighting pass over the layer; the lighting buffer's first kSize x kSize elements.
+    std::vector<float> LightLayer()
+    {
+        m_layer->m_msaaLightingBuffer->ClearUAV(0);
+        m_renderer->RenderLighting(m_context, *m_manager, *m_layer);
+        const std::vector<uint8_t> bytes = ReadBuffer(*m_layer->m_msaaLightingBuffer);
+        std::vector<float> out;
+        for (uint32_t i = 0; i < kSize * kSize; ++i) {
+            uint32_t w[2];
+            std::memcpy(w, bytes.data() + i * 8u, 8);
+            out.push_back(Core::HalfToFloat(uint16_t(w[0] & 0xFFFF)));
+            out.push_back(Core::HalfToFloat(uint16_t(w[1] & 0xFFFF)));
+            out.push_back(Core::HalfToFloat(uint16_t(w[0] >> 16)));
+        }
+        return out;
+    }
+    void Trace(Fwd::DeferredLightEntry& entry, bool translucent = false)
+    {
+        m_renderer->RaytraceLightsource(m_results, m_context, *m_manager, *m_layer, entry, kSize * kSize, translucent);
+    }
+
+    Fwd::DualLevelBrickmap m_tracer;
+    D3D11::StructuredBuffer* m_results = nullptr;
+};
+
+TEST_F(TracedLightTest, AnUnblockedPointLightEqualsTheUnshadowedOneAndABlockedOneAddsNothing)
+{
+    Fwd::DeferredLightEntry entry = Light(1);
+    entry.m_light.m_castsShadows = 0;
+    entry.m_light.m_raytracedShadowSamples = 2;
+    m_renderer->m_unshadowedLights.PushBack(entry);
+    const std::vector<float> reference = LightLayer();
+    m_renderer->m_unshadowedLights.Clear();
+    ASSERT_GT(reference[3 * Fwd::GetTilePixelIndex(32, 32, kSize / 8)], 0.01f);
+
+    m_renderer->m_rayTracer = &m_tracer;
+    m_renderer->m_raytracedLights.PushBack(entry);
+    ASSERT_EQ(m_layer->GetLightingDenoiser(false), nullptr);
+    for (bool miss : {true, false}) {
+        SCOPED_TRACE(miss ? "all miss" : "all hit");
+        Fwd::DualLevelBrickmap::s_placeholderAllMiss = miss;
+        PassLog log;
+        const std::vector<float> lit = LightLayer();
+        uint32_t wrong = 0;
+        for (size_t i = 0; i < lit.size(); ++i) {
+            const float want = miss ? reference[i] : 0.0f;
+            if (std::fabs(lit[i] - want) > 0.01f * std::fabs(want) + 2e-3f)
+                ++wrong;
+        }
+        EXPECT_EQ(wrong, 0u);
+        // The layer gains its denoiser with the first traced light, which adds the diffuse
+        // results from 0 and the glossy ones from the AOV offset.
+        EXPECT_NE(m_layer->GetLightingDenoiser(false), nullptr);
+        EXPECT_EQ(log.Values("AOVOFFSET"),
+                  (std::vector<uint32_t>{0u, m_layer->m_msaaLightingBuffer->GetElementCount()}));
+    }
+}
+
+TEST_F(TracedLightTest, GeneratorsByLightTypeAndSpecularScale)
+{
+    m_renderer->m_rayTracer = &m_tracer;
+    struct Case {
+        const char* name;
+        int32_t type;
+        float specularScale;
+        bool translucent;
+        std::vector<std::string> dispatched;
+    };
+    const Case cases[] = {
+        {"directional", 0, 1.0f, false,
+         {"EvaluateVisibleTilesForLight", "GenerateSunRays", "EvaluateAreaLightRayResults", "GenerateSunRaysSpecular",
+          "EvaluateAreaLightRayResults"}},
+        {"spot without specular", 2, 0.0f, false,
+         {"EvaluateVisibleTilesForLight", "GenerateOmniLightRaysDiffuse", "EvaluateAreaLightRayResults"}},
+        {"translucent area", 3, 1.0f, true,
+         {"EvaluateVisibleTilesForLight", "GenerateAreaLightRaysDiffuse", "EvaluateTranslucentShadowRayResults",
+          "GenerateAreaLightRays", "EvaluateTranslucentShadowRayResults"}},
+        {"omni-ambient", 4, 1.0f, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fwd::DeferredLightEntry entry = Light(c.type);
+        entry.m_light.m_raytracedShadowSamples = 1;
+        m_layer->m_specularScale = c.specularScale;
+        PassLog log;
+        Trace(entry, c.translucent);
+        EXPECT_EQ(log.m_dispatched, c.dispatched);
+        if (!c.dispatched.empty()) {
+            EXPECT_EQ(log.Values("KILLCAUSTICS"), std::vector<uint32_t>{1u});
+        }
+    }
+    m_layer->m_specularScale = 1.0f;
+}
+
+TEST_F(TracedLightTest, SamplePassesTakeConsecutiveFrameIndicesThatMoveOnEachCall)
+{
+    m_renderer->m_rayTracer = &m_tracer;
+    Fwd::DeferredLightEntry entry = Light(1);
+    entry.m_light.m_raytracedShadowSamples = 4;
+    m_layer->m_specularScale = 0.0f;
+    const uint32_t g = Fwd::DeferredRenderer::s_raytracedLightCounter;
+    PassLog log;
+    Trace(entry);
+    Trace(entry);
+    m_layer->m_specularScale = 1.0f;
+    std::vector<uint32_t> want;
+    for (uint32_t call = 0; call < 2; ++call)
+        for (uint32_t k = 0; k < 4; ++k)
+            want.push_back(4 * (g + call) + k);
+    EXPECT_EQ(log.Values("FRAMEINDEX"), want);
+    EXPECT_EQ(Fwd::DeferredRenderer::s_raytracedLightCounter, g + 2);
+}
+
+TEST_F(TracedLightTest, ARayBufferTheDeviceCannotHoldSkipsTheLightOnceAndLocksNothing)
+{
+    m_renderer->m_rayTracer = &m_tracer;
+    Fwd::DeferredLightEntry entry = Light(1);
+    // Below one tile's 64 rays of 80 bytes.
+    Fwd::DeferredRenderer::s_maxRayBufferBytesOverride = 64 * 80 - 1;
+    const uint64_t lockedBefore = Cache()->GetLockedMemorySizeKB();
+    Orvane::Test::LogCapture capture;
+    PassLog log;
+    Trace(entry);
+    uint32_t lines = 0;
+    for (const auto& record : capture.Records())
+        lines += (record.expression + record.text).find("not traced this frame") != std::string::npos;
+    EXPECT_EQ(lines, 1u);
+    for (const std::string& t : log.m_dispatched)
+        EXPECT_EQ(t.find("Generate"), std::string::npos) << t;
+    EXPECT_EQ(Cache()->GetLockedMemorySizeKB(), lockedBefore);
+}
+
+TEST_F(TracedLightTest, TheRayHitVariantLightsUnblockedSamplesAndSizesForBothTechniques)
+{
+    m_renderer->m_rayTracer = &m_tracer;
+    Fwd::DualLevelBrickmap::s_placeholderAllMiss = true;
+    Fwd::DeferredLightEntry entry = Light(0);
+    entry.m_light.m_direction = Core::Vector3(0, -1, 0);
+    Fwd::DeferredGBufferSample sample;
+    std::memset(&sample, 0, sizeof(sample));
+    sample.m_worldNormal[1] = 1.0f;
+    sample.m_viewDirection[1] = 1.0f;
+    sample.m_faceNormal = Fwd::Pack10BitUnorm3(0.5f, 1.0f, 0.5f);
+    sample.m_objectId = 200;
+    sample.m_diffuseColour[0] = uint32_t(Core::FloatToHalf(0.5f)) | uint32_t(Core::FloatToHalf(0.5f)) << 16;
+    sample.m_diffuseColour[1] = uint32_t(Core::FloatToHalf(0.5f)) | uint32_t(Core::FloatToHalf(1.0f)) << 16;
+    std::vector<Fwd::DeferredGBufferSample> samples(100, sample);
+    const uint32_t count[4] = {100, 0, 0, 0};
+    auto* sampleBuffer = new D3D11::StructuredBuffer();
+    ASSERT_TRUE(sampleBuffer->Create(100, sizeof(sample), false, false, samples.data()));
+    auto* countBuffer = new D3D11::StructuredBuffer();
+    ASSERT_TRUE(countBuffer->Create(4, 4, false, false, count));
+    auto* output = new D3D11::StructuredBuffer();
+    ASSERT_TRUE(output->Create(100, 8, false, true, nullptr));
+    output->ClearUAV(0);
+    PassLog log;
+    m_renderer->RaytraceLightsourceCSBuffer(output, m_context, *m_manager, sampleBuffer, countBuffer, *m_layer, 0,
+                                            entry, false);
+    EXPECT_EQ(log.m_dispatched, (std::vector<std::string>{"GenerateSunRaysCSBuffers", "EvaluateAreaLightRayResults",
+                                                          "GenerateSunRaysSpecularCSBuffers",
+                                                          "EvaluateAreaLightRayResults"}));
+    // A white light straight above a rough grey sample: its diffuse colour, and a little
+    // specular on top.
+    const std::vector<uint8_t> bytes = ReadBuffer(*output);
+    for (uint32_t i = 0; i < 100; i += 33) {
+        uint32_t w[2];
+        std::memcpy(w, bytes.data() + i * 8, 8);
+        const float r = Core::HalfToFloat(uint16_t(w[0] & 0xFFFF));
+        EXPECT_GE(r, 0.49f) << i;
+        EXPECT_LT(r, 0.7f) << i;
+    }
+    EXPECT_EQ(Fwd::DeferredRenderer::GetCSBufferRayCapacity(100, true, 0), 200u);
+    sampleBuffer->Release();
+    countBuffer->Release();
+    output->Release();
+}
+
+
+TEST_F(TracedLightTest, ATracedAreaLightOfAnEarlierListFillsItsByteAndFiltersItsPenumbrae)
+{
+    Fwd::DeferredLightEntry entry = Light(3);
+    m_lightNode.m_shadowMapType = 6;
+    // A 2 x 2 light 5 above the floor, facing down.
+    entry.m_light.m_scale = Core::Vector3(2, 2, 1);
+    entry.m_light.m_raytracedShadowSamples = 4;
+    m_renderer->m_rayTracer = &m_tracer;
+    Fwd::DeferredRenderer::DeferredLightList lights;
+    lights.PushBack(entry);
+    for (bool miss : {true, false}) {
+        SCOPED_TRACE(miss ? "all miss" : "all hit");
+        Fwd::DualLevelBrickmap::s_placeholderAllMiss = miss;
+        const uint64_t lockedBefore = Cache()->GetLockedMemorySizeKB();
+        PassLog log;
+        D3D11::Texture* depth = nullptr;
+        D3D11::Texture* shadow =
+            m_renderer->GenerateShadowBuffersLayer(&depth, m_context, *m_manager, *m_layer, lights, 0);
+        ASSERT_NE(shadow, nullptr);
+        const std::vector<uint8_t> bytes = Bytes(shadow);
+        auto red = [&](uint32_t x, uint32_t y) { return int(bytes[(y * kSize + x) * 4]); };
+        // The passes' shares of 255 add up where every ray reaches the light.
+        EXPECT_EQ(red(32, 32), miss ? 255 : 0);
+        EXPECT_EQ(red(5, 50), miss ? 255 : 0);
+        size_t passes = 0, filters = 0;
+        for (const std::string& t : log.m_dispatched) {
+            passes += t == "GenerateAreaLightRays";
+            filters += t == "FilterPenumbrae";
+        }
+        EXPECT_EQ(passes, 4u);
+        EXPECT_EQ(filters, 3u);
+        EXPECT_EQ(log.Values("STEPSIZE"), (std::vector<uint32_t>{1, 2, 4}));
+        Cache()->UnlockTexture(shadow);
+        Cache()->UnlockTexture(depth);
+        EXPECT_EQ(Cache()->GetLockedMemorySizeKB(), lockedBefore);
+    }
+    m_lightNode.m_shadowMapType = 0;
 }
 
 } // namespace DeferredShadowBuffersTests

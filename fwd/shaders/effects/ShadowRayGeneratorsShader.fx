@@ -169,6 +169,171 @@ void GenerateSampleRays(uint3 group, uint thread, uint kind)
 [numthreads(RAYHIT_SAMPLES_PER_GROUP, 1, 1)] void GenerateEnvRaysCSBuffersCS(uint3 g : SV_GroupID, uint t : SV_GroupIndex) { GenerateSampleRays(g, t, 1); }
 [numthreads(RAYHIT_SAMPLES_PER_GROUP, 1, 1)] void GenerateSpecularRaysCSBuffersCS(uint3 g : SV_GroupID, uint t : SV_GroupIndex) { GenerateSampleRays(g, t, 2); }
 
+// ---- Light sources: one ray per lit pixel (or ray-hit sample) and pass towards the light,
+// carrying what the light brings when nothing blocks it. Without APPLYMATERIAL the diffuse
+// rays carry the light before the surface's diffuse colour, which the denoiser applies.
+uint AOVSize : AOVSIZE = 0;
+float ShadowSpread : SHADOWSPREAD = 0.0;
+bool TranslucentShadows : TRANSLUCENTSHADOWS = false;
+// Rays for the tile shadow buffer only: every lit pixel traces, whatever light it would get.
+bool ShadowRaysOnly : SHADOWRAYSONLY = false;
+ByteAddressBuffer LightTileCountRaw : TILECOUNTBUFFER;
+Texture2D<float4> RayIESLookupTexture : IESLOOKUPTEXTURE;
+Texture2D<float4> RayProjectLightTexture : PROJECTLIGHTTEXTURE;
+bool RayProjectedTextureEnabled : PROJECTEDTEXTUREENABLED = false;
+float4x4 RayTextureProjectionTransform : TEXTUREPROJECTIONTRANSFORM;
+float RayTextureProjectionAmount : TEXTUREPROJECTIONAMOUNT = 1.0;
+
+#define LIGHTRAY_SUN 0
+#define LIGHTRAY_OMNI 1
+#define LIGHTRAY_AREA 2
+
+float3 RayProjectedLightColour(float3 position)
+{
+    if (!RayProjectedTextureEnabled)
+        return float3(1.0, 1.0, 1.0);
+    float4 p = mul(float4(position, 1.0), RayTextureProjectionTransform);
+    if (p.w <= 0.0)
+        return float3(0.0, 0.0, 0.0);
+    float2 uv = float2(p.x / p.w * 0.5 + 0.5, 0.5 - p.y / p.w * 0.5);
+    if (any(uv < 0.0) || any(uv > 1.0))
+        return float3(0.0, 0.0, 0.0);
+    float3 c = RayProjectLightTexture.SampleLevel(RayLinearClamp, uv, 0).rgb;
+    return lerp(float3(1.0, 1.0, 1.0), c, saturate(RayTextureProjectionAmount));
+}
+
+// A unit vector from a point of the unit square (uniform over the sphere).
+float3 UniformSphere(float2 u)
+{
+    float z = 1.0 - 2.0 * u.x;
+    float r = sqrt(max(1.0 - z * z, 0.0));
+    float phi = 2.0 * DEFERRED_PI * u.y;
+    return float3(r * cos(phi), r * sin(phi), z);
+}
+
+// Appends the ray of one surface point towards the light. The light is evaluated at the
+// light's own position (or, for area lights, at the sampled point of the rectangle as one
+// term of the Monte Carlo estimate of its integral); the ray's end is spread over the
+// light's softness so that partly blocked lights give penumbrae.
+void EmitLightRay(DeferredShadingInput s, float3 position, float3 faceNormal, uint element, uint kind, bool specular,
+                  float weight)
+{
+    DeferredLight light = CurrentDeferredLight;
+    float2 u = RaySquareSample(element);
+    DeferredShadingInput m = s;
+    if (!specular && !ApplyMaterial) {
+        m.m_albedo = float3(1.0, 1.0, 1.0);
+        m.m_metallicness = 0.0;
+    }
+    uint flags = light.m_flags | (specular ? LIGHTFLAGS_NODIFFUSE : LIGHTFLAGS_NOSPECULAR);
+    float specularScale = specular ? LightingSpecularScale : 0.0;
+    float3 colour;
+    float3 target;
+    float3 direction;
+    float distance;
+    if (kind == LIGHTRAY_AREA) {
+        if (!DeferredAreaLightFacesPoint(light, position))
+            return;
+        float3 corners[4];
+        DeferredAreaLightCorners(light, corners);
+        target = lerp(lerp(corners[0], corners[1], u.x), lerp(corners[3], corners[2], u.x), u.y);
+        float3 toLight = target - position;
+        distance = length(toLight);
+        direction = toLight / max(distance, 1e-6);
+        float area = length(cross(corners[1] - corners[0], corners[3] - corners[0]));
+        float3 lightNormal = normalize(cross(corners[1] - corners[0], corners[3] - corners[0]) + 1e-8);
+        float cosLight = abs(dot(direction, lightNormal));
+        float geometry = area * cosLight / (DEFERRED_PI * max(distance * distance, 1e-6));
+        colour = DeferredEvaluateBRDF(m, direction, light.m_colour.rgb, flags, specularScale) * geometry;
+    } else {
+        light.m_flags = flags;
+        colour = DeferredEvaluatePunctualLight(light, m, position, specularScale);
+        if (kind == LIGHTRAY_SUN) {
+            float3 l = -light.m_direction;
+            if (ShadowSpread > 0.0)
+                l = normalize(l + UniformSphere(u) * ShadowSpread * 0.05);
+            direction = l;
+            distance = 1e30;
+        } else {
+            target = light.m_position + UniformSphere(u) * ShadowSpread;
+            float3 toLight = target - position;
+            distance = length(toLight);
+            direction = toLight / max(distance, 1e-6);
+        }
+        if ((light.m_flags & LIGHTFLAGS_IESPROFILE) != 0 && kind == LIGHTRAY_OMNI) {
+            float cosAngle = clamp(dot(normalize(position - light.m_position + 1e-8), light.m_direction), -1.0, 1.0);
+            colour *= RayIESLookupTexture.SampleLevel(RayLinearClamp, float2(acos(cosAngle) / DEFERRED_PI, 0.5), 0).rgb;
+        }
+    }
+    colour *= RayProjectedLightColour(position);
+    if (!ShadowRaysOnly && all(colour <= 0.0))
+        return;
+    ShadowRay ray = (ShadowRay)0;
+    ray.m_origin = position + faceNormal * ShadowNormalBias;
+    ray.m_minDistance = 0.0;
+    ray.m_direction = direction;
+    ray.m_maxDistance = kind == LIGHTRAY_SUN ? 1e30 : max(distance - ShadowNormalBias, 0.0);
+    ray.m_colour = float4(colour * weight, weight);
+    ray.m_element = element + (specular && !ShadowRaysOnly ? GlossyAOVOffset : 0u);
+    ray.m_sampleIndex = element;
+    ray.m_flags = specular ? SHADOWRAY_FLAG_SPECULAR : 0u;
+    uint slot = RWRayBuffer.IncrementCounter();
+    uint capacity, stride;
+    RWRayBuffer.GetDimensions(capacity, stride);
+    if (slot < capacity)
+        RWRayBuffer[slot] = ray;
+}
+
+// One 8 x 8 group per light tile job from TILEOFFSET on (their count in TILECOUNTBUFFER).
+void GenerateLightTileRays(uint3 group, uint2 thread, uint kind, bool specular)
+{
+    uint jobIndex = FoldedGroupIndex(group, DispatchFoldWidth) + TileOffset;
+    if (jobIndex >= LightTileCountRaw.Load(0))
+        return;
+    LightTileJob job = LightTileJobBuffer[jobIndex];
+    uint2 pixel;
+    uint pixelIndex;
+    if (!GetTilePixel(job.m_pixelPosition, thread, pixel, pixelIndex))
+        return;
+    uint p = max(NumPixelsPerRay, 1u);
+    if (((thread.y * TILE_SIZE + thread.x) % p) != (FrameIndex % p))
+        return;
+    LightingSample s = LoadLightingSample(pixel, 0);
+    if (!s.m_lit)
+        return;
+    EmitLightRay(s.m_input, s.m_position, s.m_input.m_normal, pixelIndex, kind, specular, 1.0 / max(SampleCount, 1u));
+}
+
+void GenerateLightSampleRays(uint3 group, uint thread, uint kind, bool specular)
+{
+    uint index;
+    if (!GetRayHitSampleIndex(group, thread, index))
+        return;
+    RayHitSample s = LoadRayHitSample(index);
+    if (!RayObjectAffected(s.m_objectId))
+        return;
+    EmitLightRay(s.m_input, s.m_position, s.m_faceNormal, index, kind, specular, 1.0);
+}
+
+#define LIGHT_TILE_RAYS(Entry, Kind, Specular) \
+    [numthreads(8, 8, 1)] void Entry(uint3 g : SV_GroupID, uint3 t : SV_GroupThreadID) { GenerateLightTileRays(g, t.xy, Kind, Specular); }
+#define LIGHT_SAMPLE_RAYS(Entry, Kind, Specular) \
+    [numthreads(RAYHIT_SAMPLES_PER_GROUP, 1, 1)] void Entry(uint3 g : SV_GroupID, uint t : SV_GroupIndex) { GenerateLightSampleRays(g, t, Kind, Specular); }
+LIGHT_TILE_RAYS(SunRaysCS, LIGHTRAY_SUN, false)
+LIGHT_TILE_RAYS(SunRaysSpecularCS, LIGHTRAY_SUN, true)
+LIGHT_TILE_RAYS(OmniRaysDiffuseCS, LIGHTRAY_OMNI, false)
+LIGHT_TILE_RAYS(OmniRaysSpecularCS, LIGHTRAY_OMNI, true)
+LIGHT_TILE_RAYS(AreaRaysDiffuseCS, LIGHTRAY_AREA, false)
+LIGHT_TILE_RAYS(AreaRaysCS, LIGHTRAY_AREA, true)
+LIGHT_SAMPLE_RAYS(SunRaysSamplesCS, LIGHTRAY_SUN, false)
+LIGHT_SAMPLE_RAYS(SunRaysSpecularSamplesCS, LIGHTRAY_SUN, true)
+LIGHT_SAMPLE_RAYS(OmniRaysDiffuseSamplesCS, LIGHTRAY_OMNI, false)
+LIGHT_SAMPLE_RAYS(OmniRaysSpecularSamplesCS, LIGHTRAY_OMNI, true)
+LIGHT_SAMPLE_RAYS(AreaRaysDiffuseSamplesCS, LIGHTRAY_AREA, false)
+LIGHT_SAMPLE_RAYS(AreaRaysSamplesCS, LIGHTRAY_AREA, true)
+#undef LIGHT_TILE_RAYS
+#undef LIGHT_SAMPLE_RAYS
+
 #define RAY_TECHNIQUE(Name, Entry) technique11 Name { pass P0 { SetComputeShader(CompileShader(cs_5_0, Entry())); } }
 RAY_TECHNIQUE(GenerateAORays, GenerateAORaysCS)
 RAY_TECHNIQUE(GenerateImportanceSampledEnvRays, GenerateEnvRaysCS)
@@ -176,4 +341,16 @@ RAY_TECHNIQUE(GenerateSpecularEnvRays, GenerateSpecularRaysCS)
 RAY_TECHNIQUE(GenerateAORaysCSBuffers, GenerateAORaysCSBuffersCS)
 RAY_TECHNIQUE(GenerateImportanceSampledEnvRaysCSBuffers, GenerateEnvRaysCSBuffersCS)
 RAY_TECHNIQUE(GenerateSpecularEnvRaysCSBuffers, GenerateSpecularRaysCSBuffersCS)
+RAY_TECHNIQUE(GenerateSunRays, SunRaysCS)
+RAY_TECHNIQUE(GenerateSunRaysSpecular, SunRaysSpecularCS)
+RAY_TECHNIQUE(GenerateOmniLightRaysDiffuse, OmniRaysDiffuseCS)
+RAY_TECHNIQUE(GenerateOmniLightRaysSpecular, OmniRaysSpecularCS)
+RAY_TECHNIQUE(GenerateAreaLightRaysDiffuse, AreaRaysDiffuseCS)
+RAY_TECHNIQUE(GenerateAreaLightRays, AreaRaysCS)
+RAY_TECHNIQUE(GenerateSunRaysCSBuffers, SunRaysSamplesCS)
+RAY_TECHNIQUE(GenerateSunRaysSpecularCSBuffers, SunRaysSpecularSamplesCS)
+RAY_TECHNIQUE(GenerateOmniLightRaysDiffuseCSBuffers, OmniRaysDiffuseSamplesCS)
+RAY_TECHNIQUE(GenerateOmniLightRaysSpecularCSBuffers, OmniRaysSpecularSamplesCS)
+RAY_TECHNIQUE(GenerateAreaLightRaysDiffuseCSBuffers, AreaRaysDiffuseSamplesCS)
+RAY_TECHNIQUE(GenerateAreaLightRaysCSBuffers, AreaRaysSamplesCS)
 #undef RAY_TECHNIQUE
