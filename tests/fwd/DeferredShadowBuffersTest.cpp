@@ -423,6 +423,37 @@ protected:
         return entry;
     }
 
+    // The box (|x|, |z| < 0.5 at height 1, 4 below the light) shadows |x|, |z| < 0.625 of the
+    // floor, pixels 27..36: in the shadow buffer, lightening only from the middle outwards, and
+    // through the lighting pass. Each kind of map in a fixture of its own.
+    void ExpectBoxShadow(Fwd::DeferredLightEntry entry)
+    {
+        m_renderer->GenerateLightShadowMaps(entry, m_context, *m_manager);
+        m_renderer->m_shadowMappedLights.PushBack(entry);
+        Fwd::DeferredRenderer::DeferredLightList lights;
+        lights.PushBack(entry);
+        D3D11::Texture* depth = nullptr;
+        D3D11::Texture* shadow =
+            m_renderer->GenerateShadowBuffersLayer(&depth, m_context, *m_manager, *m_layer, lights, 0);
+        ASSERT_NE(shadow, nullptr);
+        const std::vector<uint8_t> bytes = Bytes(shadow);
+        auto red = [&](uint32_t x, uint32_t y) { return int(bytes[(y * kSize + x) * 4]); };
+        EXPECT_LT(red(32, 32), 10);
+        EXPECT_LT(red(30, 34), 10);
+        EXPECT_GT(red(20, 32), 245);
+        EXPECT_GT(red(32, 44), 245);
+        for (uint32_t x = 32; x < 44; ++x)
+            EXPECT_LE(red(x, 32), red(x + 1, 32) + 1) << x;
+        Cache()->UnlockTexture(shadow);
+        Cache()->UnlockTexture(depth);
+
+        m_layer->m_msaaLightingBuffer->ClearUAV(0);
+        m_renderer->RenderLighting(m_context, *m_manager, *m_layer);
+        EXPECT_LT(Lit(32, 32), 0.01f);
+        EXPECT_GT(Lit(20, 32), 0.02f);
+        EXPECT_GT(Lit(32, 20), 0.02f);
+    }
+
     // The four bytes of each pixel of a texture (RGBA8).
     std::vector<uint8_t> Bytes(D3D11::Texture* texture) { return ReadBack(texture->GetTexture2D()); }
 
@@ -596,50 +627,30 @@ TEST_F(ShadowBuffersGpuTest, RestrictedLightsAreThoseWithAnObjectMask)
 TEST_F(ShadowBuffersGpuTest, BoxShadowsTheFloorThroughTheLightingPass)
 {
     LoadCasters();
-    struct Case {
-        int32_t type;
-        int32_t mapType;
-        uint32_t mapSize;
-        const char* name;
-    };
-    const Case cases[] = {{2, 0, 128, "PCF"}, {2, 3, 128, "sharp"}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Fwd::DeferredLightEntry entry = Light(c.type, c.mapType, c.mapSize);
-        m_renderer->GenerateLightShadowMaps(entry, m_context, *m_manager);
-        m_renderer->m_shadowMappedLights.PushBack(entry);
-        // The shadow buffer: the box (|x|, |z| < 0.5 at height 1, 4 below the light) covers
-        // |x|, |z| < 0.625 of the floor, pixels 27..36.
-        Fwd::DeferredRenderer::DeferredLightList lights;
-        lights.PushBack(entry);
-        D3D11::Texture* depth = nullptr;
-        D3D11::Texture* shadow =
-            m_renderer->GenerateShadowBuffersLayer(&depth, m_context, *m_manager, *m_layer, lights, 0);
-        ASSERT_NE(shadow, nullptr);
-        const std::vector<uint8_t> bytes = Bytes(shadow);
-        auto red = [&](uint32_t x, uint32_t y) { return int(bytes[(y * kSize + x) * 4]); };
-        EXPECT_LT(red(32, 32), 10);
-        EXPECT_LT(red(30, 34), 10);
-        EXPECT_GT(red(20, 32), 245);
-        EXPECT_GT(red(32, 44), 245);
-        // From the middle outwards the shadow only lightens.
-        for (uint32_t x = 32; x < 44; ++x)
-            EXPECT_LE(red(x, 32), red(x + 1, 32) + 1) << x;
-        Cache()->UnlockTexture(shadow);
-        Cache()->UnlockTexture(depth);
-
-        // Through the lighting pass the floor under the box gets nothing.
-        m_layer->m_msaaLightingBuffer->ClearUAV(0);
-        m_renderer->RenderLighting(m_context, *m_manager, *m_layer);
-        EXPECT_LT(Lit(32, 32), 0.01f);
-        EXPECT_GT(Lit(20, 32), 0.02f);
-        EXPECT_GT(Lit(32, 20), 0.02f);
-        for (uint32_t i = 0; i < m_renderer->m_shadowMappedLights.GetCount(); ++i)
-            m_renderer->m_shadowMappedLights.At(i)->ReleaseResources(Cache());
-        m_renderer->m_shadowMappedLights.Clear();
+    {
+        SCOPED_TRACE("PCF");
+        ExpectBoxShadow(Light(2, 0, 128));
     }
+    for (uint32_t i = 0; i < m_renderer->m_shadowMappedLights.GetCount(); ++i)
+        m_renderer->m_shadowMappedLights.At(i)->ReleaseResources(Cache());
+    m_renderer->m_shadowMappedLights.Clear();
+    SCOPED_TRACE("sharp");
+    ExpectBoxShadow(Light(2, 3, 128));
 }
 
+// Variance spot maps and point maps are drawn at half the map size, which the casters'
+// 128-pixel viewport takes.
+TEST_F(ShadowBuffersGpuTest, BoxShadowsTheFloorWithAVarianceMap)
+{
+    LoadCasters();
+    ExpectBoxShadow(Light(2, 1, 256));
+}
+
+TEST_F(ShadowBuffersGpuTest, BoxShadowsTheFloorBelowAPointLight)
+{
+    LoadCasters();
+    ExpectBoxShadow(Light(1, 0, 256));
+}
 
 // ---- Ray-traced light sources against the tracer placeholder ---------------------------------
 
