@@ -120,8 +120,8 @@ public:
     ObjectMaterialProperties& operator=(const ObjectMaterialProperties&) = delete;
 
     // Writes at most `capacity` envelopes into the table, in their fixed order, and answers
-    // how many the group has (61, then the exposed shader's parameters): a count above the
-    // capacity tells the caller its table was too small.
+    // how many the group has: a count above the capacity tells the caller its table was too
+    // small. The exposed shader's parameter envelopes belong after the 61 of the group.
     uint32_t GetEnvelopes(Scenegraph::Envelope** table, uint32_t capacity);
     // The same into a node's envelope list.
     uint32_t GetEnvelopes(Scenegraph::EnvelopeList& out);
