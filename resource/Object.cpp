@@ -18,7 +18,6 @@
 
 namespace Orvane::OrvaneResource {
 
-
 namespace {
 
 constexpr const char* kModule = "Object";

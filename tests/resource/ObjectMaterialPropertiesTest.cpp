@@ -33,15 +33,15 @@ Core::BaseTexture* Marker(int i)
 TEST(ObjectMaterialPropertiesTable, SixtyOneEnvelopesInTheirFixedOrder)
 {
     std::vector<std::string> expected;
-    for (const char* colour :
-         {"Colour", "Specular Colour", "Rim Lighting Colour", "Absorption Colour", "Shadow Catcher Colour", "Diffuse Coat"}) {
+    for (const char* colour : {"Colour", "Specular Colour", "Rim Lighting Colour", "Absorption Colour",
+                               "Shadow Catcher Colour", "Diffuse Coat"}) {
         for (const char* channel : {" R", " G", " B", " A"})
             expected.push_back(std::string(colour) + channel);
         expected.push_back(colour);
     }
     for (const char* name :
-         {"Brightness", "Specular Intensity", "Alpha", "Metallicness", "Roughness", "Specularity", "Specular Anisotropy",
-          "Fresnel Diffuse Amount", "Emissiveness", "Density", "Glow Amount", "Baked Diffuse Intensity",
+         {"Brightness", "Specular Intensity", "Alpha", "Metallicness", "Roughness", "Specularity",
+          "Specular Anisotropy", "Fresnel Diffuse Amount", "Emissiveness", "Density", "Glow Amount", "Baked Diffuse Intensity",
           "Alpha Sort Bias", "Normal Map Strength", "Normal Smoothness", "Smoothing Angle",
           "Motion Blur Velocity Scale", "Displacement", "Displacement Offset", "Rim Lighting Intensity",
           "Rim Lighting Falloff", "Parallax Amount", "UV Scale X", "UV Scale Y", "UV Offset X", "UV Offset Y",
