@@ -1,6 +1,12 @@
 #include "resource/MaterialDescription.h"
 
+#include "d3d11/Texture.h"
+#include "resource/BaseObjectLoaderHandler.h"
+#include "resource/lightwave/LwoFile.h"
+
 #include <cstddef>
+#include <cstring>
+#include <string>
 
 namespace Orvane::OrvaneResource {
 
@@ -18,7 +24,10 @@ static_assert(offsetof(MaterialDescription, m_reserved4) == 400);
 static_assert(offsetof(MaterialDescription, m_vertexColourToEmissiveness) == 428);
 static_assert(offsetof(MaterialDescription, m_colourCorrection) == 432);
 static_assert(offsetof(MaterialDescription, m_mappingMatrix) == 496);
-static_assert(offsetof(MaterialDescription, m_textures) == 560);
+static_assert(offsetof(MaterialDescription, m_textures) == MaterialDescription::kPlainSize);
+static_assert(offsetof(MaterialDescription, m_shadingNodeDefines) == 736);
+static_assert(offsetof(MaterialDescription, m_shadingNode) == 744);
+static_assert(sizeof(MaterialDescription) == 752);
 
 namespace {
 
@@ -30,9 +39,106 @@ void Set4(float* out, float a, float b, float c, float d)
     out[3] = d;
 }
 
+// The name the handler gives its generated default normal map.
+constexpr const char* kGeneratedNormalMapName = "_generated_default_normalmap_";
+
+// The file of a parameter's texture chain: that of the first image map whose clip the
+// file lists; empty when there is none.
+std::string ChainTextureFile(const LwoTexture* chain, const LwoFile* file)
+{
+    if (!file)
+        return {};
+    for (const LwoTexture* texture = chain; texture; texture = texture->m_next) {
+        if (texture->m_type != LwoId("IMAP"))
+            continue;
+        for (const LwoClip* clip = file->m_clips; clip; clip = clip->m_next)
+            if (clip->m_index == texture->m_imageMap.m_clip)
+                return clip->m_fileName ? clip->m_fileName : "";
+    }
+    return {};
+}
+
+Core::BaseTexture* LoadChainTexture(const LwoTexture* chain, const LwoFile* file, BaseObjectLoaderHandler* handler)
+{
+    const std::string path = ChainTextureFile(chain, file);
+    if (path.empty() || !handler)
+        return nullptr;
+    return handler->LoadTexture(path);
+}
+
 } // namespace
 
 MaterialDescription::MaterialDescription() { Reset(); }
+
+void MaterialDescription::CopyValues(const MaterialDescription& source)
+{
+    if (&source != this)
+        std::memcpy(static_cast<void*>(this), &source, kPlainSize);
+}
+
+void MaterialDescription::AddRefTextures()
+{
+    for (TextureInput& slot : m_textures)
+        if (slot.m_texture)
+            slot.m_texture->AddRef();
+}
+
+void MaterialDescription::ReleaseTextures()
+{
+    for (TextureInput& slot : m_textures) {
+        if (slot.m_texture) {
+            slot.m_texture->Release();
+            slot.m_texture = nullptr;
+        }
+    }
+}
+
+void MaterialDescription::InitDefaultMaterialTextures(BaseObjectLoaderHandler* handler)
+{
+    m_textures[kColourTexture] = {handler ? handler->GetDefaultTexture() : nullptr, nullptr};
+    m_textures[kNormalMap] = {handler ? handler->GetDefaultNormalMap() : nullptr, nullptr};
+    for (const TextureSlot slot : {kDiffuseMap, kSpecularMap, kDisplacementMap, kRoughnessMap, kMetallicnessMap,
+                                   kEmissivenessMap, kAmbientOcclusionMap})
+        m_textures[slot] = TextureInput();
+    m_emissiveness = 0.0f;
+}
+
+void MaterialDescription::FromModelSurface(const LwoSurface* surface, const LwoFile* file,
+                                           BaseObjectLoaderHandler* handler)
+{
+    if (!surface)
+        return;
+
+    // Colour, or white under a colour texture that loads.
+    for (int i = 0; i < 3; ++i)
+        m_colour[i] = surface->m_colour.m_value[i];
+    Core::BaseTexture* colour = LoadChainTexture(surface->m_colour.m_textures, file, handler);
+    if (colour)
+        Set4(m_colour, 1.0f, 1.0f, 1.0f, 1.0f);
+    else if (handler)
+        colour = handler->GetDefaultTexture();
+    m_textures[kColourTexture] = {colour, nullptr};
+
+    // The normal-map chain when it has one, else the bump chain.
+    const LwoTexture* normalChain = surface->m_normalMaps ? surface->m_normalMaps : surface->m_bump.m_textures;
+    Core::BaseTexture* normal = LoadChainTexture(normalChain, file, handler);
+    if (!normal && handler)
+        normal = handler->GetDefaultNormalMap();
+    m_textures[kNormalMap] = {normal, nullptr};
+
+    // Alpha from the transparency: an image-mapped transparency asks for alpha to
+    // coverage, a clearly transparent surface for blending.
+    m_colour[3] = 1.0f - surface->m_transparency.m_value[0];
+    const LwoTexture* transparency = surface->m_transparency.m_textures;
+    m_alphaMode = transparency && transparency->m_type == LwoId("IMAP") ? 1 : 0;
+    if (m_colour[3] < 0.99f)
+        m_alphaMode = 2;
+
+    if (normal && normal->GetName() != kGeneratedNormalMapName)
+        m_normalMapMode = 1;
+    if (surface->m_smoothingAngle < 0.001f)
+        m_normalSmoothness = 0.0f;
+}
 
 void MaterialDescription::ApplyDefaultSettings()
 {

@@ -14,6 +14,7 @@
 
 #include "Core/Math/Matrix.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace Orvane::Core {
@@ -23,7 +24,10 @@ class NodeInput;
 
 namespace Orvane::OrvaneResource {
 
+class BaseObjectLoaderHandler;
 class ShadingNode;
+struct LwoFile;
+struct LwoSurface;
 
 class MaterialDescription {
 public:
@@ -61,6 +65,29 @@ public:
     // Copies every field of the source record, texture slots and shading pointers included
     // (no references change hands, as with any copy of the record).
     void CopyFrom(const MaterialDescription& source) { *this = source; }
+    // Copies the plain part only; slots and shading pointers stay.
+    void CopyValues(const MaterialDescription& source);
+
+    // One reference more on every texture held in a slot, in slot order.
+    void AddRefTextures();
+    // One reference less on every texture held in a slot; each released slot's texture
+    // becomes null (its input stays).
+    void ReleaseTextures();
+
+    // The record of the built-in default material: slot 0 the handler's default texture,
+    // slot 1 its default normal map (both without input), slots 2, 3 and 6 to 10 cleared,
+    // no emissiveness. Slots 4 and 5 are left alone. The textures come with the handler's
+    // reference, which the record's holder keeps.
+    void InitDefaultMaterialTextures(BaseObjectLoaderHandler* handler);
+    // Fills the record from one surface of a parsed LightWave object: colour and colour
+    // texture, alpha and alpha mode from the transparency, the normal map (or bump map)
+    // and the normal smoothing of an unsmoothed surface. Texture files come from the
+    // file's image clips and load through the handler (the holder keeps the references);
+    // other fields keep their values.
+    void FromModelSurface(const LwoSurface* surface, const LwoFile* file, BaseObjectLoaderHandler* handler);
+
+    // Bytes of the plain part, which the object cache stores as they are.
+    static constexpr size_t kPlainSize = 560;
 
     // --- plain part (560 bytes) ------------------------------------------------------
     float m_colour[4];                  // base colour and alpha

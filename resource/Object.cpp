@@ -18,9 +18,6 @@
 
 namespace Orvane::OrvaneResource {
 
-static_assert(sizeof(MaterialDescription) == ObjectSurface::kMaterialRows * 16,
-              "a surface's material record is 47 rows of four floats");
-
 namespace {
 
 constexpr const char* kModule = "Object";

@@ -7,6 +7,7 @@
 // carry GPU data; without one the object makes plain layers. Main thread only.
 
 #include "Core/System/RefCounter.h"
+#include "resource/Material.h"
 #include "resource/MaterialDescription.h"
 #include "resource/ObjectLayer.h"
 
@@ -24,25 +25,6 @@ namespace Orvane::OrvaneResource {
 
 class BaseObjectLoaderHandler;
 struct FileSignatureRecord;
-
-// A material of the object (a surface of the model file): its name, its settings as loaded
-// and its current settings, which drawing reads.
-class Material {
-public:
-    // The loaded record and the working copy are 47 rows of four floats each.
-    static constexpr uint32_t kMaterialRows = 47;
-
-    std::string m_name;
-    MaterialDescription m_loadedMaterial;
-    MaterialDescription m_material;
-    Core::BaseUberShader* m_effect = nullptr; // not owned
-
-    // The settings as loaded over the current ones.
-    void Reload() { m_material.CopyFrom(m_loadedMaterial); }
-};
-
-// The name the object code gives its materials; the same type.
-using ObjectSurface = Material;
 
 class Mesh;
 class MeshGeometry;

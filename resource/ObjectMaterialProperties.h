@@ -1,13 +1,14 @@
 #pragma once
 // The material property group a mesh node keeps per material ("Material"): the animatable
-// material parameters as envelopes, the plain options, the current textures and the exposed
-// shader (drawn with in place of the node's uber-shader when set). Each frame the group is
-// evaluated into a material's settings record (ToMaterialSettings). The framework material
-// group finds the envelopes through GetEnvelopes, so their order is fixed.
+// material parameters as envelopes, the plain option words, the current and fallback
+// textures, ten texture inputs, a "Mapping" input and an owned material. Each frame the
+// group is evaluated into a material's settings record (ToMaterialSettings). The framework
+// material group finds the envelopes through GetEnvelopes, so their order is fixed.
 
 #include "resource/MaterialDescription.h"
 #include "scenegraph/BaseNode.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/NodeInput.h"
 
 #include <cstdint>
 #include <string>
@@ -23,10 +24,19 @@ class RenderContext;
 
 namespace Orvane::OrvaneResource {
 
+class Material;
+class ShadingNode;
+
 class ObjectMaterialProperties {
 public:
-    // The envelopes GetEnvelopes lists: six colour groups of five and 31 scalars.
+    // The envelopes GetEnvelopes lists before the exposed shader's: six colour groups of
+    // five and 31 scalars.
     static constexpr uint32_t kEnvelopeCount = 61;
+    // Option words 1 to 44 (see kOptionRecordOffsets) and the five further words.
+    static constexpr uint32_t kOptionWordCount = 44;
+    static constexpr uint32_t kFurtherOptionCount = 5;
+    // The option word whose value 3 takes the diffuse colour from "Diffuse Coat".
+    static constexpr uint32_t kDiffuseSourceWord = 7;
 
     // The scalar envelopes, in list order.
     enum Scalar : uint32_t {
@@ -73,7 +83,7 @@ public:
         Scenegraph::ColourEnvelope m_colour;
     };
 
-    // The current textures, in this order.
+    // The current and default textures, in this order.
     enum TextureSlot : uint32_t {
         kColourTexture,
         kNormalMap,
@@ -88,19 +98,58 @@ public:
         kTextureCount
     };
 
-    ObjectMaterialProperties();
+    // The texture inputs, in this order (SetTexture numbers its slots the same way).
+    enum TextureInput : uint32_t {
+        kColourTextureInput,
+        kDiffuseTextureInput,
+        kNormalMapInput,
+        kSpecularMapInput,
+        kDisplacementMapInput,
+        kRoughnessMapInput,
+        kAlphaMapInput,
+        kMetallicnessMapInput,
+        kEmissivenessMapInput,
+        kAmbientOcclusionMapInput,
+        kTextureInputCount
+    };
+
+    // Without connectable textures the texture inputs are marked unlinkable (flag word 0).
+    explicit ObjectMaterialProperties(bool connectableTextures = true);
+    ~ObjectMaterialProperties();
     ObjectMaterialProperties(const ObjectMaterialProperties&) = delete;
     ObjectMaterialProperties& operator=(const ObjectMaterialProperties&) = delete;
 
-    // Appends the 61 envelopes; answers the list's count.
+    // Writes at most `capacity` envelopes into the table, in their fixed order, and answers
+    // how many the group has: a count above the capacity tells the caller its table was too
+    // small. The exposed shader's parameter envelopes belong after the 61 of the group.
+    uint32_t GetEnvelopes(Scenegraph::Envelope** table, uint32_t capacity);
+    // The same into a node's envelope list.
     uint32_t GetEnvelopes(Scenegraph::EnvelopeList& out);
 
-    // Evaluates the group (the envelopes' last values) into the settings record. A texture
-    // slot is written when allSlots is set or the group has a texture for it; otherwise it
-    // keeps its contents, except the UV-remap slot, which is always cleared.
-    void ToMaterialSettings(MaterialSettings& out, Scenegraph::RenderContext* context, bool allSlots) const;
+    // Slot in input order (0-9): the texture, or the slot's default texture for null.
+    // Other slot numbers change nothing.
+    void SetTexture(uint32_t slot, Core::BaseTexture* texture);
+
+    // Makes the record's values the group's defaults (envelope defaults, option words,
+    // textures); nothing is evaluated.
+    void FromMaterialSettings(const MaterialSettings& settings);
+    // Evaluates the group (the envelopes' last values) into the settings record and answers
+    // the last further option word. A texture slot is written when allSlots is set, the
+    // group has a texture for it or its input has a connection; otherwise it keeps its
+    // contents. The UV-remap slot is always cleared. The last enabled mapping node on
+    // "Mapping" (directly or through an input selector) supplies the mapping.
+    int32_t ToMaterialSettings(MaterialSettings& out, Scenegraph::RenderContext* context, bool allSlots);
+    // Takes the other group's envelope defaults, most option words and its textures (which
+    // also become this group's default textures).
+    void CopyValuesFrom(ObjectMaterialProperties& other);
 
     float Value(Scalar scalar) const { return m_scalars[scalar].m_value; }
+    // Option words numbered from 1.
+    int32_t& Option(uint32_t word) { return m_options[word - 1]; }
+    int32_t Option(uint32_t word) const { return m_options[word - 1]; }
+    Material* GetMaterial() const { return m_material; }
+    Scenegraph::NodeInput& GetTextureInput(TextureInput input) { return m_textureInputs[input]; }
+    Scenegraph::NodeInput& GetMappingInput() { return m_mapping; }
 
     std::string m_name;
     // Drawn with in place of the node's uber-shader when set (not owned).
@@ -150,14 +199,31 @@ public:
         {"Texture Mip Bias", 0.0f},
     };
 
-    // Plain options.
-    int32_t m_alphaMode = 0; // "Alpha Mode"; 3 takes the diffuse colour from "Diffuse Coat"
-    int32_t m_blendMode = 0; // "Blend Mode"
-    int32_t m_lit = 1;       // "Lit"
-    int32_t m_castsShadows = 1; // "Casts Shadows"
+    // Option words 1-44 (32-bit; words 15 and 17 hold f32 bits), written by the framework
+    // group and copied to fixed bytes of the settings record.
+    int32_t m_options[kOptionWordCount];
+    // The procedural-shading pair of the settings record.
+    const char* m_shadingNodeDefines = nullptr;
+    ShadingNode* m_shadingNode = nullptr;
+    // Set by the framework group (not owned).
+    void* m_framework = nullptr;
 
     // Not owned; null for none.
     Core::BaseTexture* m_textures[kTextureCount] = {};
+    // What a slot falls back to when its texture is cleared (not owned).
+    Core::BaseTexture* m_defaultTextures[kTextureCount] = {};
+
+    // Copied to record bytes 396, 420, 416, 424 and 428.
+    int32_t m_furtherOptions[kFurtherOptionCount] = {1, 5, 0, 0, 0};
+
+    Scenegraph::NodeInput m_textureInputs[kTextureInputCount];
+    // Accepts mapping nodes and input selectors.
+    Scenegraph::NodeInput m_mapping{"Mapping", 1};
+
+private:
+    void ApplyMapping(MaterialSettings& out, Scenegraph::RenderContext* context);
+
+    Material* m_material; // owned (one reference)
 };
 
 } // namespace Orvane::OrvaneResource

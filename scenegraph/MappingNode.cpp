@@ -6,6 +6,13 @@ MappingNode::MappingNode() = default;
 
 MappingNode::~MappingNode() = default;
 
+Core::Matrix4 MappingNode::GetMappingMatrix(RenderContext*)
+{
+    if (m_mappingType == 5)
+        return m_world;
+    return Core::Matrix4::Inverse(m_world);
+}
+
 uint32_t MappingNode::GetEnvelopes(EnvelopeList& out)
 {
     Node::GetEnvelopes(out);

@@ -25,6 +25,12 @@ public:
     // "UV Offset Y" and "Active".
     uint32_t GetEnvelopes(EnvelopeList& out) override;
 
+    // The matrix that takes world positions into the mapping's projection space: the
+    // inverse of the node's world matrix. The perspective mapping (type 5) answers the
+    // world matrix itself, as it does without a camera child (projecting through camera
+    // children grows later).
+    virtual Core::Matrix4 GetMappingMatrix(RenderContext* context);
+
     Envelope& GetUVScaleXEnvelope() { return m_uvScaleX; }
     Envelope& GetUVScaleYEnvelope() { return m_uvScaleY; }
     Envelope& GetUVOffsetXEnvelope() { return m_uvOffsetX; }

@@ -83,8 +83,8 @@ TEST(ObjectMaterialPropertiesTest, EvaluatesIntoTheSettingsRecord)
     group.m_scalars[G::kAlpha].m_value = 1.0f;
     for (Scenegraph::Envelope& channel : group.m_diffuseCoat.m_channels)
         channel.m_value = 0.25f;
-    group.m_alphaMode = 3;
-    group.m_blendMode = 2;
+    group.Option(G::kDiffuseSourceWord) = 3;
+    group.Option(8) = 2;
 
     Res::MaterialSettings settings;
     auto* marker = reinterpret_cast<Orvane::Core::BaseTexture*>(&settings);
