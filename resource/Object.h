@@ -83,6 +83,12 @@ public:
     void SetPath(const std::string& path) { m_path = path; }
     const std::string& GetPath() const { return m_path; }
     const std::vector<ObjectLayer*>& GetLayers() const { return m_layers; }
+    // Appends a layer, which the object then owns (null is ignored).
+    void AddLayer(ObjectLayer* layer)
+    {
+        if (layer)
+            m_layers.push_back(layer);
+    }
     std::vector<ObjectSurface>& GetSurfaces() { return m_surfaces; }
     const std::vector<ObjectSurface>& GetSurfaces() const { return m_surfaces; }
 
