@@ -17,7 +17,14 @@ bool MaterialNode::IsActive(Scenegraph::RenderContext& context, Scenegraph::Base
     return BaseNode::IsActive(context, renderManager);
 }
 
-uint32_t MaterialNode::GetInputs(Scenegraph::InputList& out) { return BaseNode::GetInputs(out); }
+uint32_t MaterialNode::GetInputs(Scenegraph::InputList& out)
+{
+    // The property group's texture inputs in slot order, then its mapping input.
+    for (uint32_t i = 0; i < ObjectMaterialProperties::kTextureInputCount; ++i)
+        out.Add(&m_properties.GetTextureInput(static_cast<ObjectMaterialProperties::TextureInput>(i)));
+    out.Add(&m_properties.GetMappingInput());
+    return BaseNode::GetInputs(out);
+}
 
 uint32_t MaterialNode::GetEnvelopes(Scenegraph::EnvelopeList& out) { return m_properties.GetEnvelopes(out); }
 
