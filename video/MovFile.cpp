@@ -115,7 +115,7 @@ bool MovFile::ParseBoxes(Core::Stream& stream, uint64_t begin, uint64_t end, int
         } else if (IsContainer(type)) {
             ParseBoxes(stream, bodyBegin, bodyEnd, depth + 1, track);
         } else if (track) {
-            uint8_t body[40] = {};
+            uint8_t body[8 + 36] = {};
             if (std::memcmp(type, "hdlr", 4) == 0 && bodySize >= 12 && ReadAt(stream, bodyBegin, body, 12)) {
                 track->video = std::memcmp(body + 8, "vide", 4) == 0;
             } else if (std::memcmp(type, "mdhd", 4) == 0 && bodySize >= 24 && ReadAt(stream, bodyBegin, body, 24)) {
