@@ -336,6 +336,7 @@ TEST_F(VideoResourceTest, ImageSequencePlaysAtTheImportedRateAndDrawsTheRequeste
     }
     g_context->OMSetRenderTargets(0, nullptr, nullptr);
     target->Release();
+    importer->Release();
     video->Release();
 }
 
