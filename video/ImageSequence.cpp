@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 namespace Orvane::D3D11 {
@@ -128,8 +129,19 @@ bool ImageSequence::DecodeFile(const std::string& path, std::vector<uint8_t>& rg
     return true;
 }
 
+bool ImageSequence::DecodeFrame(uint32_t frame, std::vector<uint8_t>& rgba, uint32_t& width, uint32_t& height) const
+{
+    if (frame >= m_files.size())
+        return false;
+    std::optional<Core::BaseFileStream::ScopedArchiveOverride> diskOnly;
+    if (m_diskOnly)
+        diskOnly.emplace(nullptr);
+    return DecodeFile(m_files[frame], rgba, width, height);
+}
+
 bool ImageSequence::Open(const std::string& path)
 {
+    m_diskOnly = Core::BaseFileStream::GetMountedArchive() == nullptr;
     m_files = FindNumberedFrames(path);
     // A name without a trailing number, or a frame only the archive holds, is a sequence of
     // that one file.
@@ -138,7 +150,7 @@ bool ImageSequence::Open(const std::string& path)
 
     std::vector<uint8_t> pixels;
     uint32_t width = 0, height = 0;
-    if (!DecodeFile(m_files.front(), pixels, width, height)) {
+    if (!DecodeFrame(0, pixels, width, height)) {
         ORV_WARNING(kModule) << "unable to read image sequence frame: " << m_files.front();
         m_files.clear();
         return false;
@@ -160,7 +172,7 @@ void ImageSequence::SetFrame(float framePosition, float /*frameRate*/, float /*t
         return;
 
     uint32_t width = 0, height = 0;
-    if (!DecodeFile(m_files[frame], m_pixels, width, height)) {
+    if (!DecodeFrame(frame, m_pixels, width, height)) {
         ORV_WARNING(kModule) << "unable to read image sequence frame: " << m_files[frame];
         return;
     }

@@ -34,9 +34,14 @@ public:
     // Reads one image file (through the file stream, so also from the project archive) as
     // tight R8G8B8A8 rows. Touches no GPU state: the frame cache's worker calls it.
     static bool DecodeFile(const std::string& path, std::vector<uint8_t>& rgba, uint32_t& width, uint32_t& height);
+    // DecodeFile of a frame, looked up where Open found the frames: a sequence opened while
+    // the calling thread's lookups left the project archive out (an offline file) reads its
+    // frames from disk on every thread. Any thread.
+    bool DecodeFrame(uint32_t frame, std::vector<uint8_t>& rgba, uint32_t& width, uint32_t& height) const;
 
 private:
     std::vector<std::string> m_files;
+    bool m_diskOnly = false;
     std::vector<uint8_t> m_pixels;
     Texture* m_texture = nullptr;
 };

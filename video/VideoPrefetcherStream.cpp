@@ -25,7 +25,7 @@ bool VideoPrefetcherStream::DecodeFrame(uint32_t frame, std::vector<uint8_t>& rg
     if (!m_sequence || frame >= m_frameCount)
         return false;
     // The file list is fixed once the sequence opened, so the worker may read it.
-    return ImageSequence::DecodeFile(m_sequence->GetFrameFiles()[frame], rgba, width, height);
+    return m_sequence->DecodeFrame(frame, rgba, width, height);
 }
 
 bool VideoPrefetcherStream::IsYCoCgCodec() const

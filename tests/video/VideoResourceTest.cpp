@@ -490,6 +490,19 @@ TEST_F(VideoResourceTest, AnOfflineFileIsFoundBesideTheDocumentWhileTheArchiveSt
     EXPECT_EQ(Core::BaseFileStream::GetMountedArchive(), archive.get());
     video->Release();
 
+    // An offline sequence found beside the document keeps reading its frames from disk, also
+    // on the frame cache's worker.
+    for (int i = 0; i < 4; ++i)
+        WritePng("show/shot_" + std::to_string(1001 + i) + ".png", 8, 8, kFrameColours[i]);
+    video = Import(MakeImporter(FwdFX::LoadImageSequence::kClassId, Path("media/shot_1001.png"), "1"));
+    ASSERT_NE(video, nullptr);
+    EXPECT_EQ(video->GetPath(), Path("show/shot_1001.png"));
+    EXPECT_EQ(video->GetInfo(), "Image Sequence 8 x 8 @ 30.00, 4 Frames");
+    FXBase::FrameRequest request;
+    request.frame = 3;
+    EXPECT_TRUE(video->DrawFrame(&request, 0));
+    video->Release();
+
     // Not offline: the path is the archive's business, and stays as given.
     video = Import(MakeImporter(FwdFX::LoadDXVFile::kClassId, Path("media/clip.dxv"), "0"));
     ASSERT_NE(video, nullptr);
