@@ -13,6 +13,7 @@
 #include "FXBase/Effect/Effect.h"
 #include "FXBase/Property/Property.h"
 #include "FXBase/Property/PropertyGroup.h"
+#include "FXBase/Resource/ImportDialogService.h"
 #include "FXBase/Resource/MediaInfo.h"
 #include "FXBase/Resource/ResourceImporter.h"
 #include "LogCapture.h"
@@ -393,6 +394,42 @@ TEST_F(VideoResourceTest, AClipNodeSegmentTakesTheVideosLengthInDocumentFrames)
     EXPECT_EQ(group->FindProperty("Framerate")->GetValueString(), "25.000000");
     clip->Release();
     video->Release();
+}
+
+// The options dialog of an editing host: sets the frame rate it is given.
+class FrameRateDialog : public FXBase::ImportDialogService {
+public:
+    int32_t ShowImportOptions(FXBase::ResourceImporter* /*importer*/, void* options, int32_t kind) override
+    {
+        lastKind = kind;
+        *static_cast<float*>(options) = 24.0f;
+        return answer;
+    }
+    int32_t answer = 1;
+    int32_t lastKind = -1;
+};
+
+TEST_F(VideoResourceTest, TheImageSequenceDialogOffersTheFrameRateForPictureSequences)
+{
+    auto* importer =
+        dynamic_cast<FwdFX::LoadImageSequence*>(m_document.CreateResourceImporter(FwdFX::LoadImageSequence::kClassId));
+    ASSERT_NE(importer, nullptr);
+    FrameRateDialog dialog;
+    Platform::SetOpenFileDialogAnswer(Path("seq/shot_0001.PNG"));
+    EXPECT_TRUE(importer->ShowImportDialog(nullptr, nullptr, &dialog));
+    EXPECT_EQ(dialog.lastKind, FXBase::ImportDialogService::kFrameRateOptions);
+    EXPECT_FLOAT_EQ(importer->GetFrameRate(), 24.0f);
+    EXPECT_EQ(importer->FindProperty("", "Filename")->GetValueString(), Path("seq/shot_0001.PNG"));
+
+    // A cancelled options dialog cancels the import; other extensions ask nothing.
+    dialog.answer = 0;
+    Platform::SetOpenFileDialogAnswer(Path("seq/shot_0001.jpg"));
+    EXPECT_FALSE(importer->ShowImportDialog(nullptr, nullptr, &dialog));
+    dialog.lastKind = -1;
+    Platform::SetOpenFileDialogAnswer(Path("seq/shot_0001.dds"));
+    EXPECT_TRUE(importer->ShowImportDialog(nullptr, nullptr, &dialog));
+    EXPECT_EQ(dialog.lastKind, -1);
+    importer->Release();
 }
 
 // --- files that do not load -----------------------------------------------------------------
