@@ -19,4 +19,11 @@ bool VideoCompressionPostProcess::EncodeTexture(D3D11::StructuredBuffer* /*buffe
     return false;
 }
 
+D3D11::Texture* VideoCompressionPostProcess::DecodeToTexture(RenderContext* /*context*/, const uint8_t* /*data*/,
+                                                             uint32_t /*size*/, int32_t /*width*/,
+                                                             int32_t /*height*/, bool /*alpha*/, uint32_t /*format*/)
+{
+    return nullptr;
+}
+
 } // namespace Orvane::Fwd

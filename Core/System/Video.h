@@ -25,11 +25,23 @@ public:
     // -1 before the first frame.
     int32_t GetCurrentFrame() const { return m_currentFrame; }
 
+    uint32_t GetFrameCount() const { return m_frameCount; }
+    int32_t GetWidth() const { return m_width; }
+    int32_t GetHeight() const { return m_height; }
+    float GetFramesPerSecond() const { return m_framesPerSecond; }
+    // Readers take the file's rate; the image-sequence importer overrides it.
+    void SetFramesPerSecond(float framesPerSecond) { m_framesPerSecond = framesPerSecond; }
+
 protected:
     uint64_t m_reserved0 = 0;
     uint32_t m_reserved1 = 0;
     int32_t m_currentFrame = -1;
     uint32_t m_reserved2 = 0;
+    // What the reader found when it opened; zero before.
+    uint32_t m_frameCount = 0;
+    int32_t m_width = 0;
+    int32_t m_height = 0;
+    float m_framesPerSecond = 0.0f;
 };
 
 } // namespace Orvane::Core
