@@ -24,6 +24,7 @@ class StructuredBuffer;
 
 namespace Orvane::Fwd {
 
+class BaseObjectDeformerNode;
 class BaseShader;
 class ObjectLayer;
 class RenderContext;
@@ -116,6 +117,66 @@ public:
     // The extra mesh parts drawn after the layer's.
     ObjectExtraMeshes& GetExtraMeshes() { return m_meshCompletion.m_extraMeshes; }
     ObjectMeshCompletionState m_meshCompletion;
+
+    // ==== mesh update and deformer chain (ObjectNodeUpdateMesh.cpp) ==========================
+    // The mesh drawn this time from the current layer: the context's deform record filled
+    // from the layer's GPU buffers, then, on buffers borrowed from the render-target cache,
+    // point-level animation, point caches, folding, morphs, skinning, the deformer children,
+    // the weight-map display, subdivision with the deformers placed between its levels, and
+    // smoothing; CompleteMeshUpdate continues from there. The layer's buffers are never
+    // written; the record's slots always name the current version of each buffer.
+    void UpdateMesh(RenderContext& context, RenderManager& manager, bool applySubdivision, bool keepPrevious);
+
+    // The subdivision levels a layer of that many polygons may have: levels are dropped from
+    // the top until the polygon count before the last level stays below 524,288.
+    static int32_t LimitSubdivisionLevels(uint32_t polygonCount, int32_t levels);
+    static constexpr uint32_t kSubdivisionPolygonLimit = 0x80000;
+    static constexpr float kMaxSmoothingIterations = 16.0f;
+
+    // Set by the mesh update when any deformation source applies to this draw.
+    bool IsDeformed() const { return m_deformed; }
+    // What the last mesh update did, for the completion: any pass ran, and the polygon
+    // topology changed.
+    bool MeshChangedInUpdate() const { return m_meshChangedInUpdate; }
+    bool TopologyChangedInUpdate() const { return m_topologyChangedInUpdate; }
+
+    // The subdivision effect in use and the shared one (neither owned; null for none).
+    BaseShader* m_activeSubdivisionShader = nullptr;
+    BaseShader* m_builtInSubdivisionShader = nullptr;
+    // The bone buffers of the skin pass (filled by UpdateBoneBuffers; null when absent):
+    // 192-byte falloff-bone records, 64-byte skin transforms, 16-byte skin positions.
+    D3D11::StructuredBuffer* m_falloffBoneBuffer = nullptr;
+    D3D11::StructuredBuffer* m_skinTransformBuffer = nullptr;
+    D3D11::StructuredBuffer* m_skinPositionBuffer = nullptr;
+
+    // Temporary until the mesh completion lands: gives every borrowed buffer the update left
+    // in the deform record back after the frame's passes.
+    void CompleteMeshUpdate(RenderContext& context, RenderManager& manager, bool keepPrevious);
+
+private:
+    // Mesh update steps (ObjectNodeUpdateMesh.cpp).
+    struct MeshChildScan;
+    void ScanDeformChildren(RenderContext& context, RenderManager& manager, ObjectLayer& layer, MeshChildScan& scan);
+    void FillDeformContextFromLayer(RenderContext& context, ObjectLayer& layer, bool deformed);
+    void ApplyVertexAnimation(RenderContext& context, RenderManager& manager, ObjectLayer& layer);
+    bool ApplyPointLevelAnimation(RenderContext& context, ObjectLayer& layer, D3D11::StructuredBuffer* target);
+    void ApplyMDDChildren(RenderContext& context, RenderManager& manager, ObjectLayer& layer,
+                          D3D11::StructuredBuffer* target);
+    void ApplySkinning(RenderContext& context, ObjectLayer& layer);
+    void RunFirstPassDeformers(RenderContext& context, RenderManager& manager, ObjectLayer& layer, bool applySubdivision);
+    void RunObjectDeformer(RenderContext& context, ObjectLayer& layer, BaseObjectDeformerNode& deformer);
+    void ShowWeightMap(RenderContext& context, ObjectLayer& layer);
+    void SubdivideAndSmooth(RenderContext& context, RenderManager& manager, ObjectLayer& layer, bool applySubdivision,
+                            float smoothing);
+    void RunAfterSubdivisionDeformers(RenderContext& context, RenderManager& manager, ObjectLayer& layer,
+                                      int32_t step, int32_t levels);
+    bool IsChildActive(const Scenegraph::BaseNode& child, const RenderContext& context,
+                       const RenderManager& manager) const;
+
+    bool m_deformed = false;
+    bool m_meshChangedInUpdate = false;
+    bool m_topologyChangedInUpdate = false;
+    // ==== end of mesh update and deformer chain ============================================
 
 private:
     Shader* m_builtInUberShader = nullptr; // a reference held
