@@ -331,6 +331,50 @@ TEST_F(ObjectDeformPipelineTest, RequestedPositionsSwapIntoThePreviousSlotAndLas
     m_owner.RemoveChild(&deformer);
 }
 
+TEST_F(ObjectDeformPipelineTest, BoundsOfSixtyFourPointsTakeOneGatherAndNoReduction)
+{
+    m_pipeline = std::make_unique<Fwd::ObjectDeformPipeline>(&m_owner);
+    for (const uint32_t points : {64u, 65u}) {
+        std::vector<F4> cloud(points);
+        for (uint32_t i = 0; i < points; ++i)
+            cloud[i] = {static_cast<float>(i) - 10.0f, 0.5f * static_cast<float>(i), -static_cast<float>(i), 1.0f};
+        Buffer* positions = Make(cloud);
+        m_context.m_objectDeformContext.Init();
+        m_context.m_objectDeformContext.m_objectPositionBuffer = positions;
+        Dispatches dispatches;
+        Buffer* box = m_pipeline->GenerateBounds(m_context);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(std::count(dispatches.names.begin(), dispatches.names.end(), "GetBoundsGather"), 1);
+        EXPECT_EQ(std::count(dispatches.names.begin(), dispatches.names.end(), "GetBoundsReduceLevel"),
+                  points == 64 ? 0 : 1);
+        const std::vector<F4> minMax = Read<F4>(box);
+        EXPECT_EQ(minMax[0].m_x, -10.0f);
+        EXPECT_EQ(minMax[1].m_x, static_cast<float>(points) - 11.0f);
+        EXPECT_EQ(minMax[0].m_z, -static_cast<float>(points - 1));
+        EXPECT_EQ(minMax[1].m_y, 0.5f * static_cast<float>(points - 1));
+        Cache()->UnlockStructuredBuffer(box);
+        positions->Release();
+    }
+    m_context.m_objectDeformContext.Init();
+    EXPECT_EQ(Locked(), 0u);
+}
+
+TEST_F(ObjectDeformPipelineTest, SetFloatIfPresentSetsOnlyParametersTheEffectHas)
+{
+    m_pipeline = std::make_unique<Fwd::ObjectDeformPipeline>(&m_owner);
+    Fwd::BaseShader* effect = m_pipeline->GetEffect();
+    ASSERT_EQ(effect, nullptr); // taken on first use
+    ASSERT_TRUE(m_pipeline->PrepareDeformers(m_context) == false);
+    effect = m_pipeline->GetEffect();
+    ASSERT_NE(effect, nullptr);
+    Fwd::BaseShader::SetFloatIfPresent(effect, "FRAMEINTERPOLATE", 0.625f);
+    Fwd::BaseShader::SetFloatIfPresent(effect, "NOSUCHSEMANTIC", 1.0f);
+    Fwd::BaseShader::SetFloatIfPresent(nullptr, "FRAMEINTERPOLATE", 1.0f);
+    float value = 0.0f;
+    ASSERT_TRUE(effect->GetParameterBySemantic("FRAMEINTERPOLATE")->GetVariable()->AsScalar()->GetFloat(&value));
+    EXPECT_EQ(value, 0.625f);
+}
+
 TEST_F(ObjectDeformPipelineTest, EdgeLinesAreTwoIndicesPerEdge)
 {
     Run();
