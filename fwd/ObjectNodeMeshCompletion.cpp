@@ -216,8 +216,8 @@ void ObjectNode::CompleteMeshUpdate(RenderContext& context, RenderManager& rende
         temporaries.Add(deform.m_vertexNormalBuffer);
         temporaries.Add(deform.m_vertexUVBuffer);
         temporaries.Add(deform.m_indexedTangentBuffer);
-        if (regenerated || flags.m_topologyChanged)
-            temporaries.Add(deform.m_indexBuffer);
+        // Borrowed only when the topology was regenerated; the layer's list is never added.
+        temporaries.Add(deform.m_indexBuffer);
         temporaries.Add(deform.m_boundsBuffer);
         for (CompletionBuffer* buffer :
              {deform.m_triangleCountBuffer, deform.m_vertexCountBuffer, deform.m_polygonCountBuffer,
@@ -240,6 +240,16 @@ void ObjectNode::CompleteMeshUpdate(RenderContext& context, RenderManager& rende
         deform.m_lineIndexBuffer = lines;
         deform.m_lineCountBuffer = lineCount;
     }
+}
+
+void ObjectNode::CompleteMeshUpdate(RenderContext& context, RenderManager& renderManager, bool keepPrevious)
+{
+    MeshUpdateFlags flags;
+    flags.m_keepPrevious = keepPrevious;
+    flags.m_topologyChanged = TopologyChangedInUpdate();
+    flags.m_meshChanged = MeshChangedInUpdate();
+    flags.m_deformed = IsDeformed();
+    CompleteMeshUpdate(context, renderManager, flags);
 }
 
 CompletionBuffer* ObjectNode::BuildEdgeLines(CompletionBuffer*& countBuffer, RenderContext& context)
