@@ -389,4 +389,25 @@ TEST_F(ObjectNodeMeshCompletionTest, AfterThePostRenderPhaseEveryBorrowedBufferI
     }
 }
 
+TEST_F(ObjectNodeMeshCompletionTest, AWholeUpdateOfASmoothedLayerKeepsOnlyThePositionsItWasAskedTo)
+{
+    // Smoothing makes the update borrow positions; the completion then hands them over.
+    m_node->m_smoothingIterations.SetDefaultValue(2.0f);
+    m_node->m_smoothingIterations.Evaluate(0.0f);
+    m_node->m_activeSubdivisionShader = m_effect;
+    for (const float temporal : {0.0f, 0.5f}) {
+        SetTemporalSmoothing(temporal);
+        for (int frame = 0; frame < 2; ++frame) {
+            m_node->UpdateMesh(m_context, *m_manager, false, true);
+            Buffer* drawn = m_context.m_objectDeformContext.m_objectPositionBuffer;
+            ASSERT_NE(drawn, nullptr);
+            EXPECT_NE(drawn, m_layer->GetBuffer(Layer::kPositionBuffer));
+            EndFrame();
+            m_context.m_objectDeformContext.Init();
+            EXPECT_EQ(m_node->GetPreviousPositions(), temporal > 0.0f ? drawn : nullptr) << temporal;
+            EXPECT_EQ(Locked(), temporal > 0.0f ? 1u : 0u) << temporal << " frame " << frame;
+        }
+    }
+}
+
 } // namespace ObjectNodeMeshCompletionTests
