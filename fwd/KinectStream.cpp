@@ -7,7 +7,7 @@
 
 namespace Orvane::Fwd {
 
-namespace {
+namespace KinectFile {
 
 constexpr uint32_t kDepthEntrySize = 24;
 constexpr uint32_t kSkeletonEntrySize = 16;
@@ -62,7 +62,7 @@ bool ReadEntries(Core::Stream& stream, uint32_t count, uint32_t entrySize, std::
     return needed == 0 || stream.Read(bytes.data(), needed) == needed;
 }
 
-} // namespace
+} // namespace KinectFile
 
 // ---- depth stream ---------------------------------------------------------------------
 
@@ -80,47 +80,47 @@ void KinectStream::Close()
 bool KinectStream::Open(const char* path)
 {
     Close();
-    std::unique_ptr<Core::Stream> stream = OpenRecording(path);
+    std::unique_ptr<Core::Stream> stream = KinectFile::OpenRecording(path);
     if (!stream)
         return false;
     uint8_t header[48] = {};
     if (stream->Read(header, 4) != 4)
         return false;
     Header fields;
-    fields.m_version = U32(header);
+    fields.m_version = KinectFile::U32(header);
     if (fields.m_version >= 4)
         return false;
     const uint32_t rest = fields.m_version == 2 ? 36 : fields.m_version == 3 ? 44 : 20;
     if (stream->Read(header + 4, rest) != rest)
         return false;
-    fields.m_colourWidth = static_cast<int32_t>(U32(header + 4));
-    fields.m_colourHeight = static_cast<int32_t>(U32(header + 8));
-    fields.m_depthWidth = static_cast<int32_t>(U32(header + 12));
-    fields.m_depthHeight = static_cast<int32_t>(U32(header + 16));
-    fields.m_frameCount = U32(header + 20);
+    fields.m_colourWidth = static_cast<int32_t>(KinectFile::U32(header + 4));
+    fields.m_colourHeight = static_cast<int32_t>(KinectFile::U32(header + 8));
+    fields.m_depthWidth = static_cast<int32_t>(KinectFile::U32(header + 12));
+    fields.m_depthHeight = static_cast<int32_t>(KinectFile::U32(header + 16));
+    fields.m_frameCount = KinectFile::U32(header + 20);
     if (fields.m_version >= 2) {
-        fields.m_cameraKind = static_cast<int32_t>(U32(header + 24));
-        fields.m_fovX = F32(header + 28);
-        fields.m_fovY = F32(header + 32);
-        fields.m_depthMaximum = F32(header + 36);
+        fields.m_cameraKind = static_cast<int32_t>(KinectFile::U32(header + 24));
+        fields.m_fovX = KinectFile::F32(header + 28);
+        fields.m_fovY = KinectFile::F32(header + 32);
+        fields.m_depthMaximum = KinectFile::F32(header + 36);
     }
     if (fields.m_version == 3) {
-        fields.m_bodyIndexWidth = static_cast<int32_t>(U32(header + 40));
-        fields.m_bodyIndexHeight = static_cast<int32_t>(U32(header + 44));
+        fields.m_bodyIndexWidth = static_cast<int32_t>(KinectFile::U32(header + 40));
+        fields.m_bodyIndexHeight = static_cast<int32_t>(KinectFile::U32(header + 44));
     }
     std::vector<uint8_t> entries;
-    if (!ReadEntries(*stream, fields.m_frameCount, kDepthEntrySize, entries))
+    if (!KinectFile::ReadEntries(*stream, fields.m_frameCount, KinectFile::kDepthEntrySize, entries))
         return false;
     const bool bodyIndex = fields.m_version > 2 && fields.m_cameraKind == kKinectDevice4;
     m_index.resize(fields.m_frameCount);
     for (uint32_t i = 0; i < fields.m_frameCount; ++i) {
-        const uint8_t* entry = entries.data() + static_cast<size_t>(i) * kDepthEntrySize;
+        const uint8_t* entry = entries.data() + static_cast<size_t>(i) * KinectFile::kDepthEntrySize;
         FrameEntry& frame = m_index[i];
-        frame.m_offset = U64(entry);
-        frame.m_flags = U32(entry + 8);
-        frame.m_colourSize = U32(entry + 12);
-        frame.m_depthSize = U32(entry + 16);
-        frame.m_bodyIndexSize = bodyIndex ? U32(entry + 20) : 0;
+        frame.m_offset = KinectFile::U64(entry);
+        frame.m_flags = KinectFile::U32(entry + 8);
+        frame.m_colourSize = KinectFile::U32(entry + 12);
+        frame.m_depthSize = KinectFile::U32(entry + 16);
+        frame.m_bodyIndexSize = bodyIndex ? KinectFile::U32(entry + 20) : 0;
     }
     m_header = fields;
     m_stream = std::move(stream);
@@ -144,24 +144,24 @@ void KinectSkeletonStream::Close()
 bool KinectSkeletonStream::Open(const char* path)
 {
     Close();
-    std::unique_ptr<Core::Stream> stream = OpenRecording(path);
+    std::unique_ptr<Core::Stream> stream = KinectFile::OpenRecording(path);
     if (!stream)
         return false;
     uint8_t header[8] = {};
     if (stream->Read(header, sizeof(header)) != sizeof(header))
         return false;
-    const int32_t kind = static_cast<int32_t>(U32(header));
-    const uint32_t count = U32(header + 4);
+    const int32_t kind = static_cast<int32_t>(KinectFile::U32(header));
+    const uint32_t count = KinectFile::U32(header + 4);
     if (count == 0)
         return false;
     std::vector<uint8_t> entries;
-    if (!ReadEntries(*stream, count, kSkeletonEntrySize, entries))
+    if (!KinectFile::ReadEntries(*stream, count, KinectFile::kSkeletonEntrySize, entries))
         return false;
     m_index.resize(count);
     for (uint32_t i = 0; i < count; ++i) {
-        const uint8_t* entry = entries.data() + static_cast<size_t>(i) * kSkeletonEntrySize;
-        m_index[i].m_offset = U64(entry);
-        m_index[i].m_jointCount = U32(entry + 8);
+        const uint8_t* entry = entries.data() + static_cast<size_t>(i) * KinectFile::kSkeletonEntrySize;
+        m_index[i].m_offset = KinectFile::U64(entry);
+        m_index[i].m_jointCount = KinectFile::U32(entry + 8);
     }
     m_cameraKind = kind;
     m_frameCount = count;

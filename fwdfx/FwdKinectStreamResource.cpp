@@ -9,7 +9,7 @@
 
 namespace Orvane::FwdFX {
 
-namespace {
+namespace KinectResourceDetail {
 
 std::string InfoText(int32_t kind, uint32_t frames)
 {
@@ -44,7 +44,7 @@ Stream* OpenStream(const std::string& path, bool offline)
     return stream;
 }
 
-} // namespace
+} // namespace KinectResourceDetail
 
 // ---- depth stream ---------------------------------------------------------------------
 
@@ -54,7 +54,9 @@ std::string FwdKinectStreamResource::GetName() const { return Core::GetPathWitho
 
 std::string FwdKinectStreamResource::GetInfo() const
 {
-    return m_stream ? InfoText(m_stream->GetDeviceKind(), m_stream->GetFrameCount()) : std::string();
+    if (!m_stream)
+        return std::string();
+    return KinectResourceDetail::InfoText(m_stream->GetDeviceKind(), m_stream->GetFrameCount());
 }
 
 void FwdKinectStreamResource::ApplyToNode(FXBase::Node* node)
@@ -66,7 +68,7 @@ bool FwdKinectStreamResource::Load(const std::string& path, bool offline)
 {
     delete m_stream;
     m_path = path;
-    m_stream = OpenStream<Fwd::KinectStream>(path, offline);
+    m_stream = KinectResourceDetail::OpenStream<Fwd::KinectStream>(path, offline);
     return m_stream != nullptr;
 }
 
@@ -78,7 +80,9 @@ std::string FwdKinectSkeletonStreamResource::GetName() const { return Core::GetP
 
 std::string FwdKinectSkeletonStreamResource::GetInfo() const
 {
-    return m_stream ? InfoText(m_stream->GetDeviceKind(), m_stream->GetFrameCount()) : std::string();
+    if (!m_stream)
+        return std::string();
+    return KinectResourceDetail::InfoText(m_stream->GetDeviceKind(), m_stream->GetFrameCount());
 }
 
 std::string FwdKinectSkeletonStreamResource::GetNodeClassId() const
@@ -104,7 +108,7 @@ bool FwdKinectSkeletonStreamResource::Load(const std::string& path, bool offline
 {
     delete m_stream;
     m_path = path;
-    m_stream = OpenStream<Fwd::KinectSkeletonStream>(path, offline);
+    m_stream = KinectResourceDetail::OpenStream<Fwd::KinectSkeletonStream>(path, offline);
     return m_stream != nullptr;
 }
 

@@ -10,7 +10,7 @@
 namespace Orvane::FwdFX {
 
 namespace {
-constexpr const char* kModule = "LoadCompiledUbershaderResource";
+constexpr const char* kLoadCompiledUbershaderResourceModule = "LoadCompiledUbershaderResource";
 } // namespace
 
 LoadCompiledUbershaderResource::LoadCompiledUbershaderResource()
@@ -30,7 +30,7 @@ bool LoadCompiledUbershaderResource::ShowImportDialog(void* ownerWindow, FXBase:
 bool LoadCompiledUbershaderResource::CreateResource(FXBase::Resource** resource)
 {
     const FXBase::Document* doc = FXBase::Document::GetCurrent();
-    ORV_ASSERT(kModule, doc != 0) << "invalid doc";
+    ORV_ASSERT(kLoadCompiledUbershaderResourceModule, doc != 0) << "invalid doc";
     if (!resource)
         return false;
     auto* compiled = new FwdCompiledUbershaderResource(this);
@@ -43,7 +43,7 @@ bool LoadCompiledUbershaderResource::CreateResource(FXBase::Resource** resource)
         SetLastResource(compiled);
         return true;
     }
-    ORV_FAIL(kModule) << "unable to load compiled ubershader data: " << path;
+    ORV_FAIL(kLoadCompiledUbershaderResourceModule) << "unable to load compiled ubershader data: " << path;
     compiled->Release();
     *resource = nullptr;
     return false;

@@ -10,7 +10,7 @@
 namespace Orvane::FwdFX {
 
 namespace {
-constexpr const char* kModule = "LoadFwdMRDatabase";
+constexpr const char* kLoadFwdMRDatabaseModule = "LoadFwdMRDatabase";
 } // namespace
 
 LoadFwdMRDatabase::LoadFwdMRDatabase()
@@ -29,7 +29,7 @@ bool LoadFwdMRDatabase::ShowImportDialog(void* ownerWindow, FXBase::Resource* re
 bool LoadFwdMRDatabase::CreateResource(FXBase::Resource** resource)
 {
     const FXBase::Document* doc = FXBase::Document::GetCurrent();
-    ORV_ASSERT(kModule, doc != 0) << "invalid doc";
+    ORV_ASSERT(kLoadFwdMRDatabaseModule, doc != 0) << "invalid doc";
     if (!resource)
         return false;
     auto* stream = new FwdMRDatabaseResource(this);
@@ -41,7 +41,7 @@ bool LoadFwdMRDatabase::CreateResource(FXBase::Resource** resource)
         return true;
     const bool offline = stream->IsOffline();
     if (!stream->Load(path, offline))
-        ORV_WARNING(kModule) << "unable to load face database file: " << path;
+        ORV_WARNING(kLoadFwdMRDatabaseModule) << "unable to load face database file: " << path;
     return true;
 }
 

@@ -10,7 +10,7 @@
 namespace Orvane::FwdFX {
 
 namespace {
-constexpr const char* kModule = "LoadKinectSkeletonStream";
+constexpr const char* kLoadKinectSkeletonStreamModule = "LoadKinectSkeletonStream";
 } // namespace
 
 LoadKinectSkeletonStream::LoadKinectSkeletonStream()
@@ -29,7 +29,7 @@ bool LoadKinectSkeletonStream::ShowImportDialog(void* ownerWindow, FXBase::Resou
 bool LoadKinectSkeletonStream::CreateResource(FXBase::Resource** resource)
 {
     const FXBase::Document* doc = FXBase::Document::GetCurrent();
-    ORV_ASSERT(kModule, doc != 0) << "invalid doc";
+    ORV_ASSERT(kLoadKinectSkeletonStreamModule, doc != 0) << "invalid doc";
     if (!resource)
         return false;
     auto* stream = new FwdKinectSkeletonStreamResource(this);
@@ -41,7 +41,7 @@ bool LoadKinectSkeletonStream::CreateResource(FXBase::Resource** resource)
         return true;
     const bool offline = stream->IsOffline();
     if (!stream->Load(path, offline))
-        ORV_WARNING(kModule) << "unable to load Kinect Skeleton stream: " << path;
+        ORV_WARNING(kLoadKinectSkeletonStreamModule) << "unable to load Kinect Skeleton stream: " << path;
     return true;
 }
 

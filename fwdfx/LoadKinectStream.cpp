@@ -10,7 +10,7 @@
 namespace Orvane::FwdFX {
 
 namespace {
-constexpr const char* kModule = "LoadKinectStream";
+constexpr const char* kLoadKinectStreamModule = "LoadKinectStream";
 } // namespace
 
 LoadKinectStream::LoadKinectStream()
@@ -29,7 +29,7 @@ bool LoadKinectStream::ShowImportDialog(void* ownerWindow, FXBase::Resource* rep
 bool LoadKinectStream::CreateResource(FXBase::Resource** resource)
 {
     const FXBase::Document* doc = FXBase::Document::GetCurrent();
-    ORV_ASSERT(kModule, doc != 0) << "invalid doc";
+    ORV_ASSERT(kLoadKinectStreamModule, doc != 0) << "invalid doc";
     if (!resource)
         return false;
     auto* stream = new FwdKinectStreamResource(this);
@@ -41,7 +41,7 @@ bool LoadKinectStream::CreateResource(FXBase::Resource** resource)
         return true;
     const bool offline = stream->IsOffline();
     if (!stream->Load(path, offline))
-        ORV_WARNING(kModule) << "unable to load Kinect stream: " << path;
+        ORV_WARNING(kLoadKinectStreamModule) << "unable to load Kinect stream: " << path;
     return true;
 }
 

@@ -10,7 +10,7 @@
 namespace Orvane::FwdFX {
 
 namespace {
-constexpr const char* kModule = "LoadPNMocapStream";
+constexpr const char* kLoadPNMocapStreamModule = "LoadPNMocapStream";
 } // namespace
 
 LoadPNMocapStream::LoadPNMocapStream()
@@ -28,7 +28,7 @@ bool LoadPNMocapStream::ShowImportDialog(void* ownerWindow, FXBase::Resource* re
 bool LoadPNMocapStream::CreateResource(FXBase::Resource** resource)
 {
     const FXBase::Document* doc = FXBase::Document::GetCurrent();
-    ORV_ASSERT(kModule, doc != 0) << "invalid doc";
+    ORV_ASSERT(kLoadPNMocapStreamModule, doc != 0) << "invalid doc";
     if (!resource)
         return false;
     auto* stream = new FwdPNMocapStreamResource(this);
@@ -39,7 +39,7 @@ bool LoadPNMocapStream::CreateResource(FXBase::Resource** resource)
     if (path.empty())
         return true;
     if (!stream->Load(path))
-        ORV_WARNING(kModule) << "unable to mocap stream: " << path;
+        ORV_WARNING(kLoadPNMocapStreamModule) << "unable to mocap stream: " << path;
     return true;
 }
 

@@ -10,7 +10,7 @@
 namespace Orvane::FwdFX {
 
 namespace {
-constexpr const char* kModule = "LoadPressureFloorData";
+constexpr const char* kLoadPressureFloorDataModule = "LoadPressureFloorData";
 } // namespace
 
 LoadPressureFloorData::LoadPressureFloorData()
@@ -37,7 +37,7 @@ bool LoadPressureFloorData::ShowImportDialog(void* ownerWindow, FXBase::Resource
 bool LoadPressureFloorData::CreateResource(FXBase::Resource** resource)
 {
     const FXBase::Document* doc = FXBase::Document::GetCurrent();
-    ORV_ASSERT(kModule, doc != 0) << "invalid doc";
+    ORV_ASSERT(kLoadPressureFloorDataModule, doc != 0) << "invalid doc";
     if (!resource)
         return false;
     auto* stream = new FwdPressureFloorDataResource(this);

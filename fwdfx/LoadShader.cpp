@@ -12,7 +12,7 @@
 namespace Orvane::FwdFX {
 
 namespace {
-constexpr const char* kModule = "LoadShader";
+constexpr const char* kLoadShaderModule = "LoadShader";
 } // namespace
 
 LoadShader::LoadShader() { AddPropertyString("", "Filename", "", nullptr); }
@@ -27,7 +27,7 @@ bool LoadShader::ShowImportDialog(void* ownerWindow, FXBase::Resource* replacing
 bool LoadShader::CreateResource(FXBase::Resource** resource)
 {
     const FXBase::Document* doc = FXBase::Document::GetCurrent();
-    ORV_ASSERT(kModule, doc != 0) << "invalid doc";
+    ORV_ASSERT(kLoadShaderModule, doc != 0) << "invalid doc";
     if (!resource)
         return false;
     *resource = nullptr;

@@ -6,13 +6,13 @@
 
 namespace Orvane::Core {
 
-namespace {
+namespace PNMocapStreamDetail {
 uint32_t LoadU32(const uint8_t* bytes)
 {
     return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
            static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
 }
-} // namespace
+} // namespace PNMocapStreamDetail
 
 bool PNMocapStream::Load(const std::string& path)
 {
@@ -21,11 +21,11 @@ bool PNMocapStream::Load(const std::string& path)
     if (!file.Open(path))
         return false;
     uint8_t header[kHeaderSize] = {};
-    if (file.Read(header, kHeaderSize) != kHeaderSize || LoadU32(header) != kMagic) {
+    if (file.Read(header, kHeaderSize) != kHeaderSize || PNMocapStreamDetail::LoadU32(header) != kMagic) {
         file.Close();
         return false;
     }
-    const uint32_t count = LoadU32(header + 4);
+    const uint32_t count = PNMocapStreamDetail::LoadU32(header + 4);
     // The header's count is checked against the file before anything is allocated.
     const uint64_t available = file.GetSize() > kHeaderSize ? file.GetSize() - kHeaderSize : 0;
     if (static_cast<uint64_t>(count) * kFrameSize > available) {

@@ -13,7 +13,7 @@
 namespace Orvane::FXBase {
 
 namespace {
-constexpr const char* kModule = "Resource\\LoadUberShader";
+constexpr const char* kLoadUberShaderModule = "Resource\\LoadUberShader";
 } // namespace
 
 LoadUberShader::LoadUberShader() { AddPropertyString("", "Filename", "", nullptr); }
@@ -34,7 +34,7 @@ bool LoadUberShader::ShowImportDialog(void* ownerWindow, Resource* replacing, vo
 bool LoadUberShader::CreateResource(Resource** resource)
 {
     const Document* doc = Document::GetCurrent();
-    ORV_ASSERT(kModule, doc != 0) << "invalid doc";
+    ORV_ASSERT(kLoadUberShaderModule, doc != 0) << "invalid doc";
     if (!resource)
         return false;
     UberShaderResource* shader = CreateUberShaderResource();
@@ -46,7 +46,7 @@ bool LoadUberShader::CreateResource(Resource** resource)
         SetLastResource(shader);
         return true;
     }
-    ORV_FAIL(kModule) << "unable to load Fwd scene: " << path;
+    ORV_FAIL(kLoadUberShaderModule) << "unable to load Fwd scene: " << path;
     shader->Release();
     *resource = nullptr;
     return false;

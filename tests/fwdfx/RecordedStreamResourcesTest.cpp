@@ -22,6 +22,7 @@
 #include "fwdfx/LoadKinectStream.h"
 #include "fwdfx/LoadPNMocapStream.h"
 #include "fwdfx/LoadPressureFloorData.h"
+#include "platform/window/OpenFileDialog.h"
 
 #include <gtest/gtest.h>
 
@@ -498,6 +499,46 @@ TEST_F(RecordedStreamResourcesTest, AFaceDatabaseOfflineKeepsItsPathAndInTheProj
     EXPECT_EQ(files, (std::vector<std::string>{"faces\\trained.dat", "faces\\trained.dat"}));
     archived->Release();
     importer->Release();
+}
+
+TEST_F(RecordedStreamResourcesTest, ThePressureFloorDialogOffersTheLastFolderAndKeepsSkeletonsInTheProject)
+{
+    // A resource being replaced whose file's folder exists.
+    const std::string replacedPath = WriteFile("old.kskel", SkeletonRecording(3, 1));
+    FXBase::ResourceImporter* replacedImporter =
+        MakeImporter(FwdFX::LoadKinectSkeletonStream::kClassId, replacedPath, "0");
+    auto* replaced = Create<FwdFX::FwdKinectSkeletonStreamResource>(replacedImporter);
+    ASSERT_NE(replaced, nullptr);
+    const struct {
+        const char* chosen;
+        const char* offline;
+    } cases[] = {{"\\takes\\floor.fr", "1"}, {"\\takes\\walk.KSKEL", "0"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        // (A chosen file's folder becomes the last folder: set again for each case.)
+        m_document.SetLastImportDirectory(FwdFX::LoadPressureFloorData::kClassId, "\\recordings\\");
+        FXBase::ResourceImporter* importer = MakeImporter(FwdFX::LoadPressureFloorData::kClassId, "");
+        Platform::SetOpenFileDialogAnswer(c.chosen);
+        ASSERT_TRUE(importer->ShowImportDialog(nullptr, replaced, nullptr));
+        const Platform::OpenFileDialogRequest seen = Platform::GetLastOpenFileDialogRequest();
+        EXPECT_EQ(seen.m_title, "Load Pressure Floor Data");
+        EXPECT_EQ(seen.m_initialDir, "\\recordings\\");
+        ASSERT_EQ(seen.m_filterCount, 4u);
+        EXPECT_EQ(seen.m_filter[0], "Pressure Floor Data Files (*.fr)");
+        EXPECT_EQ(importer->FindProperty("", "Filename")->GetValueString(), c.chosen);
+        EXPECT_EQ(importer->FindProperty("", "Resource Offline")->GetValueString(), c.offline);
+        importer->Release();
+    }
+
+    // The Kinect importers start in the replaced resource's folder.
+    FXBase::ResourceImporter* kinect = MakeImporter(FwdFX::LoadKinectStream::kClassId, "");
+    Platform::SetOpenFileDialogAnswer("\\takes\\depth.kinect");
+    ASSERT_TRUE(kinect->ShowImportDialog(nullptr, replaced, nullptr));
+    EXPECT_EQ(Platform::GetLastOpenFileDialogRequest().m_title, "Load Kinect Stream");
+    EXPECT_EQ(Platform::GetLastOpenFileDialogRequest().m_initialDir, m_folder.string() + "/");
+    kinect->Release();
+    replaced->Release();
+    replacedImporter->Release();
 }
 
 } // namespace RecordedStreamResourcesTests
