@@ -150,6 +150,17 @@ bool Shader::LoadFromFile(const std::string& fileName, Fx::IncludeHandler* inclu
     return result;
 }
 
+bool Shader::CreateFromFile(const std::string& fileName, Fx::IncludeHandler* includes, const ShaderMacro* macros,
+                            uint32_t macroCount)
+{
+    // The counted list becomes a terminated one for the preprocessor.
+    std::vector<ShaderMacro> list;
+    for (uint32_t i = 0; macros && i < macroCount && macros[i].Name; ++i)
+        list.push_back(macros[i]);
+    list.push_back(ShaderMacro{});
+    return LoadFromFile(fileName, includes, list.data(), 0);
+}
+
 bool Shader::CreateFromSource(const std::string& name, const char* source, size_t size, Fx::IncludeHandler* includes,
                               const ShaderMacro* macros, uint32_t flags)
 {

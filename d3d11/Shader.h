@@ -58,6 +58,11 @@ public:
 
     bool LoadFromFile(const std::string& fileName, Fx::IncludeHandler* includes, const ShaderMacro* macros,
                       uint32_t flags);
+    // LoadFromFile with the first `macroCount` entries of `macros` (a list that need not end
+    // with a null name) and the default flags. On failure the error text holds the
+    // compiler's message; a second creation is refused.
+    bool CreateFromFile(const std::string& fileName, Fx::IncludeHandler* includes, const ShaderMacro* macros,
+                        uint32_t macroCount);
     bool CreateFromSource(const std::string& name, const char* source, size_t size, Fx::IncludeHandler* includes,
                           const ShaderMacro* macros, uint32_t flags);
     bool Preprocess(const std::string& name, const char* source, size_t size, Fx::IncludeHandler* includes,

@@ -193,4 +193,17 @@ D3D11::RenderTarget* VisionProcessingUtils::SpreadGutterPixels(D3D11::Texture* s
     return previous;
 }
 
+D3D11::RenderTarget* VisionProcessingUtils::CompressUVAnimation(D3D11::Texture* /*texture*/,
+                                                                RenderContext& /*context*/, int32_t /*mode*/,
+                                                                int32_t /*first*/, int32_t /*second*/)
+{
+    return nullptr;
+}
+
+bool VisionProcessingUtils::CopyFromHAPQ(D3D11::RenderTarget* /*target*/, D3D11::Texture* /*texture*/,
+                                         RenderContext& /*context*/, bool /*flipX*/, bool /*flipY*/)
+{
+    return false;
+}
+
 } // namespace Orvane::Fwd

@@ -64,6 +64,16 @@ public:
     // is returned, borrowed by the caller. Null when the count is 0 or nothing could be drawn.
     D3D11::RenderTarget* SpreadGutterPixels(D3D11::Texture* source, uint32_t count, RenderContext& context);
 
+    // Packs a UV-animation texture into a compact target. No packing effect exists in this
+    // build: always null, and nothing is borrowed or drawn.
+    D3D11::RenderTarget* CompressUVAnimation(D3D11::Texture* texture, RenderContext& context, int32_t mode,
+                                             int32_t first, int32_t second);
+    // Draws a YCoCg-coded texture as RGB into the target (the bound one when null). The
+    // decoding technique is not part of the vision effect of this build: nothing is drawn
+    // and the answer is false.
+    bool CopyFromHAPQ(D3D11::RenderTarget* target, D3D11::Texture* texture, RenderContext& context, bool flipX,
+                      bool flipY);
+
     BaseShader* GetEffect() const { return m_effect; }
 
 private:

@@ -1,10 +1,23 @@
 #include "fwdfx/FwdCompiledUbershaderResource.h"
 
-#include "Core/System/MemStream.h"
+#include "Core/System/FileStream.h"
 #include "Core/System/StringUtils.h"
-#include "resource/WholeFile.h"
+#include "fwd/DefaultShaderInstance.h"
+#include "fwd/Shader.h"
 
 namespace Orvane::FwdFX {
+
+FwdCompiledUbershaderResource::FwdCompiledUbershaderResource(FXBase::ResourceImporter* importer)
+    : FXBase::Resource(importer)
+{
+    Fwd::AcquireObjectUberShader(m_shader);
+}
+
+FwdCompiledUbershaderResource::~FwdCompiledUbershaderResource()
+{
+    if (m_shader)
+        Fwd::ReleaseObjectUberShader(m_shader);
+}
 
 std::string FwdCompiledUbershaderResource::GetName() const
 {
@@ -14,18 +27,12 @@ std::string FwdCompiledUbershaderResource::GetName() const
 bool FwdCompiledUbershaderResource::Load(const std::string& path)
 {
     m_path = path;
-    m_data.clear();
-    Core::MemStream stream;
-    if (!OrvaneResource::ReadWholeFile(path, stream))
+    Core::FileStream file;
+    if (!file.Open(path))
         return false;
-    const uint8_t* bytes = stream.GetData();
-    const uint64_t size = stream.GetSize();
-    if (size < 4 || !bytes ||
-        (static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 | static_cast<uint32_t>(bytes[2]) << 16 |
-         static_cast<uint32_t>(bytes[3]) << 24) != kMagic)
-        return false;
-    m_data.assign(bytes, bytes + size);
-    return true;
+    const bool read = m_shader && m_shader->LoadCompiledVariants(&file);
+    file.Close();
+    return read;
 }
 
 } // namespace Orvane::FwdFX

@@ -1,13 +1,17 @@
 #pragma once
-// A compiled uber-shader file (".ubc": the compiled variants of the object uber-shader) as
-// a project resource: its path and its bytes, read whole, so a project can hand its
-// precompiled variants to the renderer before the first frame.
+// A compiled uber-shader file (".ubc": compiled variants of the object uber-shader) as a
+// project resource: loading reads the variants into the program's shared object
+// uber-shader, so they need not be compiled before the first frame. The resource keeps the
+// shared shader alive for as long as it lives; the variants it loaded stay in it.
 
 #include "FXBase/Resource/Resource.h"
 
 #include <cstdint>
 #include <string>
-#include <vector>
+
+namespace Orvane::Fwd {
+class Shader;
+}
 
 namespace Orvane::FwdFX {
 
@@ -17,30 +21,33 @@ public:
     // The first word of a compiled-variant file.
     static constexpr uint32_t kMagic = 0x13371337u;
 
-    explicit FwdCompiledUbershaderResource(FXBase::ResourceImporter* importer) : FXBase::Resource(importer) {}
+    // Takes a hold on the shared object uber-shader.
+    explicit FwdCompiledUbershaderResource(FXBase::ResourceImporter* importer);
 
     const char* GetTypeId() const override { return kTypeId; }
-    // The name given, else the path without its drive.
+    // The name given, else the loaded path without its drive.
     std::string GetName() const override;
     std::string GetTypeName() const override { return "Compiled Ubershader"; }
     int32_t GetResourceKind() const override { return FXBase::kResourceKindShader; }
 
-    // Stores the path and reads the file (search paths and the mounted project archive
-    // apply). False when it does not open or does not begin with the compiled-variant
-    // magic; nothing is kept then.
+    // Stores the path and reads the file's variants into the shared object uber-shader
+    // (search paths and the mounted project archive apply; variants already there are
+    // skipped). False when the file does not open, does not begin with the
+    // compiled-variant magic or ends early.
     bool Load(const std::string& path);
 
     void SetName(const std::string& name) { m_name = name; }
     const std::string& GetPath() const { return m_path; }
-    const std::vector<uint8_t>& GetData() const { return m_data; }
+    Fwd::Shader* GetSharedShader() const { return m_shader; }
 
 protected:
-    ~FwdCompiledUbershaderResource() override = default;
+    // Gives the hold back.
+    ~FwdCompiledUbershaderResource() override;
 
 private:
     std::string m_name;
     std::string m_path;
-    std::vector<uint8_t> m_data;
+    Fwd::Shader* m_shader = nullptr;
 };
 
 } // namespace Orvane::FwdFX

@@ -2,7 +2,8 @@
 
 #include "FXBase/Property/Property.h"
 #include "FXBase/Property/PropertyInfoRequest.h"
-#include "fwdfx/FwdShaderResource.h"
+#include "fwdfx/ShaderResource.h"
+#include "fwdfx/UberShaderResource.h"
 
 #include <cstring>
 
@@ -49,7 +50,7 @@ void FwdHMDCamera::SyncEngineNode(Scenegraph::BaseNode* target)
     camera->m_dynamicScaling = m_dynamicScaling;
     Fwd::BaseShader* effect = nullptr;
     if (m_shader && std::strcmp(m_shader->GetTypeId(), kShaderResourceClassId) == 0)
-        if (const auto* resource = dynamic_cast<const FwdEffectResource*>(m_shader))
+        if (const auto* resource = dynamic_cast<const ShaderResource*>(m_shader))
             effect = resource->GetEffect();
     camera->SetUpsampleEffect(effect);
 }

@@ -18,7 +18,8 @@
 #include "d3d11/Texture.h"
 #include "fwdfx/FwdBaseNode.h"
 #include "fwdfx/FwdScreenResource.h"
-#include "fwdfx/FwdShaderResource.h"
+#include "fwdfx/ShaderResource.h"
+#include "fwdfx/UberShaderResource.h"
 
 #include <algorithm>
 #include <cmath>
@@ -223,7 +224,7 @@ void FwdImage2DNode::SyncEngineNode(Scenegraph::BaseNode* target)
     node->m_defaultUVRemapTexture = nullptr;
     node->m_customEffect = nullptr;
     if (Image2DFramework::IsOfClass(m_shader, kShaderResourceClassId))
-        if (const auto* effect = dynamic_cast<const FwdEffectResource*>(m_shader))
+        if (const auto* effect = dynamic_cast<const ShaderResource*>(m_shader))
             node->m_customEffect = effect->GetEffect();
 
     node->m_blendMode = m_blendMode;

@@ -12,7 +12,8 @@
 #include "d3d11/Texture.h"
 #include "fwd/BasePostProcessNode.h"
 #include "fwd/VideoProcessingBaseNode.h"
-#include "fwdfx/FwdShaderResource.h"
+#include "fwdfx/ShaderResource.h"
+#include "fwdfx/UberShaderResource.h"
 #include "fwdfx/ImageResourceLookup.h"
 
 #include <cmath>
@@ -128,7 +129,7 @@ void FwdImagePlaneNode::SyncEngineNode(Scenegraph::BaseNode* target)
     // Only an uber-shader resource replaces the built-in shader.
     node->m_customShader = nullptr;
     if (ImageResourceLookup::IsOfClass(m_shader, ImageResourceLookup::kUberShaderClassId))
-        if (const auto* shader = dynamic_cast<const FwdShaderResource*>(m_shader))
+        if (const auto* shader = dynamic_cast<const UberShaderResource*>(m_shader))
             node->m_customShader = shader->GetShader();
 
     node->m_blendMode = m_blendMode;

@@ -6,7 +6,8 @@
 #include "FXBase/Property/PropertyNumber.h"
 #include "FXBase/Property/PropertyOption.h"
 #include "FXBase/Resource/Resource.h"
-#include "fwdfx/FwdShaderResource.h"
+#include "fwdfx/ShaderResource.h"
+#include "fwdfx/UberShaderResource.h"
 
 #include <cstdio>
 #include <cstring>
@@ -114,7 +115,7 @@ void FwdNCAMCamera::SyncEngineNode(Scenegraph::BaseNode* target)
         renderer->m_useDistortData = m_useDistortData;
         renderer->m_effectInUse = nullptr;
         if (m_shader && std::strcmp(m_shader->GetTypeId(), kNCAMShaderResourceId) == 0)
-            if (const auto* effect = dynamic_cast<const FwdEffectResource*>(m_shader))
+            if (const auto* effect = dynamic_cast<const ShaderResource*>(m_shader))
                 renderer->m_effectInUse = effect->GetEffect();
     }
 }

@@ -17,7 +17,8 @@
 #include "fwd/VideoProcessingBaseNode.h"
 #include "fwdfx/FwdCompiledUbershaderResource.h"
 #include "fwdfx/FwdObjectResource.h"
-#include "fwdfx/FwdShaderResource.h"
+#include "fwdfx/ShaderResource.h"
+#include "fwdfx/UberShaderResource.h"
 #include "fwdfx/LoadCompiledUbershaderResource.h"
 #include "platform/window/OpenFileDialog.h"
 #include "resource/Object.h"
@@ -167,7 +168,7 @@ void FwdObjectNode::ApplyObject()
     Fwd::ObjectNode& node = TargetObjectNode();
     node.SetObject(nullptr);
     // Only a shader resource replaces the built-in uber-shader; anything else is ignored.
-    const auto* shader = dynamic_cast<const FwdShaderResource*>(m_shader);
+    const auto* shader = dynamic_cast<const UberShaderResource*>(m_shader);
     node.SetShaderSource(FwdObjectNodeDetail::IsOfClass(shader, kShaderResourceClassId) ? shader->GetShader()
                                                                                          : nullptr);
     if (OrvaneResource::Object* object = ResourceObject())
@@ -244,7 +245,7 @@ void FwdObjectNode::RebuildShaderProperties(FXBase::Resource* shader)
         RemoveGroup(group);
     m_shaderProperties.clear();
     m_engineNode.m_shaderParameterCount = 0;
-    const auto* resource = dynamic_cast<const FwdShaderResource*>(shader);
+    const auto* resource = dynamic_cast<const UberShaderResource*>(shader);
     if (resource && resource->GetShader() && resource->GetShader()->GetVariantCount() == 0)
         resource->GetShader()->FindOrCreateVariant(Fwd::ShaderVariantKey());
 }
@@ -349,7 +350,7 @@ void FwdObjectNode::SyncEngineNode(Scenegraph::BaseNode* target)
     node->m_colourTextureUVSet = m_colourTextureUVSet;
     node->m_diffuseTextureUVSet = m_diffuseTextureUVSet;
 
-    const auto* deformer = dynamic_cast<const FwdEffectResource*>(m_deformerShader);
+    const auto* deformer = dynamic_cast<const ShaderResource*>(m_deformerShader);
     node->m_activeDeformerShader =
         deformer && deformer->GetEffect() ? deformer->GetEffect() : node->m_builtInDeformerShader;
     BindMaterials(node);

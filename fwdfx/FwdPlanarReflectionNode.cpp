@@ -3,7 +3,8 @@
 #include "FXBase/Property/Property.h"
 #include "FXBase/Property/PropertyInfoRequest.h"
 #include "FXBase/Resource/Resource.h"
-#include "fwdfx/FwdShaderResource.h"
+#include "fwdfx/ShaderResource.h"
+#include "fwdfx/UberShaderResource.h"
 #include "fwdfx/ImageResourceLookup.h"
 
 #include <string>
@@ -37,7 +38,7 @@ void FwdPlanarReflectionNode::SyncEngineNode(Scenegraph::BaseNode* target)
     node->m_height = m_height >= 2 ? static_cast<uint32_t>(m_height) : 1u;
     // The editor offers only effect resources here; whatever else is linked carries no
     // effect.
-    const auto* effect = dynamic_cast<const FwdEffectResource*>(m_shader);
+    const auto* effect = dynamic_cast<const ShaderResource*>(m_shader);
     node->m_customShader = effect ? effect->GetEffect() : nullptr;
     for (int c = 0; c < 4; ++c)
         node->m_reflectColour[c] = m_colour[c];

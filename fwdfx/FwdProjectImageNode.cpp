@@ -3,7 +3,8 @@
 #include "FXBase/Property/Property.h"
 #include "FXBase/Property/PropertyInfoRequest.h"
 #include "FXBase/Resource/Resource.h"
-#include "fwdfx/FwdShaderResource.h"
+#include "fwdfx/ShaderResource.h"
+#include "fwdfx/UberShaderResource.h"
 #include "fwdfx/ImageResourceLookup.h"
 
 #include <string>
@@ -56,7 +57,7 @@ void FwdProjectImageNode::SyncEngineNode(Scenegraph::BaseNode* target)
     // Only an effect resource replaces the built-in effect.
     Fwd::BaseShader* effect = nullptr;
     if (ImageResourceLookup::IsOfClass(m_shader, ImageResourceLookup::kEffectClassId))
-        if (const auto* resource = dynamic_cast<const FwdEffectResource*>(m_shader))
+        if (const auto* resource = dynamic_cast<const ShaderResource*>(m_shader))
             effect = resource->GetEffect();
     node->SetCustomShader(effect);
 

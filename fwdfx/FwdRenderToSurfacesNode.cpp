@@ -3,7 +3,8 @@
 #include "FXBase/Property/Property.h"
 #include "FXBase/Property/PropertyInfoRequest.h"
 #include "FXBase/Resource/Resource.h"
-#include "fwdfx/FwdShaderResource.h"
+#include "fwdfx/ShaderResource.h"
+#include "fwdfx/UberShaderResource.h"
 #include "fwdfx/ImageResourceLookup.h"
 
 #include <string>
@@ -43,7 +44,7 @@ void FwdRenderToSurfacesNode::SyncEngineNode(Scenegraph::BaseNode* target)
     node->m_deferredLighting = m_deferred;
     node->m_use360 = m_use360;
     // Whatever is linked that carries no effect leaves the built-in one.
-    const auto* effect = dynamic_cast<const FwdEffectResource*>(m_shader);
+    const auto* effect = dynamic_cast<const ShaderResource*>(m_shader);
     node->m_shader = effect ? effect->GetEffect() : nullptr;
 }
 

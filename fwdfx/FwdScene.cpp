@@ -11,7 +11,8 @@
 #include "FXBase/Property/PropertyOption.h"
 #include "FXBase/Resource/BaseSceneResource.h"
 #include "fwd/ObjectNode.h"
-#include "fwdfx/FwdShaderResource.h"
+#include "fwdfx/ShaderResource.h"
+#include "fwdfx/UberShaderResource.h"
 #include "scenegraph/BaseCameraNode.h"
 #include "scenegraph/Bone.h"
 #include "scenegraph/LightNode.h"
@@ -341,7 +342,7 @@ int32_t FwdScene::MeasureSubtreeWidth(FXBase::Node::ChildNode* subNode)
 
 void FwdScene::ApplyDeformerShader()
 {
-    const auto* effect = dynamic_cast<const FwdEffectResource*>(m_deformerShaderResource);
+    const auto* effect = dynamic_cast<const ShaderResource*>(m_deformerShaderResource);
     Fwd::BaseShader* shader = effect ? effect->GetEffect() : nullptr;
     for (uint32_t i = 0; i < GetNumChildNodes(); ++i) {
         FXBase::Node::ChildNode* child = GetChildNode(i);

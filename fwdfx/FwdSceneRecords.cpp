@@ -16,7 +16,8 @@
 #include "fwd/ObjectLayer.h"
 #include "fwd/ObjectNode.h"
 #include "fwd/SplineNode.h"
-#include "fwdfx/FwdShaderResource.h"
+#include "fwdfx/ShaderResource.h"
+#include "fwdfx/UberShaderResource.h"
 #include "resource/Object.h"
 #include "scenegraph/SplineNode.h"
 
@@ -74,7 +75,7 @@ Fwd::ObjectNode* ObjectWithData(Scenegraph::BaseNode* engineNode)
 
 Fwd::Shader* ShaderOf(const FXBase::Resource* resource)
 {
-    const auto* shader = dynamic_cast<const FwdShaderResource*>(resource);
+    const auto* shader = dynamic_cast<const UberShaderResource*>(resource);
     return shader ? shader->GetShader() : nullptr;
 }
 

@@ -3,7 +3,8 @@
 #include "FXBase/Property/Property.h"
 #include "FXBase/Property/PropertyInfoRequest.h"
 #include "FXBase/Resource/Resource.h"
-#include "fwdfx/FwdShaderResource.h"
+#include "fwdfx/ShaderResource.h"
+#include "fwdfx/UberShaderResource.h"
 #include "fwdfx/ImageResourceLookup.h"
 
 #include <string>
@@ -38,7 +39,7 @@ void FwdScreenProjectionNode::SyncEngineNode(Scenegraph::BaseNode* target)
     Fwd::ScreenProjectionNode* node = &m_engineNode;
     if (target && target->IsKindOf(Fwd::ScreenProjectionNode::kTypeId))
         node = static_cast<Fwd::ScreenProjectionNode*>(target);
-    const auto* effect = dynamic_cast<const FwdEffectResource*>(m_shader);
+    const auto* effect = dynamic_cast<const ShaderResource*>(m_shader);
     node->m_customEffect = effect ? effect->GetEffect() : nullptr;
     node->m_outputEnabled = m_outputEnabled;
     node->m_showGeometry = m_showGeometry;

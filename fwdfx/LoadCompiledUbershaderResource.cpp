@@ -2,32 +2,51 @@
 
 #include "Core/System/Log.h"
 #include "Core/System/StringUtils.h"
+#include "FXBase/Application/Document.h"
 #include "FXBase/Property/Property.h"
+#include "FXBase/Resource/ImportFileDialog.h"
 #include "fwdfx/FwdCompiledUbershaderResource.h"
 
 namespace Orvane::FwdFX {
+
+namespace {
+constexpr const char* kLoadCompiledUbershaderResourceModule = "LoadCompiledUbershaderResource";
+} // namespace
 
 LoadCompiledUbershaderResource::LoadCompiledUbershaderResource()
 {
     AddPropertyString("", "Filename", "", nullptr);
 }
 
+bool LoadCompiledUbershaderResource::ShowImportDialog(void* ownerWindow, FXBase::Resource* /*replacing*/,
+                                                      void* /*dialogService*/)
+{
+    static constexpr char kFilter[] = "Compiled Ubershader Files (*.ubc)\0*.ubc\0All Files (*.*)\0*.*\0";
+    std::string chosen;
+    // The replaced resource's folder is not consulted: only the document's last folder.
+    return FXBase::ShowImportFileDialog(this, ownerWindow, nullptr, kFilter, "Load Compiled Ubershader", chosen);
+}
+
 bool LoadCompiledUbershaderResource::CreateResource(FXBase::Resource** resource)
 {
+    const FXBase::Document* doc = FXBase::Document::GetCurrent();
+    ORV_ASSERT(kLoadCompiledUbershaderResourceModule, doc != 0) << "invalid doc";
     if (!resource)
         return false;
-    *resource = nullptr;
+    auto* compiled = new FwdCompiledUbershaderResource(this);
+    *resource = compiled;
     const FXBase::Property* fileName = FindProperty("", "Filename");
     const std::string path = fileName ? fileName->GetValueString() : std::string();
-    auto* compiled = new FwdCompiledUbershaderResource(this);
-    if (!compiled->Load(path)) {
-        ORV_WARNING("LoadCompiledUbershaderResource") << "unable to load compiled ubershader: " << path;
-        compiled->Release();
-        return false;
+    if (path.empty())
+        return true;
+    if (compiled->Load(path)) {
+        SetLastResource(compiled);
+        return true;
     }
-    SetLastResource(compiled);
-    *resource = compiled;
-    return true;
+    ORV_FAIL(kLoadCompiledUbershaderResourceModule) << "unable to load compiled ubershader data: " << path;
+    compiled->Release();
+    *resource = nullptr;
+    return false;
 }
 
 void LoadCompiledUbershaderResource::GetFiles(std::vector<std::string>& files)
@@ -36,9 +55,8 @@ void LoadCompiledUbershaderResource::GetFiles(std::vector<std::string>& files)
         ListResourcePath(files, compiled->GetPath(), true);
 }
 
-bool LoadCompiledUbershaderResource::AcceptsExtension(const std::string& extension)
-{
-    return Core::StrICmp(extension, ".ubc") == 0;
-}
+void LoadCompiledUbershaderResource::GetDocumentFileList(std::vector<std::string>& files) { GetFiles(files); }
+
+bool LoadCompiledUbershaderResource::AcceptsExtension(const std::string& /*extension*/) { return false; }
 
 } // namespace Orvane::FwdFX

@@ -2,7 +2,7 @@
 // The compiled uber-shader importer ("Compiled Ubershader"): makes an
 // FwdCompiledUbershaderResource from the ".ubc" file named by its "Filename" property. A
 // file that does not open or is not a compiled-variant file is an error: no resource is
-// handed out.
+// handed out. An empty "Filename" hands out a resource that loaded nothing.
 
 #include "FXBase/Resource/ResourceImporter.h"
 
@@ -18,10 +18,12 @@ public:
     // "Filename" (empty) in the unnamed group.
     LoadCompiledUbershaderResource();
 
+    bool ShowImportDialog(void* ownerWindow, FXBase::Resource* replacing, void* dialogService) override;
     bool CreateResource(FXBase::Resource** resource) override;
-    // The path of the last resource made.
+    // The path of the last resource made (also when empty).
     void GetFiles(std::vector<std::string>& files) override;
-    // ".ubc", any letter case.
+    void GetDocumentFileList(std::vector<std::string>& files) override;
+    // False: files of this kind are chosen through the dialog, never by extension.
     bool AcceptsExtension(const std::string& extension) override;
 
 protected:

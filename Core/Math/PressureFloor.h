@@ -47,6 +47,10 @@ public:
     // pattern, advanced by step, when there is no recording.
     void UpdateFromRecording(double time, float step);
 
+    // The recording's cell array as handed over; null without a recording.
+    const float* GetRecordingFrames() const { return m_frames; }
+    uint32_t GetRecordingFrameCount() const { return m_frameCount; }
+
     int32_t GetWidth() const { return m_width; }
     int32_t GetHeight() const { return m_height; }
     // Cell (row, column) is at row x width + column.

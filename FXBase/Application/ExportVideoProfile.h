@@ -27,6 +27,8 @@ public:
 
     // Every field back to its default except the name.
     void Reset();
+    // Copies every field of the other profile, the name and the unsaved fields included.
+    void CopyFrom(const ExportVideoProfile& profile) { *this = profile; }
 
     // Writes the ExportVideoProfile line; the cameraNodeGUID attribute only when a camera
     // is named. Texts carry "&quot;" for each double quote. False (reported) without a

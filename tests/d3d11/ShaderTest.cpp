@@ -748,3 +748,32 @@ TEST_F(ShaderTest, LoadFromFileReportsAMissingFile)
 }
 
 } // namespace Orvane::Test
+
+namespace Orvane::Test {
+
+TEST_F(ShaderTest, CreateFromFileTakesCountedMacrosAndKeepsTheCompilerText)
+{
+    const std::string good = ::testing::TempDir() + "orvane_create_from_file.fx";
+    const std::string broken = ::testing::TempDir() + "orvane_create_from_file_broken.fx";
+    std::ofstream(good, std::ios::binary)
+        << "#ifndef WANTED\n#error macro missing\n#endif\n#ifdef EXTRA\n#error extra macro\n#endif\n" << kEffect;
+    std::ofstream(broken, std::ios::binary) << "float4 Broken( : SV_Target { return 0; }\n";
+    // Only the counted entries reach the preprocessor: the second one would break it.
+    const D3D11::ShaderMacro macros[] = {{"WANTED", "1"}, {"EXTRA", "1"}};
+    D3D11::Shader& shader = New();
+    LogCapture cap;
+    ASSERT_TRUE(shader.CreateFromFile(good, nullptr, macros, 1)) << shader.GetErrorText();
+    EXPECT_EQ(shader.GetNumTechniques(), 2u);
+    EXPECT_FALSE(shader.CreateFromFile(good, nullptr, macros, 1));
+    EXPECT_TRUE(cap.Contains("Shader.Create: allready created"));
+
+    D3D11::Shader& failing = New();
+    EXPECT_FALSE(failing.CreateFromFile(broken, nullptr, nullptr, 0));
+    EXPECT_EQ(failing.GetEffect(), nullptr);
+    EXPECT_NE(failing.GetErrorText().find("Shader.Create: \n"), std::string::npos) << failing.GetErrorText();
+    EXPECT_GT(failing.GetErrorText().size(), std::string("Shader.Create: \n").size());
+    std::remove(good.c_str());
+    std::remove(broken.c_str());
+}
+
+} // namespace Orvane::Test

@@ -22,7 +22,8 @@
 #include "fwdfx/FwdProjectImageNode.h"
 #include "fwdfx/FwdRenderToSurfacesNode.h"
 #include "fwdfx/FwdScreenProjectionNode.h"
-#include "fwdfx/FwdShaderResource.h"
+#include "fwdfx/ShaderResource.h"
+#include "fwdfx/UberShaderResource.h"
 
 #include <gtest/gtest.h>
 
@@ -105,15 +106,15 @@ protected:
         EXPECT_TRUE(image->SetTexture(texture));
         return Adopt(image);
     }
-    FwdFX::FwdEffectResource* AddEffectResource(uint32_t id)
+    FwdFX::ShaderResource* AddEffectResource(uint32_t id)
     {
-        auto* effect = new FwdFX::FwdEffectResource(nullptr);
+        auto* effect = new FwdFX::ShaderResource(nullptr);
         effect->SetId(id);
         return Adopt(effect);
     }
-    FwdFX::FwdShaderResource* AddUberShaderResource(uint32_t id)
+    FwdFX::UberShaderResource* AddUberShaderResource(uint32_t id)
     {
-        auto* shader = new FwdFX::FwdShaderResource(nullptr);
+        auto* shader = new FwdFX::UberShaderResource(nullptr);
         shader->SetId(id);
         return Adopt(shader);
     }

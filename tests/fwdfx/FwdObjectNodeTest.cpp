@@ -19,7 +19,8 @@
 #include "fwdfx/FwdCompiledUbershaderResource.h"
 #include "fwdfx/FwdObjectNode.h"
 #include "fwdfx/FwdObjectResource.h"
-#include "fwdfx/FwdShaderResource.h"
+#include "fwdfx/ShaderResource.h"
+#include "fwdfx/UberShaderResource.h"
 #include "fwdfx/LoadCompiledUbershaderResource.h"
 #include "platform/window/OpenFileDialog.h"
 #include "resource/Object.h"
@@ -438,14 +439,14 @@ TEST_F(ObjectNodeFixture, ChangesActOnlyOnceStartedExceptTheShader)
 TEST_F(ObjectNodeFixture, OnlyShaderResourcesReplaceTheBuiltInUberShader)
 {
     ASSERT_NE(Engine().GetBuiltInUberShader(), nullptr);
-    auto* effect = new FwdFX::FwdEffectResource(nullptr);
+    auto* effect = new FwdFX::ShaderResource(nullptr);
     const uint32_t effectId = Add(effect);
     Edit(m_node, "Attributes", "Shader", std::to_string(effectId));
     EXPECT_EQ(Engine().GetCustomShader(), nullptr);
     EXPECT_EQ(Engine().GetUberShader(), Engine().GetBuiltInUberShader());
 
     auto* shader = new Fwd::Shader("", 0);
-    auto* resource = new FwdFX::FwdShaderResource(nullptr);
+    auto* resource = new FwdFX::UberShaderResource(nullptr);
     resource->SetShader(shader);
     shader->Release();
     Edit(m_node, "Attributes", "Shader", std::to_string(Add(resource)));
@@ -494,7 +495,7 @@ TEST(FwdObjectNodeFile, LoadingAppliesTheObjectAtTheShaderNotification)
 
 TEST_F(ObjectNodeFixture, BuildCompiledShadersRegistersTheWrittenFileOnce)
 {
-    FX::Resource* other = new FwdFX::FwdEffectResource(nullptr);
+    FX::Resource* other = new FwdFX::ShaderResource(nullptr);
     other->SetId(1);
     Resources().AddResource(other);
     other->Release();
@@ -571,7 +572,8 @@ TEST_F(ObjectNodeFixture, CompiledUbershaderImporterReadsVariantFiles)
     FX::ResourceImporter* importer =
         m_document.Get().GetFactoryManager()->CreateResourceImporter("6FCE1523-8F75-42E8-A22F-4AFE0F030EE0");
     ASSERT_NE(dynamic_cast<FwdFX::LoadCompiledUbershaderResource*>(importer), nullptr);
-    EXPECT_TRUE(importer->AcceptsExtension(".UBC"));
+    // Chosen through its dialog only: no extension is taken.
+    EXPECT_FALSE(importer->AcceptsExtension(".ubc"));
     EXPECT_FALSE(importer->AcceptsExtension(".fx"));
     const std::string good = Folder() + "/good.ubc";
     const std::string bad = Folder() + "/bad.ubc";
@@ -590,7 +592,8 @@ TEST_F(ObjectNodeFixture, CompiledUbershaderImporterReadsVariantFiles)
             continue;
         auto* compiled = dynamic_cast<FwdFX::FwdCompiledUbershaderResource*>(resource);
         ASSERT_NE(compiled, nullptr);
-        EXPECT_EQ(compiled->GetData().size(), 16u);
+        EXPECT_EQ(compiled->GetPath(), c.path);
+        EXPECT_NE(compiled->GetSharedShader(), nullptr);
         EXPECT_STREQ(compiled->GetTypeId(), "8F53A0B2-B3D6-4CC6-AEF5-3D50A45A08AB");
         std::vector<std::string> files;
         importer->GetFiles(files);

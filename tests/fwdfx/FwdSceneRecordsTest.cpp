@@ -21,7 +21,8 @@
 #include "fwd/SplineNode.h"
 #include "fwdfx/FwdScene.h"
 #include "fwdfx/FwdSceneRecords.h"
-#include "fwdfx/FwdShaderResource.h"
+#include "fwdfx/ShaderResource.h"
+#include "fwdfx/UberShaderResource.h"
 #include "resource/MaterialNode.h"
 #include "resource/Object.h"
 #include "scenegraph/BaseCameraNode.h"
@@ -349,7 +350,7 @@ TEST_F(SceneRecordsFixture, SceneShaderAndRecordShaderReachTheObjects)
 {
     FX::ResourceManager* manager = m_document.Get().GetResourceManager();
     const auto addShader = [&](Fwd::Shader*& out) {
-        auto* resource = new FwdFX::FwdShaderResource(nullptr);
+        auto* resource = new FwdFX::UberShaderResource(nullptr);
         out = new Fwd::Shader("", 0);
         resource->SetShader(out);
         out->Release();
@@ -453,8 +454,8 @@ TEST_F(SceneRecordsFixture, ReloadMaterialsRestoresTheLoadedSettingsOnceAndReads
 TEST_F(SceneRecordsFixture, CopiesOfALaterRebuildGetNoDeformerShaderUntilItIsSetAgain)
 {
     auto* shader = new Fwd::BaseShader();
-    auto* effect = new FwdFX::FwdEffectResource(nullptr);
-    effect->SetEffect(shader);
+    auto* effect = new FwdFX::ShaderResource(nullptr);
+    effect->SetShader(shader);
     shader->Release();
     FX::ResourceManager* manager = m_document.Get().GetResourceManager();
     const uint32_t id = manager->GetFreeResourceId();

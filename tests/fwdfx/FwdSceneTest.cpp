@@ -13,7 +13,8 @@
 #include "fwd/ObjectNode.h"
 #include "fwd/BaseShader.h"
 #include "fwdfx/FwdScene.h"
-#include "fwdfx/FwdShaderResource.h"
+#include "fwdfx/ShaderResource.h"
+#include "fwdfx/UberShaderResource.h"
 #include "scenegraph/BaseCameraNode.h"
 #include "scenegraph/Bone.h"
 #include "scenegraph/LWSSceneRootNode.h"
@@ -379,8 +380,8 @@ TEST_F(SceneNodeFixture, ReloadMaterialsIsAOneShotSwitch)
 TEST_F(SceneNodeFixture, DeformerShaderReachesTheObjectCopiesOnlyWhenSet)
 {
     auto* shader = new Orvane::Fwd::BaseShader();
-    auto* effect = new FwdFX::FwdEffectResource(nullptr);
-    effect->SetEffect(shader);
+    auto* effect = new FwdFX::ShaderResource(nullptr);
+    effect->SetShader(shader);
     shader->Release();
     FX::ResourceManager* manager = m_document.Get().GetResourceManager();
     const uint32_t id = manager->GetFreeResourceId();
