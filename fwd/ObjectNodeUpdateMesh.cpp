@@ -119,11 +119,15 @@ struct ObjectNode::MeshChildScan {
 
 int32_t ObjectNode::LimitSubdivisionLevels(uint32_t polygonCount, int32_t levels)
 {
+    // n is the polygon count a level starts from; the first level that starts at or above
+    // the limit is the last one kept.
     uint64_t n = polygonCount;
     int32_t i = 0;
-    while (i < levels && n < kSubdivisionPolygonLimit) {
-        n *= 4;
+    while (i < levels) {
         ++i;
+        if (n >= kSubdivisionPolygonLimit)
+            break;
+        n *= 4;
     }
     return i;
 }
