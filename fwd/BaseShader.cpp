@@ -115,6 +115,16 @@ void BaseShader::SetBySemantic(const char* semantic, int32_t value)
     SetFound(param, [&](D3D11::ShaderParam& p) { p.SetInt(value); });
 }
 
+void BaseShader::SetFloatIfPresent(BaseShader* effect, const char* semantic, float value)
+{
+    if (!effect)
+        return;
+    D3D11::ShaderParam* param = effect->GetParameterBySemantic(semantic);
+    effect->Report(ShaderEvent::kSetBySemantic, semantic ? semantic : "", param != nullptr);
+    if (param)
+        param->SetFloat(value);
+}
+
 // ---------------------------------------------------------------------------------------
 // Techniques and dispatches
 // ---------------------------------------------------------------------------------------

@@ -98,6 +98,10 @@ public:
     void SetBySemantic(const char* semantic, uint32_t value);
     void SetBySemantic(const char* semantic, int32_t value);
 
+    // Sets the float parameter of the semantic when the effect (which may be null) has one;
+    // nothing otherwise.
+    static void SetFloatIfPresent(BaseShader* effect, const char* semantic, float value);
+
     // Selects the technique (reported to the test hook).
     bool SelectTechnique(D3D11::ShaderTechnique* technique);
 

@@ -10,6 +10,7 @@
 // switches, its shaders and its rigid-body settings. Main thread only.
 
 #include "fwd/ObjectDeformContext.h"
+#include "fwd/ObjectMeshCompletion.h"
 #include "fwd/RigidBodyShape.h"
 #include "resource/ObjectNode.h"
 #include "resource/RigidBodyProperties.h"
@@ -93,6 +94,29 @@ public:
     // What the node's deformers made of the layer this frame.
     ObjectDeformContext m_deformContext;
 
+    // --- mesh update, second half (ObjectNodeMeshCompletion.cpp) -------------------------
+    // What the first half of the update found, for the second.
+    struct MeshUpdateFlags {
+        bool m_keepPrevious = false;    // the call's keep-previous flag
+        bool m_topologyChanged = false; // polygons or corners changed in this update
+        bool m_meshChanged = false;     // some pass of this update ran
+        bool m_deformed = false;        // the node's deformed flag
+    };
+    // Temporal blending with the previous draw, topology regeneration, extra mesh parts for
+    // materials the deformers added, normals with per-material smoothing angles, GPU bounds,
+    // and the hand-over of every borrowed buffer to the node's cleanup job; the context's
+    // deform record holds the deformed layer on entry.
+    void CompleteMeshUpdate(RenderContext& context, RenderManager& renderManager, const MeshUpdateFlags& flags);
+    // Two indices per edge of the deform record's polygons and, in `countBuffer`, the line
+    // count; null without positions.
+    D3D11::StructuredBuffer* BuildEdgeLines(D3D11::StructuredBuffer*& countBuffer, RenderContext& context);
+
+    // The deformed positions of the last draw (null: none held).
+    D3D11::StructuredBuffer* GetPreviousPositions() const { return m_meshCompletion.m_buffers.GetPreviousPositions(); }
+    ObjectDeformerCleanupJob* GetCleanupJob() const { return m_meshCompletion.m_buffers.FindJob(); }
+    // The extra mesh parts drawn after the layer's.
+    ObjectExtraMeshes& GetExtraMeshes() { return m_meshCompletion.m_extraMeshes; }
+    ObjectMeshCompletionState m_meshCompletion;
 
     // ==== mesh update and deformer chain (ObjectNodeUpdateMesh.cpp) ==========================
     // The mesh drawn this time from the current layer: the context's deform record filled

@@ -122,6 +122,9 @@ public:
     // Viewport position of the pending pick, in pixels.
     Core::Vector2 m_pickPosition{0.0f, 0.0f};
     RenderManager* m_renderManager = nullptr;      // set by the scene per frame
+    // Scales the tessellation factors of the view's meshes: 1, or 0.5 when the view owner
+    // renders at reduced quality.
+    float m_tessellationScale = 1.0f;
     uint64_t m_pickingAddress = 0;                 // "PICKINGADDRESSVALUE"
     // The screen area (device units, minimum x and y, maximum x and y) that screen projection
     // nodes map the picture into, grown by each of them; empty (minimum above maximum) after

@@ -350,6 +350,7 @@ void RenderManager::BeginFrame()
     m_wireframe = 0;
     m_lightingEnabled = 1;
     m_instanceCulling = 0;
+    m_previousPositionsRequested = 0;
     m_textureRefresh = 0;
     m_viewportShadingMode = 0;
     m_picking = 0;

@@ -308,6 +308,9 @@ public:
     uint8_t m_wireframe = 0;
     uint8_t m_lightingEnabled = 1;
     uint8_t m_instanceCulling = 0;
+    // Set by renderer features that read the previous draw's deformed positions this frame
+    // (mesh nodes then keep their positions for the next draw); cleared by BeginFrame.
+    uint8_t m_previousPositionsRequested = 0;
     uint8_t m_textureRefresh = 0;
     uint32_t m_viewportShadingMode = 0;  // "VIEWPORTSHADINGMODE"; "VIEWPORT_SHADING_MODE"
     uint8_t m_picking = 0;
