@@ -149,9 +149,6 @@ public:
     D3D11::StructuredBuffer* m_skinTransformBuffer = nullptr;
     D3D11::StructuredBuffer* m_skinPositionBuffer = nullptr;
 
-    // Temporary until the mesh completion lands: gives every borrowed buffer the update left
-    // in the deform record back after the frame's passes.
-    void CompleteMeshUpdate(RenderContext& context, RenderManager& manager, bool keepPrevious);
 
 private:
     // Mesh update steps (ObjectNodeUpdateMesh.cpp).

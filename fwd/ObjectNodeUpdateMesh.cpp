@@ -181,7 +181,12 @@ void ObjectNode::UpdateMesh(RenderContext& context, RenderManager& manager, bool
     ShowWeightMap(context, *layer);
     SubdivideAndSmooth(context, manager, *layer, applySubdivision, smoothing);
 
-    CompleteMeshUpdate(context, manager, keepPrevious);
+    MeshUpdateFlags flags;
+    flags.m_keepPrevious = keepPrevious;
+    flags.m_topologyChanged = m_topologyChangedInUpdate;
+    flags.m_meshChanged = m_meshChangedInUpdate;
+    flags.m_deformed = m_deformed;
+    CompleteMeshUpdate(context, manager, flags);
 }
 
 // Step 5: which children deform the mesh; a lone point cache may instead animate the

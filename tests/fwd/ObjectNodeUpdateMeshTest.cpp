@@ -23,6 +23,7 @@
 #include "fwd/RenderManager.h"
 #include "fwd/VertexAnimationSource.h"
 #include "platform/gpu/Context.h"
+#include "platform/gpu/Resource.h"
 #include "resource/Object.h"
 #include "resource/PointCacheData.h"
 #include "resource/SharedEntry.h"
@@ -94,6 +95,14 @@ public:
             state.m_positions = made;
             written = made;
         }
+        if (copyCorners && state.m_polygonIndices) {
+            GpuBuffer* corners = cache->LockStructuredBuffer(state.m_polygonIndices->GetElementCount(),
+                                                             state.m_polygonIndices->GetStride(), false, false);
+            Orvane::Gpu::Context* gpu = D3D11::RenderDevice::CurrentContext();
+            gpu->CopyResource(corners->GetBuffer(), state.m_polygonIndices->GetBuffer());
+            state.m_polygonIndices = corners;
+            writtenCorners = corners;
+        }
         if (claimedMaterials > 0) {
             for (uint32_t i = state.m_materialCount; i < Fwd::DeformState::kMaxMaterials; ++i)
                 state.m_materials[i] = &extraMaterial;
@@ -106,6 +115,8 @@ public:
     std::vector<F4> replacement;
     GpuBuffer* written = nullptr;
     GpuBuffer* received = nullptr;
+    bool copyCorners = false;
+    GpuBuffer* writtenCorners = nullptr;
     uint32_t claimedMaterials = 0;
     Res::Material extraMaterial;
 };
@@ -446,6 +457,34 @@ TEST_F(ObjectNodeUpdateMeshTest, ARecordTakesBackAtMostSixtyFourMaterialsWithOne
     EXPECT_EQ(m_context.m_objectDeformContext.m_numMaterials, 2u);
     ASSERT_EQ(m_context.m_objectDeformContext.m_materials.GetCount(), 2u);
     EXPECT_EQ(m_context.m_objectDeformContext.m_materials.At(1), &adding.extraMaterial);
+}
+
+TEST_F(ObjectNodeUpdateMeshTest, ADeformerReplacingTheCornersChangesTheTopologyAndDropsTheSourcePositions)
+{
+    Fwd::ObjectNode& node = Cube();
+    auto& deformer = AddChild<RecordingDeformer>(node);
+    deformer.cache = Cache();
+    deformer.copyCorners = true;
+    auto& second = AddChild<RecordingDeformer>(node);
+    Update(node, true);
+    ASSERT_NE(deformer.writtenCorners, nullptr);
+    const Fwd::ObjectDeformContext& deform = m_context.m_objectDeformContext;
+    EXPECT_EQ(deform.m_polygonIndexBuffer, deformer.writtenCorners);
+    EXPECT_TRUE(node.TopologyChangedInUpdate());
+    EXPECT_EQ(deform.m_useIndexCountBuffer, 1);
+    EXPECT_EQ(deform.m_sourcePositionBuffer, nullptr);
+    // The layer's own corner list stays the layer's: it was never the cache's.
+    EXPECT_NE(node.GetCurrentLayer()->GetBuffer(Fwd::ObjectLayer::kPolygonCornerBuffer), nullptr);
+    EXPECT_EQ(second.levels.size(), 1u);
+
+    // An undeforming record changes nothing.
+    Fwd::ObjectNode& plain = Cube();
+    AddChild<RecordingDeformer>(plain);
+    Update(plain, true);
+    EXPECT_FALSE(plain.TopologyChangedInUpdate());
+    EXPECT_EQ(m_context.m_objectDeformContext.m_useIndexCountBuffer, 0);
+    EXPECT_EQ(m_context.m_objectDeformContext.m_sourcePositionBuffer,
+              plain.GetCurrentLayer()->GetBuffer(Fwd::ObjectLayer::kPositionBuffer));
 }
 
 // ---- point caches -------------------------------------------------------------------------------
