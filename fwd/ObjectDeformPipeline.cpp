@@ -10,10 +10,15 @@
 #include "fwd/BaseObjectDeformerNode.h"
 #include "fwd/BaseShader.h"
 #include "fwd/BuiltInEffect.h"
+#include "fwd/DeformState.h"
+#include "fwd/FoldingNode.h"
 #include "fwd/ObjectDeformContext.h"
+#include "fwd/ParticleMeshDeformerNode.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderManager.h"
+#include "fwd/SplineDeformerNode.h"
 #include "platform/gpu/Context.h"
+#include "platform/gpu/Resource.h"
 #include "scenegraph/Node.h"
 
 #include <algorithm>
@@ -169,8 +174,18 @@ bool ObjectDeformPipeline::PrepareDeformers(RenderContext& context)
         Scenegraph::BaseNode* child = m_owningNode->GetChild(i);
         if (!child || !child->m_enabled)
             continue;
-        if (dynamic_cast<BaseObjectDeformerNode*>(child)) {
+        if (dynamic_cast<FoldingNode*>(child) || dynamic_cast<BaseObjectDeformerNode*>(child)) {
             child->EvaluateTransformHierarchy(m_owningNode, context);
+            applies = true;
+        } else if (dynamic_cast<SplineDeformerNode*>(child)) {
+            // Spline deformers evaluate one start time further on; the time is put back
+            // exactly as it was.
+            const double before = context.m_time;
+            context.m_time += m_owningNode->GetStartTime();
+            child->EvaluateTransformHierarchy(m_owningNode, context);
+            context.m_time = before;
+            applies = true;
+        } else if (dynamic_cast<ParticleMeshDeformerNode*>(child)) {
             applies = true;
         }
     }
@@ -200,10 +215,85 @@ void ObjectDeformPipeline::Replace(PipelineBuffer*& slot, PipelineBuffer* incomi
     slot = buffer;
 }
 
-void ObjectDeformPipeline::RunObjectDeformer(RenderContext&, BaseObjectDeformerNode&, const ObjectDeformContext&,
-                                             bool&)
+void ObjectDeformPipeline::RunObjectDeformer(RenderContext& context, BaseObjectDeformerNode& deformer,
+                                             const ObjectDeformContext& incoming, bool& topologyChanged)
 {
-    // The deformer's own operation joins here once deformers take a deform record.
+    ObjectDeformContext& deform = context.m_objectDeformContext;
+    DeformState state = DeformState::FromContext(deform, nullptr);
+    state.m_materialCount = 0;
+    deformer.Deform(context, state, nullptr);
+
+    // A replaced slot's old buffer goes back unless it is one of the caller's.
+    auto take = [&](PipelineBuffer*& slot, PipelineBuffer* value) {
+        if (slot == value)
+            return false;
+        if (slot && !PipelineIsIncoming(incoming, slot))
+            PipelineGiveBack(slot);
+        slot = value;
+        return true;
+    };
+    take(deform.m_objectPositionBuffer, state.m_positions);
+    take(deform.m_vertexNormalBuffer, state.m_vertexNormals);
+    take(deform.m_vertexUVBuffer, state.m_vertexUVs);
+    take(deform.m_vertexColourBuffer, state.m_vertexColours);
+    take(deform.m_vertexChunkIndexBuffer, state.m_vertexChunkIndices);
+    take(deform.m_chunkCentreBuffer, state.m_chunkCentres);
+    take(deform.m_vertexCountBuffer, state.m_vertexCountBuffer);
+    take(deform.m_polygonCountBuffer, state.m_polygonCountBuffer);
+    take(deform.m_polygonOffsetCountBuffer, state.m_polygonOffsetCounts);
+    if (take(deform.m_polygonIndexBuffer, state.m_polygonIndices)) {
+        topologyChanged = true;
+        deform.m_useIndexCountBuffer = 1;
+    }
+    take(deform.m_polygonMaterialIndexBuffer, state.m_polygonMaterialIndices);
+    take(deform.m_polygonSmoothGroupBuffer, state.m_polygonSmoothGroups);
+    for (uint32_t set = 0; set < 2; ++set) {
+        take(deform.m_polygonUVBuffers[set], state.m_polygonUVs[set]);
+        // Corner UVs that are no longer the caller's need new per-index UVs.
+        if (deform.m_polygonUVBuffers[set] != incoming.m_polygonUVBuffers[set])
+            PipelineGiveBackUnlessIncoming(incoming, deform.m_indexBuffer);
+    }
+    deform.m_materialSlotValue = state.m_materialSlotValue;
+    if (topologyChanged)
+        deform.m_sourcePositionBuffer = nullptr;
+}
+
+bool ObjectDeformPipeline::RunChild(RenderContext& context, Scenegraph::BaseNode& child,
+                                    const ObjectDeformContext& incoming, bool& topologyChanged)
+{
+    ObjectDeformContext& deform = context.m_objectDeformContext;
+    if (auto* deformer = dynamic_cast<BaseObjectDeformerNode*>(&child)) {
+        RunObjectDeformer(context, *deformer, incoming, topologyChanged);
+        return true;
+    }
+    if (auto* spline = dynamic_cast<SplineDeformerNode*>(&child)) {
+        spline->Deform(context, deform.m_objectPositionBuffer, deform.m_vertexNormalBuffer);
+        return true;
+    }
+    if (auto* cloth = dynamic_cast<ParticleMeshDeformerNode*>(&child)) {
+        RunParticleMeshDeformer(context, *cloth);
+        return true;
+    }
+    return false; // other children only trigger the copies
+}
+
+void ObjectDeformPipeline::RunParticleMeshDeformer(RenderContext& context, ParticleMeshDeformerNode& deformer)
+{
+    ObjectDeformContext& deform = context.m_objectDeformContext;
+    const uint32_t polygonCount = PipelineElements(deform.m_polygonOffsetCountBuffer);
+    const uint32_t vertexCount = PipelineElements(deform.m_objectPositionBuffer);
+    WingedEdgeData edges;
+    m_topologyGenerator.GenerateWingedEdges(edges, context, deform.m_polygonOffsetCountBuffer,
+                                            deform.m_polygonIndexBuffer, deform.m_polygonCountBuffer,
+                                            deform.m_vertexCountBuffer, polygonCount, vertexCount);
+    m_topologyGenerator.SortEdges(edges, context);
+    VertexPolygonData springs;
+    m_topologyGenerator.GenerateSprings(springs, context, edges, vertexCount, deform.m_polygonOffsetCountBuffer,
+                                        deform.m_polygonIndexBuffer, deform.m_polygonCountBuffer, polygonCount);
+    deformer.DeformMesh(context, deform.m_objectPositionBuffer, deform.m_vertexNormalBuffer, springs.m_vertexLists,
+                        springs.m_entries, nullptr);
+    springs.Release();
+    edges.Release();
 }
 
 bool ObjectDeformPipeline::Deform(RenderContext& context, RenderManager& renderManager, float smoothingAngle,
@@ -227,10 +317,8 @@ bool ObjectDeformPipeline::Deform(RenderContext& context, RenderManager& renderM
         CopyOnFirstWrite(deform.m_vertexColourBuffer, incoming.m_vertexColourBuffer, 0);
         const bool active = child->IsActiveAtTime(context.m_time) || renderManager.m_renderInactiveNodes;
         bool ran = false;
-        if (auto* deformer = dynamic_cast<BaseObjectDeformerNode*>(child); deformer && active) {
-            RunObjectDeformer(context, *deformer, incoming, topologyChanged);
-            ran = true;
-        }
+        if (active)
+            ran = RunChild(context, *child, incoming, topologyChanged);
         if (ran)
             if (PipelineBuffer* normals = GenerateNormals(context))
                 Replace(deform.m_vertexNormalBuffer, incoming.m_vertexNormalBuffer, normals);

@@ -25,12 +25,15 @@ class GenerateDrawCall;
 class StructuredBuffer;
 } // namespace Orvane::D3D11
 namespace Orvane::Scenegraph {
+class BaseNode;
 class Node;
-}
+} // namespace Orvane::Scenegraph
 
 namespace Orvane::Fwd {
 
+class BaseObjectDeformerNode;
 class BaseShader;
+class ParticleMeshDeformerNode;
 class RenderContext;
 class RenderManager;
 struct ObjectDeformContext;
@@ -96,8 +99,15 @@ private:
     // Replaces a slot's buffer by a new one, giving the old back unless it is the caller's.
     static void Replace(D3D11::StructuredBuffer*& slot, D3D11::StructuredBuffer* incoming,
                         D3D11::StructuredBuffer* buffer);
-    void RunObjectDeformer(RenderContext& context, class BaseObjectDeformerNode& deformer,
+    // Runs an active child by its kind; false for kinds that do not deform.
+    bool RunChild(RenderContext& context, Scenegraph::BaseNode& child, const ObjectDeformContext& incoming,
+                  bool& topologyChanged);
+    // A deform record of the context's slots, the deformer's Deform, and the record taken
+    // back: replaced buffers go back unless they are the caller's.
+    void RunObjectDeformer(RenderContext& context, BaseObjectDeformerNode& deformer,
                            const ObjectDeformContext& incoming, bool& topologyChanged);
+    // Springs along the edges and across the polygons, then the deformer's DeformMesh.
+    void RunParticleMeshDeformer(RenderContext& context, ParticleMeshDeformerNode& deformer);
     void RegenerateTopology(RenderContext& context, const ObjectDeformContext& incoming, bool lineTopology);
     void HandOverTemporaries(RenderContext& context, RenderManager& renderManager,
                              const ObjectDeformContext& incoming);

@@ -45,6 +45,21 @@ ObjectDeformerCleanupJob::~ObjectDeformerCleanupJob()
     GiveBackAll();
 }
 
+void ObjectDeformerCleanupJob::AddUsage()
+{
+    AddRef();
+    RenderJob::AddUsage();
+}
+
+uint32_t ObjectDeformerCleanupJob::ReleaseUsage()
+{
+    if (m_usageRefCount == 0)
+        return RenderJob::ReleaseUsage(); // reports the misuse
+    const uint32_t left = RenderJob::ReleaseUsage();
+    Release(); // may be the last reference: nothing of the job is touched after it
+    return left;
+}
+
 void ObjectDeformerCleanupJob::Execute(RenderContext&, RenderManager&)
 {
     for (uint32_t i = 0; i < m_slotSwaps.GetCount(); ++i) {

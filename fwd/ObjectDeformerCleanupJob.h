@@ -12,9 +12,10 @@
 //    owner, so that last frame's positions go back and this frame's stay borrowed).
 //
 // A slot swap names a slot inside its owner, and a queued job can outlive the owner (the
-// render manager keeps a usage until the next frame). Owners therefore hold their job and
-// their previous-positions slot through DeformBufferOwner, whose destructor cancels the
-// job's pending swaps and gives every buffer the job or the slot still holds back.
+// render manager keeps a usage, and with it a reference, until the next frame). Owners
+// therefore hold their job and their previous-positions slot through DeformBufferOwner,
+// whose destructor cancels the job's pending swaps and gives every buffer the job or the
+// slot still holds back.
 // Main thread only.
 
 #include "Core/System/DynamicArray.h"
@@ -42,6 +43,11 @@ public:
     ObjectDeformerCleanupJob();
     // Frees the three lists; anything still in them is given back first.
     ~ObjectDeformerCleanupJob() override;
+
+    // A queued job holds a reference on itself for each queue entry, so that the render
+    // manager's lists never name a job its owner has already released.
+    void AddUsage() override;
+    uint32_t ReleaseUsage() override;
 
     // Runs the slot swaps in order, then gives back the temporaries and raw temporaries.
     void Execute(RenderContext& context, RenderManager& renderManager) override;

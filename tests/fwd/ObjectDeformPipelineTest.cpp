@@ -3,11 +3,13 @@
 // (read back), the smoothing-angle table, and the buffers its cleanup job gives back.
 #include "FwdGpuTest.h"
 
+#include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/BaseObjectDeformerNode.h"
 #include "fwd/BaseShader.h"
+#include "fwd/DeformState.h"
 #include "fwd/ObjectDeformPipeline.h"
 #include "fwd/ObjectLayer.h"
 #include "fwd/RenderContext.h"
@@ -17,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -55,6 +58,35 @@ struct Dispatches : Fwd::ShaderTestHook {
 
 // A deformer that is never active at the test's time (no time range).
 class IdleDeformer : public Fwd::BaseObjectDeformerNode {};
+
+// An active deformer that records its calls and hands back, in a buffer it borrows, the
+// given points moved by its offset.
+class OffsetDeformer : public Fwd::BaseObjectDeformerNode {
+public:
+    OffsetDeformer(const std::vector<F4>& points, float offset) : m_points(points), m_offset(offset)
+    {
+        SetEndTime(100.0);
+    }
+    void Deform(Fwd::RenderContext&, Fwd::DeformState& state, D3D11::DrawIndirectArgumentBuffer* arguments) override
+    {
+        ++m_calls;
+        m_seen = state.m_positions;
+        m_arguments = arguments;
+        std::vector<F4> moved = m_points;
+        for (F4& p : moved)
+            p.m_x += m_offset;
+        m_made = D3D11::RenderDevice::GetD3D11Instance()->GetRenderTargetCache()->LockStructuredBuffer(
+            static_cast<uint32_t>(moved.size()), sizeof(F4), false, false);
+        m_made->UploadData(moved.data());
+        state.m_positions = m_made;
+    }
+    std::vector<F4> m_points;
+    float m_offset;
+    int m_calls = 0;
+    Buffer* m_seen = nullptr;
+    Buffer* m_made = nullptr;
+    D3D11::DrawIndirectArgumentBuffer* m_arguments = reinterpret_cast<D3D11::DrawIndirectArgumentBuffer*>(1);
+};
 
 class ObjectDeformPipelineTest : public Orvane::Test::FwdGpuTest {
 protected:
@@ -210,12 +242,46 @@ TEST_F(ObjectDeformPipelineTest, OnlyEnabledChildrenTriggerTheCopiesAndTwoDeform
         EXPECT_EQ(deform.m_vertexNormalBuffer != m_own[1], c.copies);
         if (c.deformers == 1)
             lockedWithOneDeformer = Locked();
-        if (c.deformers == 2)
+        if (c.deformers == 2) {
             EXPECT_EQ(Locked(), lockedWithOneDeformer);
+        }
         EndFrame();
         EXPECT_EQ(Locked(), 0u);
         m_owner.RemoveAllChildren();
     }
+}
+
+TEST_F(ObjectDeformPipelineTest, ActiveDeformersRunInChildOrderOnOneCopyWithNormalsAfterEach)
+{
+    OffsetDeformer first(m_positions, 1.0f), second(m_positions, 2.0f);
+    m_owner.AddChild(&first);
+    m_owner.AddChild(&second);
+    Dispatches dispatches;
+    EXPECT_TRUE(Run());
+    const Fwd::ObjectDeformContext& deform = m_context.m_objectDeformContext;
+    EXPECT_EQ(first.m_calls, 1);
+    EXPECT_EQ(second.m_calls, 1);
+    EXPECT_EQ(first.m_arguments, nullptr);
+    // The first deformer got the copy, the second what the first handed back.
+    ASSERT_NE(first.m_seen, nullptr);
+    EXPECT_NE(first.m_seen, m_own[0]);
+    EXPECT_EQ(second.m_seen, first.m_made);
+    EXPECT_EQ(deform.m_objectPositionBuffer, second.m_made);
+    const std::vector<F4> drawn = Read<F4>(deform.m_objectPositionBuffer);
+    ASSERT_EQ(drawn.size(), m_positions.size());
+    for (size_t i = 0; i < drawn.size(); ++i)
+        EXPECT_EQ(drawn[i].m_x, m_positions[i].m_x + 2.0f) << i;
+    // Normals were recomputed after each deformer into new buffers.
+    EXPECT_EQ(std::count(dispatches.names.begin(), dispatches.names.end(), "GenerateNormalsUint"), 2);
+    EXPECT_NE(deform.m_vertexNormalBuffer, m_own[1]);
+    const std::vector<F4> normals = Read<F4>(deform.m_vertexNormalBuffer);
+    for (const F4& n : normals)
+        EXPECT_NEAR(n.m_x * n.m_x + n.m_y * n.m_y + n.m_z * n.m_z, 1.0f, 1e-4f);
+    // The caller's buffers are untouched.
+    EXPECT_EQ(Read<F4>(m_own[0])[0].m_x, m_positions[0].m_x);
+    EndFrame();
+    EXPECT_EQ(Locked(), 0u);
+    m_owner.RemoveAllChildren();
 }
 
 TEST_F(ObjectDeformPipelineTest, TheSmoothingAngleFillsEveryTableEntry)
@@ -230,7 +296,7 @@ TEST_F(ObjectDeformPipelineTest, TheSmoothingAngleFillsEveryTableEntry)
         Fwd::BaseShader* effect = m_pipeline->GetEffect();
         ASSERT_NE(effect, nullptr);
         float table[Fwd::ObjectDeformPipeline::kSmoothingTableSize] = {};
-        ASSERT_TRUE(effect->GetParameterBySemantic("SMOOTHINGANGLETABLE")->GetVariable()->GetFloatArray(
+        ASSERT_TRUE(effect->GetParameterBySemantic("SMOOTHINGANGLETABLE")->GetVariable()->AsScalar()->GetFloatArray(
             table, 0, Fwd::ObjectDeformPipeline::kSmoothingTableSize));
         for (float entry : table)
             EXPECT_NEAR(entry, c.threshold, 1e-6f) << c.angle;

@@ -20,6 +20,7 @@
 #include "fwd/RenderContext.h"
 #include "fwd/RenderManager.h"
 #include "platform/fx/Effect.h"
+#include "platform/gpu/Context.h"
 #include "resource/Object.h"
 
 #include <gtest/gtest.h>
@@ -240,7 +241,7 @@ TEST_F(ObjectNodeMeshCompletionTest, TemporalSmoothingHalfAtSixtyHertzKeepsThree
         EXPECT_EQ(drawn[i].m_w, second[i].m_w) << i;
     }
     float interpolate = 0.0f;
-    m_effect->GetParameterBySemantic("FRAMEINTERPOLATE")->GetVariable()->GetFloat(&interpolate);
+    m_effect->GetParameterBySemantic("FRAMEINTERPOLATE")->GetVariable()->AsScalar()->GetFloat(&interpolate);
     EXPECT_FLOAT_EQ(interpolate, 0.75f);
     EXPECT_EQ(m_context.m_objectDeformContext.m_previousPositionBuffer, a);
     EndFrame();
@@ -330,7 +331,7 @@ TEST_F(ObjectNodeMeshCompletionTest, AnAddedMaterialDrawsOneExtraPartReusedNextF
         EXPECT_EQ(m_node->GetExtraMeshes().GetFreeCount(), 0u);
 
         float table[32] = {};
-        ASSERT_TRUE(m_effect->GetParameterBySemantic("SMOOTHINGANGLETABLE")->GetVariable()->GetFloatArray(table, 0, 3));
+        ASSERT_TRUE(m_effect->GetParameterBySemantic("SMOOTHINGANGLETABLE")->GetVariable()->AsScalar()->GetFloatArray(table, 0, 3));
         EXPECT_NEAR(table[0], 0.70710678f, 1e-6f);
         EXPECT_FLOAT_EQ(table[1], 0.999f);
         EXPECT_NEAR(table[2], 0.0f, 1e-6f);
