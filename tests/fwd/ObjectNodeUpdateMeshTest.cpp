@@ -306,19 +306,23 @@ TEST(ObjectNodeSubdivisionLimit, LevelsStopBeforeThePolygonCountReachesTheLimit)
     }
 }
 
-TEST_F(ObjectNodeUpdateMeshTest, TwoHundredThousandPolygonsKeepTwoLevelsOnTheNodeAndPointsOnlyKeepAny)
+TEST_F(ObjectNodeUpdateMeshTest, TwoHundredThousandPolygonsKeepTwoLevelsOnTheNode)
 {
-    std::vector<std::array<float, 3>> points;
-    std::vector<std::vector<uint32_t>> polygons;
-    Strip(600000, points, polygons);
-    ASSERT_EQ(polygons.size(), 200000u);
-    Fwd::ObjectNode& large = MakeNode(points, polygons);
+    // The limit reads the layer's polygon list: a cube's GPU data, then its list grown to
+    // 200,000 polygons (their corners are never drawn).
+    Fwd::ObjectNode& large = Cube();
+    Res::PolygonContainer& list = large.GetCurrentLayer()->m_polygons;
+    while (list.GetPolygonCount() < 200000)
+        list.AddPolygon(3, 0);
     large.m_subdivisionLevels = 3;
     Update(large, false);
     EXPECT_EQ(large.m_subdivisionLevels, 2);
     Update(large, false);
     EXPECT_EQ(large.m_subdivisionLevels, 2);
+}
 
+TEST_F(ObjectNodeUpdateMeshTest, ALayerWithoutPolygonsKeepsAnyLevel)
+{
     Fwd::ObjectNode& pointsOnly = MakeNode(kCubePoints, {});
     pointsOnly.m_subdivisionLevels = 5;
     Update(pointsOnly, false);
