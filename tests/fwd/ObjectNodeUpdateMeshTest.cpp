@@ -491,6 +491,29 @@ TEST_F(ObjectNodeUpdateMeshTest, ADeformerReplacingTheCornersChangesTheTopologyA
               plain.GetCurrentLayer()->GetBuffer(Fwd::ObjectLayer::kPositionBuffer));
 }
 
+// ---- skinning --------------------------------------------------------------------------------
+
+TEST_F(ObjectNodeUpdateMeshTest, TheSkinPassNeedsTwoBindingsOrTwoBones)
+{
+    struct Case {
+        size_t bindings, bones;
+        int passes;
+    };
+    for (const Case& c : {Case{1, 1, 0}, Case{2, 0, 1}, Case{0, 2, 1}}) {
+        SCOPED_TRACE(std::to_string(c.bindings) + " bindings, " + std::to_string(c.bones) + " bones");
+        Fwd::ObjectNode& node = Cube();
+        node.m_skinBindings.resize(c.bindings);
+        node.m_bones.assign(c.bones, nullptr);
+        Recorder recorder;
+        Update(node, false);
+        EXPECT_EQ(recorder.Count("ApplySkinDeformer"), c.passes);
+        EXPECT_EQ(node.IsDeformed(), c.passes > 0);
+        EXPECT_EQ(m_context.m_objectDeformContext.m_objectPositionBuffer != nullptr, c.passes > 0);
+        m_manager->RunPostRenderJobs(m_context);
+        m_context.m_objectDeformContext.Init();
+    }
+}
+
 // ---- point caches -------------------------------------------------------------------------------
 
 TEST_F(ObjectNodeUpdateMeshTest, ALonePointCacheBecomesTheVertexAnimationSourceButNotBesideAMorph)
