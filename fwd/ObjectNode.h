@@ -127,8 +127,8 @@ public:
     // written; the record's slots always name the current version of each buffer.
     void UpdateMesh(RenderContext& context, RenderManager& manager, bool applySubdivision, bool keepPrevious);
 
-    // The subdivision levels a layer of that many polygons may have: levels are dropped from
-    // the top until the polygon count before the last level stays below 524,288.
+    // The subdivision levels a layer of that many polygons may have: levels after the first
+    // one that starts from 524,288 polygons or more are dropped (200,000 polygons keep 2).
     static int32_t LimitSubdivisionLevels(uint32_t polygonCount, int32_t levels);
     static constexpr uint32_t kSubdivisionPolygonLimit = 0x80000;
     static constexpr float kMaxSmoothingIterations = 16.0f;
@@ -149,8 +149,6 @@ public:
     D3D11::StructuredBuffer* m_skinTransformBuffer = nullptr;
     D3D11::StructuredBuffer* m_skinPositionBuffer = nullptr;
 
-    // The second half with what this update found (ObjectNodeMeshCompletion.cpp).
-    void CompleteMeshUpdate(RenderContext& context, RenderManager& manager, bool keepPrevious);
 
 private:
     // Mesh update steps (ObjectNodeUpdateMesh.cpp).

@@ -242,16 +242,6 @@ void ObjectNode::CompleteMeshUpdate(RenderContext& context, RenderManager& rende
     }
 }
 
-void ObjectNode::CompleteMeshUpdate(RenderContext& context, RenderManager& renderManager, bool keepPrevious)
-{
-    MeshUpdateFlags flags;
-    flags.m_keepPrevious = keepPrevious;
-    flags.m_topologyChanged = TopologyChangedInUpdate();
-    flags.m_meshChanged = MeshChangedInUpdate();
-    flags.m_deformed = IsDeformed();
-    CompleteMeshUpdate(context, renderManager, flags);
-}
-
 CompletionBuffer* ObjectNode::BuildEdgeLines(CompletionBuffer*& countBuffer, RenderContext& context)
 {
     countBuffer = nullptr;

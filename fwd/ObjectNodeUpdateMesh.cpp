@@ -119,11 +119,15 @@ struct ObjectNode::MeshChildScan {
 
 int32_t ObjectNode::LimitSubdivisionLevels(uint32_t polygonCount, int32_t levels)
 {
+    // n is the polygon count a level starts from; the first level that starts at or above
+    // the limit is the last one kept.
     uint64_t n = polygonCount;
     int32_t i = 0;
-    while (i < levels && n < kSubdivisionPolygonLimit) {
-        n *= 4;
+    while (i < levels) {
         ++i;
+        if (n >= kSubdivisionPolygonLimit)
+            break;
+        n *= 4;
     }
     return i;
 }
@@ -177,7 +181,12 @@ void ObjectNode::UpdateMesh(RenderContext& context, RenderManager& manager, bool
     ShowWeightMap(context, *layer);
     SubdivideAndSmooth(context, manager, *layer, applySubdivision, smoothing);
 
-    CompleteMeshUpdate(context, manager, keepPrevious);
+    MeshUpdateFlags flags;
+    flags.m_keepPrevious = keepPrevious;
+    flags.m_topologyChanged = m_topologyChangedInUpdate;
+    flags.m_meshChanged = m_meshChangedInUpdate;
+    flags.m_deformed = m_deformed;
+    CompleteMeshUpdate(context, manager, flags);
 }
 
 // Step 5: which children deform the mesh; a lone point cache may instead animate the
