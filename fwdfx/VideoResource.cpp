@@ -23,6 +23,7 @@
 #include "fwd/TiffWriter.h"
 #include "fwd/VideoCompressionPostProcess.h"
 #include "platform/gpu/Format.h"
+#include "platform/gpu/Resource.h"
 #include "platform/teximg/TexImg.h"
 #include "platform/window/OpenFileDialog.h"
 
