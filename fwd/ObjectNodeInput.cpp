@@ -457,7 +457,7 @@ bool ObjectNodeInput::GetObjectRenderData(ObjectRenderData& record, RenderContex
             const int32_t material = data ? layer->GetMaterialGroupMaterial(i, *data) : -1;
             const uint32_t j =
                 material >= 0 && static_cast<uint32_t>(material) < materialCount ? static_cast<uint32_t>(material) : 0;
-            if (const ObjectNode::MaterialOverlay* overlay = object->GetMaterialOverlay(j))
+            if (const ObjectNode::MaterialOverlay* overlay = object->FindMaterialOverlay(static_cast<int32_t>(j)))
                 record.m_materials[i] = overlay->m_settings;
         }
         if (materialCount > 0) {

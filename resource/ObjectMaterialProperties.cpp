@@ -337,4 +337,82 @@ void ObjectMaterialProperties::CopyValuesFrom(ObjectMaterialProperties& other)
     }
 }
 
+void ObjectMaterialProperties::FromMaterialSettings(const MaterialSettings& settings)
+{
+    const auto setColour = [](ColourGroup& group, const float* rgba) {
+        for (int i = 0; i < 4; ++i)
+            group.m_channels[i].SetDefaultValue(rgba[i]);
+    };
+    setColour(m_diffuseColour, settings.m_colour);
+    setColour(m_diffuseCoat, settings.m_colour);
+    setColour(m_specularColour, settings.m_specularColour);
+    setColour(m_absorptionColour, settings.m_absorptionColour);
+    setColour(m_rimColour, settings.m_rimColour);
+
+    const auto set = [this](Scalar scalar, float value) { m_scalars[scalar].SetDefaultValue(value); };
+    set(kBrightness, 1.0f);
+    set(kSpecularIntensity, 1.0f);
+    set(kAlpha, 1.0f);
+    set(kMetallicness, settings.m_metallicness);
+    set(kRoughness, settings.m_roughness);
+    set(kSpecularity, settings.m_specularity);
+    set(kSpecularAnisotropy, settings.m_specularAnisotropy);
+    set(kEmissiveness, settings.m_emissiveness);
+    set(kDensity, settings.m_density);
+    set(kGlowAmount, settings.m_glowAmount);
+    set(kAlphaSortBias, settings.m_alphaSortBias);
+    set(kNormalMapStrength, settings.m_normalMapStrength);
+    set(kDisplacement, settings.m_displacement);
+    set(kDisplacementOffset, settings.m_displacementOffset);
+    set(kNormalSmoothness, settings.m_normalSmoothness);
+    set(kBakedDiffuseIntensity, settings.m_bakedDiffuseIntensity);
+    set(kRimLightingIntensity, settings.m_rimIntensity);
+    set(kRimLightingFalloff, settings.m_rimFalloff);
+    set(kSmoothingAngle, settings.m_smoothingAngle);
+    set(kParallaxAmount, settings.m_parallaxAmount);
+    set(kFresnelDiffuseAmount, settings.m_fresnelDiffuseAmount);
+    set(kUVScaleX, settings.m_uvScale[0]);
+    set(kUVScaleY, settings.m_uvScale[1]);
+    set(kUVOffsetX, settings.m_uvOffset[0]);
+    set(kUVOffsetY, settings.m_uvOffset[1]);
+    set(kDiffuseUVScaleX, settings.m_diffuseUvScale[0]);
+    set(kDiffuseUVScaleY, settings.m_diffuseUvScale[1]);
+    set(kDiffuseUVOffsetX, settings.m_diffuseUvOffset[0]);
+    set(kDiffuseUVOffsetY, settings.m_diffuseUvOffset[1]);
+    set(kTextureMipBias, settings.m_textureMipBias);
+
+    m_alphaMode = settings.m_alphaMode;
+    m_blendMode = settings.m_blendMode;
+    m_lit = settings.m_lit;
+    m_castsShadows = settings.m_castsShadows;
+
+    static constexpr MaterialDescription::TextureSlot kRecordSlot[kTextureCount] = {
+        MaterialDescription::kColourTexture,   MaterialDescription::kNormalMap,
+        MaterialDescription::kDiffuseMap,      MaterialDescription::kSpecularMap,
+        MaterialDescription::kDisplacementMap, MaterialDescription::kRoughnessMap,
+        MaterialDescription::kMetallicnessMap, MaterialDescription::kAlphaMap,
+        MaterialDescription::kEmissivenessMap, MaterialDescription::kAmbientOcclusionMap,
+    };
+    for (uint32_t i = 0; i < kTextureCount; ++i)
+        m_textures[i] = settings.m_textures[kRecordSlot[i]].m_texture;
+}
+
+void ObjectMaterialProperties::CopyValuesFrom(ObjectMaterialProperties& other)
+{
+    Scenegraph::Envelope* mine[kEnvelopeCount];
+    Scenegraph::Envelope* theirs[kEnvelopeCount];
+    Scenegraph::EnvelopeList mineList(mine, kEnvelopeCount);
+    Scenegraph::EnvelopeList theirList(theirs, kEnvelopeCount);
+    GetEnvelopes(mineList);
+    other.GetEnvelopes(theirList);
+    const uint32_t count = std::min(mineList.GetStoredCount(), theirList.GetStoredCount());
+    for (uint32_t i = 0; i < count; ++i)
+        mine[i]->SetDefaultValue(theirs[i]->GetDefaultValue());
+    m_alphaMode = other.m_alphaMode;
+    m_blendMode = other.m_blendMode;
+    m_lit = other.m_lit;
+    m_castsShadows = other.m_castsShadows;
+    std::copy(other.m_textures, other.m_textures + kTextureCount, m_textures);
+}
+
 } // namespace Orvane::OrvaneResource

@@ -442,6 +442,15 @@ void BaseNode::OnConnectedToInput(BaseNode*, Core::NodeInput*) {}
 
 void BaseNode::PrefetchFrameFields(uint32_t) {}
 
+void BaseNode::PrepareHierarchy(RenderContext& context, BaseNode*)
+{
+    for (uint32_t i = 0; i < m_children.GetCount(); ++i)
+        if (BaseNode* child = m_children.At(i))
+            child->PrepareHierarchy(context, this);
+}
+
+void BaseNode::ApplyMaterials(RenderContext&) {}
+
 void BaseNode::PrefetchChildAhead(uint32_t i, bool records) const
 {
     constexpr uint32_t kAhead = 20;

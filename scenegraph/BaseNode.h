@@ -257,6 +257,12 @@ public:
     // there); nothing here. The transform node fetches its matrices and envelopes, then
     // its tracks, then their keys.
     virtual void PrefetchFrameFields(uint32_t level);
+    // Readies the subtree for drawing before its transforms are evaluated: here it hands
+    // the call to every child with this node as parent. Nodes that draw materials refresh
+    // them first.
+    virtual void PrepareHierarchy(RenderContext& context, BaseNode* parent);
+    // Gives the node's materials their per-frame values; nothing here.
+    virtual void ApplyMaterials(RenderContext& context);
 
     // ---------------------------------------------------------------------------------
     // Hierarchy

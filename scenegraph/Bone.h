@@ -22,7 +22,15 @@ public:
 
     uint64_t GetTypeId() const override { return kTypeId; }
 
+    // The rest matrix from the rest rotation and position, placed under the parent's rest
+    // matrix when the parent is a bone (any other parent, or none, leaves the bone's own
+    // rest frame), and its inverse, which skinning binds points with.
+    void ComputeRestPose(BaseNode* parent);
+
+    // The weight map the bone moves ("BoneWeightMapName"); empty to bind by bone name.
     std::string m_weightMapName;
+    // Set: the bone binds its weight map only and is left out of the deforming bones
+    // ("BoneWeightMapOnly").
     int32_t m_weightMapOnly = 0;
     int32_t m_active = 1;
     // Rest position x, y, z and rest heading, pitch, bank, as the framework stores them.
@@ -37,6 +45,9 @@ public:
     float m_pitchMaximum = 6.2831855f;
     float m_bankMinimum = -6.2831855f;
     float m_bankMaximum = 6.2831855f;
+    // What ComputeRestPose leaves; identity until it runs.
+    Core::Matrix4 m_restMatrix;
+    Core::Matrix4 m_inverseRestMatrix;
 };
 
 } // namespace Orvane::Scenegraph

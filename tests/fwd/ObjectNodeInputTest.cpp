@@ -176,7 +176,7 @@ TEST_F(ObjectInputTest, AMeshObjectReportsItsDeformedAndItsOwnBuffersCountsBound
     Fwd::ObjectNode node;
     Activate(node);
     node.SetObject(object);
-    node.SetLayerIndex(1);
+    node.SetLayerIndex(2); // the layer numbered 1
     Fwd::ObjectNodeInput input("Object Nodes", 1000);
     input.Connect(&node);
     Fwd::RenderContext context;
@@ -246,6 +246,7 @@ TEST_F(ObjectInputTest, UVSetMappingFillsTheUVSlots)
     Fwd::ObjectNode node;
     Activate(node);
     node.SetObject(object);
+    node.SetLayerIndex(2); // the layer numbered 1
     node.m_uvSetMapping[0] = 2;
     node.m_uvSetMapping[1] = -1;
     node.m_uvSetMapping[2] = 0;
@@ -277,6 +278,7 @@ TEST_F(ObjectInputTest, MaterialDescriptionsStopAtThirtyTwo)
     Fwd::ObjectNode node;
     Activate(node);
     node.SetObject(object);
+    node.SetLayerIndex(2); // the layer numbered 1
     // The overlays of the 1st and 32nd material carry values of their own.
     node.GetMaterialOverlay(0)->m_settings.m_roughness = 0.25f;
     node.GetMaterialOverlay(31)->m_settings.m_roughness = 0.125f;
@@ -302,6 +304,7 @@ TEST_F(ObjectInputTest, TheContextsDeformContextAndTimesAreKept)
     Fwd::ObjectNode node;
     Activate(node);
     node.SetObject(object);
+    node.SetLayerIndex(2); // the layer numbered 1
     Buffer* deformed = MakeBuffer(8);
     node.m_deformContext.m_objectPositionBuffer = deformed;
     node.m_deformContext.m_lineThickness = 0.75f;

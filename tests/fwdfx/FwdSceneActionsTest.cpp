@@ -281,6 +281,7 @@ protected:
         Orvane::OrvaneResource::Object* other = m_scene.Mesh("D:\\Models\\other.lwo");
         m_box = m_scene.AddObject("Box", "3", crate);
         m_box->GetCurrentLayer()->m_number = 4;
+        m_box->SetLayerIndex(5); // the layer drawn is the one numbered one below the index
         Key(*m_box->GetTransformEnvelope(SG::Node::kPositionX), {{1.0f, 5.0f}, {2.0f, 7.0f}});
         Key(*m_box->GetTransformEnvelope(SG::Node::kPositionY), {{1.0f, 3.0f}});
         m_box->GetTransformEnvelope(SG::Node::kPositionZ)->SetDefaultValue(-4.0f);

@@ -48,14 +48,25 @@ using FwdFX::Testing::PlayerDocument;
 constexpr const char* kSceneId = "323A7C44-458B-45A9-B568-61458E37AA3D";
 
 // An object resource with one surface per name (material colour red = its position).
+// One layer (numbered 0) that uses every material.
 Res::Object* MakeObject(const std::vector<std::string>& materials)
 {
+    Orvane::Test::LwoBuilder builder;
+    builder.Layer(0).Points({0, 0, 0, 1, 0, 0, 0, 1, 0});
+    builder.Faces({{0, 1, 2}});
+    const std::vector<uint8_t> bytes = builder.Bytes();
     auto* object = new Res::Object();
+    EXPECT_TRUE(object->LoadLightWaveFromMemory(bytes.data(), bytes.size(), nullptr));
+    object->GetSurfaces().clear();
     for (size_t i = 0; i < materials.size(); ++i) {
         Res::Material material;
         material.m_name = materials[i];
         object->GetSurfaces().push_back(material);
     }
+    Res::ObjectLayer* layer = object->GetLayers().at(0);
+    layer->m_materials.clear();
+    for (Res::Material& material : object->GetSurfaces())
+        layer->m_materials.push_back(&material);
     return object;
 }
 
@@ -92,6 +103,7 @@ protected:
         engine->m_subPatchLevel = subPatchLevel;
         m_objects.push_back(MakeObject(materials));
         engine->SetObject(m_objects.back());
+        engine->SetLayerIndex(1);
         AddSubNode(uid, engine);
         return engine;
     }

@@ -31,20 +31,23 @@ TEST(ObjectNodeBase, CurrentLayerAndOverlaysFollowTheObject)
     const std::vector<uint8_t> bytes = builder.Bytes();
     auto* object = new Res::Object();
     ASSERT_TRUE(object->LoadLightWaveFromMemory(bytes.data(), bytes.size(), nullptr));
+    object->GetLayers()[0]->m_materials = {&object->GetSurfaces()[0]};
 
     Res::ObjectNode node;
     EXPECT_EQ(node.GetCurrentLayer(), nullptr);
     node.SetObject(object);
-    ASSERT_EQ(node.GetMaterialOverlayCount(), object->GetSurfaces().size());
+    node.SetLayerIndex(5); // the layer numbered 4
+    ASSERT_EQ(node.GetMaterialOverlayCount(), 1u);
     EXPECT_FLOAT_EQ(node.GetMaterialOverlay(0)->m_settings.m_colour[0], 0.8f);
     EXPECT_EQ(node.GetMaterialOverlay(node.GetMaterialOverlayCount()), nullptr);
     EXPECT_EQ(node.GetCurrentLayer(), object->GetLayers()[0]);
-    node.SetLayerIndex(2);
+    node.SetLayerIndex(10);
     EXPECT_EQ(node.GetCurrentLayer(), object->GetLayers()[1]);
-    for (const int32_t outside : {0, 3, -1}) {
+    for (const int32_t outside : {0, 1, 2, -1}) {
         node.SetLayerIndex(outside);
         EXPECT_EQ(node.GetCurrentLayer(), nullptr) << outside;
     }
+    node.SetLayerIndex(5);
     node.GetMaterialOverlay(0)->m_overrideValues[2] = 5.0f;
     node.ResetMaterialOverlays();
     EXPECT_EQ(node.GetMaterialOverlay(0)->m_overrideValues[2], 0.0f);

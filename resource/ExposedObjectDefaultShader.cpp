@@ -1,0 +1,7 @@
+#include "resource/ExposedObjectDefaultShader.h"
+
+namespace Orvane::OrvaneResource {
+
+void ExposedObjectDefaultShader::SetValue(Core::BaseUberShader* shader) { m_value = shader ? shader : m_source; }
+
+} // namespace Orvane::OrvaneResource
