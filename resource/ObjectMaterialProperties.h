@@ -143,15 +143,6 @@ public:
     // also become this group's default textures).
     void CopyValuesFrom(ObjectMaterialProperties& other);
 
-    // Makes the record's values the group's defaults (nothing is evaluated): the colours
-    // ("Diffuse Coat" takes the diffuse colour too), the scalars as stored (the specularity
-    // without its evaluation factor), the options and the textures. "Brightness",
-    // "Specular Intensity" and "Alpha" become 1; the shadow catcher colour and the motion
-    // blur velocity scale keep theirs.
-    void FromMaterialSettings(const MaterialSettings& settings);
-    // Takes the other group's envelope defaults (entry by entry, as many as both list),
-    // options and textures.
-    void CopyValuesFrom(ObjectMaterialProperties& other);
 
     float Value(Scalar scalar) const { return m_scalars[scalar].m_value; }
     // Option words numbered from 1.
