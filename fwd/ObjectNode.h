@@ -165,6 +165,9 @@ public:
     void UpdateVertexAttachedChildren(RenderContext& context);
     // The layer's material records for the path tracer.
     void CollectMaterialParameters(RenderContext& context);
+    // The rigid-body solver's step of the node's shape, with the node's properties and
+    // world matrices.
+    void StepRigidBodyShape(RenderContext& context, RigidBodySolverBuffers* buffers);
 
     // A material child's effect on one material: a selector leads to its selected node, a
     // material node has its settings copied. Answers whether the child was used.

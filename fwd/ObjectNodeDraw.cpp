@@ -20,6 +20,7 @@
 #include "fwd/RenderManager.h"
 #include "fwd/RenderToTextureNode.h"
 #include "fwd/VideoProcessingBaseNode.h"
+#include "resource/MDDNode.h"
 #include "resource/MaterialNode.h"
 #include "scenegraph/InputSelectorModifierNode.h"
 #include "scenegraph/SelectInputNode.h"
@@ -262,6 +263,18 @@ void ObjectNode::PrepareMesh(RenderContext& context, RenderManager* renderManage
             if (part)
                 part->m_overrideMaterial = context.m_overrideMaterial;
 
+    // Point-cache children evaluate their transform in the node's time.
+    for (uint32_t i = 0; i < m_children.GetCount(); ++i) {
+        Scenegraph::BaseNode* child = m_children.At(i);
+        if (!child || !child->IsKindOf(OrvaneResource::MDDNode::kTypeId))
+            continue;
+        const ObjectDrawTimes times(context);
+        context.m_time += m_startTime;
+        context.m_secondTime += m_startTime;
+        child->EvaluateTransform(this, context);
+        times.Restore(context);
+    }
+
     UpdateBoneBuffers();
 
     // Last draw's extra meshes become free for reuse, in order.
@@ -295,6 +308,12 @@ void ObjectNode::CollectMaterialParameters(RenderContext& context)
         ResetMaterialOverlays();
         layer->CollectMaterialParameters(context);
     }
+}
+
+void ObjectNode::StepRigidBodyShape(RenderContext& context, RigidBodySolverBuffers* buffers)
+{
+    m_rigidBodyShape.GatherShapeNodes(this);
+    m_rigidBodyShape.Step(context, buffers, m_physics, m_world, m_previousWorld);
 }
 
 // --- editor ---------------------------------------------------------------------------------

@@ -625,6 +625,17 @@ TEST_F(ObjectNodeTest, InactiveNodesResetTheirRigidBodyShape)
     EXPECT_EQ(m_node->m_rigidBodyShape.m_previousTransform, Core::Matrix4());
 }
 
+TEST_F(ObjectNodeTest, TheSolverStepsTheShapeWithTheNodesMatrices)
+{
+    m_node->m_world.SetTranslation(1.0f, 0.0f, 0.0f);
+    m_node->m_previousWorld.SetTranslation(0.5f, 0.0f, 0.0f);
+    m_node->StepRigidBodyShape(m_context, nullptr);
+    EXPECT_EQ(m_node->m_rigidBodyShape.m_shapeNode, m_node.get());
+    EXPECT_EQ(m_node->m_rigidBodyShape.m_stepCount, 1u);
+    EXPECT_EQ(m_node->m_rigidBodyShape.m_transform, m_node->m_world);
+    EXPECT_EQ(m_node->m_rigidBodyShape.m_previousTransform, m_node->m_previousWorld);
+}
+
 // ---- loader placeholders ------------------------------------------------------------------------
 
 TEST(ObjectNodePlaceholders, LoaderNodeKindsCarryTheirPrimes)
