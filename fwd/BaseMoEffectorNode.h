@@ -9,7 +9,14 @@
 
 #include <cstdint>
 
+namespace Orvane::D3D11 {
+class DrawIndirectArgumentBuffer;
+class StructuredBuffer;
+} // namespace Orvane::D3D11
+
 namespace Orvane::Scenegraph {
+
+class RenderContext;
 
 // A piece of the fracture node, and the shape of the records effectors change.
 struct FracturePiece {
@@ -35,6 +42,11 @@ public:
     // The effector's evaluation over `count` records, changed in place, with the cloner's
     // world matrix. Nothing here.
     virtual void Apply(FracturePiece* records, uint32_t count, const Core::Matrix4& clonerWorld);
+    // The effector's work on a cloner's clone records on the GPU (the clone buffer, its
+    // count buffer and the clones' draw arguments), with the owner's world matrix. Nothing
+    // here.
+    virtual void ApplyGPU(RenderContext& context, D3D11::StructuredBuffer* clones, D3D11::StructuredBuffer* cloneCount,
+                          D3D11::DrawIndirectArgumentBuffer* drawArguments, const Core::Matrix4& ownerWorld);
 };
 
 } // namespace Orvane::Scenegraph

@@ -9,6 +9,8 @@
 // UV slots, the deform context its deformers fill, the renderer's own envelopes and
 // switches, its shaders and its rigid-body settings. Main thread only.
 
+#include "Core/Math/Matrix.h"
+#include "Core/System/DynamicArray.h"
 #include "fwd/ObjectDeformContext.h"
 #include "fwd/ObjectMeshCompletion.h"
 #include "fwd/RigidBodyShape.h"
@@ -17,7 +19,12 @@
 #include "scenegraph/Envelope.h"
 
 #include <cstdint>
+#include <memory>
 
+namespace Orvane::Core {
+class BaseTexture;
+struct Ray;
+} // namespace Orvane::Core
 namespace Orvane::D3D11 {
 class StructuredBuffer;
 }
@@ -26,6 +33,8 @@ namespace Orvane::Fwd {
 
 class BaseObjectDeformerNode;
 class BaseShader;
+class BoundingBoxDrawer;
+class Mesh;
 class ObjectLayer;
 class RenderContext;
 class RenderManager;
@@ -55,18 +64,18 @@ public:
     Shader* GetCustomShader() const { return m_customShader; }
 
     // --- envelopes the framework properties of the same names drive ---------------------
-    Scenegraph::Envelope m_maxTessellationFactor{"Max Tessellation Factor", 1.0f};
+    Scenegraph::Envelope m_maxTessellationFactor{"Max Tessellation Factor", 4.0f};
     Scenegraph::Envelope m_smoothingIterations{"Smoothing Iterations", 0.0f};
     Scenegraph::Envelope m_deformerTemporalSmoothing{"Deformer Temporal Smoothing", 0.0f};
-    Scenegraph::Envelope m_uvScaleX{"UV Scale X", 1.0f};
-    Scenegraph::Envelope m_uvScaleY{"UV Scale Y", 1.0f};
-    Scenegraph::Envelope m_uvOffsetX{"UV Offset X", 0.0f};
-    Scenegraph::Envelope m_uvOffsetY{"UV Offset Y", 0.0f};
+    Scenegraph::Envelope m_uvScaleX{"UV Output Scale X", 1.0f};
+    Scenegraph::Envelope m_uvScaleY{"UV Output Scale Y", 1.0f};
+    Scenegraph::Envelope m_uvOffsetX{"UV Output Offset X", 0.0f};
+    Scenegraph::Envelope m_uvOffsetY{"UV Output Offset Y", 0.0f};
 
     int32_t m_deformerNormalMode = 0;
     int32_t m_subdivisionLevels = 0;
-    int32_t m_lightmapWidth = 0;
-    int32_t m_lightmapHeight = 0;
+    int32_t m_lightmapWidth = 256;
+    int32_t m_lightmapHeight = 256;
     int32_t m_tessellationEnabled = 0;
     int32_t m_showWeightmap = 0;
     uint32_t m_shaderParameterCount = 0;
@@ -82,7 +91,9 @@ public:
     void SetBoneSourceNode(Scenegraph::BaseNode* node) { m_boneSourceNode = node; }
     Scenegraph::BaseNode* m_boneSourceNode = nullptr;
 
-    // The deformer effect in use and the built-in one (neither owned; null for none).
+    // The deformer effect in use (not owned; the framework sets it from "Deformer Shader",
+    // and the mesh update falls back to the shared deform effect while it is null) and the
+    // shared "ObjectDeformShader" itself (a reference held; null when it could not be made).
     BaseShader* m_activeDeformerShader = nullptr;
     BaseShader* m_builtInDeformerShader = nullptr;
 
@@ -150,6 +161,103 @@ public:
     D3D11::StructuredBuffer* m_skinPositionBuffer = nullptr;
 
 
+    // =====================================================================================
+    // Per-frame drawing (ObjectNodeDraw.cpp, ObjectNodeBones.cpp)
+    // =====================================================================================
+    static constexpr float kHiddenDissolve = 0.99f;
+    static constexpr float kPickTolerance = 0.03f;
+
+    // GPU records of the skin pass; values are 32-bit, matrices transposed into columns.
+    struct FalloffBoneRecord {
+        float m_restToWorld[16];   // inverse rest matrix x world matrix
+        float m_inverseRest[16];
+        float m_restPosition[4];   // rest translation, 1
+        float m_restAxis[4];       // third row of the rest matrix, 0
+        float m_falloffPower;      // 2^(falloff type - 1), 1 below type 2
+        float m_restLength;
+        float m_strength;          // times the rest length with "ScaleBoneStrength"
+        float m_restLengthAgain;
+        // The weight map's index among the layer's weight-map names, -1 for none. Stored
+        // as a float: the deform effect reads the record as floats and tests for -1.0.
+        float m_weightMapIndex;
+        float m_unused[3];
+    };
+    struct SkinTransformRecord {
+        float m_matrix[16]; // value 15 = 0 marks an inactive binding
+    };
+    struct SkinPositionRecord {
+        float m_position[4];
+    };
+    static_assert(sizeof(FalloffBoneRecord) == 192, "a falloff-bone record is 192 bytes");
+    static_assert(sizeof(SkinTransformRecord) == 64, "a skin-transform record is 64 bytes");
+    static_assert(sizeof(SkinPositionRecord) == 16, "a skin-position record is 16 bytes");
+
+    // The frame's reset of the saved deform context and the rigid-body reference.
+    void BeginFrame(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,
+                    Scenegraph::BaseRenderManager* renderManager) override;
+    // Records the current layer (and the extra meshes) with the render manager.
+    void Submit(Scenegraph::RenderContext& context, Scenegraph::BaseRenderManager& renderManager) override;
+    // Forward draw of a recorded instance in the pass.
+    void Draw(Scenegraph::RenderContext& context, int32_t pass) override;
+    // Gives the rigid-body buffers back and resets the shape; answers false.
+    bool OnInactive() override;
+    // The box of the layer (or the stored deformed bounds) as white lines.
+    void DrawGizmo(Scenegraph::RenderContext& context) override;
+    // A new object node from the heap with this node's base settings.
+    Core::BaseNode* CreateClone() override;
+
+    // Tests the world-space pick ray against the layer's box: 1 and the distance on a hit,
+    // 0 otherwise or without a current layer.
+    int32_t HitTest(RenderContext& context, const Core::Ray& pickRay, float* distance);
+
+    // Shared preparation of Submit and Draw: object parameters, bones, extra meshes and the
+    // mesh update.
+    void PrepareMesh(RenderContext& context, RenderManager* renderManager, bool applySubdivision);
+    // The falloff-bone and skin buffers from the bone and skin-binding lists.
+    void UpdateBoneBuffers();
+    // Re-places every parent-to-vertex child on the current positions.
+    void UpdateVertexAttachedChildren(RenderContext& context);
+    // The layer's material records for the path tracer.
+    void CollectMaterialParameters(RenderContext& context);
+    // The rigid-body solver's step of the node's shape, with the node's properties and
+    // world matrices.
+    void StepRigidBodyShape(RenderContext& context, RigidBodySolverBuffers* buffers);
+
+    // A material child's effect on one material: a selector leads to its selected node, a
+    // material node has its settings copied. Answers whether the child was used.
+    virtual bool ApplyMaterialNode(Scenegraph::BaseNode* child, OrvaneResource::MaterialSettings& settings,
+                                   RenderContext* context);
+    // The texture a node shows (render-to-texture, image plane, 2D image, video
+    // processing, colour ramp; select-input nodes lead to their selection); `out` is
+    // written only when one is found.
+    virtual bool GetNodeTexture(RenderContext* context, Scenegraph::BaseNode* node, Core::BaseTexture*& out);
+
+    // Whether the layer this node draws is deformed this draw, and the box shown for it.
+    bool m_deformed = false;
+    float m_deformedBounds[6] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    // The context's fifth transform matrix at the last Submit or Draw.
+    Core::Matrix4 m_cameraMatrix;
+    double m_lastSubmitTime = 0.0;
+    int32_t m_drawIndex = 0;
+    // Set for this frame by a geometry-combining node that draws this node itself.
+    bool m_drawTakenOver = false;
+    // The deform context after the last mesh update; reset every frame.
+    ObjectDeformContext m_savedDeformContext;
+
+    D3D11::StructuredBuffer* GetFalloffBoneBuffer() const { return m_falloffBoneBuffer; }
+    D3D11::StructuredBuffer* GetSkinTransformBuffer() const { return m_skinTransformBuffer; }
+    D3D11::StructuredBuffer* GetSkinPositionBuffer() const { return m_skinPositionBuffer; }
+    BaseShader* GetSubdivisionShader() const { return m_builtInSubdivisionShader; }
+    // Made by the first gizmo drawn (it shares its effect and geometry with every drawer).
+    BoundingBoxDrawer* GetBoxDrawer() const { return m_boxDrawer.get(); }
+
+    // The shared deform and subdivision effects (one instance each for every object node
+    // and deform pipeline; the last release destroys it). Null when it cannot be made.
+    static BaseShader* AcquireDeformShader();
+    static void ReleaseDeformShader(BaseShader*& shader);
+    static BaseShader* AcquireSubdivisionShader();
+    static void ReleaseSubdivisionShader(BaseShader*& shader);
+
 private:
     // Mesh update steps (ObjectNodeUpdateMesh.cpp).
     struct MeshChildScan;
@@ -170,14 +278,19 @@ private:
     bool IsChildActive(const Scenegraph::BaseNode& child, const RenderContext& context,
                        const RenderManager& manager) const;
 
-    bool m_deformed = false;
     bool m_meshChangedInUpdate = false;
     bool m_topologyChangedInUpdate = false;
     // ==== end of mesh update and deformer chain ============================================
 
 private:
+    // Dissolved nodes draw only while the render manager processes inactive nodes.
+    bool IsHiddenByDissolve(const RenderManager* renderManager) const;
+    void ApplyObjectParameters(RenderContext& context);
+    void AcquireSharedEffects();
+
     Shader* m_builtInUberShader = nullptr; // a reference held
     Shader* m_customShader = nullptr;
+    std::unique_ptr<BoundingBoxDrawer> m_boxDrawer;
 };
 
 } // namespace Orvane::Fwd

@@ -38,6 +38,11 @@ public:
     float m_restRotation[3] = {0.0f, 0.0f, 0.0f};
     float m_boneStrength = 1.0f;
     float m_restLength = 1.0f;
+    // How the falloff of the bone's influence grows with distance (types below 2 fall off
+    // linearly) and whether its strength is multiplied by the rest length
+    // ("ScaleBoneStrength").
+    int32_t m_falloffType = 0;
+    int32_t m_scaleBoneStrength = 0;
     // Radians.
     float m_headingMinimum = -6.2831855f;
     float m_headingMaximum = 6.2831855f;

@@ -108,6 +108,12 @@ inline constexpr NodeTypePrimeRow kNodeTypePrimes[] = {
     {"Fwd::VideoTrackFeaturesNode", 1723, "Fwd::VideoProcessingBaseNode", false, true},
     {"Fwd::FaceTrackerNode", 2141, "Fwd::VideoProcessingBaseNode", false, true},
     {"Scenegraph::Curve2DPathNode", 3469, "Scenegraph::BaseNode", false, false},
+    {"Fwd::ClonerNode", 1447, "Scenegraph::Node", false, true},
+    {"Fwd::PlainMoEffectorNode", 1759, "Fwd::BaseMoEffectorNode", false, true},
+    {"Fwd::RandomiseMoEffectorNode", 1777, "Fwd::BaseMoEffectorNode", false, true},
+    {"Fwd::SineMoEffectorNode", 1889, "Fwd::BaseMoEffectorNode", false, true},
+    {"Fwd::TargetMoEffectorNode", 1901, "Fwd::BaseMoEffectorNode", false, true},
+    {"Scenegraph::InputSelectorModifierNode", 3671, "Scenegraph::BaseModifierNode", false, false},
 };
 
 constexpr bool IsPrime(uint64_t value)

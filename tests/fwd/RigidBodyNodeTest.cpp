@@ -90,7 +90,8 @@ TEST(ObjectNode, ListsItsEnvelopesAfterTheTransform)
         "Thick Line Width", "Line Normal Difference Angle", "Line Normal Fade Sharpness", "Line Depth Bias",
         "Unshared Lines Weight", "Silhouette Lines Weight", "Normal Difference Lines Weight", "Other Lines Weight",
         "Line Silhouette Fade Sharpness", "Max Tessellation Factor", "Smoothing Iterations",
-        "Deformer Temporal Smoothing", "UV Scale X", "UV Scale Y", "UV Offset X", "UV Offset Y", "Friction",
+        "Deformer Temporal Smoothing", "UV Output Scale X", "UV Output Scale Y", "UV Output Offset X",
+        "UV Output Offset Y", "Friction",
         "Bounciness", "Density", "Spin X", "Spin Y", "Spin Z", "Rigid Body Sphere Radius", "Rigid Body Box Size X",
         "Rigid Body Box Size Y", "Rigid Body Box Size Z"};
     ASSERT_EQ(count, base + names.size());

@@ -1,0 +1,9 @@
+#include "fwd/ClonerNode.h"
+
+namespace Orvane::Fwd {
+
+ClonerNode::ClonerNode() = default;
+
+ClonerNode::~ClonerNode() = default;
+
+} // namespace Orvane::Fwd
