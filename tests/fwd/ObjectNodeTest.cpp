@@ -67,7 +67,7 @@ std::vector<uint8_t> CubeObject()
 {
     Orvane::Test::LwoBuilder b;
     b.Tags({"Paint"});
-    b.Layer(1, "cube").Points({-0.4f, -0.4f, 0.1f, 0.4f, -0.4f, 0.1f, 0.4f, 0.4f, 0.1f, -0.4f, 0.4f, 0.1f,
+    b.Layer(0, "cube").Points({-0.4f, -0.4f, 0.1f, 0.4f, -0.4f, 0.1f, 0.4f, 0.4f, 0.1f, -0.4f, 0.4f, 0.1f,
                                -0.4f, -0.4f, 0.9f, 0.4f, -0.4f, 0.9f, 0.4f, 0.4f, 0.9f, -0.4f, 0.4f, 0.9f});
     b.Faces({{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {2, 3, 7, 6}, {1, 2, 6, 5}, {0, 4, 7, 3}});
     b.PolygonTags("SURF", {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}});
@@ -82,7 +82,7 @@ std::vector<uint8_t> BarObject()
 {
     Orvane::Test::LwoBuilder b;
     b.Tags({"Paint"});
-    b.Layer(1, "bar").Points({-0.8f, -0.1f, 0.5f, 0.0f, -0.1f, 0.5f, 0.8f, -0.1f, 0.5f,
+    b.Layer(0, "bar").Points({-0.8f, -0.1f, 0.5f, 0.0f, -0.1f, 0.5f, 0.8f, -0.1f, 0.5f,
                               -0.8f, 0.1f, 0.5f,  0.0f, 0.1f, 0.5f,  0.8f, 0.1f, 0.5f});
     b.Faces({{0, 1, 4, 3}, {1, 2, 5, 4}});
     b.PolygonTags("SURF", {{0, 0}, {1, 0}});

@@ -136,7 +136,7 @@ std::vector<uint8_t> LayerBytes(const std::vector<std::array<float, 3>>& points,
 {
     LwoBuilder b;
     b.Tags({"Default"});
-    b.Layer(1, "mesh");
+    b.Layer(0, "mesh");
     b.Begin("PNTS");
     for (const auto& p : points)
         b.F4s({p[0], p[1], p[2]});
@@ -224,6 +224,7 @@ protected:
         m_nodes.push_back(std::make_unique<Fwd::ObjectNode>());
         Fwd::ObjectNode& node = *m_nodes.back();
         node.SetObject(object);
+        node.SetLayerIndex(1);
         object->Release();
         node.m_activeDeformerShader = m_deformEffect;
         node.m_activeSubdivisionShader = m_subdivisionEffect;

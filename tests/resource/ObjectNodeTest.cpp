@@ -366,12 +366,13 @@ TEST_F(OverlayFixture, FrameResetsMaterialsThenAppliesShaderAndGroups)
     EXPECT_EQ(shader.GetName(), "Shader");
     shader.SetSource(&source);
 
-    Surface(0).m_loadedMaterial.m_refractionIor = 1.25f;
-    Surface(0).m_material.m_refractionIor = 2.0f;
+    // A value the overlay group does not evaluate shows the reset to the loaded settings.
+    Surface(0).m_loadedMaterial.m_uvCrop[2] = 1.25f;
+    Surface(0).m_material.m_uvCrop[2] = 2.0f;
     Surface(0).m_material.m_roughness = 0.0f;
     m_node.PrepareHierarchy(m_context, nullptr);
     // Loaded settings back, then the group evaluated over them, and the source's shader.
-    EXPECT_FLOAT_EQ(Surface(0).m_material.m_refractionIor, 1.25f);
+    EXPECT_FLOAT_EQ(Surface(0).m_material.m_uvCrop[2], 1.25f);
     EXPECT_FLOAT_EQ(Roughness(), 0.4f);
     EXPECT_EQ(Surface(0).m_effect, &source);
     EXPECT_EQ(Surface(1).m_effect, &source);
