@@ -109,6 +109,8 @@ protected:
     {
         m_device->GetDeviceContext()->ClearState();
         m_node.reset();
+        // The frame's end gives the queued cleanup jobs their last reference back.
+        m_manager->BeginFrame();
         m_manager->Release();
         for (D3D11::RenderTarget* target : m_targets)
             target->Release();

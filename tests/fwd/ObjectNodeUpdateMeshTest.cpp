@@ -206,6 +206,8 @@ protected:
             entry->m_object->Release();
             entry->Release();
         }
+        // The frame's end gives the queued cleanup jobs their last reference back.
+        m_manager->BeginFrame();
         m_manager->Release();
         m_deformEffect->Release();
         m_subdivisionEffect->Release();
