@@ -167,6 +167,15 @@ uint32_t ObjectNode::GetInputs(Scenegraph::InputList& out)
     out.Add(&m_skeletonRootInput);
     for (uint32_t i = 0; i < GetMaterialOverlayCount(); ++i)
         out.Add(&GetMaterialOverlay(i)->m_materialInput);
+    // The texture and mapping inputs of the groups of the overlays that override a material.
+    for (uint32_t i = 0; i < GetMaterialOverlayCount(); ++i) {
+        MaterialOverlay* overlay = GetMaterialOverlay(i);
+        if (!overlay->m_layerMaterial)
+            continue;
+        for (uint32_t t = 0; t < ObjectMaterialProperties::kTextureInputCount; ++t)
+            out.Add(&overlay->m_properties.GetTextureInput(static_cast<ObjectMaterialProperties::TextureInput>(t)));
+        out.Add(&overlay->m_properties.GetMappingInput());
+    }
     return Node::GetInputs(out);
 }
 
@@ -328,6 +337,12 @@ void ObjectNode::ResetMaterialOverlays(Scenegraph::RenderContext& context)
         if (!material)
             continue;
         std::fill(std::begin(overlay->m_overrideValues), std::end(overlay->m_overrideValues), 0.0f);
+        // The per-draw overrides start from "no override" every frame.
+        material->m_overrideColour[0] = material->m_overrideColour[1] = material->m_overrideColour[2] = 0.0f;
+        material->m_overrideColour[3] = 10.0f;
+        material->m_overrideMatrix = Core::Matrix4();
+        material->m_overrideFactors[0] = 1.0f;
+        material->m_overrideFactors[1] = 0.0f;
         bool taken = false;
         const Scenegraph::NodeInput& input = overlay->m_materialInput;
         for (uint32_t c = 0; c < input.GetConnectionCount() && !taken; ++c)
@@ -356,8 +371,8 @@ bool ObjectNode::ApplyMaterialNode(Core::BaseNode* node, Material* material, Sce
     auto* materialNode = dynamic_cast<MaterialNode*>(candidate);
     if (!materialNode)
         return false;
-    PrepareOverlayMaterial(&context, nullptr);
-    materialNode->ToMaterialSettings(material->m_material);
+    PrepareOverlayMaterial(&context, &materialNode->m_properties);
+    materialNode->m_properties.ToMaterialSettings(material->m_material, &context, true);
     return true;
 }
 

@@ -274,7 +274,8 @@ struct OverlayFixture : ObjectFixture {
         m_node.SetLayerIndex(1);
         for (Res::MaterialNode* material : {&m_first, &m_second}) {
             material->SetEndTime(100.0);
-            material->m_settings.m_roughness = material == &m_first ? 0.3f : 0.7f;
+            material->m_properties.m_scalars[Res::ObjectMaterialProperties::kRoughness].m_value =
+                material == &m_first ? 0.3f : 0.7f;
         }
         // The overlay's own group evaluates to a roughness of 0.4.
         Overlay().m_properties.m_scalars[Res::ObjectMaterialProperties::kRoughness].m_value = 0.4f;
@@ -318,7 +319,7 @@ TEST_F(OverlayFixture, FirstMaterialNodeThatTakesItOverridesElseTheOwnGroup)
     selector.GetInputsInput().Connect(&plain);
     selector.GetInputsInput().Connect(&m_second);
     Res::MaterialNode inactive;
-    inactive.m_settings.m_roughness = 0.9f;
+    inactive.m_properties.m_scalars[Res::ObjectMaterialProperties::kRoughness].m_value = 0.9f;
 
     struct Case {
         const char* what;
@@ -343,9 +344,16 @@ TEST_F(OverlayFixture, FirstMaterialNodeThatTakesItOverridesElseTheOwnGroup)
         selector.GetIndexEnvelope().m_value = c.selection;
         Surface(0).m_material.m_roughness = 0.0f;
         Overlay().m_overrideValues[1] = 5.0f;
+        Surface(0).m_overrideColour[3] = 2.0f;
+        Surface(0).m_overrideMatrix.m[3][0] = 4.0f;
+        Surface(0).m_overrideFactors[0] = 0.0f;
         m_node.ResetMaterialOverlays(m_context);
         EXPECT_FLOAT_EQ(Roughness(), c.roughness);
         EXPECT_EQ(Overlay().m_overrideValues[1], 0.0f);
+        // The material's per-draw overrides are back to "none".
+        EXPECT_EQ(Surface(0).m_overrideColour[3], 10.0f);
+        EXPECT_EQ(Surface(0).m_overrideMatrix.m[3][0], 0.0f);
+        EXPECT_EQ(Surface(0).m_overrideFactors[0], 1.0f);
     }
 }
 
@@ -397,12 +405,25 @@ TEST_F(OverlayFixture, InputsAndEnvelopesInTheirFixedOrder)
     Core::NodeInput* inputs[64];
     Scenegraph::InputList inputList(inputs, 64);
     m_node.GetInputs(inputList);
-    ASSERT_GE(inputList.GetStoredCount(), 6u);
+    // Skeleton root, the two overlays' material inputs, each overlay group's ten texture
+    // inputs and mapping input, then the transform node's three.
+    constexpr uint32_t kGroupInputs = Res::ObjectMaterialProperties::kTextureInputCount + 1;
+    ASSERT_GE(inputList.GetStoredCount(), 6u + 2 * kGroupInputs);
     const std::string materialName = Surface(0).m_name;
-    const std::string expectedInputs[] = {"Skeleton Root", materialName, Surface(1).m_name, "Transform Modifiers",
-                                          "Target Node", "Local Transform Override"};
-    for (uint32_t i = 0; i < 6; ++i)
+    const std::string expectedInputs[] = {"Skeleton Root", materialName, Surface(1).m_name};
+    for (uint32_t i = 0; i < 3; ++i)
         EXPECT_EQ(std::string(inputs[i]->GetName()), expectedInputs[i]) << i;
+    for (uint32_t overlay = 0; overlay < 2; ++overlay) {
+        Res::ObjectMaterialProperties& group = m_node.GetMaterialOverlay(overlay)->m_properties;
+        const uint32_t first = 3 + overlay * kGroupInputs;
+        for (uint32_t t = 0; t < Res::ObjectMaterialProperties::kTextureInputCount; ++t)
+            EXPECT_EQ(inputs[first + t],
+                      &group.GetTextureInput(static_cast<Res::ObjectMaterialProperties::TextureInput>(t)));
+        EXPECT_EQ(inputs[first + kGroupInputs - 1], &group.GetMappingInput());
+    }
+    const std::string transformInputs[] = {"Transform Modifiers", "Target Node", "Local Transform Override"};
+    for (uint32_t i = 0; i < 3; ++i)
+        EXPECT_EQ(std::string(inputs[3 + 2 * kGroupInputs + i]->GetName()), transformInputs[i]) << i;
     EXPECT_EQ(inputs[0]->GetFlags(), 0u);
 
     Scenegraph::ExposedShader::ParameterGroup& group = m_node.GetExposedShader().AddParameterGroup("Extra");
