@@ -219,7 +219,7 @@ void FwdObjectNode::RebuildMaterialGroups()
                 FXBase::MaterialOverlay::Create(&surfaces[static_cast<size_t>(material)], this, materials, oldList);
             if (!overlay)
                 continue;
-            if (FXBase::MaterialPropertyGroup* group = overlay->GetGroup())
+            if (FXBase::PropertyGroup* group = overlay->GetGroup())
                 group->SetExpanded(false);
             m_materialOverlays.push_back({overlay, index});
         }
@@ -260,7 +260,7 @@ void FwdObjectNode::BindMaterials(Scenegraph::BaseNode* target)
     // groups are bound.
     for (const OverlaySlot& slot : m_materialOverlays)
         if (Fwd::ObjectNode::MaterialOverlay* overlay = node->GetMaterialOverlay(slot.m_engineOverlay))
-            slot.m_overlay->UpdateEnvelopes(&overlay->m_settings);
+            slot.m_overlay->UpdateEnvelopes(overlay);
 }
 
 void FwdObjectNode::ReloadMaterials()
@@ -388,8 +388,7 @@ bool FwdObjectNode::CanAcceptInput(FXBase::Node* candidate)
 void FwdObjectNode::ApplyLegacyDefaults(const std::string& build)
 {
     for (const OverlaySlot& slot : m_materialOverlays)
-        if (FXBase::MaterialPropertyGroup* group = slot.m_overlay->GetGroup())
-            group->UpgradeLegacyReflections(build);
+        slot.m_overlay->GetProperties().UpgradeLegacyReflections(build);
 }
 
 void FwdObjectNode::GetActions(std::vector<FXBase::NodeAction>& list)
@@ -486,7 +485,7 @@ void FwdObjectNode::BuildCompiledShaders(std::vector<FXBase::Resource*>& list, c
 bool FwdObjectNode::GetPropertyInfo(FXBase::PropertyInfoRequest& request)
 {
     for (const OverlaySlot& slot : m_materialOverlays)
-        if (slot.m_overlay->GetGroup() && slot.m_overlay->GetGroup()->GetPropertyInfo(request))
+        if (slot.m_overlay->GetPropertyInfo(request))
             return true;
     if (m_rigidBody.GetPropertyInfo(request) || m_physics.GetPropertyInfo(request))
         return true;

@@ -319,7 +319,7 @@ bool FwdScene::CreateObjectNodeProperty(FXBase::Node::ChildNode* subNode, Object
             FXBase::MaterialOverlay* overlay = FXBase::MaterialOverlay::Create(material, this, materials, oldOverlays);
             if (!overlay)
                 continue;
-            if (FXBase::MaterialPropertyGroup* materialGroup = overlay->GetGroup()) {
+            if (FXBase::PropertyGroup* materialGroup = overlay->GetGroup()) {
                 materialGroup->SetExpanded(false);
                 for (uint32_t g = 0; g < materialGroup->GetNumGroups(); ++g)
                     materialGroup->GetGroup(g)->SetExpanded(false);
@@ -414,7 +414,7 @@ void ApplyObjectRecord(FwdScene::ObjectNodeProperty& record, Fwd::ObjectNode& ob
         FXBase::BindPropertyEnvelope(record.m_fertilizerBackValueProperty, 0, &object.m_fertilizerBackTime);
     for (const FwdScene::ObjectNodeProperty::MaterialSlot& slot : record.m_materials)
         if (Fwd::ObjectNode::MaterialOverlay* overlay = object.GetMaterialOverlay(slot.m_engineOverlay))
-            slot.m_overlay->UpdateEnvelopes(&overlay->m_settings);
+            slot.m_overlay->UpdateEnvelopes(overlay);
 }
 
 void ApplySplineRecord(const FwdScene::SplineNodeProperty& record, Scenegraph::SplineNode& spline)
@@ -480,8 +480,9 @@ void FwdScene::RebuildMaterialInputs()
         if (!object)
             continue;
         for (const ObjectNodeProperty::MaterialSlot& slot : objectRecord->m_materials)
-            if (FXBase::MaterialPropertyGroup* group = slot.m_overlay->GetGroup())
-                root.AddMaterialInput(group->GetName(), OverlayMaterial(*object, slot.m_engineOverlay));
+            if (FXBase::PropertyGroup* group = slot.m_overlay->GetGroup())
+                root.AddMaterialInput(FXBase::MaterialPropertyGroup::MatchKey(group->GetName()),
+                                      OverlayMaterial(*object, slot.m_engineOverlay));
     }
     root.SortMaterialInputs();
     RebuildInputs();
@@ -504,8 +505,7 @@ void FwdScene::ApplyLegacyDefaults(const std::string& build)
     for (NodeProperty* record : m_nodeProperties)
         if (auto* objectRecord = dynamic_cast<ObjectNodeProperty*>(record))
             for (const ObjectNodeProperty::MaterialSlot& slot : objectRecord->m_materials)
-                if (FXBase::MaterialPropertyGroup* group = slot.m_overlay->GetGroup())
-                    group->UpgradeLegacyReflections(build);
+                slot.m_overlay->GetProperties().UpgradeLegacyReflections(build);
 }
 
 bool FwdScene::GetRecordPropertyInfo(FXBase::PropertyInfoRequest& request)
@@ -513,9 +513,8 @@ bool FwdScene::GetRecordPropertyInfo(FXBase::PropertyInfoRequest& request)
     for (NodeProperty* record : m_nodeProperties)
         if (auto* objectRecord = dynamic_cast<ObjectNodeProperty*>(record))
             for (const ObjectNodeProperty::MaterialSlot& slot : objectRecord->m_materials)
-                if (FXBase::MaterialPropertyGroup* group = slot.m_overlay->GetGroup())
-                    if (group->GetPropertyInfo(request))
-                        return true;
+                if (slot.m_overlay->GetPropertyInfo(request))
+                    return true;
 
     if (!request.m_property || request.m_infoType != FXBase::kInfoOptions)
         return false;

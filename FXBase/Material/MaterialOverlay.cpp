@@ -2,44 +2,45 @@
 
 #include "Core/System/Log.h"
 #include "Core/System/StringUtils.h"
-#include "FXBase/Material/MaterialPropertyGroup.h"
-#include "resource/Object.h"
+#include "FXBase/Property/Property.h"
+#include "FXBase/Property/PropertyGroup.h"
+#include "FXBase/Property/PropertyInfoRequest.h"
+#include "resource/Material.h"
 
 namespace Orvane::FXBase {
 
-MaterialOverlay* MaterialOverlay::Create(OrvaneResource::Material* material, Node* owner, PropertyGroup* parent,
-                                         const std::vector<MaterialOverlay*>& oldOverlays)
+MaterialOverlay* MaterialOverlay::Create(OrvaneResource::Material* material, Effect* owner, PropertyGroup* parent,
+                                         const std::vector<MaterialOverlay*>& previous)
 {
-    ORV_ASSERT("MaterialOverlay", material != nullptr) << "invalid material";
-    if (!material || !parent)
+    ORV_ASSERT("MaterialOverlay", material) << "an overlay needs a material";
+    if (!material)
         return nullptr;
     auto* overlay = new MaterialOverlay();
-    overlay->m_material = material;
     overlay->m_owner = owner;
-    overlay->m_name = MaterialPropertyGroup::NameOf(material->m_name);
-    overlay->m_group = new MaterialPropertyGroup(overlay->m_name);
-    overlay->m_group->AddProperties(material->m_material);
-    for (const MaterialOverlay* old : oldOverlays) {
-        if (old && old->m_group && Core::StrICmp(old->m_name, overlay->m_name) == 0) {
-            old->m_group->CopyPropertiesTo(overlay->m_group);
-            break;
-        }
-    }
-    parent->AddGroup(overlay->m_group);
+    overlay->m_material = material;
+    overlay->m_name = material->m_name;
+    const std::string key = MaterialPropertyGroup::MatchKey(material->m_name);
+    overlay->m_properties.AddProperties(owner, material->m_name, parent, &material->m_material);
+    for (MaterialOverlay* old : previous)
+        if (old && Core::StrICmp(MaterialPropertyGroup::MatchKey(old->m_name), key) == 0)
+            overlay->m_properties.CopyValuesFrom(old->m_properties);
     return overlay;
 }
 
-MaterialOverlay::~MaterialOverlay()
+MaterialOverlay::~MaterialOverlay() = default;
+
+bool MaterialOverlay::GetPropertyInfo(PropertyInfoRequest& request)
 {
-    // The parent group keeps its own reference until it goes itself.
-    if (m_group)
-        m_group->Release();
+    if (!request.m_property || !GetGroup() || request.m_property->GetParentGroup() != GetGroup())
+        return false;
+    return m_properties.GetPropertyInfo(request);
 }
 
-void MaterialOverlay::UpdateEnvelopes(OrvaneResource::MaterialDescription* overlay)
+bool MaterialOverlay::CopyValuesFrom(const MaterialOverlay* other)
 {
-    if (m_group)
-        m_group->UpdateEnvelopes(overlay);
+    if (!other || !other->GetGroup() || !GetGroup())
+        return false;
+    return other->GetGroup()->CopyPropertiesTo(GetGroup());
 }
 
 } // namespace Orvane::FXBase

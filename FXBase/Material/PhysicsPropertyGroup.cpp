@@ -1,30 +1,63 @@
 #include "FXBase/Material/PhysicsPropertyGroup.h"
 
+#include "Core/System/Log.h"
+#include "FXBase/Application/Node.h"
 #include "FXBase/Effect/Effect.h"
+#include "FXBase/Property/PropertyGroup.h"
+#include "FXBase/Property/PropertyNumber.h"
 
 namespace Orvane::FXBase {
 
-namespace PhysicsPropertyNames {
-constexpr const char* kNames[6] = {"Density", "Bounciness", "Friction", "Spin X", "Spin Y", "Spin Z"};
+namespace {
+constexpr const char* kNames[6] = {"Friction", "Bounciness", "Density", "Spin X", "Spin Y", "Spin Z"};
 }
 
-void PhysicsPropertyGroup::AddProperties(Effect* owner, const std::string& groupName)
+PhysicsPropertyGroup::~PhysicsPropertyGroup()
 {
-    m_groupName = groupName;
-    if (!owner)
-        return;
-    float* const members[6] = {&m_density, &m_bounciness, &m_friction, &m_spin[0], &m_spin[1], &m_spin[2]};
-    const char* const defaults[6] = {"1", "0", "0", "0", "0", "0"};
-    for (int i = 0; i < 6; ++i)
-        owner->AddPropertyFloat(groupName, PhysicsPropertyNames::kNames[i], defaults[i], members[i]);
+    if (m_group)
+        m_group->Release();
 }
 
-void PhysicsPropertyGroup::Bind(Effect* owner, Core::Envelope* const (&envelopes)[6])
+void PhysicsPropertyGroup::AddProperties(Effect* owner, const std::string& name, PropertyGroup* parent)
 {
-    if (!owner)
-        return;
+    if (m_group)
+        m_group->Release();
+    m_name = name;
+    m_group = new PropertyGroup(name);
+    float* const members[6] = {&m_friction, &m_bounciness, &m_density, &m_spin[0], &m_spin[1], &m_spin[2]};
+    const char* const defaults[6] = {"0.05", "0.5", "1", "1", "1", "1"};
     for (int i = 0; i < 6; ++i)
-        owner->BindEnvelopeStr(m_groupName, PhysicsPropertyNames::kNames[i], 0, envelopes[i]);
+        m_group->AddPropertyFloat(kNames[i], defaults[i], members[i]);
+    m_group->SetExpanded(false);
+    if (parent)
+        parent->AddGroup(m_group);
+    else if (owner)
+        owner->AddGroup(m_group);
+}
+
+void PhysicsPropertyGroup::Bind(Effect* owner, Core::Envelope* const* envelopes)
+{
+    constexpr const char* kModule = "MaterialPropertyGroup";
+    if (!m_group) {
+        ORV_WARNING(kModule) << "NULL property group in MaterialPropertyGroup::UpdateEnvelopes";
+        return;
+    }
+    if (!owner) {
+        ORV_WARNING(kModule) << "NULL parent node in MaterialPropertyGroup::UpdateEnvelopes";
+        return;
+    }
+    if (!envelopes) {
+        ORV_WARNING(kModule) << "NULL material in MaterialPropertyGroup::UpdateEnvelopes";
+        return;
+    }
+    m_group->EvaluateProperties(0.0f);
+    for (int i = 0; i < 6; ++i)
+        BindPropertyEnvelope(dynamic_cast<PropertyNumber*>(m_group->FindProperty(kNames[i])), 0, envelopes[i]);
+}
+
+bool PhysicsPropertyGroup::CopyValuesFrom(const PhysicsPropertyGroup& other)
+{
+    return m_group && other.m_group && other.m_group->CopyPropertiesTo(m_group);
 }
 
 } // namespace Orvane::FXBase

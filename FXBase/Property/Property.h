@@ -106,6 +106,10 @@ public:
     void SetOutput(bool output) { m_isOutput = output; }
     bool IsOutput() const { return m_isOutput; }
     uint32_t GetCurveColour() const { return m_curveColour; }
+    // A word the declaring owner may store on the property (the material sets mark some of
+    // their properties with 1); the property itself gives it no meaning.
+    void SetFlagWord(uint32_t flags) { m_flagWord = flags; }
+    uint32_t GetFlagWord() const { return m_flagWord; }
 
     // User range (reported by nodes as the display range).
     void SetUserMinMaxEnabled(bool enabled) { m_userMinMaxEnabled = enabled; }
@@ -203,6 +207,7 @@ protected:
     std::string m_defaultValue;
     int32_t m_editHeight = 100;
     uint32_t m_curveColour = 0xAAAAAAAAu;
+    uint32_t m_flagWord = 0;
     int32_t m_artnetLocation = -1; // first DMX channel in bits 0..30, bit 31 for 16-bit values
     bool m_locked = false;
     bool m_groupVisible = false;

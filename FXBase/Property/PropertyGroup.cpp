@@ -59,19 +59,21 @@ bool PropertyGroup::HasAlias(std::string_view alias) const
 // ---- declaring -------------------------------------------------------------------------------
 
 PropertyNumber* PropertyGroup::AddPropertyInt(const std::string& name, const std::string& defaultValue,
-                                              int32_t* member)
+                                              int32_t* member, uint32_t flags)
 {
     auto* property = new PropertyNumber();
     property->CreateInt(name, defaultValue, member);
+    property->SetFlagWord(flags);
     AddProperty(property);
     return property;
 }
 
 PropertyNumber* PropertyGroup::AddPropertyFloat(const std::string& name, const std::string& defaultValue,
-                                                float* member)
+                                                float* member, uint32_t flags)
 {
     auto* property = new PropertyNumber();
     property->CreateFloat(name, defaultValue, member);
+    property->SetFlagWord(flags);
     AddProperty(property);
     return property;
 }
@@ -86,10 +88,11 @@ PropertyString* PropertyGroup::AddPropertyString(const std::string& name, const 
 }
 
 PropertyResource* PropertyGroup::AddPropertyResource(const std::string& name, const std::string& defaultValue,
-                                                     Resource** member)
+                                                     Resource** member, uint32_t flags)
 {
     auto* property = new PropertyResource();
     property->Create(name, defaultValue, member);
+    property->SetFlagWord(flags);
     AddProperty(property);
     return property;
 }

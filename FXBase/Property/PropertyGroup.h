@@ -56,11 +56,14 @@ public:
     const std::vector<std::string>& GetAliases() const { return m_aliases; }
 
     // --- declaring properties --------------------------------------------------------------
-    PropertyNumber* AddPropertyInt(const std::string& name, const std::string& defaultValue, int32_t* member);
-    PropertyNumber* AddPropertyFloat(const std::string& name, const std::string& defaultValue, float* member);
+    // The optional flag word is stored on the property (Property::GetFlagWord).
+    PropertyNumber* AddPropertyInt(const std::string& name, const std::string& defaultValue, int32_t* member,
+                                   uint32_t flags = 0);
+    PropertyNumber* AddPropertyFloat(const std::string& name, const std::string& defaultValue, float* member,
+                                     uint32_t flags = 0);
     PropertyString* AddPropertyString(const std::string& name, const std::string& defaultValue, std::string* member);
     PropertyResource* AddPropertyResource(const std::string& name, const std::string& defaultValue,
-                                          Resource** member);
+                                          Resource** member, uint32_t flags = 0);
     PropertyDivider* AddDivider(const std::string& label);
 
     // --- lists -------------------------------------------------------------------------------

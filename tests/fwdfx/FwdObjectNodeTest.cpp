@@ -195,7 +195,7 @@ TEST_F(ObjectNodeFixture, RowPropertiesAndEngineNode)
               "Point-Level Animation+:Use Point-Level Animation=0;Point-Level Animation Blend Amount=1;"
               "Point-Level Animation Speed=1;Point-Level Animation Offset=0;\n"
               "UV Output-:UV Scale X=1;UV Scale Y=1;UV Offset X=0;UV Offset Y=0;\n"
-              "Physics Attributes+:Density=1;Bounciness=0;Friction=0;Spin X=0;Spin Y=0;Spin Z=0;"
+              "Physics Attributes-:Friction=0.05;Bounciness=0.5;Density=1;Spin X=1;Spin Y=1;Spin Z=1;"
               "Dynamics Mode=1;Dynamics Transform For Rendering Only (Faster)=0;Rigid Body Shape=3;"
               "Rigid Body Sphere Radius=1.0;Rigid Body Box Size X=1.0;Rigid Body Box Size Y=1.0;"
               "Rigid Body Box Size Z=1.0;Rigid Body Convex Hull Mode=4;\n");
@@ -365,20 +365,20 @@ TEST_F(ObjectNodeFixture, LayerSwitchRebuildsMaterialsKeepingValuesByName)
     // The group starts from the material's loaded colour.
     FX::PropertyGroup* metal = materials->FindGroup("Metal");
     ASSERT_NE(metal, nullptr);
-    EXPECT_EQ(metal->FindProperty("Colour")->GetValueString(), "0.800000,0.400000,0.200000");
-    metal->FindProperty("Colour")->SetValueString("0.1,0.2,0.3");
+    EXPECT_EQ(metal->FindProperty("Colour")->GetValueString(), "0.800000,0.400000,0.200000,1.000000");
+    metal->FindProperty("Colour")->SetValueString("0.1,0.2,0.3,1");
     m_node->OnPropertyChanged(metal->FindProperty("Colour"));
     // Bound into the engine's overlay of that material.
     ASSERT_EQ(m_node->GetNumMaterialOverlays(), 2u);
     const Fwd::ObjectNode::MaterialOverlay* overlay = Engine().GetMaterialOverlay(0);
     ASSERT_NE(overlay, nullptr);
-    EXPECT_FLOAT_EQ(overlay->m_settings.m_colour[1], 0.2f);
+    EXPECT_FLOAT_EQ(overlay->m_properties.m_diffuseColour.m_channels[1].GetDefaultValue(), 0.2f);
 
     Edit(m_node, "Attributes", "Layer Index", "2");
     EXPECT_EQ(MaterialNames(), "METAL;Wood;");
     const FX::PropertyGroup* upper = m_node->FindGroup("Materials")->FindGroup("METAL");
     ASSERT_NE(upper, nullptr);
-    EXPECT_EQ(upper->FindProperty("Colour")->GetValueString(), "0.100000,0.200000,0.300000");
+    EXPECT_EQ(upper->FindProperty("Colour")->GetValueString(), "0.100000,0.200000,0.300000,1.000000");
     // Another material starts from its own settings.
     const Res::ObjectSurface* wood = m_node->GetMaterialOverlay(1)->GetMaterial();
     EXPECT_EQ(wood->m_name, "Wood");

@@ -75,7 +75,7 @@ TEST_F(RigidBodyFixture, RowPropertiesAndCompatibleRoot)
     EXPECT_EQ(declared, "Dynamics Mode=1;Dynamics Transform For Rendering Only (Faster)=0;Rigid Body Shape=3;"
                         "Rigid Body Sphere Radius=1.0;Rigid Body Box Size X=1.0;Rigid Body Box Size Y=1.0;"
                         "Rigid Body Box Size Z=1.0;Rigid Body Convex Hull Mode=4;Show Rigid Body=0;|"
-                        "Density=1;Bounciness=0;Friction=0;Spin X=0;Spin Y=0;Spin Z=0;|");
+                        "Friction=0.05;Bounciness=0.5;Density=1;Spin X=1;Spin Y=1;Spin Z=1;|");
 
     std::vector<std::string> compatible;
     m_node->GetCompatibleClassIds(compatible);
