@@ -320,6 +320,14 @@ TEST(ObjectLoaderHandlerReaders, TheRealReadersLoadLightWaveAndNeedSettingsForOB
     object->Release();
 }
 
+TEST_F(ObjectLoaderHandlerSharing, NoTexturesWithoutARenderDevice)
+{
+    EXPECT_EQ(m_handler->LoadTexture("textures/wood.png", 0, "D:\\m\\ship.lwo"), nullptr);
+    EXPECT_EQ(m_handler->GetDefaultTexture(), nullptr);
+    EXPECT_TRUE(m_handler->m_missingFiles.empty());
+    EXPECT_TRUE(m_handler->GetTextureEntries().empty());
+}
+
 // ---- point caches ---------------------------------------------------------------------------
 
 std::string OneFrameMDD(float x)
