@@ -11,6 +11,17 @@
 #include "Core/System/StringUtils.h"
 #include "Core/System/ZipUtils.h"
 #include "LogCapture.h"
+#include "fwd/CameraNode.h"
+#include "fwd/ClonerNode.h"
+#include "fwd/LightNode.h"
+#include "fwd/MDDChunkAnimation.h"
+#include "fwd/MDDFile.h"
+#include "fwd/MDDNode.h"
+#include "fwd/Mesh.h"
+#include "fwd/MoEffectorNodes.h"
+#include "fwd/ObjectLayer.h"
+#include "fwd/ObjectNode.h"
+#include "fwd/SplineNode.h"
 #include "resource/FileSignature.h"
 #include "resource/MDDFile.h"
 #include "resource/Object.h"
@@ -21,6 +32,9 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <memory>
+#include <typeinfo>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -326,6 +340,40 @@ TEST_F(ObjectLoaderHandlerSharing, NoTexturesWithoutARenderDevice)
     EXPECT_EQ(m_handler->GetDefaultTexture(), nullptr);
     EXPECT_TRUE(m_handler->m_missingFiles.empty());
     EXPECT_TRUE(m_handler->GetTextureEntries().empty());
+}
+
+TEST_F(ObjectLoaderHandlerSharing, TheFactoryMakesTheRenderersKinds)
+{
+    const std::pair<std::function<Orvane::Scenegraph::BaseNode*()>, const std::type_info&> nodes[] = {
+        {[this] { return m_handler->CreateObjectNode(); }, typeid(Fwd::ObjectNode)},
+        {[this] { return m_handler->CreateMDDNode(); }, typeid(Fwd::MDDNode)},
+        {[this] { return m_handler->CreateClonerNode(); }, typeid(Fwd::ClonerNode)},
+        {[this] { return m_handler->CreatePlainEffector(); }, typeid(Fwd::PlainMoEffectorNode)},
+        {[this] { return m_handler->CreateTargetEffector(); }, typeid(Fwd::TargetMoEffectorNode)},
+        {[this] { return m_handler->CreateRandomiseEffector(); }, typeid(Fwd::RandomiseMoEffectorNode)},
+        {[this] { return m_handler->CreateSineEffector(); }, typeid(Fwd::SineMoEffectorNode)},
+        {[this] { return m_handler->CreateSplineNode(); }, typeid(Fwd::SplineNode)},
+        {[this] { return m_handler->CreateLightNode(); }, typeid(Fwd::LightNode)},
+        {[this] { return m_handler->CreateCameraNode(); }, typeid(Fwd::CameraNode)},
+    };
+    for (const auto& [make, kind] : nodes) {
+        std::unique_ptr<Orvane::Scenegraph::BaseNode> node(make());
+        ASSERT_NE(node, nullptr) << kind.name();
+        EXPECT_EQ(typeid(*node), kind);
+    }
+    EXPECT_EQ(m_handler->CreateMorphNode(), nullptr) << "no renderer morph controller yet";
+
+    Res::MDDFile* file = m_handler->CreateMDDFile();
+    EXPECT_EQ(typeid(*file), typeid(Fwd::MDDFile));
+    file->Release();
+    Res::MDDChunkAnimation* animation = m_handler->CreateMDDChunkAnimation();
+    EXPECT_EQ(typeid(*animation), typeid(Fwd::MDDChunkAnimation));
+    animation->Release();
+    std::unique_ptr<Res::ObjectLayer> layer(m_handler->CreateObjectLayer(nullptr));
+    EXPECT_EQ(typeid(*layer), typeid(Fwd::ObjectLayer));
+    std::unique_ptr<Res::Mesh> mesh(m_handler->CreateMesh(layer.get()));
+    EXPECT_EQ(typeid(*mesh), typeid(Fwd::Mesh));
+    EXPECT_EQ(mesh->m_layer, layer.get());
 }
 
 // ---- point caches ---------------------------------------------------------------------------

@@ -9,7 +9,9 @@
 #include "Core/System/ZipUtils.h"
 #include "FwdGpuTest.h"
 #include "LogCapture.h"
+#include "d3d11/IndexBuffer.h"
 #include "d3d11/Texture.h"
+#include "d3d11/VertexBuffer.h"
 #include "platform/gpu/Resource.h"
 #include "platform/teximg/TexImg.h"
 #include "resource/ObjectLoadOptions.h"
@@ -307,6 +309,23 @@ TEST_F(ObjectLoaderHandlerTexture, MipChainsForLargeUncompressedTexturesOnly)
             << "the same texture object";
         textures[i]->Release();
     }
+}
+
+TEST_F(ObjectLoaderHandlerTexture, FactoryBuffersAreFilledFromAndKeepTheirArrays)
+{
+    auto* indices = new uint32_t[3]{0, 1, 2};
+    Core::BaseIndexBuffer* indexBuffer = m_handler->CreateIndexBuffer(indices, 3);
+    ASSERT_NE(indexBuffer, nullptr);
+    EXPECT_EQ(indexBuffer->GetByteSize(), 12u);
+    EXPECT_EQ(indexBuffer->GetData(), reinterpret_cast<uint8_t*>(indices));
+    indexBuffer->Release();
+
+    auto* vertices = new uint8_t[48]();
+    Core::BaseVertexBuffer* vertexBuffer = m_handler->CreateVertexBuffer(vertices, 4, 12);
+    ASSERT_NE(vertexBuffer, nullptr);
+    EXPECT_EQ(vertexBuffer->GetByteSize(), 48u);
+    EXPECT_EQ(vertexBuffer->GetData(), vertices);
+    vertexBuffer->Release();
 }
 
 } // namespace ObjectLoaderHandlerTextureTests
