@@ -305,65 +305,123 @@ TEST_F(SplineNodeTest, NothingIsRecordedWhenTheSplineIsHiddenOrHasOnePoint)
     }
 }
 
-// The curve through three points as the effect draws it: every pixel the engine spline's
-// evaluation puts on the curve is lit in pink, and pixels away from it stay clear.
-TEST_F(SplineNodeTest, TheDrawnCurveLiesWhereTheSplineEvaluatesIt)
+// Whether some pixel within one of (x, y) passes the test.
+template <typename Test>
+bool PixelNear(const std::vector<uint8_t>& pixels, int x, int y, Test&& test)
 {
-    AddSource(Vector3(-0.7f, -0.5f, 5.0f));
-    AddSource(Vector3(0.0f, 0.6f, 5.0f));
-    AddSource(Vector3(0.7f, -0.4f, 5.0f));
-    ASSERT_TRUE(m_spline->Rebuild());
-    Submit();
-    ASSERT_EQ(m_manager->GetEffectDrawcallCount(), 2u);
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            const int px = x + dx, py = y + dy;
+            if (px < 0 || py < 0 || px >= static_cast<int>(kSize) || py >= static_cast<int>(kSize))
+                continue;
+            if (test(&pixels[(static_cast<size_t>(py) * kSize + px) * 4]))
+                return true;
+        }
+    return false;
+}
 
-    auto* target = new D3D11::RenderTarget();
-    ASSERT_TRUE(target->Create(kSize, kSize, Gpu::FORMAT_R8G8B8A8_UNORM, 1));
-    const float clear[4] = {0, 0, 0, 0};
-    m_device->GetDeviceContext()->ClearRenderTargetView(target->GetView(), clear);
-    D3D11::RenderTarget* targets[1] = {target};
-    ASSERT_TRUE(m_device->PushRenderTargets(targets, 1, nullptr, false));
-    Gpu::Viewport viewport;
-    viewport.Width = kSize;
-    viewport.Height = kSize;
-    m_device->GetDeviceContext()->RSSetViewports(1, &viewport);
-    m_manager->GetEffectDrawcallAt(0)->Render(m_context, *m_manager, 4);
-    m_device->PopRenderTargets();
-    const std::vector<uint8_t> pixels = ReadBack(target->GetTexture()->GetTexture2D());
-    m_device->GetDeviceContext()->ClearState();
-    target->Release();
+// The pixel of a point of the view (x and y pass through).
+void PixelOf(const Vector3& p, int& x, int& y)
+{
+    x = static_cast<int>((p.x + 1.0f) * 0.5f * kSize);
+    y = static_cast<int>((1.0f - p.y) * 0.5f * kSize);
+}
+
+class SplineCurvePixelTest : public SplineNodeTest {
+protected:
+    // An arch through three nodes at depth 5, submitted. Automatic tangents (from the
+    // neighbouring points, 1.5 long) bend the segments within the view's plane.
+    void SubmitArch()
+    {
+        m_spline->m_automaticTangents = 1;
+        m_spline->GetSmoothnessEnvelope().m_value = 1.5f;
+        AddSource(Vector3(-0.7f, -0.5f, 5.0f));
+        AddSource(Vector3(0.0f, 0.6f, 5.0f));
+        AddSource(Vector3(0.7f, -0.4f, 5.0f));
+        ASSERT_TRUE(m_spline->Rebuild());
+        Submit();
+        ASSERT_EQ(m_manager->GetEffectDrawcallCount(), 2u);
+    }
+    // Renders the curve's drawcall into a cleared 64 x 64 target.
+    std::vector<uint8_t> RenderCurve()
+    {
+        auto* target = new D3D11::RenderTarget();
+        EXPECT_TRUE(target->Create(kSize, kSize, Gpu::FORMAT_R8G8B8A8_UNORM, 1));
+        const float clear[4] = {0, 0, 0, 0};
+        m_device->GetDeviceContext()->ClearRenderTargetView(target->GetView(), clear);
+        D3D11::RenderTarget* targets[1] = {target};
+        EXPECT_TRUE(m_device->PushRenderTargets(targets, 1, nullptr, false));
+        Gpu::Viewport viewport;
+        viewport.Width = kSize;
+        viewport.Height = kSize;
+        m_device->GetDeviceContext()->RSSetViewports(1, &viewport);
+        m_manager->GetEffectDrawcallAt(0)->Render(m_context, *m_manager, 4);
+        m_device->PopRenderTargets();
+        std::vector<uint8_t> pixels = ReadBack(target->GetTexture()->GetTexture2D());
+        m_device->GetDeviceContext()->ClearState();
+        target->Release();
+        return pixels;
+    }
+    // The pixel where the engine spline puts parameter t.
+    void PixelAt(float t, int& x, int& y) const
+    {
+        Vector3 position, direction, up;
+        m_spline->EvaluateFrame(t, position, direction, up);
+        PixelOf(position, x, y);
+    }
+};
+
+// The curve as the effect draws it: every pixel the engine spline's evaluation puts on the
+// curve is lit in pink, and pixels away from it stay clear.
+TEST_F(SplineCurvePixelTest, TheDrawnCurveLiesWhereTheSplineEvaluatesIt)
+{
+    SubmitArch();
+    const std::vector<uint8_t> pixels = RenderCurve();
     ASSERT_EQ(pixels.size(), kSize * kSize * 4u);
-
-    // Whether a pixel within one of (x, y) is pink.
-    const auto pinkNear = [&](int x, int y) {
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx) {
-                const int px = x + dx, py = y + dy;
-                if (px < 0 || py < 0 || px >= static_cast<int>(kSize) || py >= static_cast<int>(kSize))
-                    continue;
-                const uint8_t* p = &pixels[(static_cast<size_t>(py) * kSize + px) * 4];
-                if (p[0] > 240 && p[1] > 160 && p[1] < 200 && p[2] > 240 && p[3] > 240)
-                    return true;
-            }
-        return false;
-    };
-    const auto pixelOf = [](const Vector3& p, int& x, int& y) {
-        x = static_cast<int>((p.x + 1.0f) * 0.5f * kSize);
-        y = static_cast<int>((1.0f - p.y) * 0.5f * kSize);
+    const auto pink = [](const uint8_t* p) {
+        return p[0] > 240 && p[1] > 160 && p[1] < 200 && p[2] > 240 && p[3] > 240;
     };
     for (float t : {0.0f, 0.25f, 0.5f, 0.75f, 1.0f, 1.25f, 1.5f, 1.75f, 1.99f}) {
         SCOPED_TRACE(t);
-        Vector3 position, direction, up;
-        m_spline->EvaluateFrame(t, position, direction, up);
         int x = 0, y = 0;
-        pixelOf(position, x, y);
-        EXPECT_TRUE(pinkNear(x, y)) << x << ", " << y;
+        PixelAt(t, x, y);
+
+        EXPECT_TRUE(PixelNear(pixels, x, y, pink)) << x << ", " << y;
     }
     // Below the arch's middle and in the corners nothing is drawn.
     for (const Vector3& away : {Vector3(0.0f, -0.3f, 5.0f), Vector3(-0.9f, 0.9f, 5.0f), Vector3(0.9f, 0.9f, 5.0f)}) {
         int x = 0, y = 0;
-        pixelOf(away, x, y);
-        EXPECT_FALSE(pinkNear(x, y)) << x << ", " << y;
+        PixelOf(away, x, y);
+        EXPECT_FALSE(PixelNear(pixels, x, y, [](const uint8_t* p) { return p[3] != 0; })) << x << ", " << y;
     }
+}
+
+// With a ramp from red to blue the curve starts red and ends blue: the ramp runs along the
+// curve's length.
+TEST_F(SplineCurvePixelTest, TheRampColoursTheCurveAlongItsLength)
+{
+    const uint8_t texels[8] = {255, 0, 0, 255, 0, 0, 255, 255};
+    auto* texture = new D3D11::Texture();
+    ASSERT_TRUE(texture->Create(2, 1, 1, Gpu::FORMAT_R8G8B8A8_UNORM, false, texels, 8, 0, false, 0));
+    Fwd::ImagePlaneNode ramp;
+    ramp.m_texture = texture;
+    m_spline->GetColourSourceInput().Connect(&ramp);
+    SubmitArch();
+    const std::vector<uint8_t> pixels = RenderCurve();
+    m_manager->BeginFrame();
+    m_spline->GetColourSourceInput().DisconnectAll();
+    ramp.m_texture = nullptr;
+    texture->Release();
+    ASSERT_EQ(pixels.size(), kSize * kSize * 4u);
+
+    int x = 0, y = 0;
+    PixelAt(0.0f, x, y);
+    EXPECT_TRUE(PixelNear(pixels, x, y, [](const uint8_t* p) { return p[0] > 200 && p[2] < 60 && p[1] == 0; }));
+    PixelAt(1.99f, x, y);
+    EXPECT_TRUE(PixelNear(pixels, x, y, [](const uint8_t* p) { return p[2] > 200 && p[0] < 60 && p[1] == 0; }));
+    // Halfway along the length both mix.
+    PixelAt(1.0f, x, y);
+    EXPECT_TRUE(PixelNear(pixels, x, y, [](const uint8_t* p) { return p[0] > 60 && p[2] > 60; }));
 }
 
 } // namespace SplineNodeTests
