@@ -1,8 +1,7 @@
 #include "fwd/ObjectLoaderHandler.h"
 
-#include "d3d11/RenderDevice.h"
-#include "d3d11/Texture.h"
 #include "d3d11/IndexBuffer.h"
+#include "d3d11/Texture.h"
 #include "d3d11/VertexBuffer.h"
 #include "fwd/Bone.h"
 #include "fwd/CameraNode.h"
@@ -26,8 +25,6 @@
 #include "resource/MorphNode.h"
 #include "resource/SplineDeformerNode.h"
 #include "scenegraph/BaseCameraNode.h"
-#include "platform/gpu/Format.h"
-#include "platform/gpu/GpuTypes.h"
 
 #include <iterator>
 #include <vector>

@@ -22,6 +22,9 @@
 #include "fwd/ObjectLayer.h"
 #include "fwd/ObjectNode.h"
 #include "fwd/SplineNode.h"
+#include "resource/ABCFile.h"
+#include "resource/C4DFile.h"
+#include "resource/FBXFile.h"
 #include "resource/FileSignature.h"
 #include "resource/MDDFile.h"
 #include "resource/Object.h"
@@ -523,6 +526,18 @@ TEST_F(ObjectLoaderHandlerCache, SceneCachesAreTriedInListingOrder)
     EXPECT_EQ(scene.m_tried, (std::vector<std::string>{"city.fbx.scenecache.a", "city.fbx.scenecache.b"}));
     m_device.SetCacheFolder("");
     EXPECT_FALSE(Fwd::ObjectLoaderHandler::LoadSceneCache(m_handler, "D:\\s\\city.fbx", scene, {}));
+}
+
+TEST_F(ObjectLoaderHandlerCache, TheSceneFileTypesTakeNoCacheYet)
+{
+    for (const char* name : {"city.fbx", "city.abc", "city.c4d"})
+        File(std::string("cache/") + name + ".scenecache.1", "ok");
+    Res::FBXFile fbx;
+    Res::ABCFile abc;
+    Res::C4DFile c4d;
+    EXPECT_FALSE(Fwd::ObjectLoaderHandler::LoadSceneCache(m_handler, "D:\\s\\city.fbx", fbx, {}));
+    EXPECT_FALSE(Fwd::ObjectLoaderHandler::LoadSceneCache(m_handler, "D:\\s\\city.abc", abc, {}));
+    EXPECT_FALSE(Fwd::ObjectLoaderHandler::LoadSceneCache(m_handler, "D:\\s\\city.c4d", c4d, {}));
 }
 
 } // namespace ObjectLoaderHandlerSharingTests
