@@ -24,6 +24,12 @@ public:
     // Appends a copy of the name to the user names.
     void AddUserName(const std::string& name) { m_names.push_back(name); }
 
+    // One of the names equals the text, ASCII case ignored.
+    bool HasName(const std::string& name) const;
+    // HasName, or else the path's file name with its extension equals the key (case
+    // ignored): a request for C:\other\ship.obj matches the entry made for D:\a\ship.obj.
+    bool MatchesName(const std::string& path) const;
+
     std::string m_key;
     std::vector<std::string> m_names;
 };

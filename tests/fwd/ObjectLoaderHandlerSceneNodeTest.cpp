@@ -4,7 +4,11 @@
 
 #include "fwd/Bone.h"
 #include "fwd/CameraNode.h"
+#include "fwd/ClonerNode.h"
+#include "fwd/FractureMoNode.h"
 #include "fwd/LightNode.h"
+#include "fwd/MDDNode.h"
+#include "fwd/MoEffectorNodes.h"
 #include "fwd/ObjectInstancerNode.h"
 #include "fwd/ObjectLayer.h"
 #include "fwd/ObjectLoaderHandler.h"
@@ -51,7 +55,13 @@ TEST(ObjectLoaderHandlerSceneNode, MakesANodeOfTheSourcesKindWithItsNamesAndTran
         {"camera", [] { return new SG::CameraNode(); }, typeid(Fwd::CameraNode)},
         {"base camera", [] { return new SG::BaseCameraNode(); }, typeid(Fwd::CameraNode)},
         {"bone", [] { return new SG::Bone(); }, typeid(Fwd::Bone)},
-        {"MDD", [] { return new Res::MDDNode(); }, typeid(Res::MDDNode)},
+        {"MDD", [] { return new Res::MDDNode(); }, typeid(Fwd::MDDNode)},
+        {"cloner", [] { return new Fwd::ClonerNode(); }, typeid(Fwd::ClonerNode)},
+        {"plain effector", [] { return new Fwd::PlainMoEffectorNode(); }, typeid(Fwd::PlainMoEffectorNode)},
+        {"randomise effector", [] { return new Fwd::RandomiseMoEffectorNode(); }, typeid(Fwd::RandomiseMoEffectorNode)},
+        {"sine effector", [] { return new Fwd::SineMoEffectorNode(); }, typeid(Fwd::SineMoEffectorNode)},
+        {"target effector", [] { return new Fwd::TargetMoEffectorNode(); }, typeid(Fwd::TargetMoEffectorNode)},
+        {"fracture", [] { return new SG::FractureMoNode(); }, typeid(SG::FractureMoNode)},
         {"spline deformer", [] { return new Res::SplineDeformerNode(); }, typeid(Res::SplineDeformerNode)},
         {"spline", [] { return new Fwd::SplineNode(); }, typeid(Fwd::SplineNode)},
         {"plain", [] { return new SG::Node(); }, typeid(SG::Node)},
