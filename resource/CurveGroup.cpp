@@ -26,6 +26,33 @@ Core::Vector3 NormalisedOrSame(Core::Vector3 v)
     return v;
 }
 
+// Arc length up to each sample, over the length up to t = 1, so the entries rise from 0 to
+// below 1. 0 when the curve has no length (all control points at one place).
+float MeasureArcLength(Curve& curve)
+{
+    constexpr uint32_t n = Curve::kSamples;
+    bool coincident = true;
+    for (size_t i = 3; i < curve.m_points.size() && coincident; ++i)
+        coincident = curve.m_points[i] == curve.m_points[i % 3];
+    if (coincident)
+        return 0.0f; // the weights' rounding would make a length up
+    float previous[3];
+    float tangent[3];
+    EvaluateCurve(curve, 0.0f, previous, tangent);
+    float travelled = 0.0f;
+    for (uint32_t i = 0; i < n; ++i) {
+        curve.m_arcLength[i] = travelled;
+        float position[3];
+        EvaluateCurve(curve, static_cast<float>(i + 1) / n, position, tangent);
+        const float dx = position[0] - previous[0];
+        const float dy = position[1] - previous[1];
+        const float dz = position[2] - previous[2];
+        travelled += std::sqrt(dx * dx + dy * dy + dz * dz);
+        std::copy(position, position + 3, previous);
+    }
+    return travelled;
+}
+
 void BuildTables(Curve& curve)
 {
     constexpr uint32_t n = Curve::kSamples;
@@ -33,23 +60,10 @@ void BuildTables(Curve& curve)
     curve.m_parameters.assign(n, 0.0f);
     curve.m_frames.assign(static_cast<size_t>(n) * 3, 0.0f);
 
-    float previous[3];
-    float tangent[3];
-    EvaluateCurve(curve, 0.0f, previous, tangent);
-    float travelled = 0.0f;
-    for (uint32_t i = 1; i < n; ++i) {
-        float position[3];
-        EvaluateCurve(curve, static_cast<float>(i) / n, position, tangent);
-        const float dx = position[0] - previous[0];
-        const float dy = position[1] - previous[1];
-        const float dz = position[2] - previous[2];
-        travelled += std::sqrt(dx * dx + dy * dy + dz * dz);
-        curve.m_arcLength[i] = travelled;
-        std::copy(position, position + 3, previous);
-    }
-    if (travelled > 0.0f) {
+    const float total = MeasureArcLength(curve);
+    if (total > 0.0f) {
         for (float& length : curve.m_arcLength)
-            length /= travelled;
+            length /= total;
         uint32_t j = 0;
         for (uint32_t k = 0; k < n; ++k) {
             while (j + 1 < n && static_cast<int32_t>(curve.m_arcLength[j] * n) < static_cast<int32_t>(k))
@@ -57,11 +71,13 @@ void BuildTables(Curve& curve)
             curve.m_parameters[k] = static_cast<float>(j) / n;
         }
     } else {
-        // All control points coincide: no length to divide by, the parameter runs evenly.
+        // No length to divide by: arc length 0 and a parameter that runs evenly.
+        std::fill(curve.m_arcLength.begin(), curve.m_arcLength.end(), 0.0f);
         for (uint32_t k = 0; k < n; ++k)
             curve.m_parameters[k] = static_cast<float>(k) / n;
     }
 
+    float tangent[3];
     Core::Vector3 up(0.0f, 1.0f, 0.0f);
     for (uint32_t i = 0; i < n; ++i) {
         float position[3];
