@@ -9,6 +9,7 @@
 #include "Core/Math/Vector.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -147,21 +148,27 @@ struct ImportPolygon {
 };
 
 // The polygons of one conversion run. m_numPolygons is the capacity until a pass sets the
-// number it made; the per-corner arrays hold one entry per corner of the capacity.
+// number it made; the per-corner arrays hold one entry per corner of the capacity and are
+// written by the passes as they make polygons (entries past the polygons made are never
+// read, so they are not cleared beforehand).
 struct ImportPolygonList {
     std::vector<ImportPolygon> m_polygons;
-    std::vector<uint32_t> m_pointIndices;
-    std::vector<uint32_t> m_vertexIndices;
-    std::vector<MeshVertex*> m_vertexPointers;
-    std::vector<void*> m_extraPointers;
+    std::unique_ptr<uint32_t[]> m_pointIndices;
+    std::unique_ptr<uint32_t[]> m_vertexIndices;
+    std::unique_ptr<MeshVertex*[]> m_vertexPointers;
+    std::unique_ptr<void*[]> m_extraPointers;
+    uint32_t m_cornerCapacity = 0;
+    uint32_t m_cornerAllocated = 0; // entries the per-corner arrays have room for
     uint32_t m_numPolygons = 0;
 
     uint32_t GetPolygonCapacity() const { return static_cast<uint32_t>(m_polygons.size()); }
-    uint32_t GetCornerCapacity() const { return static_cast<uint32_t>(m_pointIndices.size()); }
+    uint32_t GetCornerCapacity() const { return m_cornerCapacity; }
 };
 
 // Sizes the list for polygonCount polygons of cornerCount corners in all: zeroed polygons
-// (group -1) and zeroed per-corner arrays; the count is the capacity.
+// (group -1) and per-corner arrays; the count is the capacity. A list kept from an earlier
+// run reuses its storage when it is large enough, so a conversion that keeps one list for
+// its runs and layers allocates only for the largest.
 void AllocatePolygonList(ImportPolygonList& list, uint32_t polygonCount, uint32_t cornerCount);
 
 } // namespace Orvane::OrvaneResource

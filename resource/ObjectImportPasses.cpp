@@ -71,9 +71,22 @@ const float* MapValue(const MapLink* link, int32_t dimension)
     return map->m_values + static_cast<size_t>(link->m_index) * static_cast<size_t>(map->m_dimension);
 }
 
-bool MapNamed(const MapLink* link, const char* name)
+// The last map and name compared, and the answer: the links of one map follow one another
+// over a whole run, so most corners need no string compare. Lives for one pass.
+struct MapNameCache {
+    const LwoVertexMap* m_map = nullptr;
+    const char* m_name = nullptr;
+    bool m_answer = false;
+};
+
+bool MapNamed(const MapLink* link, const char* name, MapNameCache& cache)
 {
-    return link->m_map && link->m_map->m_name && Core::StrICmp(link->m_map->m_name, name) == 0;
+    if (link->m_map != cache.m_map || name != cache.m_name) {
+        cache.m_map = link->m_map;
+        cache.m_name = name;
+        cache.m_answer = link->m_map && link->m_map->m_name && Core::StrICmp(link->m_map->m_name, name) == 0;
+    }
+    return cache.m_answer;
 }
 
 void PushFront(ImportCorner* corner, ImportPoint& point)
@@ -98,11 +111,13 @@ void AddNeighbour(ObjectLoadTemporaryBuffers& pools, ImportPoint& point, ImportP
 MeshVertex* WeldCorner(ObjectLoadTemporaryBuffers& pools, ImportPoint& point, int32_t smoothingGroup,
                        uint32_t materialValue, int32_t materialSlot, int32_t polygonPosition)
 {
-    MeshVertex candidate{};
+    MeshVertex candidate;
     if (const ImportCorner* corner = point.m_corners) {
         std::copy(corner->m_normal, corner->m_normal + 3, candidate.m_normal);
         std::copy(corner->m_colour, corner->m_colour + 4, candidate.m_colour);
         std::copy(&corner->m_uvs[0][0], &corner->m_uvs[0][0] + 8, &candidate.m_uvs[0][0]);
+    } else {
+        candidate = MeshVertex{};
     }
     candidate.m_smoothingGroup = smoothingGroup;
     candidate.m_materialValue = materialValue;
@@ -110,6 +125,8 @@ MeshVertex* WeldCorner(ObjectLoadTemporaryBuffers& pools, ImportPoint& point, in
     for (MeshVertex* instance = point.m_vertexInstances; instance; instance = instance->m_next)
         if (instance->m_materialValue == materialValue && instance->IsEqual(candidate))
             return instance;
+    candidate.m_reserved = 0;
+    std::fill(candidate.m_tangent, candidate.m_tangent + 4, 0.0f);
     MeshVertex* instance = pools.m_vertexInstanceBuffer.AllocateItem();
     candidate.m_poolIndex = pools.m_vertexInstanceBuffer.GetNumItems() - 1;
     candidate.m_point = &point;
@@ -128,10 +145,10 @@ ImportPolygon* TakePolygon(ImportPolygonList& polyList, uint32_t made, uint32_t&
         return nullptr;
     ImportPolygon& polygon = polyList.m_polygons[made];
     polygon = ImportPolygon{};
-    polygon.m_pointIndices = polyList.m_pointIndices.data() + cornersUsed;
-    polygon.m_vertexIndices = polyList.m_vertexIndices.data() + cornersUsed;
-    polygon.m_vertices = polyList.m_vertexPointers.data() + cornersUsed;
-    polygon.m_extra = polyList.m_extraPointers.data() + cornersUsed;
+    polygon.m_pointIndices = polyList.m_pointIndices.get() + cornersUsed;
+    polygon.m_vertexIndices = polyList.m_vertexIndices.get() + cornersUsed;
+    polygon.m_vertices = polyList.m_vertexPointers.get() + cornersUsed;
+    polygon.m_extra = polyList.m_extraPointers.get() + cornersUsed;
     polygon.m_numVertices = n;
     polygon.m_group = -1;
     cornersUsed += n;
@@ -182,7 +199,8 @@ int32_t MaterialIndexOf(const ObjectLayer& layer, const Material* material)
 // Steps 2 to 5 of a LightWave corner: its corner record with the per-polygon map values, then
 // texture coordinates, colour and normal from the maps the surface names.
 ImportCorner* MakeLightWaveCorner(ObjectLoadTemporaryBuffers& pools, const LwoPolygon& polygon, const LwoCorner& source,
-                                  uint32_t polygonId, ImportPoint& point, LwoTexture* const textures[4])
+                                  uint32_t polygonId, ImportPoint& point, LwoTexture* const textures[4],
+                                  MapNameCache& names)
 {
     ImportCorner* corner = pools.m_cornerBuffer.AllocateItem();
     *corner = ImportCorner{};
@@ -219,7 +237,7 @@ ImportCorner* MakeLightWaveCorner(ObjectLoadTemporaryBuffers& pools, const LwoPo
             continue;
         for (const auto& list : lists)
             for (const MapLink* link = list[kImportMapTexture]; link; link = link->m_next)
-                if (MapNamed(link, texture->m_imageMap.m_uvMapName))
+                if (MapNamed(link, texture->m_imageMap.m_uvMapName, names))
                     if (const float* value = MapValue(link, 2)) {
                         corner->m_uvs[channel][0] = value[0];
                         corner->m_uvs[channel][1] = 1.0f - value[1];
@@ -229,7 +247,7 @@ ImportCorner* MakeLightWaveCorner(ObjectLoadTemporaryBuffers& pools, const LwoPo
     if (surface && surface->m_vertexColourName)
         for (const auto& list : lists)
             for (const MapLink* link = list[kImportMapColour]; link; link = link->m_next) {
-                if (!MapNamed(link, surface->m_vertexColourName))
+                if (!MapNamed(link, surface->m_vertexColourName, names))
                     continue;
                 const bool rgba = link->m_map->m_type == LwoId("RGBA");
                 if (const float* value = MapValue(link, rgba ? 4 : 3)) {
@@ -240,7 +258,7 @@ ImportCorner* MakeLightWaveCorner(ObjectLoadTemporaryBuffers& pools, const LwoPo
     if (surface && surface->m_normalMapName)
         for (const auto& list : lists)
             for (const MapLink* link = list[kImportMapNormal]; link; link = link->m_next)
-                if (MapNamed(link, surface->m_normalMapName))
+                if (MapNamed(link, surface->m_normalMapName, names))
                     if (const float* value = MapValue(link, 3))
                         std::copy(value, value + 3, corner->m_normal);
     return corner;
@@ -348,6 +366,7 @@ bool ObjectLayer::BuildPolygonsFromLightWave(const LwoFile* file, ImportPolygonL
     const LwoSurface* surface = nullptr;
     Material* material = nullptr;
     LwoTexture* textures[4] = {nullptr, nullptr, nullptr, nullptr};
+    MapNameCache names;
     uint32_t numPolys = 0;
     uint32_t made = 0;
     uint32_t cornersUsed = 0;
@@ -365,7 +384,7 @@ bool ObjectLayer::BuildPolygonsFromLightWave(const LwoFile* file, ImportPolygonL
         for (uint32_t k = 0; k < n; ++k) {
             const LwoCorner& source = polygon.m_corners[k];
             ImportPoint& point = points[source.m_point];
-            MakeLightWaveCorner(*pools, polygon, source, static_cast<uint32_t>(p), point, textures);
+            MakeLightWaveCorner(*pools, polygon, source, static_cast<uint32_t>(p), point, textures, names);
             if (n >= 2) {
                 AddNeighbour(*pools, point, &points[polygon.m_corners[(k + 1) % n].m_point]);
                 AddNeighbour(*pools, point, &points[polygon.m_corners[(k + n - 1) % n].m_point]);
@@ -466,9 +485,14 @@ int ComparePolygonMaterials(const ImportPolygon& a, const ImportPolygon& b)
 
 void SortPolygonList(ImportPolygonList& polyList)
 {
-    // Stable, so repeated loads give the same polygon order within a material.
-    std::stable_sort(polyList.m_polygons.begin(), polyList.m_polygons.begin() + polyList.m_numPolygons,
-                     [](const ImportPolygon& a, const ImportPolygon& b) { return ComparePolygonMaterials(a, b) < 0; });
+    // Stable, so repeated loads give the same polygon order within a material. Most lists
+    // come in material order already (one surface, or surfaces in runs): those are left as
+    // they are rather than copied through the merge buffer.
+    const auto less = [](const ImportPolygon& a, const ImportPolygon& b) { return ComparePolygonMaterials(a, b) < 0; };
+    const auto first = polyList.m_polygons.begin();
+    const auto last = first + polyList.m_numPolygons;
+    if (!std::is_sorted(first, last, less))
+        std::stable_sort(first, last, less);
 }
 
 uint32_t CountRunCorners(const LwoPolygonRun& run)

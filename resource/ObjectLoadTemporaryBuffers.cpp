@@ -72,10 +72,14 @@ void AllocatePolygonList(ImportPolygonList& list, uint32_t polygonCount, uint32_
     ImportPolygon blank{};
     blank.m_group = -1;
     list.m_polygons.assign(polygonCount, blank);
-    list.m_pointIndices.assign(cornerCount, 0u);
-    list.m_vertexIndices.assign(cornerCount, 0u);
-    list.m_vertexPointers.assign(cornerCount, nullptr);
-    list.m_extraPointers.assign(cornerCount, nullptr);
+    if (cornerCount > list.m_cornerAllocated || !list.m_pointIndices) {
+        list.m_pointIndices.reset(new uint32_t[cornerCount]);
+        list.m_vertexIndices.reset(new uint32_t[cornerCount]);
+        list.m_vertexPointers.reset(new MeshVertex*[cornerCount]);
+        list.m_extraPointers.reset(new void*[cornerCount]);
+        list.m_cornerAllocated = cornerCount;
+    }
+    list.m_cornerCapacity = cornerCount;
     list.m_numPolygons = polygonCount;
 }
 

@@ -155,7 +155,7 @@ TEST(ImportLightWavePolygons, AListTooSmallStopsAtItsCapacity)
     Res::AllocatePolygonList(list, 2, 6);
     EXPECT_FALSE(layer.BuildPolygonsFromLightWave(run.File(), list, run.Run(), run.Points(), 0));
     EXPECT_EQ(list.m_numPolygons, 2u);
-    EXPECT_EQ(list.m_polygons[1].m_pointIndices + 3, list.m_pointIndices.data() + 6);
+    EXPECT_EQ(list.m_polygons[1].m_pointIndices + 3, list.m_pointIndices.get() + 6);
     const auto records = log.Records();
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].file, "ObjectLoadHelpers");
@@ -213,7 +213,7 @@ TEST(ImportAssembly, OneMeshPerMaterialRunWithItsArraysBoundsAndBones)
     ImportRun run;
     for (int i = 0; i < 6; ++i)
         run.AddPoint(float(i % 3), float(i / 3), float(i));
-    Res::Material materials[2];
+    MaterialRefs materials(2);
     Res::ImportMapRecord bone;
     bone.m_name = "Arm";
     bone.m_floats[1] = 2.0f;
@@ -230,8 +230,8 @@ TEST(ImportAssembly, OneMeshPerMaterialRunWithItsArraysBoundsAndBones)
     Res::ImportPolygonList list;
     FillFromRun(run, layer, list);
     // Materials by hand: the middle polygon uses the other one; sorting groups them.
-    Res::Material* lo = std::min(&materials[0], &materials[1]);
-    Res::Material* hi = std::max(&materials[0], &materials[1]);
+    Res::Material* lo = std::min(materials[0], materials[1]);
+    Res::Material* hi = std::max(materials[0], materials[1]);
     list.m_polygons[0].m_material = hi;
     list.m_polygons[1].m_material = lo;
     list.m_polygons[2].m_material = hi;
@@ -344,9 +344,9 @@ TEST(ImportRemap, VerticesAreNumberedByFirstUsePerMeshWithTheirPointIndices)
     Res::ObjectLayer layer;
     Res::ImportPolygonList list;
     FillFromRun(run, layer, list);
-    Res::Material materials[2];
-    list.m_polygons[0].m_material = &materials[0];
-    list.m_polygons[1].m_material = &materials[1];
+    MaterialRefs materials(2);
+    list.m_polygons[0].m_material = materials[0];
+    list.m_polygons[1].m_material = materials[1];
     HandlerRef handler;
     uint32_t offset = 0;
     Res::AssembleMeshes(list, run.Points(), 2, layer, *handler.handler, true, false, offset);
@@ -446,8 +446,8 @@ TEST(ImportPolygonOperations, TriangleCountAndFaceNormal)
     Res::AllocatePolygonList(list, 2, 6);
     uint32_t corners[6] = {0, 1, 2, 0, 4, 1};
     for (int p = 0; p < 2; ++p) {
-        std::copy(corners + 3 * p, corners + 3 * p + 3, list.m_pointIndices.data() + 3 * p);
-        list.m_polygons[p].m_pointIndices = list.m_pointIndices.data() + 3 * p;
+        std::copy(corners + 3 * p, corners + 3 * p + 3, list.m_pointIndices.get() + 3 * p);
+        list.m_polygons[p].m_pointIndices = list.m_pointIndices.get() + 3 * p;
         list.m_polygons[p].m_numVertices = 3;
     }
     Res::ComputePointNormals(run.PointCount(), run.Points(), list);

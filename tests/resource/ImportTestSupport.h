@@ -5,6 +5,7 @@
 
 #include "resource/BaseObjectLoaderHandler.h"
 #include "resource/ImportRecords.h"
+#include "resource/Material.h"
 #include "resource/ObjectLoadOptions.h"
 #include "resource/ObjectLoadTemporaryBuffers.h"
 #include "resource/lightwave/LwoFile.h"
@@ -139,6 +140,24 @@ private:
     std::deque<Res::LwoVertexMap> m_maps;
     std::deque<Res::LwoTexture> m_textures;
     std::deque<Res::LwoSurface> m_surfaces;
+};
+
+// Materials made on the heap and released, as reference-counted objects want.
+struct MaterialRefs {
+    explicit MaterialRefs(size_t count)
+    {
+        for (size_t i = 0; i < count; ++i)
+            materials.push_back(new Res::Material());
+    }
+    ~MaterialRefs()
+    {
+        for (Res::Material* material : materials)
+            material->Release();
+    }
+    MaterialRefs(const MaterialRefs&) = delete;
+    MaterialRefs& operator=(const MaterialRefs&) = delete;
+    Res::Material* operator[](size_t i) const { return materials[i]; }
+    std::vector<Res::Material*> materials;
 };
 
 // The plain loader handler base, with the import options the test sets.
