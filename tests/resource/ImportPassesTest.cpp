@@ -97,6 +97,11 @@ TEST(ImportLightWavePolygons, SharedPointsShareAnInstanceUntilAPolygonGivesThemA
         EXPECT_FLOAT_EQ(v3->m_uvs[0][0], 1.0f);
         EXPECT_FLOAT_EQ(v3->m_uvs[0][1], 0.0f);
         EXPECT_EQ(list.m_polygons[0].m_vertexIndices[0], list.m_polygons[1].m_vertexIndices[0]);
+        if (!perPolygonUV) {
+            // u runs along x, the stored v against y: the tangent is +x, right-handed.
+            Res::ComputeTangents(run.Points(), run.PointCount());
+            EXPECT_EQ(std::vector<float>(v3->m_tangent, v3->m_tangent + 4), (std::vector<float>{1, 0, 0, 1}));
+        }
         if (perPolygonUV) {
             const Res::MeshVertex* seamVertex = list.m_polygons[1].m_vertices[1];
             EXPECT_NE(seamVertex, v3);
@@ -269,6 +274,40 @@ TEST(ImportAssembly, OneMeshPerMaterialRunWithItsArraysBoundsAndBones)
     EXPECT_EQ(layer.m_bones[0].m_weightMapName, "");
     EXPECT_EQ(layer.m_bones[1].m_weightMapName, "Arm");
     EXPECT_EQ(layer.m_bones[1].m_extra[1], 2.0f);
+}
+
+TEST(ImportAssembly, MaterialsComeFromTheSurfacesAndEveryRunGetsAMesh)
+{
+    // 300 triangles alternating between two surfaces: more runs than a table of
+    // 32 x (materials + 8) would hold.
+    ImportRun run;
+    for (int i = 0; i < 3; ++i)
+        run.AddPoint(float(i & 1), float(i >> 1), 0);
+    Res::LwoSurface surfaces[2] = {};
+    Res::Object* object = new Res::Object();
+    object->GetSurfaces().resize(3);
+    object->GetSurfaces()[1].m_sourceSurface = &surfaces[0];
+    object->GetSurfaces()[2].m_sourceSurface = &surfaces[1];
+    for (int p = 0; p < 300; ++p)
+        run.AddPolygon({0, 1, 2}, kUp, 0, &surfaces[p % 2]);
+    Res::ObjectLayer layer(object);
+    Res::ImportPolygonList list;
+    FillFromRun(run, layer, list);
+    Res::Material* first = &object->GetSurfaces()[1];
+    Res::Material* second = &object->GetSurfaces()[2];
+    EXPECT_EQ(layer.m_materials, (std::vector<Res::Material*>{first, second}));
+    EXPECT_EQ(list.m_polygons[0].m_material, first);
+    EXPECT_EQ(list.m_polygons[299].m_material, second);
+
+    HandlerRef handler;
+    uint32_t offset = 0;
+    Res::AssembleMeshes(list, run.Points(), 0, layer, *handler.handler, true, false, offset);
+    ASSERT_EQ(layer.m_meshes.size(), 300u);
+    EXPECT_EQ(layer.m_meshes[299]->m_material, second);
+    EXPECT_EQ(layer.m_meshes[299]->m_meshGeometry->m_firstTriangle, 299u);
+    EXPECT_EQ(offset, 300u);
+    layer.SetParentObject(nullptr);
+    object->Release();
 }
 
 TEST(ImportAssembly, ASecondListKeepsTheStoredPolygonsAndZeroFillsTheirNewSet)
