@@ -20,10 +20,15 @@ namespace Orvane::OrvaneResource {
 
 class BaseMorph;
 class BaseObjectLoaderHandler;
+struct ImportPoint;
+struct ImportPolygonList;
+struct LwoFile;
+struct LwoPolygonRun;
 class Material;
 class Mesh;
 class Object;
 class PointLevelAnimation;
+struct SvgShapeSet;
 
 // One vertex of a layer, as the readers store it (64 bytes).
 struct ObjectVertex {
@@ -163,6 +168,22 @@ public:
     uint32_t GetPointCount() const { return m_pointCount; }
 
     const std::vector<std::string>& GetWeightMapNames() const { return m_weightMapNames; }
+    // --- import passes (ObjectImportPasses.cpp, ObjectImportWeights.cpp) -------------
+    // Fills the polygon list from one LightWave polygon run (material value = the run's
+    // ordinal); false when the list could not hold every polygon (reported, the list stops
+    // at its capacity).
+    bool BuildPolygonsFromLightWave(const LwoFile* file, ImportPolygonList& polyList, const LwoPolygonRun& run,
+                                    ImportPoint* points, uint32_t runOrdinal);
+    // Fills the polygon list from triangulated shapes; flip turns the normals to -z.
+    bool BuildPolygonsFromTriangles(ImportPolygonList& polyList, const SvgShapeSet& shapes, ImportPoint* points,
+                                    bool flip);
+    // Per-vertex weight ranges and entries and the weight-map names from the points' weight
+    // blocks; a layer that has ranges already keeps them.
+    void BuildWeightMapData(uint32_t pointCount, const ImportPoint* points);
+    // The first bone record whose weight-map name is the name (exact); -1 for none or an
+    // empty name.
+    int32_t FindBoneByWeightMap(const std::string& name) const;
+
     // The materials the layer's polygons use, in order of first use (-1 left out).
     std::vector<int32_t> CollectMaterialGroups() const;
 
