@@ -20,6 +20,7 @@
 #include "fwd/RenderContext.h"
 #include "fwd/RenderLayer.h"
 #include "fwd/RenderManager.h"
+#include "fwd/VRUserInterface.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Format.h"
 #include "platform/gpu/Resource.h"
@@ -545,6 +546,94 @@ TEST_F(PanoramaChannelTest, WorldPositionsWithAndWithoutTheBuffer)
     ExpectNear(Resolve(PanoramaCameraNode::kChannelWorldPosition, 16, 8), expected(16, 8), 0.04f, "+Z rebuilt");
     // Unmirrored, a quarter from the left looks along +X.
     ExpectNear(Resolve(PanoramaCameraNode::kChannelWorldPosition, 8, 8), expected(8, 8), 0.04f, "+X rebuilt");
+}
+
+// ---------------------------------------------------------------------------------------
+// views and the headset preview flags
+// ---------------------------------------------------------------------------------------
+
+TEST(PanoramaCameraViews, MonoAndStereoGrids)
+{
+    PanoramaCameraNode camera;
+    Fwd::RenderContext context;
+    context.m_eyePosition = Core::Vector3(1, 2, 3);
+    camera.m_nearClipEnvelope.m_value = 0.5f;
+    camera.m_farClipEnvelope.m_value = 80.0f;
+    camera.BuildProjection(1.5f);
+    const Fwd::MultiViewSet& views = context.m_viewMultiViewSet;
+
+    camera.PrepareViews(context);
+    EXPECT_EQ(views.m_count, 6);
+    EXPECT_EQ(views.m_cube, 1);
+    EXPECT_EQ(views.m_viewWidth, 1024);
+    const float corners[6][2] = {{0, 0}, {1024, 0}, {2048, 0}, {3072, 0}, {0, 1024}, {1024, 1024}};
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FLOAT_EQ(views.m_viewports[i].m_x, corners[i][0]);
+        EXPECT_FLOAT_EQ(views.m_viewports[i].m_y, corners[i][1]);
+        EXPECT_FLOAT_EQ(views.m_viewports[i].m_width, 1024.0f);
+        EXPECT_FLOAT_EQ(views.m_viewports[i].m_maxDepth, 1.0f);
+        EXPECT_EQ(views.m_viewTransforms[i], Scenegraph::GetCubeFaceTransform(i));
+        EXPECT_EQ(views.m_inverseViewTransforms[i], Scenegraph::GetCubeFaceRotation(i));
+        EXPECT_EQ(views.m_viewProjections[i], Scenegraph::GetCubeFaceTransform(i) * camera.m_projection);
+        EXPECT_FLOAT_EQ(views.m_near[i], 0.5f);
+        EXPECT_FLOAT_EQ(views.m_far[i], 80.0f);
+        EXPECT_FLOAT_EQ(views.m_eyePositions[i][2], 3.0f);
+        EXPECT_EQ(views.m_viewWords[i], 0);
+    }
+
+    camera.m_stereoscopic = 1;
+    camera.m_faceSize = 64;
+    camera.PrepareViews(context);
+    EXPECT_EQ(views.m_count, 12);
+    for (int i = 0; i < 12; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(views.m_viewWords[i], i < 6 ? 0 : 1);
+        EXPECT_FLOAT_EQ(views.m_viewports[i].m_x, static_cast<float>((i % 4) * 64));
+        EXPECT_FLOAT_EQ(views.m_viewports[i].m_y, static_cast<float>((i / 4) * 64));
+        // Both eyes share the eye position and the face matrices.
+        EXPECT_EQ(views.m_viewTransforms[i], Scenegraph::GetCubeFaceTransform(i % 6));
+        EXPECT_FLOAT_EQ(views.m_eyePositions[i][0], 1.0f);
+    }
+}
+
+// A device with a headset user interface.
+class VRDevice : public D3D11::RenderDevice {
+public:
+    Core::BaseVRUserInterface* GetVRUserInterface() override { return &m_vr; }
+    Fwd::VRUserInterface m_vr;
+};
+
+class PanoramaVRTest : public PanoramaGpuTest {
+public:
+    std::unique_ptr<D3D11::RenderDevice> NewDevice() const override { return std::make_unique<VRDevice>(); }
+    Fwd::VRUserInterface& VR() { return static_cast<VRDevice*>(m_device.get())->m_vr; }
+};
+
+TEST_F(PanoramaVRTest, PreviewFlagsFollowTheCameraEvenWithoutALayer)
+{
+    m_manager->m_usedLayers.Clear();
+    m_camera->m_stereoscopic = 1;
+    m_camera->m_invertX = 1;
+    m_camera->m_invertY = 0;
+    m_camera->ComposeViews(m_context, m_manager);
+    EXPECT_TRUE(VR().m_previewStereoscopic);
+    EXPECT_TRUE(VR().m_previewInvertX);
+    EXPECT_FALSE(VR().m_previewInvertY);
+    m_manager->m_usedLayers.PushBack(m_layer);
+
+    // A layer without a depth-stencil is not resolved either; the flags still follow.
+    MakeLayer(8, false);
+    Cache()->UnlockDepthStencil(m_layer->m_depthStencil);
+    m_layer->m_depthStencil = nullptr;
+    D3D11::RenderTarget* composite = m_layer->m_compositionBuffer;
+    m_camera->m_invertX = 0;
+    m_camera->m_invertY = 1;
+    m_camera->ComposeViews(m_context, m_manager);
+    EXPECT_EQ(m_layer->m_compositionBuffer, composite);
+    EXPECT_FALSE(VR().m_previewStereoscopic);
+    EXPECT_FALSE(VR().m_previewInvertX);
+    EXPECT_TRUE(VR().m_previewInvertY);
 }
 
 } // namespace PanoramaCameraGpuTests
