@@ -348,7 +348,7 @@ uint32_t PanoramaCameraNode::BindCameraObject(BaseShader& effect, RenderContext&
         SetBuffer(effect, "OBJPOSITIONBUFFER", data->m_positionBuffer);
         SetBuffer(effect, "OBJINDEXNBUFFER", data->m_indexBuffer);
         SetBuffer(effect, "OBJNORMALBUFFER", data->m_normalBuffer);
-        SetBuffer(effect, "OBJUVBUFFER", data->m_uvBuffers[0]);
+        SetBuffer(effect, "OBJUVBUFFER", data->m_uvBuffers[0] ? data->m_uvBuffers[0] : data->m_vertexUVBuffer);
         return data->m_triangleCount;
     }
     return 0;

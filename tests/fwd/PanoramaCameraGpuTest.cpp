@@ -17,6 +17,8 @@
 #include "fwd/BaseShader.h"
 #include "fwd/BuiltInEffect.h"
 #include "fwd/PanoramaCameraNode.h"
+#include "fwd/Primitive3DNode.h"
+#include "d3d11/StructuredBuffer.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderLayer.h"
 #include "fwd/RenderManager.h"
@@ -403,6 +405,88 @@ technique11 CopyTargetToFace { pass P0 { SetVertexShader(CompileShader(vs_5_0, V
     EXPECT_EQ(LockedEntries(), locked);
     m_camera->SetEffect(nullptr);
     effect->Release();
+}
+
+// A camera object of two triangles given in clip coordinates: one inside the image looking
+// along -X, one wholly right of it looking along +X.
+class PanoramaMeshTest : public PanoramaGpuTest {
+protected:
+    void SetUp() override
+    {
+        PanoramaGpuTest::SetUp();
+        const float positions[6][4] = {{-0.9f, -0.5f, 0, 1}, {-0.1f, -0.5f, 0, 1}, {-0.9f, 0.5f, 0, 1},
+                                       {1.2f, -0.5f, 0, 1},  {2.0f, -0.5f, 0, 1},  {1.2f, 0.5f, 0, 1}};
+        const float normals[6][4] = {{-1, 0, 0, 0}, {-1, 0, 0, 0}, {-1, 0, 0, 0},
+                                     {1, 0, 0, 0},  {1, 0, 0, 0},  {1, 0, 0, 0}};
+        const uint32_t indices[6] = {0, 1, 2, 3, 4, 5};
+        m_positions = Make(6, 16, positions);
+        m_normals = Make(6, 16, normals);
+        m_indices = Make(6, 4, indices);
+        m_object.SetEndTime(1000.0);
+        m_object.m_geometry.m_positionBuffer = m_positions;
+        m_object.m_geometry.m_normalBuffer = m_normals;
+        m_object.m_geometry.m_indexBuffer = m_indices;
+        m_camera->m_cameraObject.Connect(&m_object);
+        m_camera->m_projectionMode = PanoramaCameraNode::kProjectionMeshPositions;
+    }
+    void TearDown() override
+    {
+        m_camera->m_cameraObject.DisconnectAll();
+        m_object.m_geometry = Fwd::GeneratedMeshBuffers();
+        for (D3D11::StructuredBuffer* b : {m_positions, m_normals, m_indices})
+            b->Release();
+        PanoramaGpuTest::TearDown();
+    }
+    static D3D11::StructuredBuffer* Make(uint32_t count, uint32_t stride, const void* data)
+    {
+        auto* buffer = new D3D11::StructuredBuffer();
+        EXPECT_TRUE(buffer->Create(count, stride, false, false, data));
+        return buffer;
+    }
+    D3D11::StructuredBuffer* m_positions = nullptr;
+    D3D11::StructuredBuffer* m_normals = nullptr;
+    D3D11::StructuredBuffer* m_indices = nullptr;
+    Fwd::Primitive3DNode m_object;
+};
+
+TEST_F(PanoramaMeshTest, TrianglesLandAtTheirPositionsMirroredByInvertX)
+{
+    const Rgba clear = {0, 0, 0, 0};
+    for (int32_t invertX : {0, 1}) {
+        SCOPED_TRACE(invertX);
+        MakeLayer(8, false);
+        FillFlatFaces(m_layer->m_compositionBuffer);
+        m_camera->m_invertX = invertX;
+        m_camera->ComposeViews(m_context, m_manager);
+        const std::vector<float> out = Read(m_layer->m_compositionBuffer);
+        // Clip (-0.7, -0.2) lies in the first triangle.
+        const int inside = invertX ? 27 : 4, mirror = invertX ? 4 : 27;
+        ExpectNear(At(out, 32, inside, 9), kFaceColours[kNX], 0.02f, "inside");
+        ExpectNear(At(out, 32, mirror, 9), clear, 0.0f, "mirror place");
+        // The triangle right of the image is clipped: no +X anywhere, the rest transparent.
+        int covered = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 32; ++x) {
+                const Rgba c = At(out, 32, x, y);
+                EXPECT_FALSE(c[0] > 0.5f && c[1] < 0.5f && c[2] < 0.5f) << x << ", " << y;
+                covered += c[3] > 0.0f ? 1 : 0;
+            }
+        EXPECT_GT(covered, 10);
+        EXPECT_LT(covered, 80);
+        m_layer->ReleaseTargets();
+    }
+}
+
+TEST_F(PanoramaMeshTest, ChannelResolveDrawsTheCameraObject)
+{
+    MakeLayer(8, false);
+    FillFlatFaces(m_layer->m_compositionBuffer);
+    m_camera->m_invertX = 0;
+    D3D11::RenderTarget* target = m_camera->RenderGBufferChannel(PanoramaCameraNode::kChannelCompositeColour,
+                                                                 m_context, m_manager);
+    ASSERT_NE(target, nullptr);
+    ExpectNear(At(Read(target), 32, 4, 9), kFaceColours[kNX], 0.02f, "inside");
+    Cache()->UnlockRenderTarget(target);
 }
 
 // ---------------------------------------------------------------------------------------
