@@ -419,6 +419,12 @@ void PanoramaCameraNode::ResolveLayer(RenderContext& context, RenderManager& man
     GetOutputSize(*layer, context, width, height);
     const int32_t b = m_faceSize;
     const int32_t eyes = m_stereoscopic ? 2 : 1;
+    // Without any output size there is nothing to borrow: the layer stays as rendered.
+    if (width <= 0 || height <= 0 || b <= 0) {
+        if (timer)
+            timer->End();
+        return;
+    }
 
     uint32_t triangles = 0;
     if (mode == kProjectionMeshPositions || mode == kProjectionMeshUVs) {
@@ -525,6 +531,8 @@ D3D11::RenderTarget* PanoramaCameraNode::RenderGBufferChannel(int32_t channel, R
     GetOutputSize(*layer, context, width, height);
     const int32_t b = m_faceSize;
     const int32_t eyes = m_stereoscopic ? 2 : 1;
+    if (width <= 0 || height <= 0 || b <= 0)
+        return nullptr;
     const ChannelEntry& entry = kChannels[channel];
 
     uint32_t triangles = 0;

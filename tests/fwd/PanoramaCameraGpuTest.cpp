@@ -639,6 +639,10 @@ TEST_F(PanoramaChannelTest, WorldPositionsWithAndWithoutTheBuffer)
 TEST(PanoramaCameraViews, MonoAndStereoGrids)
 {
     PanoramaCameraNode camera;
+    Orvane::Core::NodeInput* inputBuffer[16];
+    Scenegraph::InputList inputs(inputBuffer, 16);
+    ASSERT_GT(camera.GetInputs(inputs), 1u);
+    EXPECT_EQ(inputs.At(0), &camera.m_cameraObject);
     Fwd::RenderContext context;
     context.m_eyePosition = Core::Vector3(1, 2, 3);
     camera.m_nearClipEnvelope.m_value = 0.5f;
@@ -679,6 +683,41 @@ TEST(PanoramaCameraViews, MonoAndStereoGrids)
         EXPECT_EQ(views.m_viewTransforms[i], Scenegraph::GetCubeFaceTransform(i % 6));
         EXPECT_FLOAT_EQ(views.m_eyePositions[i][0], 1.0f);
     }
+}
+
+TEST_F(PanoramaGpuTest, OutputSizeFallsBackFromFixedToViewportToDevice)
+{
+    m_device->SetProjectResolution(640, 360);
+    Fwd::RenderLayer layer;
+    int32_t w = 0, h = 0;
+    PanoramaCameraNode::GetOutputSize(layer, m_context, w, h);
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 360);
+    m_context.m_viewportRect = Fwd::PixelRect{10, 20, 211, 121};
+    PanoramaCameraNode::GetOutputSize(layer, m_context, w, h);
+    EXPECT_EQ(w, 201);
+    EXPECT_EQ(h, 101);
+    layer.m_halfResolution = 1;
+    PanoramaCameraNode::GetOutputSize(layer, m_context, w, h);
+    EXPECT_EQ(w, 100);
+    EXPECT_EQ(h, 50);
+    layer.m_sizeOverride[0] = 96;
+    PanoramaCameraNode::GetOutputSize(layer, m_context, w, h);
+    EXPECT_EQ(w, 96);
+    EXPECT_EQ(h, 50);
+
+    // No size at all: the layer is left as rendered and nothing is borrowed.
+    m_device->SetProjectResolution(0, 0);
+    MakeLayer(8, false);
+    m_layer->m_sizeOverride[0] = 0;
+    m_layer->m_sizeOverride[1] = 0;
+    m_context.m_viewportRect = Fwd::PixelRect{};
+    D3D11::RenderTarget* composite = m_layer->m_compositionBuffer;
+    const size_t locked = LockedEntries();
+    m_camera->ComposeViews(m_context, m_manager);
+    EXPECT_EQ(m_layer->m_compositionBuffer, composite);
+    EXPECT_EQ(LockedEntries(), locked);
+    EXPECT_EQ(m_camera->RenderGBufferChannel(0, m_context, m_manager), nullptr);
 }
 
 // A device with a headset user interface.
