@@ -590,6 +590,21 @@ TEST_F(PanoramaChannelTest, StereoSideBySideFillsEachHalfFromItsEye)
     ExpectNear(Resolve(PanoramaCameraNode::kChannelCompositeColour, 24, 12), right, 1e-4f, "right half");
 }
 
+// Channel 16 fills its cube from the layer's motion target: still faces give the neutral
+// 0.5, a moving one moves the resolved value; without a motion target the resolve still runs.
+TEST_F(PanoramaChannelTest, MotionVectorsComeFromTheMotionTarget)
+{
+    MakeLayer(8, false);
+    ExpectNear(Resolve(PanoramaCameraNode::kChannelMotionVectors, 16, 8), {0.5f, 0.5f, 0, 1}, 1e-3f, "no target");
+    m_layer->m_motionBuffer = Lock(Gpu::FORMAT_R32G32B32A32_FLOAT);
+    FillGrid(m_layer->m_motionBuffer, [](int, int, int) { return Rgba{0, 0, 0, 0}; });
+    ExpectNear(Resolve(PanoramaCameraNode::kChannelMotionVectors, 16, 8), {0.5f, 0.5f, 0, 1}, 1e-3f, "still");
+    FillGrid(m_layer->m_motionBuffer, [](int, int, int) { return Rgba{0.5f, 0, 0, 0}; });
+    const Rgba moving = Resolve(PanoramaCameraNode::kChannelMotionVectors, 16, 8);
+    EXPECT_GT(std::fabs(moving[0] - 0.5f), 0.01f);
+    EXPECT_NEAR(moving[1], 0.5f, 0.01f);
+}
+
 // World positions, stored or rebuilt from the depth through the face projections, against
 // the position of the direction's point at that depth (camera at the origin).
 TEST_F(PanoramaChannelTest, WorldPositionsWithAndWithoutTheBuffer)
