@@ -195,6 +195,8 @@ void MeshRenderElement::Render(RenderContext& context, RenderManager& manager, i
             if (multiView) {
                 context.m_viewProjection = camera.m_view * views.m_viewProjections[i];
                 context.m_currentMultiViewIndex = i;
+                // The view's eye ("CURRENTEYEINDEX"; the panorama's right-eye shift).
+                context.m_currentEyeIndex = views.m_viewWords[i];
             }
             CloneInstanceData culled;
             if (cullInstances &&
@@ -243,6 +245,7 @@ void MeshRenderElement::Render(RenderContext& context, RenderManager& manager, i
     context.m_cloneInstanceData.Reset();
     context.m_vertexAnimationSource = nullptr;
     context.m_currentMultiViewIndex = 0;
+    context.m_currentEyeIndex = 0;
     context.m_pickingAddress = 0;
     context.RestoreCamera(camera);
 }

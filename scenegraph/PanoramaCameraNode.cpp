@@ -1,5 +1,7 @@
 #include "scenegraph/PanoramaCameraNode.h"
 
+#include "scenegraph/CubeFaceTransform.h"
+
 namespace Orvane::Scenegraph {
 
 PanoramaCameraNode::PanoramaCameraNode() = default;
@@ -14,7 +16,19 @@ uint32_t PanoramaCameraNode::GetEnvelopes(EnvelopeList& out)
     out.Add(&m_interoccularDistance);
     out.Add(&m_convergenceDistance);
     out.Add(&m_maxNearSeparation);
+    out.Add(&m_vr180MaskAngle);
+    out.Add(&m_vr180WarpAmount);
+    out.Add(&m_vr180Zoom);
+    out.Add(&m_meshUScale);
+    out.Add(&m_meshVScale);
     return out.GetCount();
+}
+
+float PanoramaCameraNode::GetFieldOfViewY() { return kCubeFaceFieldOfViewY; }
+
+Core::Matrix4 PanoramaCameraNode::GetCubeFaceTransform(int32_t face)
+{
+    return Scenegraph::GetCubeFaceTransform(face);
 }
 
 } // namespace Orvane::Scenegraph

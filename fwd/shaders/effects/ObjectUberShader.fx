@@ -27,6 +27,7 @@
 float4x4 World : WORLD;
 float4x4 PreviousWorld : PREVIOUSWORLD;
 float4x4 View : VIEW;
+float4x4 ViewInverse : VIEWINVERSE;
 float4x4 Projection : PROJECTION;
 float4x4 ViewProjection : VIEWPROJECTION;
 float4x4 PreviousViewProjection : PREVIOUSVIEWPROJECTION;
@@ -107,6 +108,9 @@ StructuredBuffer<float4> CloneColourBuffer : CLONECOLOURBUFFER;
 uint NumMultiViewports : NUMMULTIVIEWPORTS = 0;
 float4x4 MultiViewProjections[12] : MULTIVIEWPROJECTIONS;
 uint CurrentMultiViewIndex : CURRENTMULTIVIEWINDEX = 0;
+// Right eye of a stereo panorama camera: (interocular distance, convergence distance, 0.1,
+// max near separation); the distance is 0 for every other view.
+float4 Interoccular360Params : INTEROCCULAR360PARAMS = float4(0, 0, 0.1, 1);
 
 // Looked up by name.
 TextureCube EnvmapCubemap;
@@ -262,6 +266,27 @@ float4x4 ObjectWorld(uint instance)
 #endif
 }
 
+// Moves a world position sideways in the horizontal plane of the camera for the right eye of
+// a stereo panorama: by the interocular distance times a factor that is 0 at the convergence
+// distance, grows by 0.1 a unit nearer up to the max near separation and falls to -1 ten
+// units beyond it. Nothing moves while the distance is 0.
+float3 PanoramaEyeShift(float3 world)
+{
+    const float4 e = Interoccular360Params;
+    if (e.x == 0.0)
+        return world;
+    const float3 p = mul(float4(world, 1), View).xyz;
+    const float distance = length(p);
+    if (distance <= 0.0)
+        return world;
+    const float3 side = cross(p / distance, float3(0, 1, 0));
+    const float sideLength = length(side);
+    if (sideLength <= 0.0)
+        return world;
+    const float f = min(max((e.y - distance) * e.z, -1.0), e.w);
+    return mul(float4(p + side / sideLength * (e.x * f), 1), ViewInverse).xyz;
+}
+
 float4x4 CurrentViewProjection()
 {
 #ifdef NUM_MULTI_VIEWPORTS
@@ -368,7 +393,7 @@ ObjectVSOut ProjectControlPoint(ObjectControlPoint p)
     o.m_current = o.m_position;
     o.m_previous = o.m_position;
 #else
-    o.m_position = mul(float4(p.m_world, 1), CurrentViewProjection());
+    o.m_position = mul(float4(PanoramaEyeShift(p.m_world), 1), CurrentViewProjection());
     o.m_current = o.m_position;
     o.m_previous = mul(float4(p.m_previousWorld, 1), PreviousViewProjection);
 #endif
