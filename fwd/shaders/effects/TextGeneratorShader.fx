@@ -371,7 +371,6 @@ void GenerateCharacter(uint group, uint t, uint cloneMode)
     TextCharacter ch = CharacterBuffer[c];
     GlyphEntry g = ReadGlyph(ch.m_glyph);
     uint firstVertex = ch.m_firstVertex + copy * TotalNumVertices;
-    uint triangleShift = copy * TotalNumFaces;
     uint positionCount = PositionCapacity();
 
     uint colour = WriteOnColour(ch);
@@ -430,11 +429,6 @@ void GenerateCharacter(uint group, uint t, uint cloneMode)
             lo = min(lo, p);
             hi = max(hi, p);
         }
-        uint2 vp = FontVertexPolygonOffsetCountBuffer[g.firstVertex + i];
-        uint outOffset = vp.x - 3 * g.firstTriangle + 3 * (ch.m_firstTriangle + triangleShift);
-        RWVertexPolygonBuffer[o] = uint2(outOffset, vp.y);
-        for (uint k = 0; k < vp.y; ++k)
-            RWVertexPolygonIndexBuffer[outOffset + k] = FontVertexPolygonIndexBuffer[vp.x + k] + ch.m_firstTriangle + triangleShift;
     }
     ChunkMin[t] = lo;
     ChunkMax[t] = hi;
@@ -448,17 +442,36 @@ void GenerateCharacter(uint group, uint t, uint cloneMode)
     }
 }
 
-// The second pass of the geometry techniques (a compute program holds at most eight
-// writable buffers): the vertex counter grows by each generated character's vertices.
-void CountCharacterVertices(uint group, uint t, uint cloneMode)
+// The second pass of the geometry techniques (a compute program binds at most sixteen
+// buffers, eight of them writable): the per-vertex polygon lists of each generated
+// character, moved to its triangles, and the vertex counter.
+void GenerateCharacterTopology(uint group, uint t, uint cloneMode)
 {
-    if (NumCharacters == 0 || t != 0)
+    if (NumCharacters == 0)
         return;
     uint copy = cloneMode == 2 ? group / NumCharacters : 0;
     uint c = cloneMode == 2 ? group % NumCharacters : group;
     if (c >= NumCharacters || (cloneMode == 2 && copy >= CloneCopies()))
         return;
-    InterlockedAdd(RWVertexCountBuffer[0], ReadGlyph(CharacterBuffer[c].m_glyph).vertexCount);
+    TextCharacter ch = CharacterBuffer[c];
+    GlyphEntry g = ReadGlyph(ch.m_glyph);
+    uint firstVertex = ch.m_firstVertex + copy * TotalNumVertices;
+    uint firstTriangle = ch.m_firstTriangle + copy * TotalNumFaces;
+    uint positionCount = PositionCapacity();
+    uint entryCount, stride;
+    RWVertexPolygonIndexBuffer.GetDimensions(entryCount, stride);
+    for (uint i = t; i < g.vertexCount; i += 64) {
+        uint o = firstVertex + i;
+        if (o >= positionCount)
+            break;
+        uint2 vp = FontVertexPolygonOffsetCountBuffer[g.firstVertex + i];
+        uint outOffset = vp.x - 3 * g.firstTriangle + 3 * firstTriangle;
+        RWVertexPolygonBuffer[o] = uint2(outOffset, vp.y);
+        for (uint k = 0; k < vp.y && outOffset + k < entryCount; ++k)
+            RWVertexPolygonIndexBuffer[outOffset + k] = FontVertexPolygonIndexBuffer[vp.x + k] + firstTriangle;
+    }
+    if (t == 0)
+        InterlockedAdd(RWVertexCountBuffer[0], g.vertexCount);
 }
 
 [numthreads(64, 1, 1)]
@@ -468,9 +481,9 @@ void GenerateGeometryCS(uint3 group : SV_GroupID, uint3 tid : SV_GroupThreadID)
 }
 
 [numthreads(64, 1, 1)]
-void CountGeometryVerticesCS(uint3 group : SV_GroupID, uint3 tid : SV_GroupThreadID)
+void GenerateGeometryTopologyCS(uint3 group : SV_GroupID, uint3 tid : SV_GroupThreadID)
 {
-    CountCharacterVertices(GroupIndex(group), tid.x, 0);
+    GenerateCharacterTopology(GroupIndex(group), tid.x, 0);
 }
 
 [numthreads(64, 1, 1)]
@@ -480,9 +493,9 @@ void GenerateGeometryCloneEffectorsCS(uint3 group : SV_GroupID, uint3 tid : SV_G
 }
 
 [numthreads(64, 1, 1)]
-void CountGeometryVerticesClonesCS(uint3 group : SV_GroupID, uint3 tid : SV_GroupThreadID)
+void GenerateGeometryTopologyClonesCS(uint3 group : SV_GroupID, uint3 tid : SV_GroupThreadID)
 {
-    CountCharacterVertices(GroupIndex(group), tid.x, UseClonesToText != 0 ? 2 : 1);
+    GenerateCharacterTopology(GroupIndex(group), tid.x, UseClonesToText != 0 ? 2 : 1);
 }
 
 // Triangles, per-index UVs, polygon lists and winged edges of one character (of one copy).
@@ -750,12 +763,12 @@ technique11 GetGeometryOffsetsClones { pass P0 { SetComputeShader(CompileShader(
 technique11 GenerateGeometry
 {
     pass P0 { SetComputeShader(CompileShader(cs_5_0, GenerateGeometryCS())); }
-    pass P1 { SetComputeShader(CompileShader(cs_5_0, CountGeometryVerticesCS())); }
+    pass P1 { SetComputeShader(CompileShader(cs_5_0, GenerateGeometryTopologyCS())); }
 }
 technique11 GenerateGeometryCloneEffectors
 {
     pass P0 { SetComputeShader(CompileShader(cs_5_0, GenerateGeometryCloneEffectorsCS())); }
-    pass P1 { SetComputeShader(CompileShader(cs_5_0, CountGeometryVerticesClonesCS())); }
+    pass P1 { SetComputeShader(CompileShader(cs_5_0, GenerateGeometryTopologyClonesCS())); }
 }
 technique11 GenerateGeometryIndices { pass P0 { SetComputeShader(CompileShader(cs_5_0, GenerateGeometryIndicesCS())); } }
 technique11 GenerateGeometryIndicesClones { pass P0 { SetComputeShader(CompileShader(cs_5_0, GenerateGeometryIndicesClonesCS())); } }
