@@ -9,6 +9,7 @@
 // job lays the text out, runs the generator effect's compute passes and completes the
 // recorded drawcalls (BindGeneratedGeometry).
 
+#include "Core/Math/Matrix.h"
 #include "fwd/CloneInstanceData.h"
 #include "fwd/MaterialNodeInput.h"
 #include "fwd/ObjectDeformContext.h"
@@ -124,6 +125,10 @@ public:
     // The font's buffers on the GPU, uploaded on first use and after the font rebuilt them;
     // null without a device.
     static TextFontGpuBuffers* GetFontGpuBuffers(Core::Font& font);
+
+    // The flat box the gizmo draws for the text box: the box values as they stand, in the
+    // node's local x-y plane (no size-scale conversion, no axis rotation), then the world.
+    Core::Matrix4 GetTextBoxGizmoMatrix() const;
 
     // The face, extruded and line geometries as the last generation left them.
     BaseGeometry* GetGeometry() const { return m_geometry; }
