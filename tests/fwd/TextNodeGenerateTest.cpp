@@ -1,0 +1,369 @@
+// The text node's geometry generation on the GPU: buffer sizes, bounds, the index order,
+// normals, word copies for a parent cloner and the profiler section, read back from the
+// buffers the generation leaves on the node.
+#include "FwdGpuTest.h"
+
+#include "Core/Renderer/Font.h"
+#include "Core/Renderer/FontResource.h"
+#include "d3d11/GpuTimerProfiler.h"
+#include "d3d11/RenderTargetCache.h"
+#include "d3d11/StructuredBuffer.h"
+#include "fwd/BaseGeometry.h"
+#include "fwd/CloneInstanceData.h"
+#include "fwd/RenderContext.h"
+#include "fwd/RenderManager.h"
+#include "fwd/TextNode.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace TextNodeGenerateTests {
+
+namespace Fwd = Orvane::Fwd;
+namespace D3D11 = Orvane::D3D11;
+namespace Core = Orvane::Core;
+namespace Scenegraph = Orvane::Scenegraph;
+
+struct F4 {
+    float x = 0, y = 0, z = 0, w = 0;
+};
+
+template <typename T>
+std::vector<T> Read(const D3D11::StructuredBuffer* buffer)
+{
+    if (!buffer)
+        return {};
+    const std::vector<uint8_t> bytes = Orvane::Test::FwdGpuTest::ReadBuffer(*buffer);
+    std::vector<T> out(bytes.size() / sizeof(T));
+    std::memcpy(out.data(), bytes.data(), out.size() * sizeof(T));
+    return out;
+}
+
+void Set(Scenegraph::Envelope& envelope, float value)
+{
+    envelope.SetDefaultValue(value);
+    envelope.Evaluate(0.0f);
+}
+
+uint32_t RoundUp(uint32_t n) { return (n + 1023) / 1024 * 1024; }
+
+class TextNodeGenerateTest : public Orvane::Test::FwdGpuTest {
+protected:
+    void SetUp() override
+    {
+        FwdGpuTest::SetUp();
+        const char bytes[] = "font";
+        m_fontResource.SetData(bytes, sizeof(bytes));
+        m_manager = new Fwd::RenderManager();
+        m_context.m_renderManager = m_manager;
+        m_manager->BeginFrame();
+    }
+    void TearDown() override
+    {
+        m_manager->RunPostRenderJobs(m_context);
+        m_device->GetDeviceContext()->ClearState();
+        m_context.m_cloneInstanceData.ReleaseBuffers();
+        m_nodes.clear();
+        m_fontResource.SetData(nullptr, 0); // the fonts and their GPU buffers go
+        m_manager->BeginFrame();
+        m_manager->Release();
+        m_device->ClearRenderTargetCache();
+        FwdGpuTest::TearDown();
+    }
+
+    Fwd::TextNode& MakeNode(const std::wstring& text, int32_t pointSize = 1)
+    {
+        m_nodes.push_back(std::make_unique<Fwd::TextNode>());
+        Fwd::TextNode& node = *m_nodes.back();
+        node.SetFontAndText(&m_fontResource, pointSize, 0, 1.0f, 0, 1.0f, 1.0f, 0.0f, 1.0f, 1.0f, text);
+        node.m_sizeScale = 1.0f;
+        Set(node.GetExtrudeAmountEnvelope(), 0.5f);
+        Set(node.GetWriteOnSpaceDurationEnvelope(), 1.0f);
+        return node;
+    }
+
+    Core::Font& FontOf(const Fwd::TextNode& node)
+    {
+        return *m_fontResource.GetFont(node.m_pointSize, 0, 1.0f);
+    }
+
+    Core::FontResource m_fontResource;
+    Fwd::RenderManager* m_manager = nullptr;
+    Fwd::RenderContext m_context;
+    std::vector<std::unique_ptr<Fwd::TextNode>> m_nodes;
+};
+
+TEST_F(TextNodeGenerateTest, SizesAreRoundedUpTo1024AndAnEmptyWindowGeneratesNothing)
+{
+    Fwd::TextNode& node = MakeNode(L"HELLO");
+    node.GenerateTextGeometry(m_context, *m_manager);
+    ASSERT_NE(node.m_positionBuffer, nullptr);
+    uint32_t vertices = 0, triangles = 0, front = 0, edges = 0;
+    for (wchar_t c : std::wstring(L"HELLO")) {
+        const Core::FontGlyph* glyph = FontOf(node).GetGlyph(c);
+        vertices += glyph->m_vertexCount;
+        triangles += glyph->m_triangleCount;
+        front += glyph->m_frontTriangleCount;
+        edges += glyph->m_wingedEdgeCount;
+    }
+    EXPECT_EQ(node.m_positionBuffer->GetElementCount(), RoundUp(vertices));
+    EXPECT_EQ(node.m_normalBuffer->GetElementCount(), RoundUp(vertices));
+    EXPECT_EQ(node.m_indexBuffer->GetElementCount(), 3 * RoundUp(triangles));
+    EXPECT_EQ(node.m_polygonOffsetCountBuffer->GetElementCount(), RoundUp(triangles));
+    EXPECT_EQ(node.m_wingedEdgeBuffer->GetElementCount(), RoundUp(edges));
+    EXPECT_EQ(node.GetGeometry()->m_primitiveCount, triangles);
+    EXPECT_EQ(node.GetGeometry()->m_vertexCount, 3 * triangles);
+    EXPECT_EQ(node.GetFrontGeometry()->m_primitiveCount, front);
+    EXPECT_EQ(node.GetExtrudedGeometry()->m_primitiveCount, triangles - front);
+    EXPECT_EQ(node.GetLineGeometry()->m_primitiveCount, edges);
+    EXPECT_EQ(node.m_extrudedIndexStart, static_cast<int32_t>(3 * front));
+    EXPECT_EQ(Read<uint32_t>(node.m_vertexCountBuffer)[0], vertices);
+    EXPECT_EQ(Read<uint32_t>(node.m_polygonCountBuffer)[0], triangles);
+
+    // A write-on window that holds no character: nothing is borrowed and the mesh is empty.
+    node.m_writeOnOffMode = 2;
+    Set(node.GetWriteOnTimeEnvelope(), -5.0f);
+    Set(node.GetWriteOffTimeEnvelope(), -10.0f);
+    node.GenerateTextGeometry(m_context, *m_manager);
+    EXPECT_EQ(node.m_positionBuffer, nullptr);
+    EXPECT_EQ(node.m_indexBuffer, nullptr);
+    EXPECT_EQ(node.GetGeometry()->m_vertexCount, 0u);
+    EXPECT_EQ(node.GetGeometry()->m_primitiveCount, 0u);
+}
+
+TEST_F(TextNodeGenerateTest, TextWithoutOutlinesStopsBeforeTheGpu)
+{
+    Fwd::TextNode& node = MakeNode(L"\t\t");
+    node.GenerateTextGeometry(m_context, *m_manager);
+    EXPECT_EQ(node.m_positionBuffer, nullptr);
+    EXPECT_EQ(node.GetGeometry()->m_primitiveCount, 0u);
+}
+
+TEST_F(TextNodeGenerateTest, BoundsFollowTheAxisAndCircularBoundsAreSquare)
+{
+    struct Case {
+        int32_t axis;
+        int32_t circular;
+        float sizeScale;
+    };
+    const Case cases[] = {{2, 0, 0.5f}, {0, 0, 0.5f}, {1, 0, 2.0f}, {2, 1, 0.5f}, {2, 1, 0.0f}};
+    for (const Case& c : cases) {
+        Fwd::TextNode& node = MakeNode(L"ab\ncd");
+        node.m_axis = c.axis;
+        node.m_circular = c.circular;
+        node.m_circularRadius = 3.0f;
+        node.m_sizeScale = c.sizeScale;
+        node.GenerateTextGeometry(m_context, *m_manager);
+        ASSERT_NE(node.m_positionBuffer, nullptr);
+        const Fwd::BaseGeometry& g = *node.GetGeometry();
+        const std::string label = "axis " + std::to_string(c.axis) + " circular " + std::to_string(c.circular) +
+                                  " size scale " + std::to_string(c.sizeScale);
+
+        // The layout's bounds, recomputed from the character records.
+        Core::Font& font = FontOf(node);
+        float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
+        for (const Fwd::TextCharacterRecord& r : node.GetCharacterRecords()) {
+            if (r.m_glyphIndex >= font.GetGlyphCount() || r.m_glyphWidth == 0.0f)
+                continue;
+            const Core::FontGlyph& glyph = font.GetGlyphAt(r.m_glyphIndex);
+            minX = std::min(minX, r.m_x + glyph.m_minX);
+            maxX = std::max(maxX, r.m_x + glyph.m_maxX);
+            minY = std::min(minY, r.m_y + glyph.m_minY);
+            maxY = std::max(maxY, r.m_y + glyph.m_maxY);
+        }
+        if (c.circular) {
+            const float r = c.sizeScale > 0.0f ? 3.0f / c.sizeScale * 64.0f + maxY : 3.0f / 0.0000001f * 64.0f + maxY;
+            minX = minY = -r;
+            maxX = maxY = r;
+        }
+        const float s = c.sizeScale;
+        const float x0 = s * (minX - 100) / 64, y0 = s * (minY - 100) / 64, x1 = s * (maxX + 100) / 64,
+                    y1 = s * (maxY + 100) / 64;
+        std::array<float, 3> lo{x0, y0, 0.0f}, hi{x1, y1, 0.5f};
+        if (c.axis == 0) {
+            lo = {-0.0f, y0, x0};
+            hi = {-0.5f, y1, x1};
+        } else if (c.axis == 1) {
+            lo = {x0, -0.0f, y0};
+            hi = {x1, -0.5f, y1};
+        }
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_TRUE(std::isfinite(g.m_boundsMin[k]) && std::isfinite(g.m_boundsMax[k])) << label;
+            EXPECT_NEAR(g.m_boundsMin[k], lo[k], 1e-3f * std::max(1.0f, std::fabs(lo[k]))) << label << " min " << k;
+            EXPECT_NEAR(g.m_boundsMax[k], hi[k], 1e-3f * std::max(1.0f, std::fabs(hi[k]))) << label << " max " << k;
+            EXPECT_EQ(node.GetLineGeometry()->m_boundsMax[k], g.m_boundsMax[k]);
+        }
+        if (c.axis != 2)
+            EXPECT_TRUE(std::signbit(g.m_boundsMin[c.axis])) << label << ": the extrusion starts at -0";
+        if (c.circular)
+            EXPECT_EQ(g.m_boundsMax[0] - g.m_boundsMin[0], g.m_boundsMax[1] - g.m_boundsMin[1]) << label;
+        m_nodes.clear();
+    }
+}
+
+TEST_F(TextNodeGenerateTest, GlyphQuadsSizeFourVerticesTwoTrianglesAndFourEdgesPerCharacter)
+{
+    Fwd::TextNode& node = MakeNode(L"HELLO");
+    node.m_geometryType = 1;
+    node.GenerateTextGeometry(m_context, *m_manager);
+    ASSERT_NE(node.m_positionBuffer, nullptr);
+    const uint32_t f = 5;
+    EXPECT_EQ(node.m_positionBuffer->GetElementCount(), RoundUp(4 * f));
+    EXPECT_EQ(node.m_indexBuffer->GetElementCount(), 3 * RoundUp(2 * f));
+    EXPECT_EQ(node.m_wingedEdgeBuffer->GetElementCount(), RoundUp(4 * f));
+    EXPECT_EQ(node.GetFrontGeometry()->m_primitiveCount, 2 * f);
+    EXPECT_EQ(node.GetLineGeometry()->m_primitiveCount, 4 * f);
+    EXPECT_EQ(Read<uint32_t>(node.m_vertexCountBuffer)[0], 4 * f);
+    EXPECT_EQ(Read<uint32_t>(node.m_polygonCountBuffer)[0], 2 * f);
+    EXPECT_EQ(Read<uint32_t>(node.m_geometryCountsBuffer)[0], 6 * f);
+    // The quad of the first character spans its glyph's atlas box, placed like its glyph.
+    Core::Font& font = FontOf(node);
+    const Fwd::TextCharacterRecord& r = node.GetCharacterRecords()[0];
+    const Core::FontFloat4Record box = font.GetGpuData().m_bitmapPositions[r.m_glyphIndex];
+    const std::vector<F4> p = Read<F4>(node.m_positionBuffer);
+    EXPECT_NEAR(p[0].x, (r.m_x + box.m_x) / 64.0f, 1e-4f);
+    EXPECT_NEAR(p[0].y, (r.m_y + box.m_y) / 64.0f, 1e-4f);
+    EXPECT_NEAR(p[2].x, (r.m_x + box.m_x + box.m_z) / 64.0f, 1e-4f);
+    EXPECT_NEAR(p[2].y, (r.m_y + box.m_y + box.m_w) / 64.0f, 1e-4f);
+}
+
+TEST_F(TextNodeGenerateTest, BackAndSideTrianglesFollowAllFrontTrianglesAndNormalsMatchTheReference)
+{
+    Fwd::TextNode& node = MakeNode(L"HI\nO");
+    node.GenerateTextGeometry(m_context, *m_manager);
+    ASSERT_NE(node.m_positionBuffer, nullptr);
+    const uint32_t triangles = node.GetGeometry()->m_primitiveCount;
+    const uint32_t front = node.GetFrontGeometry()->m_primitiveCount;
+    const std::vector<uint32_t> materials = Read<uint32_t>(node.m_polygonMaterialIndexBuffer);
+    for (uint32_t o = 0; o < triangles; ++o)
+        ASSERT_EQ(materials[o], o < front ? 0u : 1u) << o;
+    const std::vector<uint32_t> counts = Read<uint32_t>(node.m_geometryCountsBuffer);
+    EXPECT_EQ(counts[0], 3 * front);
+    EXPECT_EQ(counts[1], 3 * (triangles - front));
+
+    // Vertex normals: area-weighted means of the 8-bit triangle normals.
+    const std::vector<F4> p = Read<F4>(node.m_positionBuffer);
+    std::vector<uint32_t> indices = Read<uint32_t>(node.m_indexBuffer);
+    indices.resize(3 * triangles);
+    std::vector<std::array<uint64_t, 4>> sums(p.size(), {0, 0, 0, 0});
+    for (uint32_t t = 0; t < triangles; ++t) {
+        const uint32_t ia = indices[3 * t], ib = indices[3 * t + 1], ic = indices[3 * t + 2];
+        const float bc[3] = {p[ib].x - p[ic].x, p[ib].y - p[ic].y, p[ib].z - p[ic].z};
+        const float ac[3] = {p[ia].x - p[ic].x, p[ia].y - p[ic].y, p[ia].z - p[ic].z};
+        auto len = [](const float* v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); };
+        auto cross = [](const float* a, const float* b, float* out) {
+            out[0] = a[1] * b[2] - a[2] * b[1];
+            out[1] = a[2] * b[0] - a[0] * b[2];
+            out[2] = a[0] * b[1] - a[1] * b[0];
+        };
+        if (len(bc) == 0.0f || len(ac) == 0.0f)
+            continue;
+        const float lac = len(ac), lbc = len(bc);
+        const float na[3] = {ac[0] / lac, ac[1] / lac, ac[2] / lac}, nb[3] = {bc[0] / lbc, bc[1] / lbc, bc[2] / lbc};
+        float n[3], area[3];
+        cross(na, nb, n);
+        if (len(n) == 0.0f)
+            continue;
+        const float ln = len(n);
+        cross(bc, ac, area);
+        const uint32_t w = 1 + static_cast<uint32_t>(1000.0f * len(area));
+        for (uint32_t v : {ia, ib, ic}) {
+            for (int k = 0; k < 3; ++k)
+                sums[v][k] += static_cast<uint32_t>((0.5f * n[k] / ln + 0.5f) * 255.0f) * w;
+            sums[v][3] += w;
+        }
+    }
+    const std::vector<F4> normals = Read<F4>(node.m_normalBuffer);
+    for (uint32_t v = 0; v < Read<uint32_t>(node.m_vertexCountBuffer)[0]; ++v) {
+        if (sums[v][3] == 0)
+            continue;
+        float n[3];
+        for (int k = 0; k < 3; ++k)
+            n[k] = static_cast<float>(sums[v][k]) / static_cast<float>(sums[v][3]) * 2.0f / 255.0f - 1.0f;
+        const float l = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        ASSERT_NEAR(normals[v].x, n[0] / l, 1e-4f) << v;
+        ASSERT_NEAR(normals[v].y, n[1] / l, 1e-4f) << v;
+        ASSERT_NEAR(normals[v].z, n[2] / l, 1e-4f) << v;
+    }
+}
+
+TEST_F(TextNodeGenerateTest, ThreeWordsOnTenClonesMakeFourCopies)
+{
+    Fwd::TextNode& node = MakeNode(L"a b c");
+    node.m_wordsToClones = 1;
+    Fwd::CloneInstanceData& clones = m_context.m_cloneInstanceData;
+    clones.AllocateBuffers(10, false, false);
+    D3D11::StructuredBuffer* transforms = clones.GetBuffer(Fwd::CloneInstanceData::kTransforms);
+    D3D11::StructuredBuffer* count = clones.GetBuffer(Fwd::CloneInstanceData::kCounts);
+    ASSERT_NE(transforms, nullptr);
+    ASSERT_NE(count, nullptr);
+    ASSERT_GE(transforms->GetElementCount(), 10u);
+    // Clone i moves its word by (100 i, 0, 0) (the translation in the last column of the
+    // memory rows: shaders read buffer matrices by columns).
+    std::vector<float> matrices(16 * transforms->GetElementCount(), 0.0f);
+    for (uint32_t i = 0; i < transforms->GetElementCount(); ++i) {
+        float* m = &matrices[16 * i];
+        m[0] = m[5] = m[10] = m[15] = 1.0f;
+        m[3] = 100.0f * static_cast<float>(i);
+    }
+    transforms->UploadData(matrices.data());
+    std::vector<uint32_t> counts(count->GetElementCount(), 0);
+    counts[0] = 10;
+    count->UploadData(counts.data());
+
+    node.GenerateTextGeometry(m_context, *m_manager);
+    ASSERT_NE(node.m_positionBuffer, nullptr);
+    EXPECT_EQ(node.m_indirectClones, 1);
+    const uint32_t vertices = node.GetGeometry()->m_primitiveCount ? Read<uint32_t>(node.m_vertexCountBuffer)[0] : 0;
+    const uint32_t perCopy = 3 * FontOf(node).GetGlyph(L'a')->m_vertexCount;
+    const uint32_t copies = 10 / 3 + 1;
+    ASSERT_EQ(node.GetWordRecords().size() >= 3, true);
+    EXPECT_EQ(node.m_positionBuffer->GetElementCount(), RoundUp(perCopy) * copies);
+    // Ten clones show ten words: three full copies and the first word of the fourth.
+    EXPECT_EQ(vertices, 10 * perCopy / 3);
+    // Copy 1's first word is clone 3's: the first copy's first word moved by 300 in x.
+    const std::vector<F4> p = Read<F4>(node.m_positionBuffer);
+    const uint32_t glyphVertices = FontOf(node).GetGlyph(L'a')->m_vertexCount;
+    for (uint32_t i = 0; i < glyphVertices; ++i) {
+        EXPECT_NEAR(p[perCopy + i].x, p[i].x + 300.0f, 1e-3f) << i;
+        EXPECT_NEAR(p[perCopy + i].y, p[i].y, 1e-4f) << i;
+    }
+}
+
+TEST_F(TextNodeGenerateTest, TheProfilerSectionClosesOnEveryExit)
+{
+    std::unique_ptr<D3D11::GPUTimer> own;
+    if (!D3D11::GetGPUTimer())
+        own = std::make_unique<D3D11::GPUTimer>();
+    D3D11::GPUTimer* timer = D3D11::GetGPUTimer();
+    timer->SetEnabled(true);
+    timer->BeginFrame();
+    struct Case {
+        const char* name;
+        std::wstring text;
+        float writeOn;
+    };
+    for (const Case& c : {Case{"generated", L"HI", 0.0f}, Case{"no outlines", L"\t", 0.0f},
+                          Case{"empty window", L"HI", -5.0f}}) {
+        Fwd::TextNode& node = MakeNode(c.text);
+        if (c.writeOn != 0.0f) {
+            node.m_writeOnOffMode = 2;
+            Set(node.GetWriteOnTimeEnvelope(), c.writeOn);
+            Set(node.GetWriteOffTimeEnvelope(), c.writeOn - 1.0f);
+        }
+        const size_t open = timer->GetOpenSectionCount();
+        node.GenerateTextGeometry(m_context, *m_manager);
+        EXPECT_EQ(timer->GetOpenSectionCount(), open) << c.name;
+    }
+    timer->EndFrame();
+    timer->SetEnabled(false);
+    m_nodes.clear();
+}
+
+} // namespace TextNodeGenerateTests
