@@ -6,6 +6,7 @@
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/BaseShader.h"
 #include "fwd/BuiltInEffect.h"
+#include "fwd/CloneInstanceData.h"
 #include "fwd/RenderContext.h"
 #include "fwd/ShaderSharedStructures.h"
 
@@ -591,6 +592,94 @@ TEST_F(TextGeometryTest, ChunksAreCharacterBoxCentresAndWordCentres)
     ExpectNear({chunks[0].x, chunks[0].y, chunks[0].z}, word0, "word 0, character 0");
     ExpectNear({chunks[1].x, chunks[1].y, chunks[1].z}, word0, "word 0, character 1");
     ExpectNear({chunks[2].x, chunks[2].y, chunks[2].z}, centres[2], "word 1");
+}
+
+
+// ---- clones --------------------------------------------------------------------------------------
+
+uint32_t Counter(const Buffer& counted)
+{
+    const Buffer count(4, 4);
+    counted.get()->CopyCounterTo(count.get());
+    return count.Read<uint32_t>()[0];
+}
+
+TEST_F(TextGeometryTest, CharacterClonesStayWithinTheCloneBufferAndPlaceTheirCharacter)
+{
+    const SmallText text;
+    const Placement placement{0.5f, 0.25f, 0.0f, 0, 2};
+    // A buffer for two of the three characters: the third is not written, the count stops at 2.
+    {
+        BindText(text);
+        SetPlacement(placement);
+        const Buffer clones(2, sizeof(Clone), true);
+        BindRW("RWCLONEBUFFER", clones);
+        Run("GenerateClones", 1);
+        EXPECT_EQ(Counter(clones), 2u);
+    }
+    BindText(text);
+    SetPlacement(placement);
+    const Buffer clones(3, sizeof(Clone), true);
+    BindRW("RWCLONEBUFFER", clones);
+    Run("GenerateClones", 1);
+    ASSERT_EQ(Counter(clones), 3u);
+    const std::vector<Clone> records = clones.Read<Clone>();
+    for (uint32_t c = 0; c < 3; ++c) {
+        const Character& ch = text.characters[c];
+        const Glyph& g = text.glyphs[ch.glyph];
+        const F3 centre = Place(ch, {g.w * 0.5f, g.h * 0.5f, 0.5f}, placement);
+        ExpectNear({records[c].m_position[0], records[c].m_position[1], records[c].m_position[2]}, centre,
+                   "clone " + std::to_string(c));
+        EXPECT_EQ(records[c].m_index, c);
+        EXPECT_EQ(records[c].m_rotQuat[3], 1.0f);
+    }
+    // Unmoved clones leave every character where the plain pass puts it.
+    const Outputs out(text);
+    BindOutputs(out);
+    BindRW("RWPREVIOUSPOSITIONBUFFER", out.previous);
+    Bind("CLONEBUFFER", clones);
+    Run("GetGeometryCounts", 1);
+    Run("GenerateGeometryCloneEffectors", 3);
+    const std::vector<F4> p = out.positions.Read<F4>();
+    for (const Character& ch : text.characters) {
+        const Glyph& g = text.glyphs[ch.glyph];
+        for (uint32_t i = 0; i < g.vertices.size(); ++i)
+            ExpectNear({p[ch.firstVertex + i].x, p[ch.firstVertex + i].y, p[ch.firstVertex + i].z},
+                       Place(ch, g.vertices[i], placement), "vertex " + std::to_string(ch.firstVertex + i));
+    }
+    EXPECT_EQ(out.vertexCount.Read<uint32_t>()[0], text.vertices);
+}
+
+TEST_F(TextGeometryTest, ClonesOfAClonerStayWithinTheCloneBufferAndCountCopiesPerWord)
+{
+    const SmallText text; // 3 characters, 2 word records
+    BindText(text);
+    SetPlacement({});
+    Fwd::RenderContext context;
+    std::vector<float> matrices(16 * 10, 0.0f);
+    for (uint32_t i = 0; i < 10; ++i)
+        matrices[16 * i] = matrices[16 * i + 5] = matrices[16 * i + 10] = matrices[16 * i + 15] = 1.0f;
+    const Buffer transforms(matrices);
+    const Buffer count(std::vector<uint32_t>{10, 0, 0, 0});
+    context.m_cloneInstanceData.m_buffers[Fwd::CloneInstanceData::kTransforms] = transforms.get();
+    Bind("CLONECOUNTBUFFER", count);
+    SetInt("USECLONESTOTEXT", 1);
+    // Ten clones into a buffer of six: six are written and counted.
+    const Buffer clones(6, sizeof(Clone), true);
+    BindRW("RWCLONEBUFFER", clones);
+    Run("GenerateClonesCloneBuffer", 1, context);
+    EXPECT_EQ(Counter(clones), 6u);
+    context.m_cloneInstanceData.m_buffers[Fwd::CloneInstanceData::kTransforms] = nullptr;
+
+    // Ten clones over two words: five copies of the text, so five times its index counts.
+    const Outputs out(text, 5);
+    BindOutputs(out);
+    Run("GetGeometryCountsClones", 1);
+    Run("GetGeometryOffsetsClones", 1);
+    const std::vector<uint32_t> counts = out.counts.Read<uint32_t>();
+    EXPECT_EQ(counts[0], 5 * 3 * text.front);
+    EXPECT_EQ(counts[1], 5 * 3 * (text.triangles - text.front));
+    EXPECT_EQ(out.offsets.Read<uint32_t>()[1], counts[0]);
 }
 
 // ---- normals -----------------------------------------------------------------------------------
