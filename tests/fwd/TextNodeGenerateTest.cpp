@@ -3,9 +3,17 @@
 // buffers the generation leaves on the node.
 #include "FwdGpuTest.h"
 
+#include "Core/Math/Vector.h"
 #include "Core/Renderer/Font.h"
 #include "Core/Renderer/FontResource.h"
 #include "d3d11/GpuTimerProfiler.h"
+#include "d3d11/RenderTarget.h"
+#include "d3d11/ShaderParam.h"
+#include "d3d11/Texture.h"
+#include "fwd/BaseShader.h"
+#include "fwd/BuiltInEffect.h"
+#include "platform/gpu/Format.h"
+#include "platform/gpu/Resource.h"
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/BaseGeometry.h"
@@ -334,6 +342,102 @@ TEST_F(TextNodeGenerateTest, ThreeWordsOnTenClonesMakeFourCopies)
         EXPECT_NEAR(p[perCopy + i].x, p[i].x + 300.0f, 1e-3f) << i;
         EXPECT_NEAR(p[perCopy + i].y, p[i].y, 1e-4f) << i;
     }
+}
+
+
+// Draws the generated front triangles flat: positions pulled through the generated indices,
+// x and y mapped by Map (scale xy, offset zw) into the view.
+const char* const kFrontEffect = R"(
+StructuredBuffer<float4> Positions;
+StructuredBuffer<uint> Indices;
+float4 Map;
+float4 FrontVS(uint id : SV_VertexID) : SV_Position
+{
+    float4 p = Positions[Indices[id]];
+    return float4(p.xy * Map.xy + Map.zw, 0.5, 1.0);
+}
+float4 WhitePS() : SV_Target { return float4(1, 1, 1, 1); }
+RasterizerState NoCull { CullMode = NONE; };
+technique11 Front { pass P0 { SetRasterizerState(NoCull);
+    SetVertexShader(CompileShader(vs_5_0, FrontVS()));
+    SetPixelShader(CompileShader(ps_5_0, WhitePS())); } }
+)";
+
+TEST_F(TextNodeGenerateTest, RenderedTextFillsTheBoxesTheLayoutPredicts)
+{
+    Fwd::TextNode& node = MakeNode(L"HELLO");
+    node.GenerateTextGeometry(m_context, *m_manager);
+    ASSERT_NE(node.m_positionBuffer, nullptr);
+
+    // The glyph boxes of the layout, in scene units (size scale 1: glyph units / 64).
+    Core::Font& font = FontOf(node);
+    struct Box {
+        float x0, y0, x1, y1;
+    };
+    std::vector<Box> boxes;
+    Box all{1e30f, 1e30f, -1e30f, -1e30f};
+    for (const Fwd::TextCharacterRecord& r : node.GetCharacterRecords()) {
+        if (r.m_glyphWidth == 0.0f)
+            continue;
+        const Core::FontGlyph& g = font.GetGlyphAt(r.m_glyphIndex);
+        const Box b{(r.m_x + g.m_minX) / 64.0f, (r.m_y + g.m_minY) / 64.0f, (r.m_x + g.m_maxX) / 64.0f,
+                    (r.m_y + g.m_maxY) / 64.0f};
+        boxes.push_back(b);
+        all = {std::min(all.x0, b.x0), std::min(all.y0, b.y0), std::max(all.x1, b.x1), std::max(all.y1, b.y1)};
+    }
+    ASSERT_EQ(boxes.size(), 5u);
+
+    // The text's box maps onto pixels 16..112 x 16..48 of a 128 x 64 view.
+    constexpr uint32_t kWidth = 128, kHeight = 64;
+    const float sx = 96.0f / (all.x1 - all.x0), sy = 32.0f / (all.y1 - all.y0);
+    auto pixelX = [&](float x) { return 16.0f + (x - all.x0) * sx; };
+    auto pixelY = [&](float y) { return 48.0f - (y - all.y0) * sy; }; // row 0 on top
+    const float map[4] = {2.0f * sx / kWidth, 2.0f * sy / kHeight, -1.0f + 2.0f * (16.0f - all.x0 * sx) / kWidth,
+                          -1.0f + 2.0f * (16.0f - all.y0 * sy) / kHeight};
+
+    auto* effect = new Fwd::BaseShader();
+    ASSERT_TRUE(Fwd::CreateEffectFromSource("front.fx", kFrontEffect, std::strlen(kFrontEffect), *effect));
+    effect->GetParameterByName("Positions")->SetStructuredBuffer(node.m_positionBuffer);
+    effect->GetParameterByName("Indices")->SetStructuredBuffer(node.m_indexBuffer);
+    effect->GetParameterByName("Map")->SetVector4(Core::Vector4(map[0], map[1], map[2], map[3]));
+    ASSERT_TRUE(effect->SelectTechnique(effect->GetTechniqueByName("Front")));
+    auto* target = new D3D11::RenderTarget();
+    ASSERT_TRUE(target->Create(kWidth, kHeight, Orvane::Gpu::FORMAT_R8G8B8A8_UNORM, 1));
+    const float black[4] = {0, 0, 0, 0};
+    m_device->GetDeviceContext()->ClearRenderTargetView(target->GetView(), black);
+    D3D11::RenderTarget* targets[1] = {target};
+    ASSERT_TRUE(m_device->PushRenderTargets(targets, 1, nullptr, false));
+    m_device->SetViewport(0, kWidth, kHeight);
+    auto* front = new Fwd::BaseGeometry();
+    front->m_primitiveCount = node.GetFrontGeometry()->m_primitiveCount;
+    front->m_vertexCount = 3 * front->m_primitiveCount;
+    Fwd::RenderContext drawContext;
+    EXPECT_TRUE(front->Draw(drawContext, *effect));
+    m_device->PopRenderTargets();
+    const std::vector<uint8_t> pixels = ReadBack(target->GetTexture()->GetTexture2D());
+    front->Release();
+    target->Release();
+    effect->Release();
+
+    // Every pixel whose centre lies inside a glyph box is covered, and no pixel whose
+    // centre lies outside all of them (a half-pixel margin on the box edges).
+    uint32_t wrong = 0, covered = 0;
+    for (uint32_t y = 0; y < kHeight; ++y)
+        for (uint32_t x = 0; x < kWidth; ++x) {
+            const float cx = x + 0.5f, cy = y + 0.5f;
+            bool inside = false, near = false;
+            for (const Box& b : boxes) {
+                const float l = pixelX(b.x0), r = pixelX(b.x1), t = pixelY(b.y1), bottom = pixelY(b.y0);
+                inside |= cx > l + 0.5f && cx < r - 0.5f && cy > t + 0.5f && cy < bottom - 0.5f;
+                near |= cx > l - 0.5f && cx < r + 0.5f && cy > t - 0.5f && cy < bottom + 0.5f;
+            }
+            const bool lit = pixels[(y * kWidth + x) * 4] == 255;
+            covered += lit ? 1 : 0;
+            if ((inside && !lit) || (!near && lit))
+                ++wrong;
+        }
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_GT(covered, 96u * 32u / 4u);
 }
 
 TEST_F(TextNodeGenerateTest, TheProfilerSectionClosesOnEveryExit)
