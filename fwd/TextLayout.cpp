@@ -237,7 +237,7 @@ TextLayoutResult LayOutText(const Scenegraph::TextNode& node, const Core::Font& 
                 const float glyphWidth = glyph->m_maxX - glyph->m_minX;
                 if (included() && f < characterCapacity) {
                     TextCharacterRecord& record = characters[f];
-                    record.m_glyphIndex = font.GetGlyphIndex(c);
+                    record.m_glyphIndex = font.IndexOf(*glyph);
                     record.m_x = gx - glyph->m_minX;
                     record.m_y = y;
                     record.m_firstVertex = result.m_vertices;

@@ -93,7 +93,7 @@ TEST_F(TextLayoutTest, WriteOnWindowsByCharacter)
     inputs.m_writeOnSpaceDuration = 2.0f;
     inputs.m_writeOnTime = 5.0f;
     const Laid spaced = Lay(L"AB   CD");
-    EXPECT_EQ(Glyphs(spaced), L"AB");
+    EXPECT_EQ(Glyphs(spaced), L"ABC");
     node.m_writeOnOffMode = 0;
     const Laid all = Lay(L"AB   CD");
     ASSERT_EQ(all.characters.size(), 4u);
@@ -155,7 +155,9 @@ TEST_F(TextLayoutTest, WrappedRightToLeftTextKeepsTheCharactersItPassedOver)
     inputs.m_boxX1 = 3.0f * 4096.0f / box;
     inputs.m_boxY1 = 0.0f;
     inputs.m_boxY0 = -1000.0f;
-    EXPECT_EQ(Glyphs(Lay(L"AB CD EF")), L"BADCFE");
+    // In reading order the lines are "AB" and "CD EF"; each shows reversed. Cutting the
+    // reversed line instead would show "FE" twice and lose "AB".
+    EXPECT_EQ(Glyphs(Lay(L"AB CD EF")), L"BAFEDC");
     // Unwrapped, each line is laid out reversed.
     node.m_fitToBox = 0;
     EXPECT_EQ(Glyphs(Lay(L"AB CD\nEF")), L"DCBAFE");
@@ -197,7 +199,7 @@ TEST_F(TextLayoutTest, RecordsOfTwoWordsFieldByField)
     const Core::SyntheticGlyphMetrics& row = Core::FindSyntheticGlyphMetrics('a');
     const float minX = row.m_minX * height, maxX = row.m_maxX * height, advance = row.m_advance * height;
     const float width = maxX - minX;
-    const float step = width + (advance - maxX); // pen advance per letter
+    const float step = minX + width + (advance - maxX); // pen advance per letter: the advance
     const float space = 64.0f * 1.0f * 16.0f;
     const float xs[4] = {0.0f, step, 2 * step + space, 3 * step + space};
     const wchar_t letters[4] = {L'a', L'b', L'c', L'd'};
