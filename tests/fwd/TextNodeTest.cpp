@@ -31,8 +31,11 @@ protected:
         FwdGpuTest::SetUp();
         m_manager = new Fwd::RenderManager();
         m_context.m_renderManager = m_manager;
-        m_resource.SetData("font", 4);
+        m_resource = std::make_unique<Core::FontResource>();
+        m_resource->SetData("font", 4);
         m_node = std::make_unique<Fwd::TextNode>();
+        m_node->m_flags |= Core::BaseNode::kFlagActive;
+        m_node->SetEndTime(100.0);
         SetText(L"HELLO");
         // Never drawn in these tests: the drawcalls only carry the pointer.
         m_node->m_uberShader = reinterpret_cast<Fwd::Shader*>(uintptr_t(0x40));
@@ -44,12 +47,14 @@ protected:
         m_manager->BeginFrame();
         m_node.reset();
         m_manager->Release();
+        // The fonts keep their GPU buffers until the resource goes.
+        m_resource.reset();
         FwdGpuTest::TearDown();
     }
 
     void SetText(const std::wstring& text)
     {
-        m_node->SetFontAndText(&m_resource, 64, 0, 1.0f, 0, 1.0f, 1.0f, 0.0f, 1.0f, 1.0f, text);
+        m_node->SetFontAndText(m_resource.get(), 64, 0, 1.0f, 0, 1.0f, 1.0f, 0.0f, 1.0f, 1.0f, text);
     }
     // One frame up to the passes: envelopes at their values, begin frame, submit, jobs.
     void Frame()
@@ -82,27 +87,33 @@ protected:
 
     Fwd::RenderManager* m_manager = nullptr;
     Fwd::RenderContext m_context;
-    Core::FontResource m_resource;
+    std::unique_ptr<Core::FontResource> m_resource;
     std::unique_ptr<Fwd::TextNode> m_node;
 };
 
 TEST_F(TextNodeTest, ExtrudedAndLineDrawcallsOnlyForExtrudedMeshes)
 {
-    m_node->m_lineSettings.m_linesVisible.SetDefaultValue(1.0f);
+    // The edge lines follow "Lines Visible" and the geometry type, not the extrusion.
     const struct {
         float extrude;
         int32_t geometryType;
+        float linesVisible;
         bool sides;
-    } cases[] = {{0.1f, 0, true}, {0.0f, 0, false}, {0.1f, 1, false}};
+        bool lines;
+    } cases[] = {
+        {0.1f, 0, 0.0f, true, false}, {0.0f, 0, 0.0f, false, false}, {0.1f, 1, 0.0f, false, false},
+        {0.1f, 0, 1.0f, true, true},  {0.0f, 0, 1.0f, false, true},  {0.1f, 1, 1.0f, false, false},
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.extrude << " " << c.geometryType);
+        SCOPED_TRACE(testing::Message() << c.extrude << " " << c.geometryType << " " << c.linesVisible);
         m_node->GetExtrudeAmountEnvelope().SetDefaultValue(c.extrude);
         m_node->m_geometryType = c.geometryType;
+        m_node->m_lineSettings.m_linesVisible.SetDefaultValue(c.linesVisible);
         Frame();
         EXPECT_NE(Find(m_node->GetFrontGeometry()), nullptr);
         EXPECT_EQ(Find(m_node->GetExtrudedGeometry()) != nullptr, c.sides);
-        EXPECT_EQ(Find(m_node->GetLineGeometry()) != nullptr, c.sides);
-        EXPECT_EQ(Drawcalls().size(), c.sides ? 3u : 1u);
+        EXPECT_EQ(Find(m_node->GetLineGeometry()) != nullptr, c.lines);
+        EXPECT_EQ(Drawcalls().size(), 1u + (c.sides ? 1u : 0u) + (c.lines ? 1u : 0u));
     }
 }
 
