@@ -2,7 +2,7 @@
 // single spaces, beside a plain loop that sums the same characters' glyph advances. With
 // letter spacing 1, no gap, no kerning and word spacing 1 the layout's pen ends where the
 // sum of advances ends, which is what both sides are checked on.
-#include "common/BenchSupport.h"
+#include "bench/common/BenchSupport.h"
 
 #include "Core/Renderer/Font.h"
 #include "fwd/TextLayout.h"
