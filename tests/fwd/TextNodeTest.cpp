@@ -1,6 +1,7 @@
 // The renderer's text node: the drawcalls its submission records, the job it queues and
 // its priority, static geometry across frames and inactivity, and the gizmo's text box.
 #include "FwdGpuTest.h"
+#include "LogCapture.h"
 
 #include "Core/Math/Matrix.h"
 #include "Core/Renderer/FontResource.h"
@@ -181,6 +182,29 @@ TEST_F(TextNodeTest, StaticGeometryKeepsTheFirstTextUntilInactive)
     SetText(L"HELLO");
     Frame();
     EXPECT_EQ(m_node->m_lastGeneratedText, L"HELLO");
+}
+
+TEST_F(TextNodeTest, DrawReportsAFilledPositionSlotAndRestoresTheContext)
+{
+    Frame();
+    ASSERT_NE(m_node->m_positionBuffer, nullptr);
+    D3D11::StructuredBuffer* foreign = m_node->m_positionBuffer;
+    m_context.m_objectDeformContext.m_objectPositionBuffer = foreign;
+    Core::Matrix4 world;
+    world.SetTranslation(1.0f, 2.0f, 3.0f);
+    m_context.m_world = world;
+    m_context.m_time = 4.0f;
+    Orvane::Test::LogCapture log;
+    // Pass 7 draws nothing; the report and the restore happen all the same.
+    m_node->Draw(m_context, 7);
+    bool reported = false;
+    for (const Orvane::Test::LogRecord& record : log.Records())
+        reported |= record.level == 2 &&
+                    record.expression == "renderContext->m_objectDeformContext.m_objectPositionBuffer == 0";
+    EXPECT_TRUE(reported);
+    EXPECT_EQ(m_context.m_objectDeformContext.m_objectPositionBuffer, foreign);
+    EXPECT_EQ(m_context.m_world.Data()[13], 2.0f);
+    EXPECT_EQ(m_context.m_time, 4.0f);
 }
 
 TEST_F(TextNodeTest, TheGizmoTextBoxIgnoresSizeScaleAndAxis)
