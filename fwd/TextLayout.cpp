@@ -72,10 +72,6 @@ TextLayoutResult LayOutText(const Scenegraph::TextNode& node, const Core::Font& 
                             TextCharacterRecord* characters, uint32_t characterCapacity, TextWordRecord* words,
                             uint32_t wordCapacity)
 {
-    if (characters && characterCapacity)
-        std::memset(characters, 0, sizeof(TextCharacterRecord) * characterCapacity);
-    if (words && wordCapacity)
-        std::memset(words, 0, sizeof(TextWordRecord) * wordCapacity);
     if (!characters)
         characterCapacity = 0;
     if (!words)
@@ -145,38 +141,41 @@ TextLayoutResult LayOutText(const Scenegraph::TextNode& node, const Core::Font& 
         }
     };
 
-    const std::wstring textCopy = text;
-    TextLayoutDetail::ForEachLine(textCopy, [&](std::wstring_view lineView) {
-        const std::wstring line(lineView);
+    // The width is needed for fitting and for right or centred lines only.
+    const bool measure = fit || (!inputs.m_wordsToClones && (node.m_justification == 1 || node.m_justification == 2));
+    std::wstring owned;
+    TextLayoutDetail::ForEachLine(text, [&](std::wstring_view line) {
         size_t q = 0;
         while (q < line.size() && !stopped) {
-            const std::wstring rest = line.substr(q);
-            std::wstring segment;
+            const std::wstring_view rest = line.substr(q);
+            std::wstring_view segment = rest;
             float width = 0.0f;
             if (node.m_rightToLeft && fit) {
                 // Wrap in reading order, then lay the kept part out reversed, so that a
                 // wrapped right-to-left line shows the characters it passed over.
                 uint32_t breakIndex = 0;
-                node.MeasureLine(rest, font, wrapWidth, &breakIndex);
-                const size_t n = std::max<size_t>(breakIndex, 1);
-                const std::wstring kept = n < rest.size() ? rest.substr(0, n) : rest;
-                q += kept.size();
-                segment = ReverseText(kept);
-                width = node.MeasureLine(segment, font, FLT_MAX);
+                node.MeasureLine(std::wstring(rest), font, wrapWidth, &breakIndex);
+                const size_t n = std::min(std::max<size_t>(breakIndex, 1), rest.size());
+                owned.assign(rest.rbegin() + static_cast<std::ptrdiff_t>(rest.size() - n), rest.rend());
+                q += n;
+                segment = owned;
+                width = node.MeasureLine(owned, font, FLT_MAX);
             } else {
-                segment = node.m_rightToLeft ? ReverseText(rest) : rest;
-                uint32_t breakIndex = 0;
-                width = node.MeasureLine(segment, font, wrapWidth, &breakIndex);
-                if (fit) {
-                    const size_t n = std::max<size_t>(breakIndex, 1);
-                    if (n < segment.size()) {
-                        segment.resize(n);
-                        q += n;
-                    } else {
-                        q += rest.size();
+                if (node.m_rightToLeft) {
+                    owned.assign(rest.rbegin(), rest.rend());
+                    segment = owned;
+                }
+                q += rest.size();
+                if (measure) {
+                    uint32_t breakIndex = 0;
+                    width = node.MeasureLine(std::wstring(segment), font, wrapWidth, &breakIndex);
+                    if (fit) {
+                        const size_t n = std::max<size_t>(breakIndex, 1);
+                        if (n < segment.size()) {
+                            segment = segment.substr(0, n);
+                            q -= rest.size() - n;
+                        }
                     }
-                } else {
-                    q += rest.size();
                 }
             }
 
@@ -237,7 +236,7 @@ TextLayoutResult LayOutText(const Scenegraph::TextNode& node, const Core::Font& 
                 const float glyphWidth = glyph->m_maxX - glyph->m_minX;
                 if (included() && f < characterCapacity) {
                     TextCharacterRecord& record = characters[f];
-                    record.m_glyphIndex = font.GetGlyphIndex(c);
+                    record.m_glyphIndex = font.IndexOf(*glyph);
                     record.m_x = gx - glyph->m_minX;
                     record.m_y = y;
                     record.m_firstVertex = result.m_vertices;

@@ -93,7 +93,8 @@ TextLayoutCounts CountText(const Scenegraph::TextNode& node, const Core::Font& f
                            uint32_t separator);
 
 // The layout pass: writes at most characterCapacity character records and wordCapacity
-// word records (the buffers are zero-filled first); records beyond are dropped.
+// word records; records beyond are dropped. Entries past the f and w written are left as
+// they were (the GPU buffers are zero-filled when the records are copied into them).
 TextLayoutResult LayOutText(const Scenegraph::TextNode& node, const Core::Font& font, const std::wstring& text,
                             const TextLayoutInputs& inputs, const TextLayoutCounts& counts,
                             TextCharacterRecord* characters, uint32_t characterCapacity, TextWordRecord* words,

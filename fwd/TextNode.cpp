@@ -368,8 +368,8 @@ TextLayoutResult TextNode::RunLayoutPass(const Core::Font& font, const TextLayou
             buffer->Unlock();
         }
     };
-    write(m_characterBuffer, m_characterRecords.data(), m_characterRecords.size() * sizeof(TextCharacterRecord));
-    write(m_wordBuffer, m_wordRecords.data(), m_wordRecords.size() * sizeof(TextWordRecord));
+    write(m_characterBuffer, m_characterRecords.data(), result.m_characters * sizeof(TextCharacterRecord));
+    write(m_wordBuffer, m_wordRecords.data(), result.m_words * sizeof(TextWordRecord));
     return result;
 }
 

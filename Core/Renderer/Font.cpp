@@ -217,12 +217,17 @@ const FontGlyph* Font::GetGlyph(uint32_t character, bool build)
 
 const FontGlyph* Font::GetGlyph(uint32_t character) const
 {
+    // The built-in characters are the first glyphs, in code order.
+    if (character < kBuiltInCharacterCount)
+        return &m_glyphs[character];
     const auto found = m_glyphIndices.find(character);
     return found == m_glyphIndices.end() ? nullptr : &m_glyphs[found->second];
 }
 
 uint32_t Font::GetGlyphIndex(uint32_t character) const
 {
+    if (character < kBuiltInCharacterCount)
+        return character;
     const auto found = m_glyphIndices.find(character);
     return found == m_glyphIndices.end() ? ~0u : found->second;
 }

@@ -164,6 +164,8 @@ public:
     const FontGlyph* GetGlyph(uint32_t character) const;
     // The index of the character's glyph in the glyph list; ~0u when it has none.
     uint32_t GetGlyphIndex(uint32_t character) const;
+    // The index of a glyph of this font's list.
+    uint32_t IndexOf(const FontGlyph& glyph) const { return static_cast<uint32_t>(&glyph - m_glyphs.data()); }
     uint32_t GetGlyphCount() const { return static_cast<uint32_t>(m_glyphs.size()); }
     const FontGlyph& GetGlyphAt(uint32_t index) const { return m_glyphs[index]; }
 

@@ -6,6 +6,8 @@
 
 namespace Orvane::Core {
 
+FontResource::FontResource() = default;
+
 FontResource::~FontResource() = default;
 
 void FontResource::SetData(const void* bytes, size_t size)

@@ -14,7 +14,7 @@ class Font;
 
 class FontResource {
 public:
-    FontResource() = default;
+    FontResource();
     virtual ~FontResource();
     FontResource(const FontResource&) = delete;
     FontResource& operator=(const FontResource&) = delete;
