@@ -3,6 +3,7 @@
 // buffers the generation leaves on the node.
 #include "FwdGpuTest.h"
 
+#include "Core/Math/Matrix.h"
 #include "Core/Math/Vector.h"
 #include "Core/Renderer/Font.h"
 #include "Core/Renderer/FontResource.h"
@@ -17,6 +18,8 @@
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/BaseGeometry.h"
+#include "fwd/BaseMoEffectorNode.h"
+#include "fwd/ShaderSharedStructures.h"
 #include "fwd/CloneInstanceData.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderManager.h"
@@ -344,6 +347,68 @@ TEST_F(TextNodeGenerateTest, ThreeWordsOnTenClonesMakeFourCopies)
     }
 }
 
+
+// An effector that moves every clone by (10, 0, 0) from the CPU and remembers its calls.
+class MoveClonesEffector : public Scenegraph::BaseMoEffectorNode {
+public:
+    void ApplyGPU(Scenegraph::RenderContext&, D3D11::StructuredBuffer* clones, D3D11::StructuredBuffer* cloneCount,
+                  D3D11::DrawIndirectArgumentBuffer* drawArguments, const Core::Matrix4&) override
+    {
+        ++m_calls;
+        m_cloneCapacity = clones ? clones->GetElementCount() : 0;
+        m_hadCountAndArguments = cloneCount && drawArguments;
+        m_count = cloneCount ? Read<uint32_t>(cloneCount)[0] : 0;
+        if (!clones)
+            return;
+        std::vector<Fwd::CloneInstance> records = Read<Fwd::CloneInstance>(clones);
+        for (Fwd::CloneInstance& c : records)
+            c.m_position[0] += 10.0f;
+        clones->UploadData(records.data());
+    }
+    int m_calls = 0;
+    uint32_t m_cloneCapacity = 0;
+    uint32_t m_count = 0;
+    bool m_hadCountAndArguments = false;
+};
+
+TEST_F(TextNodeGenerateTest, ActiveEffectorsMoveTheCharacterClones)
+{
+    Fwd::TextNode& plain = MakeNode(L"HI");
+    plain.GenerateTextGeometry(m_context, *m_manager);
+    ASSERT_NE(plain.m_positionBuffer, nullptr);
+    const std::vector<F4> unmoved = Read<F4>(plain.m_positionBuffer);
+    const uint32_t vertices = Read<uint32_t>(plain.m_vertexCountBuffer)[0];
+
+    MoveClonesEffector effector;
+    effector.SetEndTime(100.0);
+    Fwd::TextNode& node = MakeNode(L"HI");
+    node.m_effectorsInput.Connect(&effector);
+
+    // A disabled effector, or one outside its time, takes no part: no clones are made.
+    effector.m_enabled = 0;
+    node.GenerateTextGeometry(m_context, *m_manager);
+    effector.m_enabled = 1;
+    effector.SetStartTime(50.0);
+    node.GenerateTextGeometry(m_context, *m_manager);
+    EXPECT_EQ(effector.m_calls, 0);
+    EXPECT_EQ(node.m_previousCloneBuffer, nullptr);
+    effector.SetStartTime(0.0);
+
+    node.GenerateTextGeometry(m_context, *m_manager);
+    EXPECT_EQ(effector.m_calls, 1);
+    EXPECT_EQ(effector.m_cloneCapacity, RoundUp(2));
+    EXPECT_EQ(effector.m_count, 2u);
+    EXPECT_TRUE(effector.m_hadCountAndArguments);
+    // This frame's clones are kept as the previous frame's for the next generation.
+    EXPECT_NE(node.m_previousCloneBuffer, nullptr);
+    const std::vector<F4> moved = Read<F4>(node.m_positionBuffer);
+    for (uint32_t v = 0; v < vertices; ++v) {
+        ASSERT_NEAR(moved[v].x, unmoved[v].x + 10.0f, 1e-3f) << v;
+        ASSERT_NEAR(moved[v].y, unmoved[v].y, 1e-4f) << v;
+        ASSERT_NEAR(moved[v].z, unmoved[v].z, 1e-4f) << v;
+    }
+    node.m_effectorsInput.DisconnectAll();
+}
 
 // Draws the generated front triangles flat: positions pulled through the generated indices,
 // x and y mapped by Map (scale xy, offset zw) into the view.
