@@ -276,9 +276,12 @@ void TextNode::GenerateTextGeometry(RenderContext& context, RenderManager& rende
                             }
                         }
                         if (m_cloneDispatchArguments) {
-                            m_drawCallGenerator->GenerateDispatch2Literal(m_cloneDispatchArguments, cloneCount,
-                                                                          Groups(f, std::max(w, 1u)), 0, 1,
-                                                                          kMaxDispatchElements);
+                            // One group per clone and character: every (copy, character)
+                            // pair a clone shows lies below count x f, whatever the lengths
+                            // of the words (count x ceil(f / w) falls short when one word is
+                            // longer than the others); the groups past the copies return.
+                            m_drawCallGenerator->GenerateDispatch2Literal(m_cloneDispatchArguments, cloneCount, f,
+                                                                          0, 1, kMaxDispatchElements);
                             const uint32_t copies = WordCopies(N, w, V);
                             instances = f * copies;
                             T *= copies;

@@ -304,47 +304,74 @@ TEST_F(TextNodeGenerateTest, BackAndSideTrianglesFollowAllFrontTrianglesAndNorma
     }
 }
 
-TEST_F(TextNodeGenerateTest, ThreeWordsOnTenClonesMakeFourCopies)
+// A parent cloner's clone set of `count` clones; clone i moves its word by (100 i, 0, 0)
+// (the translation in the last column of the memory rows: shaders read buffer matrices by
+// columns).
+void MakeClones(Fwd::CloneInstanceData& clones, uint32_t count)
 {
-    Fwd::TextNode& node = MakeNode(L"a b c");
-    node.m_wordsToClones = 1;
-    Fwd::CloneInstanceData& clones = m_context.m_cloneInstanceData;
-    clones.AllocateBuffers(10, false, false);
+    clones.AllocateBuffers(count, false, false);
     D3D11::StructuredBuffer* transforms = clones.GetBuffer(Fwd::CloneInstanceData::kTransforms);
-    D3D11::StructuredBuffer* count = clones.GetBuffer(Fwd::CloneInstanceData::kCounts);
+    D3D11::StructuredBuffer* counts = clones.GetBuffer(Fwd::CloneInstanceData::kCounts);
     ASSERT_NE(transforms, nullptr);
-    ASSERT_NE(count, nullptr);
-    ASSERT_GE(transforms->GetElementCount(), 10u);
-    // Clone i moves its word by (100 i, 0, 0) (the translation in the last column of the
-    // memory rows: shaders read buffer matrices by columns).
-    std::vector<float> matrices(16 * transforms->GetElementCount(), 0.0f);
-    for (uint32_t i = 0; i < transforms->GetElementCount(); ++i) {
+    ASSERT_NE(counts, nullptr);
+    ASSERT_EQ(transforms->GetElementCount(), count);
+    std::vector<float> matrices(16 * count, 0.0f);
+    for (uint32_t i = 0; i < count; ++i) {
         float* m = &matrices[16 * i];
         m[0] = m[5] = m[10] = m[15] = 1.0f;
         m[3] = 100.0f * static_cast<float>(i);
     }
     transforms->UploadData(matrices.data());
-    std::vector<uint32_t> counts(count->GetElementCount(), 0);
-    counts[0] = 10;
-    count->UploadData(counts.data());
+    std::vector<uint32_t> values(counts->GetElementCount(), 0);
+    values[0] = count;
+    counts->UploadData(values.data());
+}
 
+TEST_F(TextNodeGenerateTest, ThreeWordsOnTenClonesMakeFourCopies)
+{
+    Fwd::TextNode& node = MakeNode(L"a b c");
+    node.m_wordsToClones = 1;
+    MakeClones(m_context.m_cloneInstanceData, 10);
     node.GenerateTextGeometry(m_context, *m_manager);
     ASSERT_NE(node.m_positionBuffer, nullptr);
     EXPECT_EQ(node.m_indirectClones, 1);
-    const uint32_t vertices = node.GetGeometry()->m_primitiveCount ? Read<uint32_t>(node.m_vertexCountBuffer)[0] : 0;
-    const uint32_t perCopy = 3 * FontOf(node).GetGlyph(L'a')->m_vertexCount;
-    const uint32_t copies = 10 / 3 + 1;
-    ASSERT_EQ(node.GetWordRecords().size() >= 3, true);
-    EXPECT_EQ(node.m_positionBuffer->GetElementCount(), RoundUp(perCopy) * copies);
-    // Ten clones show ten words: three full copies and the first word of the fourth.
-    EXPECT_EQ(vertices, 10 * perCopy / 3);
-    // Copy 1's first word is clone 3's: the first copy's first word moved by 300 in x.
-    const std::vector<F4> p = Read<F4>(node.m_positionBuffer);
     const uint32_t glyphVertices = FontOf(node).GetGlyph(L'a')->m_vertexCount;
+    const uint32_t perCopy = 3 * glyphVertices;
+    EXPECT_EQ(node.GetWordRecords().size() >= 3, true);
+    EXPECT_EQ(node.m_positionBuffer->GetElementCount(), RoundUp(perCopy) * 4);
+    // Four copies are laid out; ten clones show ten words: three full copies and the first
+    // word of the fourth, whose other two words stay at the origin.
+    EXPECT_EQ(Read<uint32_t>(node.m_vertexCountBuffer)[0], 4 * perCopy);
+    const std::vector<F4> p = Read<F4>(node.m_positionBuffer);
+    EXPECT_NE(p[3 * perCopy].x, 0.0f);
+    for (uint32_t v = 3 * perCopy + glyphVertices; v < 4 * perCopy; ++v)
+        ASSERT_EQ(p[v].x, 0.0f) << v;
+    // Copy 1's first word is clone 3's: the first copy's first word moved by 300 in x.
     for (uint32_t i = 0; i < glyphVertices; ++i) {
         EXPECT_NEAR(p[perCopy + i].x, p[i].x + 300.0f, 1e-3f) << i;
         EXPECT_NEAR(p[perCopy + i].y, p[i].y, 1e-4f) << i;
     }
+}
+
+TEST_F(TextNodeGenerateTest, ALongWordIsCopiedWholeForEveryCloneThatShowsIt)
+{
+    // Two words of nine and one characters on three clones: the second copy shows only the
+    // long word, on clone 2, all nine characters of it.
+    Fwd::TextNode& node = MakeNode(L"abcdefghi j");
+    node.m_wordsToClones = 1;
+    MakeClones(m_context.m_cloneInstanceData, 3);
+    node.GenerateTextGeometry(m_context, *m_manager);
+    ASSERT_NE(node.m_positionBuffer, nullptr);
+    uint32_t perCopy = 0;
+    for (wchar_t c : std::wstring(L"abcdefghij"))
+        perCopy += FontOf(node).GetGlyph(c)->m_vertexCount;
+    const uint32_t longWord = perCopy - FontOf(node).GetGlyph(L'j')->m_vertexCount;
+    EXPECT_EQ(Read<uint32_t>(node.m_vertexCountBuffer)[0], 2 * perCopy);
+    const std::vector<F4> p = Read<F4>(node.m_positionBuffer);
+    for (uint32_t v = 0; v < longWord; ++v)
+        ASSERT_NEAR(p[perCopy + v].x, p[v].x + 200.0f, 1e-3f) << v;
+    for (uint32_t v = perCopy + longWord; v < 2 * perCopy; ++v)
+        ASSERT_EQ(p[v].x, 0.0f) << v;
 }
 
 
