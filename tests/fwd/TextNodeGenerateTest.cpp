@@ -434,7 +434,32 @@ TEST_F(TextNodeGenerateTest, ActiveEffectorsMoveTheCharacterClones)
         ASSERT_NEAR(moved[v].y, unmoved[v].y, 1e-4f) << v;
         ASSERT_NEAR(moved[v].z, unmoved[v].z, 1e-4f) << v;
     }
+    // The next generation has last frame's clones too: previous positions for motion.
+    EXPECT_EQ(node.m_previousPositionBuffer, nullptr);
+    node.GenerateTextGeometry(m_context, *m_manager);
+    ASSERT_NE(node.m_previousPositionBuffer, nullptr);
+    const std::vector<F4> previous = Read<F4>(node.m_previousPositionBuffer);
+    for (uint32_t v = 0; v < vertices; ++v)
+        ASSERT_NEAR(previous[v].x, moved[v].x, 1e-3f) << v; // last frame's clones sat where this frame's do
     node.m_effectorsInput.DisconnectAll();
+}
+
+TEST_F(TextNodeGenerateTest, EdgeLinesAreMadeOnlyWhenLinesShowOnTheExtrudedMesh)
+{
+    struct Case {
+        float linesVisible;
+        int32_t geometryType;
+        bool lines;
+    };
+    for (const Case& c : {Case{1.0f, 0, true}, Case{0.0f, 0, false}, Case{1.0f, 1, false}}) {
+        Fwd::TextNode& node = MakeNode(L"HI");
+        Set(node.m_lineSettings.m_linesVisible, c.linesVisible);
+        node.m_geometryType = c.geometryType;
+        node.GenerateTextGeometry(m_context, *m_manager);
+        ASSERT_NE(node.m_positionBuffer, nullptr);
+        EXPECT_EQ(node.m_edgeLineIndexBuffer != nullptr, c.lines) << c.linesVisible << " " << c.geometryType;
+        EXPECT_EQ(node.m_edgeLineCountBuffer != nullptr, c.lines) << c.linesVisible << " " << c.geometryType;
+    }
 }
 
 // Draws the generated front triangles flat: positions pulled through the generated indices,
