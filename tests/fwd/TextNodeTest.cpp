@@ -4,6 +4,7 @@
 #include "LogCapture.h"
 
 #include "Core/Math/Matrix.h"
+#include "Core/Renderer/Font.h"
 #include "Core/Renderer/FontResource.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/BaseGeometry.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -205,6 +207,34 @@ TEST_F(TextNodeTest, DrawReportsAFilledPositionSlotAndRestoresTheContext)
     EXPECT_EQ(m_context.m_objectDeformContext.m_objectPositionBuffer, foreign);
     EXPECT_EQ(m_context.m_world.Data()[13], 2.0f);
     EXPECT_EQ(m_context.m_time, 4.0f);
+}
+
+TEST_F(TextNodeTest, TheFontBuffersFollowTheFontsData)
+{
+    Core::Font* font = m_resource->GetFont(64, 0, 1.0f);
+    ASSERT_NE(font, nullptr);
+    Fwd::TextFontGpuBuffers* buffers = Fwd::TextNode::GetFontGpuBuffers(*font);
+    ASSERT_NE(buffers, nullptr);
+    const auto same = [](const D3D11::StructuredBuffer* buffer, const auto& elements) {
+        const std::vector<uint8_t> bytes = ReadBuffer(*buffer);
+        const size_t size = elements.size() * sizeof(elements[0]);
+        return bytes.size() == size && std::memcmp(bytes.data(), elements.data(), size) == 0;
+    };
+    const Core::FontGpuData& data = font->GetGpuData();
+    EXPECT_TRUE(same(buffers->m_vertices, data.m_vertices));
+    EXPECT_TRUE(same(buffers->m_indices, data.m_indices));
+    EXPECT_TRUE(same(buffers->m_offsetCounts, data.m_offsetCounts));
+    EXPECT_TRUE(same(buffers->m_vertexPolygons, data.m_vertexPolygons));
+    EXPECT_TRUE(same(buffers->m_bitmapUVs, data.m_bitmapUVs));
+    ASSERT_NE(buffers->m_atlas, nullptr);
+    EXPECT_EQ(Fwd::TextNode::GetFontGpuBuffers(*font)->m_vertices, buffers->m_vertices);
+
+    // New characters rebuild the data, and the next request uploads it again.
+    font->EnsureCharacters(L"\u00e9");
+    buffers = Fwd::TextNode::GetFontGpuBuffers(*font);
+    ASSERT_NE(buffers, nullptr);
+    EXPECT_EQ(buffers->m_offsetCounts->GetElementCount(), Core::Font::kBuiltInCharacterCount + 1);
+    EXPECT_TRUE(same(buffers->m_offsetCounts, font->GetGpuData().m_offsetCounts));
 }
 
 TEST_F(TextNodeTest, TheGizmoTextBoxIgnoresSizeScaleAndAxis)
