@@ -19,6 +19,8 @@
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/BaseGeometry.h"
 #include "fwd/BaseMoEffectorNode.h"
+#include "fwd/BaseObjectDeformerNode.h"
+#include "fwd/DeformState.h"
 #include "fwd/ShaderSharedStructures.h"
 #include "fwd/CloneInstanceData.h"
 #include "fwd/RenderContext.h"
@@ -460,6 +462,51 @@ TEST_F(TextNodeGenerateTest, EdgeLinesAreMadeOnlyWhenLinesShowOnTheExtrudedMesh)
         EXPECT_EQ(node.m_edgeLineIndexBuffer != nullptr, c.lines) << c.linesVisible << " " << c.geometryType;
         EXPECT_EQ(node.m_edgeLineCountBuffer != nullptr, c.lines) << c.linesVisible << " " << c.geometryType;
     }
+}
+
+// A deformer that records what it is given: the positions and the chunk buffers.
+class RecordingDeformer : public Fwd::BaseObjectDeformerNode {
+public:
+    RecordingDeformer() { SetEndTime(100.0); }
+    void Deform(Fwd::RenderContext&, Fwd::DeformState& state, D3D11::DrawIndirectArgumentBuffer*) override
+    {
+        ++m_calls;
+        m_positions = state.m_positions;
+        m_chunkCentres = state.m_chunkCentres;
+        m_chunkIndices = state.m_vertexChunkIndices;
+    }
+    int m_calls = 0;
+    D3D11::StructuredBuffer* m_positions = nullptr;
+    D3D11::StructuredBuffer* m_chunkCentres = nullptr;
+    D3D11::StructuredBuffer* m_chunkIndices = nullptr;
+};
+
+TEST_F(TextNodeGenerateTest, ChildDeformersGetTheGeneratedMeshWithWordChunks)
+{
+    RecordingDeformer deformer;
+    Fwd::TextNode& node = MakeNode(L"ab cd");
+    node.AddChild(&deformer);
+    node.m_deformerChunksMode = 1;
+    node.GenerateTextGeometry(m_context, *m_manager);
+    ASSERT_NE(node.m_positionBuffer, nullptr);
+    EXPECT_EQ(deformer.m_calls, 1);
+    // The pipeline hands deformers a copy of the generated positions.
+    ASSERT_NE(deformer.m_positions, nullptr);
+    EXPECT_EQ(deformer.m_positions->GetElementCount(), node.m_positionBuffer->GetElementCount());
+    ASSERT_NE(node.m_chunkPositionBuffer, nullptr);
+    EXPECT_EQ(deformer.m_chunkCentres, node.m_chunkPositionBuffer);
+    EXPECT_EQ(deformer.m_chunkIndices, node.m_vertexChunkIdBuffer);
+    // Whole words move together: both characters of a word share its chunk position.
+    const std::vector<F4> chunks = Read<F4>(node.m_chunkPositionBuffer);
+    EXPECT_EQ(chunks[0].x, chunks[1].x);
+    EXPECT_EQ(chunks[2].x, chunks[3].x);
+    EXPECT_LT(chunks[1].x, chunks[2].x);
+    EXPECT_EQ(chunks[0].w, 1.0f);
+    const std::vector<uint32_t> ids = Read<uint32_t>(node.m_vertexChunkIdBuffer);
+    const uint32_t first = FontOf(node).GetGlyph(L'a')->m_vertexCount;
+    EXPECT_EQ(ids[0], 0u);
+    EXPECT_EQ(ids[first], 1u);
+    node.RemoveAllChildren();
 }
 
 // Draws the generated front triangles flat: positions pulled through the generated indices,
