@@ -6,16 +6,27 @@
 
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Node.h"
+#include "scenegraph/NodeInput.h"
 #include "scenegraph/NodeTypePrimes.h"
 
 #include <cstdint>
 #include <string>
 
 namespace Orvane::Core {
+class Font;
 class FontResource;
-}
+} // namespace Orvane::Core
 
 namespace Orvane::Scenegraph {
+
+// A node that supplies a text node's text through "Text String Nodes": its text at a time
+// and an alpha the text node's input alpha is multiplied by.
+class TextStringSource {
+public:
+    virtual ~TextStringSource();
+    virtual std::wstring GetTextString(double time) = 0;
+    virtual float GetTextAlpha(double time) = 0;
+};
 
 class TextNode : public Node {
 public:
@@ -43,6 +54,30 @@ public:
     const Core::FontResource* GetFont() const { return m_font; }
     const std::wstring& GetText() const { return m_text; }
     const std::wstring& GetTargetText() const { return m_targetText; }
+    // The alpha the text string nodes gave at the last UpdateTextFromInputs (1 without).
+    float GetInputAlpha() const { return m_inputAlpha; }
+
+    // "Text String Nodes", then the transform node's inputs and the envelopes' inputs.
+    uint32_t GetInputs(InputList& out) override;
+
+    // Text = target text and input alpha = 1; then every enabled text string node of
+    // "Text String Nodes" active at the time replaces the text with its own and multiplies
+    // the input alpha by its alpha.
+    void UpdateTextFromInputs(double time);
+
+    // Width of a line of text in glyph units, spaced as the text layout spaces it: leading
+    // spaces skipped, 0, line feed and carriage return ignored, a space advances by point
+    // size x word spacing x 16, a glyph with outline points advances as in the layout and
+    // extends the width to its right edge. With breakIndex, when maxWidth exceeds the whole
+    // width the break index is the text's length; otherwise the width returned is the pen
+    // at the last space that still fitted, and the break index that space's index (0 when
+    // none did).
+    float MeasureLine(const std::wstring& text, const Core::Font& font, float maxWidth,
+                      uint32_t* breakIndex = nullptr) const;
+
+    // Copies the transform, the envelopes, the layout values, the font and the texts into
+    // the other node.
+    void CopyFrom(TextNode& other);
 
     Envelope& GetBoxX0Envelope() { return m_boxX0; }
     Envelope& GetBoxY0Envelope() { return m_boxY0; }
@@ -87,11 +122,18 @@ public:
     int32_t m_writeOffFunction = 0;
     int32_t m_circular = 0;
     float m_circularRadius = 15.0f;
+    // The text the last geometry was generated from.
+    std::wstring m_lastGeneratedText;
+    // Colour of the extruded faces.
+    float m_extrudedMaterialColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+
+    NodeInput m_textStringNodesInput{"Text String Nodes", 1000};
 
 protected:
     const Core::FontResource* m_font = nullptr;
     std::wstring m_text;
     std::wstring m_targetText;
+    float m_inputAlpha = 1.0f;
 
     Envelope m_boxX0{"Box X0", 0.0f};
     Envelope m_boxY0{"Box Y0", 0.0f};
