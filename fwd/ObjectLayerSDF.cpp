@@ -24,7 +24,7 @@
 
 namespace Orvane::Fwd {
 
-namespace {
+namespace LayerSDF {
 
 SharedBuiltInEffect<BaseShader> g_sdfShader("SDFShader");
 BaseGeometry* g_quad = nullptr;
@@ -99,19 +99,19 @@ void DrawSlices(RenderContext& context, BaseShader& effect, BaseGeometry& quad, 
     device->PopRenderTargets();
 }
 
-} // namespace
+} // namespace LayerSDF
 
 ObjectLayerSDF::ObjectLayerSDF()
 {
-    m_quad = AcquireQuad();
-    m_effect = g_sdfShader.Acquire();
+    m_quad = LayerSDF::AcquireQuad();
+    m_effect = LayerSDF::g_sdfShader.Acquire();
 }
 
 ObjectLayerSDF::~ObjectLayerSDF()
 {
     ReleaseVolumes();
-    ReleaseQuad(m_quad);
-    g_sdfShader.Release(m_effect);
+    LayerSDF::ReleaseQuad(m_quad);
+    LayerSDF::g_sdfShader.Release(m_effect);
 }
 
 void ObjectLayerSDF::ReleaseVolumes()
@@ -152,8 +152,9 @@ void ObjectLayerSDF::Build(RenderContext& context, ObjectLayer* layer, float mar
 
     const float inv = 1.0f / static_cast<float>(kSize);
     effect.SetBySemantic("SLICECOUNT", kSize);
-    SetVector(effect, "SDFSIZE", static_cast<float>(kSize), static_cast<float>(kSize), static_cast<float>(kSize));
-    SetVector(effect, "INVSDFSIZE", inv, inv, inv);
+    const float side = static_cast<float>(kSize);
+    LayerSDF::SetVector(effect, "SDFSIZE", side, side, side);
+    LayerSDF::SetVector(effect, "INVSDFSIZE", inv, inv, inv);
     effect.SetBySemantic("SDFWIDTH", kSize);
     effect.SetBySemantic("SDFHEIGHT", kSize);
     effect.SetBySemantic("SDFDEPTH", kSize);
@@ -167,11 +168,11 @@ void ObjectLayerSDF::Build(RenderContext& context, ObjectLayer* layer, float mar
         return;
     slices->ClearUAV(0xFFFFFFF0u);
     effect.SetBySemantic("RWSLICETEXTURE", slices->GetUAV());
-    D3D11::RenderTarget* colour =
-        cache->LockRenderTarget(static_cast<int32_t>(kSize), static_cast<int32_t>(kSize), Gpu::FORMAT_R8G8B8A8_UNORM, 1);
+    D3D11::RenderTarget* colour = cache->LockRenderTarget(static_cast<int32_t>(kSize), static_cast<int32_t>(kSize),
+                                                          Gpu::FORMAT_R8G8B8A8_UNORM, 1);
     if (colour && device->PushRenderTargets(&colour, 1, nullptr, false)) {
-        GpuSection section("RenderGeometryToSDF");
-        device->SetViewport(0.0f, static_cast<float>(kSize), static_cast<float>(kSize));
+        LayerSDF::GpuSection section("RenderGeometryToSDF");
+        device->SetViewport(0.0f, side, side);
         // The parts read the layer's own buffers, as the other object passes do.
         ObjectDeformContext saved;
         ObjectDeformContext::Assign(saved, context.m_objectDeformContext);
@@ -206,22 +207,22 @@ void ObjectLayerSDF::Build(RenderContext& context, ObjectLayer* layer, float mar
         return cache->LockVolumeTexture(kSize, kSize, kSize, Gpu::FORMAT_R32_FLOAT, Gpu::FORMAT_R32_FLOAT, 1, false);
     };
     // The words into signed distances.
-    SetVolume(effect, "SLICETEXTURE", slices);
+    LayerSDF::SetVolume(effect, "SLICETEXTURE", slices);
     D3D11::VolumeTexture* current = lockTarget();
     if (current && m_quad)
-        DrawSlices(context, effect, *m_quad, *current, "CopySlicesToVolume");
-    SetVolume(effect, "SLICETEXTURE", nullptr);
+        LayerSDF::DrawSlices(context, effect, *m_quad, *current, "CopySlicesToVolume");
+    LayerSDF::SetVolume(effect, "SLICETEXTURE", nullptr);
 
     // The surface spread outwards, one voxel a pass.
     if (current && m_quad && effect.GetTechniqueByName("BlurOutSlices")) {
-        GpuSection section("BlurOutSDFSlices");
+        LayerSDF::GpuSection section("BlurOutSDFSlices");
         for (uint32_t pass = 0; pass < std::min(kBlurPasses, 64u); ++pass) {
             D3D11::VolumeTexture* next = lockTarget();
             if (!next)
                 break;
-            SetVolume(effect, "SLICEVOLUMETEXTURE", current);
-            DrawSlices(context, effect, *m_quad, *next, "BlurOutSlices");
-            SetVolume(effect, "SLICEVOLUMETEXTURE", nullptr);
+            LayerSDF::SetVolume(effect, "SLICEVOLUMETEXTURE", current);
+            LayerSDF::DrawSlices(context, effect, *m_quad, *next, "BlurOutSlices");
+            LayerSDF::SetVolume(effect, "SLICEVOLUMETEXTURE", nullptr);
             cache->UnlockVolumeTexture(current);
             current = next;
         }
@@ -236,18 +237,18 @@ void ObjectLayerSDF::Build(RenderContext& context, ObjectLayer* layer, float mar
             cache->LockVolumeTexture(kSize, kSize, kSize, Gpu::FORMAT_R32_FLOAT, Gpu::FORMAT_R32_FLOAT, 1, true);
         if (!next)
             break;
-        SetVolume(effect, "SLICEVOLUMETEXTURE", current);
+        LayerSDF::SetVolume(effect, "SLICEVOLUMETEXTURE", current);
         effect.SetBySemantic("RWSLICEVOLUMETEXTURE", next->GetUAV());
         effect.SelectTechnique(technique);
         effect.DispatchCompute(context, kSize / 8, kSize / 8, 1);
         effect.SetBySemantic("RWSLICEVOLUMETEXTURE", static_cast<Gpu::UnorderedAccessView*>(nullptr));
-        SetVolume(effect, "SLICEVOLUMETEXTURE", nullptr);
+        LayerSDF::SetVolume(effect, "SLICEVOLUMETEXTURE", nullptr);
         cache->UnlockVolumeTexture(current);
         current = next;
     }
 
     for (const char* semantic : {"SLICEVOLUMETEXTURE", "COLOURVOLUMETEXTURE", "UVVOLUMETEXTURE", "SLICETEXTURE"})
-        SetVolume(effect, semantic, nullptr);
+        LayerSDF::SetVolume(effect, semantic, nullptr);
     for (const char* semantic : {"SLICECOLOURTEXTURE", "SLICEUVTEXTURE"})
         if (D3D11::ShaderParam* p = effect.GetParameterBySemantic(semantic))
             p->SetShaderResourceView(nullptr);

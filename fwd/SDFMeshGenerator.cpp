@@ -25,7 +25,7 @@
 
 namespace Orvane::Fwd {
 
-namespace {
+namespace SDFMesh {
 
 constexpr const char* kModule = "Fwd\\SDFMeshGenerator";
 
@@ -124,7 +124,7 @@ uint32_t RasterSampleCount()
     return 1;
 }
 
-} // namespace
+} // namespace SDFMesh
 
 void SDFMeshOutput::Release()
 {
@@ -141,7 +141,7 @@ SDFMeshGenerator::SDFMeshGenerator()
 {
     m_triangleGeometry = new BaseGeometry();
     m_triangleGeometry->m_topology = BaseGeometry::kTopologyTriangleList;
-    m_sharedEffect = g_sdfMeshShader.Acquire();
+    m_sharedEffect = SDFMesh::g_sdfMeshShader.Acquire();
     m_effect = m_sharedEffect;
 }
 
@@ -149,7 +149,7 @@ SDFMeshGenerator::~SDFMeshGenerator()
 {
     if (m_triangleGeometry)
         m_triangleGeometry->Release();
-    g_sdfMeshShader.Release(m_sharedEffect);
+    SDFMesh::g_sdfMeshShader.Release(m_sharedEffect);
     m_effect = nullptr;
 }
 
@@ -200,7 +200,7 @@ bool SDFMeshGenerator::Generate(SDFMeshOutput& output, const ObjectRenderData& d
                                 uint32_t width, uint32_t height, uint32_t depth, bool signedDistances,
                                 const Core::Matrix4* box, bool colours, bool uvs, bool jumpFlood)
 {
-    if (!m_sharedEffect && (m_sharedEffect = g_sdfMeshShader.Acquire()) != nullptr && !m_effect)
+    if (!m_sharedEffect && (m_sharedEffect = SDFMesh::g_sdfMeshShader.Acquire()) != nullptr && !m_effect)
         m_effect = m_sharedEffect;
     if (!m_effect)
         m_effect = m_sharedEffect;
@@ -217,20 +217,21 @@ bool SDFMeshGenerator::Generate(SDFMeshOutput& output, const ObjectRenderData& d
         return false;
     // A surface word names at most 1,048,575 triangles; larger meshes would alias.
     if (data.m_triangleCount > kMaxTriangles) {
-        ORV_LOG(1, kModule) << "Generate: " << data.m_triangleCount << " triangles, at most " << kMaxTriangles;
+        ORV_LOG(1, SDFMesh::kModule) << "Generate: " << data.m_triangleCount << " triangles, at most "
+                                     << kMaxTriangles;
         return false;
     }
 
     // The volume box and the matrices between the object, the volume and the world.
     const Core::Matrix4 sdfToWorld = box ? *box : VolumeBox(data.m_bounds, data.m_transform);
     const Core::Matrix4 objectToVolume = data.m_transform * Core::Matrix4::Inverse(sdfToWorld);
-    Parameters params(*effect);
+    SDFMesh::Parameters params(*effect);
     params.Matrix("WORLDTOSDFTRANSFORM", objectToVolume);
     params.Matrix("SDFTOWORLDTRANSFORM", sdfToWorld);
 
     m_triangleGeometry->m_primitiveCount = data.m_triangleCount;
     m_triangleGeometry->m_vertexCount = data.m_triangleCount * 3;
-    GpuSection section("GenerateObjectDistanceField");
+    SDFMesh::GpuSection section("GenerateObjectDistanceField");
 
     D3D11::VolumeTexture* surface =
         cache->LockVolumeTexture(width, height, depth, Gpu::FORMAT_R32_UINT, Gpu::FORMAT_R32_UINT, 1, true);
@@ -256,7 +257,7 @@ bool SDFMeshGenerator::Generate(SDFMeshOutput& output, const ObjectRenderData& d
     // target that only gives the rasteriser its extent.
     const uint32_t side = std::max(width, std::max(height, depth));
     D3D11::RenderTarget* raster = cache->LockRenderTarget(static_cast<int32_t>(side), static_cast<int32_t>(side),
-                                                          Gpu::FORMAT_R8G8B8A8_UNORM, RasterSampleCount());
+                                                          Gpu::FORMAT_R8G8B8A8_UNORM, SDFMesh::RasterSampleCount());
     if (raster && device->PushRenderTargets(&raster, 1, nullptr, false)) {
         raster->Clear(0);
         Gpu::Viewport viewports[3];
@@ -329,9 +330,9 @@ bool SDFMeshGenerator::Generate(SDFMeshOutput& output, const ObjectRenderData& d
         params.Volume("DISTANCEVOLUMETEXTURE", current);
         params.Sizes(width, height, depth);
         params.UInt("USESIGNEDDISTANCES", signedDistances ? 1u : 0u);
-        Run(*effect, context,
-            packedNormals ? "GenerateDistanceFieldPackedNormals" : "GenerateDistanceFieldFloatNormals",
-            Groups(width, 4), Groups(height, 4), Groups(depth, 4));
+        SDFMesh::Run(*effect, context,
+                     packedNormals ? "GenerateDistanceFieldPackedNormals" : "GenerateDistanceFieldFloatNormals",
+                     SDFMesh::Groups(width, 4), SDFMesh::Groups(height, 4), SDFMesh::Groups(depth, 4));
         params.Writable("RWSDFUVTEXTURE", nullptr);
         params.Writable("RWSDFCOLOURTEXTURE", nullptr);
         params.Volume("DISTANCEVOLUMETEXTURE", nullptr);
@@ -345,7 +346,7 @@ bool SDFMeshGenerator::Generate(SDFMeshOutput& output, const ObjectRenderData& d
                     break;
                 params.Writable("RWSDFTEXTURE", next);
                 params.Volume("SDFTEXTURE", field);
-                Run(*effect, context, sweep, Groups(width, 8), Groups(height, 8), 1);
+                SDFMesh::Run(*effect, context, sweep, SDFMesh::Groups(width, 8), SDFMesh::Groups(height, 8), 1);
                 params.Volume("SDFTEXTURE", nullptr);
                 cache->UnlockVolumeTexture(field);
                 field = next;
@@ -359,7 +360,7 @@ bool SDFMeshGenerator::Generate(SDFMeshOutput& output, const ObjectRenderData& d
     if (jumpFlood) {
         const uint32_t passes = JumpFloodPassCount(width);
         {
-            GpuSection flood("JumpFlood");
+            SDFMesh::GpuSection flood("JumpFlood");
             for (uint32_t j = 1; j <= passes; ++j) {
                 D3D11::VolumeTexture* next = lockSurface(width, height, depth);
                 if (!next) {
@@ -369,15 +370,16 @@ bool SDFMeshGenerator::Generate(SDFMeshOutput& output, const ObjectRenderData& d
                 params.Volume("DISTANCEVOLUMETEXTURE", current);
                 params.Writable("RWDISTANCEVOLUMETEXTURE", next);
                 params.UInt("STEPWIDTH", 1u << (passes - j));
-                Run(*effect, context, "JumpFlood", Groups(width, 4), Groups(height, 4), Groups(depth, 4));
+                SDFMesh::Run(*effect, context, "JumpFlood", SDFMesh::Groups(width, 4), SDFMesh::Groups(height, 4),
+                             SDFMesh::Groups(depth, 4));
                 params.Volume("DISTANCEVOLUMETEXTURE", nullptr);
                 params.Writable("RWDISTANCEVOLUMETEXTURE", nullptr);
                 cache->UnlockVolumeTexture(current);
                 current = next;
             }
         }
-        const float longest = std::max(RowLength(sdfToWorld, 0), std::max(RowLength(sdfToWorld, 1),
-                                                                          RowLength(sdfToWorld, 2)));
+        const float longest = std::max(SDFMesh::RowLength(sdfToWorld, 0),
+                                       std::max(SDFMesh::RowLength(sdfToWorld, 1), SDFMesh::RowLength(sdfToWorld, 2)));
         finish(2.0f * longest);
     } else {
         params.Matrix("SDFTOWORLDTRANSFORM", Core::Matrix4::Identity());
@@ -395,13 +397,15 @@ bool SDFMeshGenerator::Generate(SDFMeshOutput& output, const ObjectRenderData& d
                 break;
             }
             params.Sizes(size.m_width, size.m_height, size.m_depth);
-            const uint32_t gx = Groups(size.m_width, 4), gy = Groups(size.m_height, 4), gz = Groups(size.m_depth, 4);
+            const uint32_t gx = SDFMesh::Groups(size.m_width, 4);
+            const uint32_t gy = SDFMesh::Groups(size.m_height, 4);
+            const uint32_t gz = SDFMesh::Groups(size.m_depth, 4);
             params.Volume("DISTANCEVOLUMETEXTURE", levels.back());
             params.Writable("RWDISTANCEVOLUMETEXTURE", down);
-            Run(*effect, context, "DownsampleDistanceField", gx, gy, gz);
+            SDFMesh::Run(*effect, context, "DownsampleDistanceField", gx, gy, gz);
             params.Volume("DISTANCEVOLUMETEXTURE", down);
             params.Writable("RWDISTANCEVOLUMETEXTURE", grown);
-            Run(*effect, context, "GrowDistanceField", gx, gy, gz);
+            SDFMesh::Run(*effect, context, "GrowDistanceField", gx, gy, gz);
             params.Volume("DISTANCEVOLUMETEXTURE", nullptr);
             params.Writable("RWDISTANCEVOLUMETEXTURE", nullptr);
             cache->UnlockVolumeTexture(down);
@@ -425,8 +429,8 @@ bool SDFMeshGenerator::Generate(SDFMeshOutput& output, const ObjectRenderData& d
             params.Volume("DISTANCEVOLUMETEXTURE", levels[step.m_storedLevel]);
             params.Volume("PREVDISTANCEVOLUMETEXTURE", current);
             params.Writable("RWDISTANCEVOLUMETEXTURE", next);
-            Run(*effect, context, "UpsampleDistanceField", Groups(size.m_width, 4), Groups(size.m_height, 4),
-                Groups(size.m_depth, 4));
+            SDFMesh::Run(*effect, context, "UpsampleDistanceField", SDFMesh::Groups(size.m_width, 4),
+                         SDFMesh::Groups(size.m_height, 4), SDFMesh::Groups(size.m_depth, 4));
             params.Volume("DISTANCEVOLUMETEXTURE", nullptr);
             params.Volume("PREVDISTANCEVOLUMETEXTURE", nullptr);
             params.Writable("RWDISTANCEVOLUMETEXTURE", nullptr);

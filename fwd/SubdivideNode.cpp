@@ -11,13 +11,13 @@
 
 namespace Orvane::Fwd {
 
-namespace {
+namespace Subdivide {
 
 constexpr const char* kModule = "Fwd\\SubdivideNode";
 
 SharedBuiltInEffect<BaseShader> g_subdivideShader("SubdivideShader");
 
-} // namespace
+} // namespace Subdivide
 
 void SubdivideRenderJob::Execute(RenderContext& context, RenderManager& /*renderManager*/)
 {
@@ -30,7 +30,7 @@ SubdivideNode::SubdivideNode()
     m_renderJob = new SubdivideRenderJob(*this);
     m_geometry = new BaseGeometry();
     m_savedDeformContext.Init();
-    m_sharedEffect = g_subdivideShader.Acquire();
+    m_sharedEffect = Subdivide::g_subdivideShader.Acquire();
 }
 
 SubdivideNode::~SubdivideNode()
@@ -43,7 +43,7 @@ SubdivideNode::~SubdivideNode()
         m_geometry->Release();
     m_geometry = nullptr;
     m_effect = nullptr;
-    g_subdivideShader.Release(m_sharedEffect);
+    Subdivide::g_subdivideShader.Release(m_sharedEffect);
 }
 
 uint64_t SubdivideNode::GetTypeId() const { return kTypeId; }
@@ -68,7 +68,7 @@ void SubdivideNode::Submit(Scenegraph::RenderContext& sceneContext, Scenegraph::
     if (!m_enabled)
         return;
     if (!m_renderJob) {
-        ORV_ASSERT(kModule, m_renderJob);
+        ORV_ASSERT(Subdivide::kModule, m_renderJob);
         return;
     }
     // Renderer nodes are submitted only by the renderer's scenes, with its own context and
@@ -76,7 +76,7 @@ void SubdivideNode::Submit(Scenegraph::RenderContext& sceneContext, Scenegraph::
     auto& context = static_cast<RenderContext&>(sceneContext);
     auto& manager = static_cast<RenderManager&>(sceneManager);
     if (!m_sharedEffect)
-        m_sharedEffect = g_subdivideShader.Acquire();
+        m_sharedEffect = Subdivide::g_subdivideShader.Acquire();
     m_effect = m_sdfShader ? m_sdfShader : m_sharedEffect;
     if (m_effect && m_renderJob->m_usageRefCount == 0)
         manager.AddPreRenderJob(context, m_renderJob);

@@ -76,7 +76,8 @@ std::vector<uint8_t> ClosedObject(const std::vector<float>& points, std::vector<
         const float* c = &points[polygon[2] * 3];
         const float ab[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
         const float ac[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
-        const float n[3] = {ab[1] * ac[2] - ab[2] * ac[1], ab[2] * ac[0] - ab[0] * ac[2], ab[0] * ac[1] - ab[1] * ac[0]};
+        const float n[3] = {ab[1] * ac[2] - ab[2] * ac[1], ab[2] * ac[0] - ab[0] * ac[2],
+                            ab[0] * ac[1] - ab[1] * ac[0]};
         float centre[3] = {0, 0, 0};
         for (uint32_t v : polygon)
             for (int k = 0; k < 3; ++k)

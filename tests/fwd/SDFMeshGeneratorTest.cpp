@@ -81,7 +81,9 @@ float TriangleDistance(const Vec3& p, const Vec3& a, const Vec3& b, const Vec3& 
 {
     auto sub = [](const Vec3& x, const Vec3& y) { return Vec3{x[0] - y[0], x[1] - y[1], x[2] - y[2]}; };
     auto dot = [](const Vec3& x, const Vec3& y) { return x[0] * y[0] + x[1] * y[1] + x[2] * y[2]; };
-    auto at = [](const Vec3& o, const Vec3& d, float t) { return Vec3{o[0] + d[0] * t, o[1] + d[1] * t, o[2] + d[2] * t}; };
+    auto at = [](const Vec3& o, const Vec3& d, float t) {
+        return Vec3{o[0] + d[0] * t, o[1] + d[1] * t, o[2] + d[2] * t};
+    };
     const Vec3 ab = sub(b, a), ac = sub(c, a), ap = sub(p, a);
     const float d1 = dot(ab, ap), d2 = dot(ac, ap);
     Vec3 nearest;
