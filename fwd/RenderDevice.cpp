@@ -5,6 +5,7 @@
 #include "fwd/Benchmark.h"
 #include "fwd/DXTCompressionPostProcess.h"
 #include "fwd/DefaultShaderInstance.h"
+#include "fwd/ObjectLayerSDF.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderReadbackHandler.h"
 #include "fwd/Shader.h"
@@ -112,6 +113,8 @@ void RenderDevice::CreateVRUserInterface()
 
 void RenderDevice::ReleaseResources()
 {
+    // The layer distance volumes live until the device goes; they go back to its cache.
+    ObjectLayerSDFCache::Clear();
     ReleaseCompressedReadbackTexture();
     delete m_blockCompressor;
     m_blockCompressor = nullptr;

@@ -86,6 +86,7 @@ inline constexpr NodeTypePrimeRow kNodeTypePrimes[] = {
     {"Fwd::DropShadowImageNode", 3457, "Scenegraph::Node", false, false},
     {"Fwd::FieldAffectorNode", 3463, "Scenegraph::Node", false, false},
     {"Fwd::ScreenProjectionNode", 3467, "Scenegraph::Node", false, false},
+    {"Fwd::SubdivideNode", 3491, "Scenegraph::Node", false, false},
     {"Fwd::LayerPrecompSourceNode", 2267, "Fwd::VideoProcessingBaseNode", false, true},
     {"Fwd::ImageTileFileLoaderNode", 3461, "Fwd::VideoProcessingBaseNode", false, false},
     {"Fwd::KinectMeshNode", 1627, "Scenegraph::Node", false, true},
