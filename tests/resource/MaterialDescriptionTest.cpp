@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 using namespace Orvane;
@@ -318,4 +319,38 @@ TEST(MaterialDescriptionTest, CopiesResetsAndReleasesKeepReferenceCountsBalanced
     EXPECT_EQ(first->GetRefCount(), 1u);
     first->Release();
     second->Release();
+}
+
+// Every default of the stored part, by file offset: the non-zero ones listed, every other
+// word zero.
+TEST(MaterialDescriptionTest, EveryStoredDefaultByOffset)
+{
+    std::vector<uint8_t> expected(MaterialDescription::kPlainSize, 0);
+    const auto putFloat = [&](size_t offset, float value) { std::memcpy(&expected[offset], &value, 4); };
+    const auto putInt = [&](size_t offset, int32_t value) { std::memcpy(&expected[offset], &value, 4); };
+    for (size_t offset = 0; offset < 64; offset += 4)
+        putFloat(offset, 1.0f); // the four colours
+    const std::pair<size_t, float> floats[] = {
+        {64, 0.5f},  {76, 1.0f},  {80, 0.5f},   {92, 1.0f},        {96, 1.0f},       {104, 1.0f},
+        {108, 1.0f}, {112, 89.0f}, {116, 1.0f}, {124, 4.0f},       {132, 1.0f},      {136, 1.0f},
+        {140, 1.0f}, {152, 1.0f}, {156, 1.0f},  {168, -1000000.0f}, {172, 1000000.0f}, {176, -1000000.0f},
+        {180, 1000000.0f}, {228, 1.5f}, {236, 0.9f}, {344, 1.0f},
+    };
+    for (const auto& [offset, value] : floats)
+        putFloat(offset, value);
+    const std::pair<size_t, int32_t> ints[] = {
+        {88, 1},  {184, 1}, {188, 1}, {216, 1}, {260, 2}, {280, 2}, {292, 2}, {296, 1}, {300, 1}, {348, 1},
+        {352, 5}, {356, 5}, {360, 1}, {368, 1}, {372, 1}, {376, 1}, {380, 1}, {396, 1}, {420, 5},
+    };
+    for (const auto& [offset, value] : ints)
+        putInt(offset, value);
+    for (size_t matrix : {size_t(432), size_t(496)})
+        for (size_t i = 0; i < 4; ++i)
+            putFloat(matrix + i * 20, 1.0f); // identity diagonal
+
+    const MaterialDescription record;
+    std::vector<uint8_t> actual(MaterialDescription::kPlainSize);
+    std::memcpy(actual.data(), &record, actual.size());
+    for (size_t offset = 0; offset < actual.size(); offset += 4)
+        EXPECT_EQ(std::memcmp(&actual[offset], &expected[offset], 4), 0) << "offset " << offset;
 }
