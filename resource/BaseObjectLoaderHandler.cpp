@@ -36,6 +36,11 @@ D3D11::Texture* BaseObjectLoaderHandler::GetDefaultNormalMap() { return nullptr;
 
 D3D11::Texture* BaseObjectLoaderHandler::LoadTexture(const std::string&) { return nullptr; }
 
+D3D11::Texture* BaseObjectLoaderHandler::LoadTexture(const std::string& path, int32_t, const std::string&)
+{
+    return LoadTexture(path);
+}
+
 D3D11::Texture* BaseObjectLoaderHandler::GetTexture(const std::string&) { return nullptr; }
 
 Object** BaseObjectLoaderHandler::FindObject(const std::string&) { return nullptr; }

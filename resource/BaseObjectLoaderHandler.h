@@ -15,6 +15,7 @@
 #include "resource/Object.h"
 #include "resource/SharedEntry.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,9 @@ public:
     virtual D3D11::Texture* GetDefaultTexture();
     virtual D3D11::Texture* GetDefaultNormalMap();
     virtual D3D11::Texture* LoadTexture(const std::string& path);
+    // A texture named by a model file: the flag is set for a normal map, and relative paths
+    // resolve against the model's own path. The base hands the path to the form above.
+    virtual D3D11::Texture* LoadTexture(const std::string& path, int32_t normalMap, const std::string& objectPath);
     virtual D3D11::Texture* GetTexture(const std::string& name);
 
     // Shared objects: each answers the object slot of a shared entry (the entry keeps the

@@ -87,15 +87,17 @@ void Material::InitFromSurface(LwoSurface* surface, const LwoFile* file, BaseObj
     m_sourceSurface = surface;
     m_name = surface && surface->m_name ? surface->m_name : "";
     std::replace(m_name.begin(), m_name.end(), '"', '_');
-    // A surface fills the colour texture and normal map slots, each with a texture the
-    // handler gave with a reference for us.
+    // A surface fills the colour texture, normal, diffuse and specular map slots, each with
+    // a texture the handler gave with a reference for us.
     m_material.FromModelSurface(surface, file, handler);
-    Core::BaseTexture* handed[2] = {};
+    Core::BaseTexture* handed[4] = {};
     if (surface) {
         handed[0] = m_material.m_textures[MaterialSettings::kColourTexture].m_texture;
         handed[1] = m_material.m_textures[MaterialSettings::kNormalMap].m_texture;
+        handed[2] = m_material.m_textures[MaterialSettings::kDiffuseMap].m_texture;
+        handed[3] = m_material.m_textures[MaterialSettings::kSpecularMap].m_texture;
     }
-    CommitWorkingSettings(handed, 2);
+    CommitWorkingSettings(handed, 4);
 }
 
 bool Material::WriteRecord(Core::Stream& stream) const

@@ -58,12 +58,17 @@ std::string ChainTextureFile(const LwoTexture* chain, const LwoFile* file)
     return {};
 }
 
-Core::BaseTexture* LoadChainTexture(const LwoTexture* chain, const LwoFile* file, BaseObjectLoaderHandler* handler)
+// Loads a parameter's texture file through the handler, with the normal-map flag and the
+// object's path (relative texture paths resolve against it); null when there is no file
+// or it does not load.
+Core::BaseTexture* LoadChainTexture(const LwoTexture* chain, const LwoFile* file, BaseObjectLoaderHandler* handler,
+                                    bool normalMap)
 {
     const std::string path = ChainTextureFile(chain, file);
     if (path.empty() || !handler)
         return nullptr;
-    return handler->LoadTexture(path);
+    const std::string objectPath = file->m_fileName ? file->m_fileName : "";
+    return handler->LoadTexture(path, normalMap ? 1 : 0, objectPath);
 }
 
 } // namespace
@@ -109,19 +114,24 @@ void MaterialDescription::FromModelSurface(const LwoSurface* surface, const LwoF
     if (!surface)
         return;
 
-    // Colour, or white under a colour texture that loads.
+    // Colour, or white under a colour texture that loads (else the handler's default).
     for (int i = 0; i < 3; ++i)
         m_colour[i] = surface->m_colour.m_value[i];
-    Core::BaseTexture* colour = LoadChainTexture(surface->m_colour.m_textures, file, handler);
+    Core::BaseTexture* colour = LoadChainTexture(surface->m_colour.m_textures, file, handler, false);
     if (colour)
         Set4(m_colour, 1.0f, 1.0f, 1.0f, 1.0f);
     else if (handler)
         colour = handler->GetDefaultTexture();
     m_textures[kColourTexture] = {colour, nullptr};
 
-    // The normal-map chain when it has one, else the bump chain.
+    // Diffuse and specular maps, loaded as colour textures; empty when there is none.
+    m_textures[kDiffuseMap] = {LoadChainTexture(surface->m_diffuse.m_textures, file, handler, false), nullptr};
+    m_textures[kSpecularMap] = {LoadChainTexture(surface->m_specularity.m_textures, file, handler, false), nullptr};
+
+    // The normal-map chain when it has one, else the bump chain; the default normal map
+    // when neither loads.
     const LwoTexture* normalChain = surface->m_normalMaps ? surface->m_normalMaps : surface->m_bump.m_textures;
-    Core::BaseTexture* normal = LoadChainTexture(normalChain, file, handler);
+    Core::BaseTexture* normal = LoadChainTexture(normalChain, file, handler, true);
     if (!normal && handler)
         normal = handler->GetDefaultNormalMap();
     m_textures[kNormalMap] = {normal, nullptr};
@@ -134,10 +144,18 @@ void MaterialDescription::FromModelSurface(const LwoSurface* surface, const LwoF
     if (m_colour[3] < 0.99f)
         m_alphaMode = 2;
 
+    m_emissiveness = surface->m_luminosity.m_value[0];
+    m_specularity = surface->m_specularity.m_value[0];
+    m_metallicness = surface->m_glossiness.m_value[0];
+
+    // Tangent-space normal mapping only for a normal map of the model's own.
     if (normal && normal->GetName() != kGeneratedNormalMapName)
         m_normalMapMode = 1;
+    // An unsmoothed surface keeps its facets.
     if (surface->m_smoothingAngle < 0.001f)
         m_normalSmoothness = 0.0f;
+    // Double sided when the surface shows both sides, else front faces only.
+    m_backfaceCullMode = surface->m_sides == 3 ? 0 : 2;
 }
 
 void MaterialDescription::ApplyDefaultSettings()

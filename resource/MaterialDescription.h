@@ -80,10 +80,12 @@ public:
     // reference, which the record's holder keeps.
     void InitDefaultMaterialTextures(BaseObjectLoaderHandler* handler);
     // Fills the record from one surface of a parsed LightWave object: colour and colour
-    // texture, alpha and alpha mode from the transparency, the normal map (or bump map)
-    // and the normal smoothing of an unsmoothed surface. Texture files come from the
-    // file's image clips and load through the handler (the holder keeps the references);
-    // other fields keep their values.
+    // texture, diffuse and specular maps, the normal map (or bump map), alpha and alpha
+    // mode from the transparency, luminosity, specularity and glossiness, the normal
+    // smoothing of an unsmoothed surface and the culling of one-sided surfaces. Texture
+    // files come from the file's image clips and load through the handler against the
+    // file's own path (each texture with a reference the holder keeps); other fields keep
+    // their values.
     void FromModelSurface(const LwoSurface* surface, const LwoFile* file, BaseObjectLoaderHandler* handler);
 
     // Bytes of the plain part, which the object cache stores as they are.

@@ -33,9 +33,11 @@ public:
     }
     D3D11::Texture* GetDefaultTexture() override { return Give(Material::kDefaultTextureName); }
     D3D11::Texture* GetDefaultNormalMap() override { return Give(Material::kDefaultNormalMapName); }
-    D3D11::Texture* LoadTexture(const std::string& path) override
+    D3D11::Texture* LoadTexture(const std::string& path, int32_t normalMap, const std::string& objectPath) override
     {
         m_loaded.push_back(path);
+        m_loadFlags.push_back(normalMap);
+        m_objectPaths.push_back(objectPath);
         return path.rfind("missing", 0) == 0 ? nullptr : Give(path);
     }
     D3D11::Texture* GetTexture(const std::string& name) override { return Give(name); }
@@ -53,6 +55,8 @@ public:
     }
 
     std::vector<std::string> m_loaded;
+    std::vector<int32_t> m_loadFlags;
+    std::vector<std::string> m_objectPaths;
 
 private:
     D3D11::Texture* Give(const std::string& name)
@@ -73,12 +77,13 @@ struct SurfaceFixture {
     SurfaceFixture()
     {
         std::memset(&m_file, 0, sizeof m_file);
+        m_file.m_fileName = m_objectPath;
         m_file.m_clips = &m_clips[0];
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 4; ++i) {
             std::memset(&m_clips[i], 0, sizeof m_clips[i]);
             m_clips[i].m_index = i + 1;
             m_clips[i].m_fileName = m_fileNames[i];
-            m_clips[i].m_next = i < 2 ? &m_clips[i + 1] : nullptr;
+            m_clips[i].m_next = i < 3 ? &m_clips[i + 1] : nullptr;
         }
         std::memset(&m_surface, 0, sizeof m_surface);
         m_surface.m_name = m_name;
@@ -99,11 +104,12 @@ struct SurfaceFixture {
         Res::LwoTexture m_texture;
     };
     char m_name[32] = "Car \"Red\" Paint";
-    char m_fileNames[3][32] = {"paint.png", "missing.png", "normals.png"};
-    Res::LwoClip m_clips[3];
+    char m_objectPath[32] = "Objects\\Car.lwo";
+    char m_fileNames[4][32] = {"paint.png", "missing.png", "normals.png", "grime.png"};
+    Res::LwoClip m_clips[4];
     Res::LwoFile m_file;
     Res::LwoSurface m_surface;
-    LwoTextureSlot m_layers[4];
+    LwoTextureSlot m_layers[6];
 };
 
 std::vector<uint8_t> Bytes(Core::MemStream& stream)
@@ -208,6 +214,141 @@ TEST(MaterialTest, SurfaceAlphaModesAndNormalMaps)
                   c.normalMap ? "normals.png" : Material::kDefaultNormalMapName);
         EXPECT_EQ(material.m_material.m_normalSmoothness, 1.0f);
     }
+}
+
+// One surface field at a time, over a record that starts from the defaults: what each
+// field of the surface turns into, and what stays.
+TEST(MaterialTest, SurfaceFieldsTable)
+{
+    struct Case {
+        const char* what;
+        void (*setUp)(SurfaceFixture&);
+        void (*check)(const MaterialSettings&, TextureHandler&);
+    };
+    const Case cases[] = {
+        {"half transparent",
+         [](SurfaceFixture& f) { f.m_surface.m_transparency.m_value[0] = 0.5f; },
+         [](const MaterialSettings& m, TextureHandler&) {
+             EXPECT_EQ(m.m_colour[3], 0.5f);
+             EXPECT_EQ(m.m_alphaMode, 2);
+         }},
+        {"nearly opaque",
+         [](SurfaceFixture& f) { f.m_surface.m_transparency.m_value[0] = 0.005f; },
+         [](const MaterialSettings& m, TextureHandler&) {
+             EXPECT_FLOAT_EQ(m.m_colour[3], 0.995f);
+             EXPECT_EQ(m.m_alphaMode, 0);
+         }},
+        {"image-mapped transparency",
+         [](SurfaceFixture& f) { f.m_surface.m_transparency.m_textures = f.ImageMap(0, 1); },
+         [](const MaterialSettings& m, TextureHandler&) {
+             EXPECT_EQ(m.m_colour[3], 1.0f);
+             EXPECT_EQ(m.m_alphaMode, 1);
+         }},
+        {"colour texture loads",
+         [](SurfaceFixture& f) { f.m_surface.m_colour.m_textures = f.ImageMap(0, 1); },
+         [](const MaterialSettings& m, TextureHandler& h) {
+             EXPECT_EQ(m.m_textures[MaterialSettings::kColourTexture].m_texture, h.Find("paint.png"));
+             for (int i = 0; i < 4; ++i)
+                 EXPECT_EQ(m.m_colour[i], 1.0f) << i;
+         }},
+        {"colour texture fails",
+         [](SurfaceFixture& f) { f.m_surface.m_colour.m_textures = f.ImageMap(0, 2); },
+         [](const MaterialSettings& m, TextureHandler& h) {
+             EXPECT_EQ(m.m_textures[MaterialSettings::kColourTexture].m_texture,
+                       h.Find(Material::kDefaultTextureName));
+             EXPECT_EQ(m.m_colour[0], 0.2f);
+             EXPECT_EQ(m.m_colour[2], 0.4f);
+         }},
+        {"normal map fails, bump not consulted",
+         [](SurfaceFixture& f) {
+             f.m_surface.m_normalMaps = f.ImageMap(0, 2);      // missing.png
+             f.m_surface.m_bump.m_textures = f.ImageMap(1, 3); // normals.png, not used
+         },
+         [](const MaterialSettings& m, TextureHandler& h) {
+             EXPECT_EQ(m.m_normalMapMode, 0);
+             EXPECT_EQ(m.m_textures[MaterialSettings::kNormalMap].m_texture,
+                       h.Find(Material::kDefaultNormalMapName));
+             EXPECT_EQ(h.Find("normals.png"), nullptr);
+         }},
+        {"no normal-map chain: the bump map",
+         [](SurfaceFixture& f) { f.m_surface.m_bump.m_textures = f.ImageMap(0, 3); },
+         [](const MaterialSettings& m, TextureHandler& h) {
+             EXPECT_EQ(m.m_textures[MaterialSettings::kNormalMap].m_texture, h.Find("normals.png"));
+             EXPECT_EQ(m.m_normalMapMode, 1);
+         }},
+        {"diffuse and specular maps, values",
+         [](SurfaceFixture& f) {
+             f.m_surface.m_diffuse.m_textures = f.ImageMap(0, 4);     // grime.png
+             f.m_surface.m_specularity.m_textures = f.ImageMap(1, 2); // missing.png
+             f.m_surface.m_specularity.m_value[0] = 0.3f;
+             f.m_surface.m_luminosity.m_value[0] = 0.6f;
+             f.m_surface.m_glossiness.m_value[0] = 0.7f;
+         },
+         [](const MaterialSettings& m, TextureHandler& h) {
+             EXPECT_EQ(m.m_textures[MaterialSettings::kDiffuseMap].m_texture, h.Find("grime.png"));
+             EXPECT_EQ(m.m_textures[MaterialSettings::kSpecularMap].m_texture, nullptr);
+             EXPECT_EQ(m.m_specularity, 0.3f); // the value, though its map did not load
+             EXPECT_EQ(m.m_emissiveness, 0.6f);
+             EXPECT_EQ(m.m_metallicness, 0.7f);
+         }},
+        {"both sides", [](SurfaceFixture& f) { f.m_surface.m_sides = 3; },
+         [](const MaterialSettings& m, TextureHandler&) { EXPECT_EQ(m.m_backfaceCullMode, 0); }},
+        {"front side", [](SurfaceFixture& f) { f.m_surface.m_sides = 1; },
+         [](const MaterialSettings& m, TextureHandler&) { EXPECT_EQ(m.m_backfaceCullMode, 2); }},
+        {"back side", [](SurfaceFixture& f) { f.m_surface.m_sides = 2; },
+         [](const MaterialSettings& m, TextureHandler&) { EXPECT_EQ(m.m_backfaceCullMode, 2); }},
+        {"smoothing just below the limit", [](SurfaceFixture& f) { f.m_surface.m_smoothingAngle = 0.0009f; },
+         [](const MaterialSettings& m, TextureHandler&) { EXPECT_EQ(m.m_normalSmoothness, 0.0f); }},
+        {"smoothing at the limit", [](SurfaceFixture& f) { f.m_surface.m_smoothingAngle = 0.001f; },
+         [](const MaterialSettings& m, TextureHandler&) { EXPECT_EQ(m.m_normalSmoothness, 1.0f); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TextureHandler handler;
+        SurfaceFixture fixture;
+        fixture.m_surface.m_colour.m_value[0] = 0.2f;
+        fixture.m_surface.m_colour.m_value[1] = 0.3f;
+        fixture.m_surface.m_colour.m_value[2] = 0.4f;
+        c.setUp(fixture);
+        MaterialSettings settings;
+        settings.FromModelSurface(&fixture.m_surface, &fixture.m_file, &handler);
+        c.check(settings, handler);
+        // Fields no surface carries keep their defaults; no slot gets an image input.
+        const MaterialSettings defaults;
+        EXPECT_EQ(settings.m_roughness, defaults.m_roughness);
+        EXPECT_EQ(settings.m_blendMode, defaults.m_blendMode);
+        EXPECT_EQ(std::memcmp(settings.m_uvCrop, defaults.m_uvCrop, sizeof defaults.m_uvCrop), 0);
+        for (const MaterialSettings::TextureInput& slot : settings.m_textures)
+            EXPECT_EQ(slot.m_input, nullptr);
+        for (const MaterialSettings::TextureInput& slot : settings.m_textures)
+            if (slot.m_texture)
+                slot.m_texture->Release();
+    }
+}
+
+// Every file is loaded against the object's path, and only the normal map carries the flag.
+TEST(MaterialTest, SurfaceTexturesLoadAgainstTheObjectPathAndTheMaterialHoldsThem)
+{
+    TextureHandler handler;
+    SurfaceFixture fixture;
+    Res::LwoSurface& surface = fixture.m_surface;
+    surface.m_colour.m_textures = fixture.ImageMap(0, 1);      // paint.png
+    surface.m_diffuse.m_textures = fixture.ImageMap(1, 4);     // grime.png
+    surface.m_specularity.m_textures = fixture.ImageMap(2, 4); // grime.png again
+    surface.m_normalMaps = fixture.ImageMap(3, 3);             // normals.png
+
+    auto* material = new Material();
+    material->InitFromSurface(&surface, &fixture.m_file, &handler);
+    EXPECT_EQ(handler.m_loaded, (std::vector<std::string>{"paint.png", "grime.png", "grime.png", "normals.png"}));
+    EXPECT_EQ(handler.m_loadFlags, (std::vector<int32_t>{0, 0, 0, 1}));
+    EXPECT_EQ(handler.m_objectPaths, std::vector<std::string>(4, "Objects\\Car.lwo"));
+    // One reference per slot, held by the material until it goes.
+    EXPECT_EQ(handler.Users("paint.png"), 1u);
+    EXPECT_EQ(handler.Users("grime.png"), 2u);
+    EXPECT_EQ(handler.Users("normals.png"), 1u);
+    material->Release();
+    for (const char* name : {"paint.png", "grime.png", "normals.png"})
+        EXPECT_EQ(handler.Users(name), 0u) << name;
 }
 
 TEST(MaterialTest, RecordReadsBackNameValuesAndTextureNames)
