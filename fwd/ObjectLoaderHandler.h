@@ -195,7 +195,7 @@ public:
     // A texture named by a model file, resolved around the model (the object name), with a
     // reference for the caller; null when it cannot be found or loaded (the name is then
     // added to the missing files). The flag is not used.
-    D3D11::Texture* LoadTexture(const std::string& path, int32_t flag, const std::string& objectName);
+    D3D11::Texture* LoadTexture(const std::string& path, int32_t flag, const std::string& objectName) override;
     // The readers' form: anchored at the object being loaded through LoadObject.
     D3D11::Texture* LoadTexture(const std::string& path) override;
     // A texture by the name stored in a cache record; never null while a device exists (the

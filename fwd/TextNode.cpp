@@ -9,6 +9,7 @@
 #include "d3d11/IndexBuffer.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTargetCache.h"
+#include "d3d11/ShaderParam.h"
 #include "d3d11/ShaderTechnique.h"
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"

@@ -7,6 +7,7 @@
 
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/VolumeTexture.h"
+#include "platform/gpu/Resource.h"
 #include "fwd/BaseShader.h"
 #include "fwd/Mesh.h"
 #include "fwd/MeshGeometry.h"

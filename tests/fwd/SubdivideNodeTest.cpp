@@ -2,6 +2,7 @@
 // kept while "animate" is off and rebuilt every frame while it is on, the volumes given back
 // when inactive, the first connection that yields data, and the node without job.
 #include "FwdGpuTest.h"
+#include "platform/gpu/Context.h"
 
 #include "Core/System/Log.h"
 #include "d3d11/RenderTargetCache.h"

@@ -2,6 +2,7 @@
 // normals, word copies for a parent cloner and the profiler section, read back from the
 // buffers the generation leaves on the node.
 #include "FwdGpuTest.h"
+#include "platform/gpu/Context.h"
 
 #include "Core/Math/Matrix.h"
 #include "Core/Math/Vector.h"
