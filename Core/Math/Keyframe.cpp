@@ -91,31 +91,27 @@ float BezierPower(float p0, float p1, float p2, float p3, float u)
 // Parameter u of the time Bezier at which it reaches `time`, by halving [lo, hi] from
 // [0, 1] until the curve is within 2e-4 of the time or the interval is 5e-4 wide or less.
 //
-// The bounds stay multiples of a power of two in [0, 1] (at most 12 halvings), so every
-// step is exact: hi - lo is 2^-n and the next midpoint is u - 2^-(n+2) or u + 2^-(n+2).
-// Both candidate midpoints are evaluated before the comparison that picks one is known,
-// which takes the curve evaluation off the chain from one step to the next; the points
-// visited, and so the answer, are those of the plain halving.
+// The bounds stay multiples of a power of two in [0, 1], so every step is exact: hi - lo
+// is 2^-n and the next midpoint is u - 2^-(n+2) or u + 2^-(n+2). The width reaches 2^-11,
+// the first at or below 5e-4, after eleven halvings at most.
+//
+// Only the chosen midpoint is evaluated. Frames a few milliseconds apart take nearly the
+// same path through the halvings, so the choice is mostly predicted and the processor
+// runs ahead through it; evaluating both candidates before the choice would take it off
+// the chain but doubles the arithmetic, which is what bounds this loop when predicted.
 float SolveBezierTime(float t0, float t1, float t2, float t3, float time)
 {
     float u = 0.5f;
     float quarter = 0.25f; // distance from u to the next midpoint
     float width = 1.0f;    // hi - lo
-    int halvings = 0;
     float x = BezierPower(t0, t1, t2, t3, u);
     while (std::fabs(time - x) > 2e-4f) {
-        if (width <= 5e-4f || halvings >= 5000)
+        if (width <= 5e-4f)
             break;
-        const float uDown = u - quarter;
-        const float uUp = u + quarter;
-        const float xDown = BezierPower(t0, t1, t2, t3, uDown);
-        const float xUp = BezierPower(t0, t1, t2, t3, uUp);
-        const bool above = x > time;
-        u = above ? uDown : uUp;
-        x = above ? xDown : xUp;
+        u = x > time ? u - quarter : u + quarter;
+        x = BezierPower(t0, t1, t2, t3, u);
         quarter *= 0.5f;
         width *= 0.5f;
-        ++halvings;
     }
     return u;
 }
