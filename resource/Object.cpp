@@ -4,6 +4,12 @@
 #include "Core/System/MemStream.h"
 #include "resource/BaseObjectLoaderHandler.h"
 #include "resource/FileSignature.h"
+#include "resource/ImportRecords.h"
+#include "resource/ObjectImportPasses.h"
+#include "resource/ObjectImportWeights.h"
+#include "resource/ObjectLoadOptions.h"
+#include "resource/ObjectLoadTemporaryBuffers.h"
+#include "resource/WavefrontObjLoader.h"
 #include "resource/WholeFile.h"
 #include "resource/lightwave/LWLibAllocator.h"
 #include "resource/lightwave/LwoFile.h"
@@ -31,8 +37,8 @@ bool HasImportSettings(const BaseObjectLoaderHandler* handler)
     return false;
 }
 
-// The check every reader but LightWave's makes first; no reader of the format follows it
-// in this build, so the load fails either way.
+// The check the readers without a reader of their format in this build make first; the
+// load fails either way.
 bool ReaderMissing(const BaseObjectLoaderHandler* handler)
 {
     HasImportSettings(handler);
@@ -385,11 +391,83 @@ bool Object::LoadLightWaveObject(const std::string& path, BaseObjectLoaderHandle
     return true;
 }
 
-// The OBJ, Cinema 4D, FBX and SVG readers are not part of this build yet: with import
-// settings they answer false without touching the file.
-bool Object::LoadOBJ(const std::string&, BaseObjectLoaderHandler* handler, void*, int32_t)
+// One layer "Layer1" (number 0) with a material per OBJ material name. Point records keep
+// the file's position order, scaled and with z negated under flip Z; a vertex limit below
+// the position count leaves the later positions out, and faces naming them are skipped.
+bool Object::LoadOBJ(const std::string& path, BaseObjectLoaderHandler* handler, void*, int32_t extraElementLimit)
 {
-    return ReaderMissing(handler);
+    if (!HasImportSettings(handler))
+        return false;
+    const ObjectLoadOptions& options = *handler->m_importSettings;
+    m_name = path;
+    m_path = path;
+
+    WavefrontObjData data;
+    if (!WavefrontObjLoader::Load(data, path))
+        return false;
+    const uint32_t positionCount = data.m_positions.GetCount();
+    const uint32_t pointCount =
+        extraElementLimit < 0 ? positionCount : static_cast<uint32_t>(extraElementLimit);
+    if (pointCount == 0 || positionCount == 0)
+        return false;
+
+    const size_t firstMaterial = m_surfaces.size();
+    for (uint32_t m = 0; m < data.m_materialNames.GetCount(); ++m) {
+        Material& material = m_surfaces.emplace_back();
+        material.InitDefault(handler);
+        material.m_name = *data.m_materialNames.At(m);
+    }
+    const uint32_t materialCount = static_cast<uint32_t>(m_surfaces.size() - firstMaterial);
+
+    ObjectLoadTemporaryBuffers* pools = ObjectLoadTemporaryBuffers::GetInstance();
+    pools->Reset();
+    ObjectLayer* layer = handler->CreateObjectLayer(this);
+    if (!layer) {
+        pools->Release();
+        return false;
+    }
+    layer->SetParentObject(this);
+    layer->m_number = 0;
+    layer->m_name = "Layer1";
+
+    const float scale = options.m_sceneScale;
+    const bool flipZ = options.m_flipZAxis != 0;
+    std::vector<ImportPoint> points(pointCount);
+    for (uint32_t p = 0; p < std::min(pointCount, positionCount); ++p) {
+        const float* position = data.m_positions.At(p)->m_v;
+        points[p].m_position[0] = position[0] * scale;
+        points[p].m_position[1] = position[1] * scale;
+        points[p].m_position[2] = position[2] * scale * (flipZ ? -1.0f : 1.0f);
+    }
+    layer->m_pointCount = pointCount;
+
+    uint32_t skippedFaces = 0;
+    uint32_t triangleOffset = 0;
+    ImportPolygonList polyList;
+    for (uint32_t g = 0; g < data.m_groups.GetCount(); ++g) {
+        const WavefrontObjGroup& run = *data.m_groups.At(g);
+        if (run.m_faceCount <= 0)
+            continue;
+        uint32_t cornerCount = 0;
+        for (int32_t f = 0; f < run.m_faceCount; ++f)
+            cornerCount += data.m_faces.At(run.m_firstFace + static_cast<uint32_t>(f))->m_cornerCount;
+        AllocatePolygonList(polyList, static_cast<uint32_t>(run.m_faceCount), cornerCount);
+        layer->BuildPolygonsFromObj(polyList, data, g, points.data(), pointCount, options.m_flipUVs != 0, flipZ,
+                                    skippedFaces);
+        SortPolygonList(polyList);
+        ComputeSmoothingGroupNormals(points.data(), pointCount);
+        AssembleMeshes(polyList, points.data(), materialCount, *layer, *handler, false, false, triangleOffset);
+        ComputePointNormals(pointCount, points.data(), polyList);
+    }
+    if (skippedFaces > 0)
+        ORV_WARNING(kModule) << skippedFaces << " faces name points past the vertex limit and are left out: " << path;
+    RemapMeshIndices(*layer, pointCount, points.data());
+    if (options.m_retainVertexData != 0)
+        BuildRetainedVertexData(*layer, pointCount, points.data(), *handler);
+    layer->Finalise();
+    AddLayer(layer);
+    pools->Release();
+    return true;
 }
 
 bool Object::LoadC4D(const std::string&, BaseObjectLoaderHandler* handler, void*)
