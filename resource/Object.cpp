@@ -1,5 +1,7 @@
 #include "resource/Object.h"
 
+#include "Core/Renderer/BaseTexture.h"
+#include "Core/System/FileStream.h"
 #include "Core/System/Log.h"
 #include "Core/System/MemStream.h"
 #include "resource/BaseObjectLoaderHandler.h"
@@ -485,12 +487,92 @@ bool Object::LoadSVG(const std::string&, BaseObjectLoaderHandler* handler, void*
     return ReaderMissing(handler);
 }
 
-bool Object::LoadFromCache(const std::string&, const std::string&, BaseObjectLoaderHandler*,
-                           const FileSignatureRecord&)
+// ---- Object caches ---------------------------------------------------------------------
+
+bool Object::WriteCache(Core::Stream& stream, const FileSignatureRecord& signature) const
 {
-    return false;
+    uint8_t header[kCacheHeaderBytes] = {};
+    const int32_t version = kCacheVersion;
+    std::memcpy(header, &version, 4);
+    std::memcpy(header + 4, m_name.data(), std::min<size_t>(m_name.size(), kCacheNameBytes));
+    const uint32_t words[5] = {signature.m_headCrc, signature.m_size, signature.m_settingsCrc,
+                               static_cast<uint32_t>(m_surfaces.size()), static_cast<uint32_t>(m_layers.size())};
+    std::memcpy(header + 4 + kCacheNameBytes, words, sizeof(words));
+    bool written = stream.Write(header, sizeof(header)) == sizeof(header);
+    for (const ObjectSurface& material : m_surfaces)
+        written = material.WriteRecord(stream) && written;
+    for (const ObjectLayer* layer : m_layers)
+        layer->WriteRecord(stream);
+    return written;
 }
 
-bool Object::SaveCache(Core::Stream&, const FileSignatureRecord&) { return false; }
+bool Object::ReadCache(Core::Stream& stream, const std::string& sourcePath, BaseObjectLoaderHandler* handler,
+                       const FileSignatureRecord& signature)
+{
+    uint8_t header[kCacheHeaderBytes] = {};
+    if (!handler || stream.Read(header, sizeof(header)) != sizeof(header))
+        return false;
+    int32_t version = 0;
+    uint32_t words[5] = {};
+    std::memcpy(&version, header, 4);
+    std::memcpy(words, header + 4 + kCacheNameBytes, sizeof(words));
+    if (version != kCacheVersion || words[0] != signature.m_headCrc || words[1] != signature.m_size ||
+        words[2] != signature.m_settingsCrc)
+        return false;
+    m_name = sourcePath;
+    m_path = sourcePath;
+
+    // The layers point at the materials: all materials are read before the first layer.
+    for (uint32_t m = 0; m < words[3]; ++m) {
+        if (!m_surfaces.emplace_back().ReadRecord(stream, handler)) {
+            m_surfaces.pop_back();
+            ORV_WARNING(kModule) << "Object cache ends inside a material record: " << sourcePath;
+            return false;
+        }
+    }
+    for (uint32_t l = 0; l < words[4]; ++l) {
+        ObjectLayer* layer = handler->CreateObjectLayer(this);
+        if (!layer)
+            continue;
+        layer->SetParentObject(this);
+        if (layer->ReadRecord(stream, *handler)) {
+            layer->Finalise();
+            AddLayer(layer);
+        } else {
+            delete layer;
+        }
+    }
+    return true;
+}
+
+bool Object::LoadFromCache(const std::string& cachePath, const std::string& sourcePath, BaseObjectLoaderHandler* handler,
+                           const FileSignatureRecord& signature)
+{
+    Core::FileStream file;
+    bool opened = file.Open(cachePath);
+    if (!opened && Core::BaseFileStream::GetMountedArchive()) {
+        // A cache the project archive lacks may sit on disk.
+        Core::BaseFileStream::ScopedArchiveOverride diskOnly(nullptr);
+        opened = file.Open(cachePath);
+    }
+    if (!opened)
+        return false;
+    ORV_LOG_AT(0, kModule, __LINE__, "") << "Loading object from cache: " << cachePath;
+    const bool read = ReadCache(file, sourcePath, handler, signature);
+    file.Close();
+    return read;
+}
+
+void Object::GetTextureFiles(std::vector<std::string>& files) const
+{
+    static constexpr MaterialSettings::TextureSlot kListed[] = {
+        MaterialSettings::kColourTexture, MaterialSettings::kNormalMap,           MaterialSettings::kDiffuseMap,
+        MaterialSettings::kSpecularMap,   MaterialSettings::kAlphaMap,            MaterialSettings::kAmbientOcclusionMap,
+        MaterialSettings::kRoughnessMap,  MaterialSettings::kMetallicnessMap};
+    for (const ObjectSurface& material : m_surfaces)
+        for (const MaterialSettings::TextureSlot slot : kListed)
+            if (const Core::BaseTexture* texture = material.m_material.m_textures[slot].m_texture)
+                Material::AddTextureFileName(files, texture->GetName());
+}
 
 } // namespace Orvane::OrvaneResource
