@@ -29,6 +29,8 @@ namespace Orvane::OrvaneResource {
 namespace {
 
 constexpr const char* kModule = "Object";
+// LightWave objects are read with 32-bit sizes.
+constexpr uint64_t kLargestLightWaveFile = uint64_t{1} << 32;
 
 // The readers other than LightWave's take every option from the import settings.
 bool HasImportSettings(const BaseObjectLoaderHandler* handler)
@@ -306,6 +308,11 @@ bool Object::LoadLightWaveFromMemory(const void* data, size_t size, ObjectLoader
 {
     Clear();
     m_name = kMemoryName;
+    // The reader's file hook hands sizes on as 32 bits: a larger object would be cut.
+    if (static_cast<uint64_t>(size) >= kLargestLightWaveFile) {
+        ORV_WARNING(kModule) << "LightWave object of 4 GiB or more refused: " << m_name;
+        return false;
+    }
     const auto* bytes = static_cast<const uint8_t*>(data);
     if (!bytes || size < 12 || std::memcmp(bytes, "FORM", 4) != 0 || std::memcmp(bytes + 8, "LWO2", 4) != 0) {
         ORV_WARNING(kModule) << "Not a LightWave object: " << m_name;
@@ -381,6 +388,14 @@ bool Object::LoadLightWaveFromMemory(const void* data, size_t size, ObjectLoader
 
 bool Object::LoadLightWaveObject(const std::string& path, BaseObjectLoaderHandler* handler, void*)
 {
+    {
+        // Refused before the whole file is read into memory.
+        Core::FileStream probe;
+        if (probe.Open(path) && probe.GetSize() >= kLargestLightWaveFile) {
+            ORV_WARNING(kModule) << "LightWave object of 4 GiB or more refused: " << path;
+            return false;
+        }
+    }
     Core::MemStream file;
     if (!ReadWholeFile(path, file)) {
         ORV_WARNING(kModule) << "unable to open LightWave object: " << path;

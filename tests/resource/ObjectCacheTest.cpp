@@ -1,4 +1,5 @@
-// Object caches (write, read, load from file) and the object's texture file list.
+// Object caches (write, read, load from file), the object's texture file list and the size
+// limit of LightWave objects.
 
 #include "CpuLoaderHandler.h"
 
@@ -16,6 +17,7 @@
 #include "resource/ObjectLoadOptions.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -255,6 +257,34 @@ TEST(ObjectTextureFiles, SlotsInListOrderWithoutDefaultsOrRepeats)
     object->Release();
     for (NamedTexture* t : textures)
         t->Release();
+}
+
+TEST(ObjectLightWaveSize, ObjectsOf4GiBOrMoreAreRefusedBeforeReading)
+{
+    // Only the 12-byte form header exists; the size claims 4 GiB and is refused unread.
+    const uint8_t header[12] = {'F', 'O', 'R', 'M', 0, 0, 0, 4, 'L', 'W', 'O', '2'};
+    Res::Object* object = new Res::Object();
+    {
+        LogCapture log;
+        EXPECT_FALSE(object->LoadLightWaveFromMemory(header, size_t{1} << 32, nullptr));
+        ASSERT_EQ(log.Records().size(), 1u);
+        EXPECT_EQ(log.Records()[0].level, 1);
+    }
+
+    // A sparse file of 4 GiB is refused from its size, without reading it into memory.
+    TempFolder folder;
+    Orvane::Test::WriteBytes(folder.Native("huge.lwo"), std::string(reinterpret_cast<const char*>(header), 12));
+    if (truncate(folder.Native("huge.lwo").c_str(), off_t{1} << 32) != 0) {
+        object->Release();
+        GTEST_SKIP() << "no sparse file of 4 GiB here";
+    }
+    Orvane::Test::CpuLoaderHandler* handler = new Orvane::Test::CpuLoaderHandler();
+    LogCapture log;
+    EXPECT_FALSE(object->LoadLightWaveObject(folder.Path("huge.lwo"), handler, nullptr));
+    ASSERT_EQ(log.Records().size(), 1u);
+    EXPECT_NE(log.Records()[0].text.find(folder.Path("huge.lwo")), std::string::npos);
+    handler->Release();
+    object->Release();
 }
 
 } // namespace
