@@ -363,6 +363,9 @@ TEST(ObjectObjLoad, OneLayerWithAMaterialPerNameAndPointsInFileOrder)
     EXPECT_FLOAT_EQ(layer.m_vertices[3].m_position[2], 10.0f);
     const Res::MeshGeometry& first = *layer.m_meshes[0]->m_meshGeometry;
     EXPECT_EQ(first.m_numTriangles, 1u);
+    // The part's vertices name their points by file order: the face "3 1 2" uses points
+    // 2, 0 and 1, which a four-point cache frame in "v" order moves, and nothing else.
+    EXPECT_EQ(first.m_vertexMap, (std::vector<uint32_t>{2, 0, 1}));
 }
 
 TEST(ObjectObjLoad, FailuresAndTheVertexLimit)
