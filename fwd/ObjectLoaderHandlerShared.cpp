@@ -298,7 +298,7 @@ bool ObjectLoaderHandler::SaveObjectCache(const std::string& sourcePath, OrvaneR
         ORV_LOG(1, kModule) << "SaveObjectCache: unable to create cache file " << cachePath;
         return false;
     }
-    object->SaveCache(file, signature);
+    object->WriteCache(file, signature);
     file.Close();
     return true;
 }

@@ -1,9 +1,17 @@
 #include "resource/Object.h"
 
+#include "Core/Renderer/BaseTexture.h"
+#include "Core/System/FileStream.h"
 #include "Core/System/Log.h"
 #include "Core/System/MemStream.h"
 #include "resource/BaseObjectLoaderHandler.h"
 #include "resource/FileSignature.h"
+#include "resource/ImportRecords.h"
+#include "resource/ObjectImportPasses.h"
+#include "resource/ObjectImportWeights.h"
+#include "resource/ObjectLoadOptions.h"
+#include "resource/ObjectLoadTemporaryBuffers.h"
+#include "resource/WavefrontObjLoader.h"
 #include "resource/WholeFile.h"
 #include "resource/lightwave/LWLibAllocator.h"
 #include "resource/lightwave/LwoFile.h"
@@ -21,6 +29,8 @@ namespace Orvane::OrvaneResource {
 namespace {
 
 constexpr const char* kModule = "Object";
+// LightWave objects are read with 32-bit sizes.
+constexpr uint64_t kLargestLightWaveFile = uint64_t{1} << 32;
 
 // The readers other than LightWave's take every option from the import settings.
 bool HasImportSettings(const BaseObjectLoaderHandler* handler)
@@ -31,8 +41,8 @@ bool HasImportSettings(const BaseObjectLoaderHandler* handler)
     return false;
 }
 
-// The check every reader but LightWave's makes first; no reader of the format follows it
-// in this build, so the load fails either way.
+// The check the readers without a reader of their format in this build make first; the
+// load fails either way.
 bool ReaderMissing(const BaseObjectLoaderHandler* handler)
 {
     HasImportSettings(handler);
@@ -298,6 +308,11 @@ bool Object::LoadLightWaveFromMemory(const void* data, size_t size, ObjectLoader
 {
     Clear();
     m_name = kMemoryName;
+    // The reader's file hook hands sizes on as 32 bits: a larger object would be cut.
+    if (static_cast<uint64_t>(size) >= kLargestLightWaveFile) {
+        ORV_WARNING(kModule) << "LightWave object of 4 GiB or more refused: " << m_name;
+        return false;
+    }
     const auto* bytes = static_cast<const uint8_t*>(data);
     if (!bytes || size < 12 || std::memcmp(bytes, "FORM", 4) != 0 || std::memcmp(bytes + 8, "LWO2", 4) != 0) {
         ORV_WARNING(kModule) << "Not a LightWave object: " << m_name;
@@ -373,6 +388,14 @@ bool Object::LoadLightWaveFromMemory(const void* data, size_t size, ObjectLoader
 
 bool Object::LoadLightWaveObject(const std::string& path, BaseObjectLoaderHandler* handler, void*)
 {
+    {
+        // Refused before the whole file is read into memory.
+        Core::FileStream probe;
+        if (probe.Open(path) && probe.GetSize() >= kLargestLightWaveFile) {
+            ORV_WARNING(kModule) << "LightWave object of 4 GiB or more refused: " << path;
+            return false;
+        }
+    }
     Core::MemStream file;
     if (!ReadWholeFile(path, file)) {
         ORV_WARNING(kModule) << "unable to open LightWave object: " << path;
@@ -385,11 +408,83 @@ bool Object::LoadLightWaveObject(const std::string& path, BaseObjectLoaderHandle
     return true;
 }
 
-// The OBJ, Cinema 4D, FBX and SVG readers are not part of this build yet: with import
-// settings they answer false without touching the file.
-bool Object::LoadOBJ(const std::string&, BaseObjectLoaderHandler* handler, void*, int32_t)
+// One layer "Layer1" (number 0) with a material per OBJ material name. Point records keep
+// the file's position order, scaled and with z negated under flip Z; a vertex limit below
+// the position count leaves the later positions out, and faces naming them are skipped.
+bool Object::LoadOBJ(const std::string& path, BaseObjectLoaderHandler* handler, void*, int32_t extraElementLimit)
 {
-    return ReaderMissing(handler);
+    if (!HasImportSettings(handler))
+        return false;
+    const ObjectLoadOptions& options = *handler->m_importSettings;
+    m_name = path;
+    m_path = path;
+
+    WavefrontObjData data;
+    if (!WavefrontObjLoader::Load(data, path))
+        return false;
+    const uint32_t positionCount = data.m_positions.GetCount();
+    const uint32_t pointCount =
+        extraElementLimit < 0 ? positionCount : static_cast<uint32_t>(extraElementLimit);
+    if (pointCount == 0 || positionCount == 0)
+        return false;
+
+    const size_t firstMaterial = m_surfaces.size();
+    for (uint32_t m = 0; m < data.m_materialNames.GetCount(); ++m) {
+        Material& material = m_surfaces.emplace_back();
+        material.InitDefault(handler);
+        material.m_name = *data.m_materialNames.At(m);
+    }
+    const uint32_t materialCount = static_cast<uint32_t>(m_surfaces.size() - firstMaterial);
+
+    ObjectLoadTemporaryBuffers* pools = ObjectLoadTemporaryBuffers::GetInstance();
+    pools->Reset();
+    ObjectLayer* layer = handler->CreateObjectLayer(this);
+    if (!layer) {
+        pools->Release();
+        return false;
+    }
+    layer->SetParentObject(this);
+    layer->m_number = 0;
+    layer->m_name = "Layer1";
+
+    const float scale = options.m_sceneScale;
+    const bool flipZ = options.m_flipZAxis != 0;
+    std::vector<ImportPoint> points(pointCount);
+    for (uint32_t p = 0; p < std::min(pointCount, positionCount); ++p) {
+        const float* position = data.m_positions.At(p)->m_v;
+        points[p].m_position[0] = position[0] * scale;
+        points[p].m_position[1] = position[1] * scale;
+        points[p].m_position[2] = position[2] * scale * (flipZ ? -1.0f : 1.0f);
+    }
+    layer->m_pointCount = pointCount;
+
+    uint32_t skippedFaces = 0;
+    uint32_t triangleOffset = 0;
+    ImportPolygonList polyList;
+    for (uint32_t g = 0; g < data.m_groups.GetCount(); ++g) {
+        const WavefrontObjGroup& run = *data.m_groups.At(g);
+        if (run.m_faceCount <= 0)
+            continue;
+        uint32_t cornerCount = 0;
+        for (int32_t f = 0; f < run.m_faceCount; ++f)
+            cornerCount += data.m_faces.At(run.m_firstFace + static_cast<uint32_t>(f))->m_cornerCount;
+        AllocatePolygonList(polyList, static_cast<uint32_t>(run.m_faceCount), cornerCount);
+        layer->BuildPolygonsFromObj(polyList, data, g, points.data(), pointCount, options.m_flipUVs != 0, flipZ,
+                                    skippedFaces);
+        SortPolygonList(polyList);
+        ComputeSmoothingGroupNormals(points.data(), pointCount);
+        AssembleMeshes(polyList, points.data(), materialCount, *layer, *handler, false, false, triangleOffset);
+        ComputePointNormals(pointCount, points.data(), polyList);
+    }
+    if (skippedFaces > 0)
+        ORV_WARNING(kModule) << skippedFaces << " faces name points past the vertex limit and are left out: " << path;
+    RemapMeshIndices(*layer, pointCount, points.data());
+    if (options.m_retainVertexData != 0)
+        BuildRetainedVertexData(*layer, pointCount, points.data(), *handler);
+    layer->Finalise();
+    AddLayer(layer);
+    pools->Release();
+    return true;
 }
 
 bool Object::LoadC4D(const std::string&, BaseObjectLoaderHandler* handler, void*)
@@ -407,12 +502,92 @@ bool Object::LoadSVG(const std::string&, BaseObjectLoaderHandler* handler, void*
     return ReaderMissing(handler);
 }
 
-bool Object::LoadFromCache(const std::string&, const std::string&, BaseObjectLoaderHandler*,
-                           const FileSignatureRecord&)
+// ---- Object caches ---------------------------------------------------------------------
+
+bool Object::WriteCache(Core::Stream& stream, const FileSignatureRecord& signature) const
 {
-    return false;
+    uint8_t header[kCacheHeaderBytes] = {};
+    const int32_t version = kCacheVersion;
+    std::memcpy(header, &version, 4);
+    std::memcpy(header + 4, m_name.data(), std::min<size_t>(m_name.size(), kCacheNameBytes));
+    const uint32_t words[5] = {signature.m_headCrc, signature.m_size, signature.m_settingsCrc,
+                               static_cast<uint32_t>(m_surfaces.size()), static_cast<uint32_t>(m_layers.size())};
+    std::memcpy(header + 4 + kCacheNameBytes, words, sizeof(words));
+    bool written = stream.Write(header, sizeof(header)) == sizeof(header);
+    for (const ObjectSurface& material : m_surfaces)
+        written = material.WriteRecord(stream) && written;
+    for (const ObjectLayer* layer : m_layers)
+        layer->WriteRecord(stream);
+    return written;
 }
 
-bool Object::SaveCache(Core::Stream&, const FileSignatureRecord&) { return false; }
+bool Object::ReadCache(Core::Stream& stream, const std::string& sourcePath, BaseObjectLoaderHandler* handler,
+                       const FileSignatureRecord& signature)
+{
+    uint8_t header[kCacheHeaderBytes] = {};
+    if (!handler || stream.Read(header, sizeof(header)) != sizeof(header))
+        return false;
+    int32_t version = 0;
+    uint32_t words[5] = {};
+    std::memcpy(&version, header, 4);
+    std::memcpy(words, header + 4 + kCacheNameBytes, sizeof(words));
+    if (version != kCacheVersion || words[0] != signature.m_headCrc || words[1] != signature.m_size ||
+        words[2] != signature.m_settingsCrc)
+        return false;
+    m_name = sourcePath;
+    m_path = sourcePath;
+
+    // The layers point at the materials: all materials are read before the first layer.
+    for (uint32_t m = 0; m < words[3]; ++m) {
+        if (!m_surfaces.emplace_back().ReadRecord(stream, handler)) {
+            m_surfaces.pop_back();
+            ORV_WARNING(kModule) << "Object cache ends inside a material record: " << sourcePath;
+            return false;
+        }
+    }
+    for (uint32_t l = 0; l < words[4]; ++l) {
+        ObjectLayer* layer = handler->CreateObjectLayer(this);
+        if (!layer)
+            continue;
+        layer->SetParentObject(this);
+        if (layer->ReadRecord(stream, *handler)) {
+            layer->Finalise();
+            AddLayer(layer);
+        } else {
+            delete layer;
+        }
+    }
+    return true;
+}
+
+bool Object::LoadFromCache(const std::string& cachePath, const std::string& sourcePath, BaseObjectLoaderHandler* handler,
+                           const FileSignatureRecord& signature)
+{
+    Core::FileStream file;
+    bool opened = file.Open(cachePath);
+    if (!opened && Core::BaseFileStream::GetMountedArchive()) {
+        // A cache the project archive lacks may sit on disk.
+        Core::BaseFileStream::ScopedArchiveOverride diskOnly(nullptr);
+        opened = file.Open(cachePath);
+    }
+    if (!opened)
+        return false;
+    ORV_LOG_AT(0, kModule, __LINE__, "") << "Loading object from cache: " << cachePath;
+    const bool read = ReadCache(file, sourcePath, handler, signature);
+    file.Close();
+    return read;
+}
+
+void Object::GetTextureFiles(std::vector<std::string>& files) const
+{
+    static constexpr MaterialSettings::TextureSlot kListed[] = {
+        MaterialSettings::kColourTexture, MaterialSettings::kNormalMap,           MaterialSettings::kDiffuseMap,
+        MaterialSettings::kSpecularMap,   MaterialSettings::kAlphaMap,            MaterialSettings::kAmbientOcclusionMap,
+        MaterialSettings::kRoughnessMap,  MaterialSettings::kMetallicnessMap};
+    for (const ObjectSurface& material : m_surfaces)
+        for (const MaterialSettings::TextureSlot slot : kListed)
+            if (const Core::BaseTexture* texture = material.m_material.m_textures[slot].m_texture)
+                Material::AddTextureFileName(files, texture->GetName());
+}
 
 } // namespace Orvane::OrvaneResource

@@ -68,10 +68,31 @@ public:
     bool LoadFBX(const std::string& path, BaseObjectLoaderHandler* handler, void* loaderContext);
     bool LoadSVG(const std::string& path, BaseObjectLoaderHandler* handler, void* loaderContext);
 
-    // Object caches are not read or written yet: both answer false.
+    // --- object caches ----------------------------------------------------------------
+    // The cache file: a 4,120-byte header (version, name, signature, material and layer
+    // counts), then each material's record and each layer's record.
+    static constexpr int32_t kCacheVersion = 3002;
+    static constexpr uint32_t kCacheNameBytes = 4096;
+    static constexpr uint32_t kCacheHeaderBytes = 4120;
+
+    // Writes the object's cache under the source file's signature; false when the stream
+    // takes fewer bytes than written.
+    bool WriteCache(Core::Stream& stream, const FileSignatureRecord& signature) const;
+    // Opens the cache (search paths and the mounted archive; a cache the archive lacks is
+    // then looked for on disk) and reads it. False when it opens nowhere or is not a cache of
+    // this source under these settings.
     bool LoadFromCache(const std::string& cachePath, const std::string& sourcePath, BaseObjectLoaderHandler* handler,
                        const FileSignatureRecord& signature);
-    bool SaveCache(Core::Stream& stream, const FileSignatureRecord& signature);
+    // Reads a cache: false, silently, for another version or signature, and false with a
+    // warning when a material record is cut short; a layer record that fails is dropped and
+    // the next one read. The object takes the source path as its name.
+    bool ReadCache(Core::Stream& stream, const std::string& sourcePath, BaseObjectLoaderHandler* handler,
+                   const FileSignatureRecord& signature);
+
+    // The file names of the textures the materials use (colour, normal, diffuse, specular,
+    // alpha, ambient occlusion, roughness and metallicness maps, in that order per material),
+    // each once; the generated defaults are never listed.
+    void GetTextureFiles(std::vector<std::string>& files) const;
 
     // The first layer with the model file's layer number, or null.
     ObjectLayer* FindLayer(int32_t number) const;

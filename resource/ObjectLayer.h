@@ -29,6 +29,7 @@ class Mesh;
 class Object;
 class PointLevelAnimation;
 struct SvgShapeSet;
+struct WavefrontObjData;
 
 // One vertex of a layer, as the readers store it (64 bytes).
 struct ObjectVertex {
@@ -177,6 +178,12 @@ public:
     // Fills the polygon list from triangulated shapes; flip turns the normals to -z.
     bool BuildPolygonsFromTriangles(ImportPolygonList& polyList, const SvgShapeSet& shapes, ImportPoint* points,
                                     bool flip);
+    // Fills the polygon list from the faces of one material run of an OBJ record (material
+    // value = the run's ordinal). Faces naming a point at or past pointCount are left out and
+    // counted in skippedFaces. False when the list could not hold every polygon.
+    bool BuildPolygonsFromObj(ImportPolygonList& polyList, const WavefrontObjData& data, uint32_t materialOrdinal,
+                              ImportPoint* points, uint32_t pointCount, bool flipUVs, bool flipZ,
+                              uint32_t& skippedFaces);
     // Per-vertex weight ranges and entries and the weight-map names from the points' weight
     // blocks; a layer that has ranges already keeps them.
     void BuildWeightMapData(uint32_t pointCount, const ImportPoint* points);
