@@ -1,6 +1,7 @@
 #include "FXBase/Material/LinePropertyGroup.h"
 
 #include "Core/System/Log.h"
+#include "FXBase/Material/PropertySetSupport.h"
 #include "FXBase/Application/Node.h"
 #include "FXBase/Effect/Effect.h"
 #include "FXBase/Property/Property.h"
@@ -60,27 +61,13 @@ void LinePropertyGroup::AddProperties(Effect* owner, const std::string& name, Pr
     visible->AddAlias("Visible");
     alpha->AddAlias("Alpha");
     g.SetExpanded(false);
-    if (parent)
-        parent->AddGroup(m_group);
-    else if (owner)
-        owner->AddGroup(m_group);
+    AttachPropertySet(m_group, owner, parent);
 }
 
 void LinePropertyGroup::UpdateEnvelopes(Effect* owner, OrvaneResource::LineRenderSettings* settings)
 {
-    constexpr const char* kModule = "MaterialPropertyGroup";
-    if (!m_group) {
-        ORV_WARNING(kModule) << "NULL property group in MaterialPropertyGroup::UpdateEnvelopes";
+    if (!CanBindPropertySet(m_group, owner, settings))
         return;
-    }
-    if (!owner) {
-        ORV_WARNING(kModule) << "NULL parent node in MaterialPropertyGroup::UpdateEnvelopes";
-        return;
-    }
-    if (!settings) {
-        ORV_WARNING(kModule) << "NULL material in MaterialPropertyGroup::UpdateEnvelopes";
-        return;
-    }
     PropertyGroup& g = *m_group;
     g.EvaluateProperties(0.0f);
     BindPropertyEnvelope(Number(g, "Lines Visible"), 0, &settings->m_linesVisible);

@@ -1,6 +1,7 @@
 #include "FXBase/Material/MaterialPropertyGroup.h"
 
 #include "Core/System/Log.h"
+#include "FXBase/Material/PropertySetSupport.h"
 #include "Core/System/StringUtils.h"
 #include "FXBase/Application/Node.h"
 #include "FXBase/Effect/Effect.h"
@@ -22,7 +23,6 @@ namespace Orvane::FXBase {
 
 namespace {
 
-constexpr const char* kModule = "MaterialPropertyGroup";
 // Properties marked with this flag word are the advanced ones of a section.
 constexpr uint32_t kF = 1;
 
@@ -347,10 +347,7 @@ MaterialPropertyGroup::Declarer MaterialPropertyGroup::Begin(Kind kind, const st
 
 void MaterialPropertyGroup::Finish(Effect* owner, PropertyGroup* parent)
 {
-    if (parent)
-        parent->AddGroup(m_group);
-    else if (owner)
-        owner->AddGroup(m_group);
+    AttachPropertySet(m_group, owner, parent);
 }
 
 void MaterialPropertyGroup::AddProperties(Effect* owner, const std::string& name, PropertyGroup* parent,
@@ -608,18 +605,8 @@ bool MaterialPropertyGroup::CopyValuesFrom(const MaterialPropertyGroup& other)
 
 void MaterialPropertyGroup::UpdateEnvelopes(Effect* owner, Engine* material)
 {
-    if (!m_group) {
-        ORV_WARNING(kModule) << "NULL property group in MaterialPropertyGroup::UpdateEnvelopes";
+    if (!CanBindPropertySet(m_group, owner, material))
         return;
-    }
-    if (!owner) {
-        ORV_WARNING(kModule) << "NULL parent node in MaterialPropertyGroup::UpdateEnvelopes";
-        return;
-    }
-    if (!material) {
-        ORV_WARNING(kModule) << "NULL material in MaterialPropertyGroup::UpdateEnvelopes";
-        return;
-    }
     m_group->EvaluateProperties(0.0f);
 
     // Animatable properties follow their envelopes of the same name.

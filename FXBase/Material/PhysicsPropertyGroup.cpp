@@ -1,6 +1,7 @@
 #include "FXBase/Material/PhysicsPropertyGroup.h"
 
 #include "Core/System/Log.h"
+#include "FXBase/Material/PropertySetSupport.h"
 #include "FXBase/Application/Node.h"
 #include "FXBase/Effect/Effect.h"
 #include "FXBase/Property/PropertyGroup.h"
@@ -29,27 +30,13 @@ void PhysicsPropertyGroup::AddProperties(Effect* owner, const std::string& name,
     for (int i = 0; i < 6; ++i)
         m_group->AddPropertyFloat(kNames[i], defaults[i], members[i]);
     m_group->SetExpanded(false);
-    if (parent)
-        parent->AddGroup(m_group);
-    else if (owner)
-        owner->AddGroup(m_group);
+    AttachPropertySet(m_group, owner, parent);
 }
 
 void PhysicsPropertyGroup::Bind(Effect* owner, Core::Envelope* const* envelopes)
 {
-    constexpr const char* kModule = "MaterialPropertyGroup";
-    if (!m_group) {
-        ORV_WARNING(kModule) << "NULL property group in MaterialPropertyGroup::UpdateEnvelopes";
+    if (!CanBindPropertySet(m_group, owner, envelopes))
         return;
-    }
-    if (!owner) {
-        ORV_WARNING(kModule) << "NULL parent node in MaterialPropertyGroup::UpdateEnvelopes";
-        return;
-    }
-    if (!envelopes) {
-        ORV_WARNING(kModule) << "NULL material in MaterialPropertyGroup::UpdateEnvelopes";
-        return;
-    }
     m_group->EvaluateProperties(0.0f);
     for (int i = 0; i < 6; ++i)
         BindPropertyEnvelope(dynamic_cast<PropertyNumber*>(m_group->FindProperty(kNames[i])), 0, envelopes[i]);
