@@ -107,6 +107,7 @@ void CylindricalCameraNode::ComposeViews(Scenegraph::RenderContext& sceneContext
                                          Scenegraph::BaseRenderManager* baseManager)
 {
     using namespace CylindricalCameraShared;
+    AcquireSharedObjects();
     BaseShader* effect = GetActiveEffect();
     auto* manager = static_cast<RenderManager*>(baseManager);
     D3D11::RenderDevice* device = D3D11::RenderDevice::GetD3D11Instance();

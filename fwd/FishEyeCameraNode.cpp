@@ -131,6 +131,7 @@ void FishEyeCameraNode::PrepareViews(Scenegraph::RenderContext& sceneContext)
 void FishEyeCameraNode::ComposeViews(Scenegraph::RenderContext& sceneContext, Scenegraph::BaseRenderManager* baseManager)
 {
     using namespace FishEyeCameraShared;
+    AcquireSharedObjects();
     BaseShader* effect = GetActiveEffect();
     auto* manager = static_cast<RenderManager*>(baseManager);
     D3D11::RenderDevice* device = D3D11::RenderDevice::GetD3D11Instance();

@@ -16,6 +16,7 @@
 #include "fwd/ObjectLoaderHandler.h"
 #include "fwd/RenderContext.h"
 #include "platform/gpu/Device.h"
+#include "platform/gpu/Format.h"
 #include "platform/gpu/PipelineTypes.h"
 #include "platform/gpu/View.h"
 #include "resource/Mesh.h"
