@@ -94,9 +94,9 @@ protected:
             source->GetVideoNodeInput().DisconnectAll();
         for (uint32_t i = 0; i < Node::kFaceCount; ++i)
             m_node->GetFaceInput(static_cast<Node::Face>(i)).DisconnectAll();
+        m_device->GetDeviceContext()->ClearState();
         m_node.reset();
         m_sources.clear();
-        m_device->GetDeviceContext()->ClearState();
         m_manager->BeginFrame();
         m_manager->Release();
         for (D3D11::Texture* texture : m_textures)

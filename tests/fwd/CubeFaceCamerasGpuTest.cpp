@@ -62,11 +62,12 @@ protected:
         m_manager->m_usedLayers.Clear();
         m_layer->ReleaseTargets();
         delete m_layer;
-        m_fishEye.reset(); // their shared effects go before the device
+        // Nothing stays bound; then the shared effects and triangles go before the device.
+        D3D11::RenderDevice::CurrentContext()->ClearState();
+        m_fishEye.reset();
         m_cylinder.reset();
         if (m_custom)
             m_custom->Release();
-        D3D11::RenderDevice::CurrentContext()->ClearState();
         m_manager->Release();
         FwdGpuTest::TearDown();
     }
