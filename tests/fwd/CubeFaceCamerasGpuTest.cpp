@@ -238,15 +238,35 @@ TEST_F(CubeFaceCameraTest, FishEyeReplacesColourAndDepthButLeavesMotionAndAbsent
     EXPECT_LE(Cache()->GetLockedMemorySizeKB(), lockedBefore);
 }
 
-TEST_F(CubeFaceCameraTest, FishEyeWithoutAnyOutputSizeFallsBackToTheDevice)
+TEST_F(CubeFaceCameraTest, WithoutAnyOutputSizeBothCamerasFallBackToTheDeviceElseLeaveTheLayer)
 {
+    // No fixed size and an empty viewport rectangle: the device's viewport gives the size;
+    // without that either, nothing is borrowed and the layer stays as rendered.
     m_fishEye->m_faceSize = 8;
-    SetFaceGrid(8);
-    // No fixed size and an empty viewport rectangle: the device's viewport gives the size.
-    m_device->SetViewportRect(0, 0, 20, 10);
-    m_fishEye->ComposeViews(m_context, m_manager);
-    EXPECT_EQ(m_layer->m_compositionBuffer->GetWidth(), 20u);
-    EXPECT_EQ(m_layer->m_compositionBuffer->GetHeight(), 10u);
+    struct Case {
+        uint32_t deviceWidth, deviceHeight;
+        bool resolved;
+    };
+    for (const Case& c : {Case{20, 10, true}, Case{0, 0, false}}) {
+        for (int camera = 0; camera < 2; ++camera) {
+            SCOPED_TRACE(camera == 0 ? "fisheye" : "cylindrical");
+            SetFaceGrid(8);
+            m_device->SetViewportRect(0, 0, c.deviceWidth, c.deviceHeight);
+            D3D11::RenderTarget* before = m_layer->m_compositionBuffer;
+            const uint64_t locked = Cache()->GetLockedMemorySizeKB();
+            if (camera == 0)
+                m_fishEye->ComposeViews(m_context, m_manager);
+            else
+                m_cylinder->ComposeViews(m_context, m_manager);
+            EXPECT_EQ(m_layer->m_compositionBuffer != before, c.resolved);
+            EXPECT_EQ(m_layer->m_compositionBuffer->GetWidth(), c.resolved ? 20u : 32u);
+            EXPECT_EQ(m_layer->m_compositionBuffer->GetHeight(), c.resolved ? 10u : 16u);
+            if (!c.resolved)
+                EXPECT_EQ(Cache()->GetLockedMemorySizeKB(), locked);
+            Cache()->UnlockRenderTarget(m_layer->m_compositionBuffer);
+            m_layer->m_compositionBuffer = nullptr;
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------
