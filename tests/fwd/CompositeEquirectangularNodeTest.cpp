@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -138,6 +139,7 @@ protected:
     void Submit()
     {
         m_manager->BeginFrame();
+        m_manager->m_linearSpaceLighting = m_linear;
         m_context.Reset();
         m_context.m_renderManager = m_manager;
         m_context.m_outputRect = m_context.m_viewportRect = Fwd::PixelRect{0, 0, kSize, kSize};
@@ -225,6 +227,7 @@ protected:
     std::vector<std::unique_ptr<Fwd::Image2DNode>> m_sources;
     std::vector<D3D11::Texture*> m_textures;
     Fwd::BaseShader* m_custom = nullptr;
+    int32_t m_linear = 0; // the render manager's linear-lighting flag for the frame
 };
 
 TEST_F(CompositeEquirectangularTest, SubmissionRecordsSortBiasColourTechniqueAndTheFaceCopy)
@@ -380,6 +383,21 @@ TEST_F(CompositeEquirectangularTest, TheTransformPlacesThePictureInScreenCoordin
     // Fisheye 180: the middle of the quad's right edge looks along +X, its centre along +Z.
     ExpectPixel(At(pixels, kSize - 1, kSize / 2), Unpack(kInputTexels[Node::kPositiveX]), "right edge");
     ExpectPixel(At(pixels, 3 * kSize / 4, kSize / 2), Unpack(kInputTexels[Node::kPositiveZ]), "quad centre");
+}
+
+TEST_F(CompositeEquirectangularTest, TheDrawStateColourTintsAndLinearLightingRaisesToTwoPointTwo)
+{
+    m_node->m_faceSize = 8;
+    ConnectFaces(8);
+    Set(m_node->m_colourR, 0.5f);
+    const Rgba centre = Unpack(kInputTexels[Node::kPositiveZ]); // (1, 0, 1)
+    for (int32_t linear : {0, 1}) {
+        SCOPED_TRACE(linear);
+        m_linear = linear;
+        const std::vector<float> pixels = Draw();
+        const float red = linear ? std::pow(0.5f * centre[0], 2.2f) : 0.5f * centre[0];
+        ExpectPixel(At(pixels, kSize / 2, kSize / 2), {red, centre[1], centre[2], 1.0f}, "centre");
+    }
 }
 
 } // namespace CompositeEquirectangularNodeTests
