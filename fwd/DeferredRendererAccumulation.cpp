@@ -17,6 +17,7 @@
 #include "fwd/RenderLayer.h"
 #include "fwd/RenderManager.h"
 #include "platform/gpu/Context.h"
+#include "platform/gpu/Resource.h"
 
 #include <cstring>
 

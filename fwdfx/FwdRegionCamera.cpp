@@ -2,6 +2,7 @@
 
 #include "FXBase/Property/Property.h"
 #include "FXBase/Property/PropertyInfoRequest.h"
+#include "fwdfx/FwdBaseNode.h"
 
 namespace Orvane::FwdFX {
 

@@ -66,6 +66,8 @@ inline constexpr NodeTypePrimeRow kNodeTypePrimes[] = {
     {"Fwd::ColourRampNode", 2027, "Scenegraph::BaseNode", false, true},
     {"Fwd::ExportVideoPostProcessNode", 2081, "Fwd::BasePostProcessNode", false, true},
     {"Scenegraph::FishEyeCameraNode", 2099, "Scenegraph::BaseCameraNode", false, true},
+    {"Scenegraph::CylindricalCameraNode", 3011, "Scenegraph::BaseCameraNode", false, true},
+    {"Fwd::CompositeEquirectangularNode", 3001, "Scenegraph::Node", false, true},
     {"Scenegraph::PointArrayNode", 2129, "Scenegraph::Node", false, true},
     {"Fwd::VideoRefineMaskSegmentationNode", 2237, "Fwd::VideoProcessingBaseNode", false, true},
     {"Fwd::PointCacheNode", 2311, "Scenegraph::Node", false, true},
