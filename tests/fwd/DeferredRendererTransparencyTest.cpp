@@ -8,6 +8,7 @@
 #include "d3d11/DepthStencil.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
+#include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
 #include "fwd/BaseShader.h"

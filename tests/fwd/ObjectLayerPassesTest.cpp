@@ -7,6 +7,7 @@
 #include "Core/Math/Half.h"
 #include "Core/Math/Matrix.h"
 #include "d3d11/RenderTarget.h"
+#include "fwd/BaseGeometry.h"
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"

@@ -6,6 +6,7 @@
 #include "Core/Math/Matrix.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/ShaderParam.h"
+#include "platform/gpu/Resource.h"
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
 #include "fwd/BaseShader.h"
