@@ -6,6 +6,7 @@
 
 #include "Core/Math/Half.h"
 #include "d3d11/RenderTarget.h"
+#include "d3d11/RenderTargetCache.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
