@@ -157,6 +157,7 @@ public:
     uint8_t m_shadowOnly = 0;
     uint8_t m_distanceSort = 1;
     uint8_t m_visible = 1;
+    uint8_t m_seenByRays = 1; // whether ray-traced passes see the drawcall
     uint8_t m_keepTargets = 0;
     uint8_t m_orderIndependent = 0;
     float m_sortOffset = 0.0f;

@@ -193,7 +193,13 @@ void RenderContext::ApplyStandardSemantics(const RenderContext& c, const D3D11::
         case kSemanticWorldViewProjectionInverse: p.SetMatrix(c.m_inverseWorldViewProjection); break;
         case kSemanticWorldInverseTranspose: p.SetMatrix(c.m_normalMatrix); break;
         case kSemanticEyePosition: p.SetVector3(c.m_eyePosition); break;
-        case kSemanticClipBoxTransform: p.SetMatrix(c.m_clipBoxTransform); break;
+        // Outside a clip box the zero matrix: every point maps to the box centre, so a
+        // shader's clip-box test keeps everything.
+        case kSemanticClipBoxTransform:
+            p.SetMatrix(c.m_clipBoxFlag ? c.m_clipBoxTransform
+                                        : Core::Matrix4(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                                        0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f));
+            break;
 
         // --- time and animation ----------------------------------------------------------
         case kSemanticTime: p.SetFloat(static_cast<float>(c.m_time)); break;

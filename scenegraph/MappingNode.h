@@ -21,15 +21,21 @@ public:
     ~MappingNode() override;
 
     uint64_t GetTypeId() const override { return kTypeId; }
-    // The transform node's envelopes, then "UV Scale X", "UV Scale Y", "UV Offset X",
-    // "UV Offset Y" and "Active".
+    // The transform node's envelopes, then "Active", "UV Scale X", "UV Scale Y",
+    // "UV Offset X" and "UV Offset Y".
     uint32_t GetEnvelopes(EnvelopeList& out) override;
+
+    static constexpr int32_t kPerspective = 5;
 
     // The matrix that takes world positions into the mapping's projection space: the
     // inverse of the node's world matrix. The perspective mapping (type 5) answers the
-    // world matrix itself, as it does without a camera child (projecting through camera
-    // children grows later).
+    // view x projection of its last camera child (the projection rebuilt for the output
+    // aspect unless the camera is the context's own), or the world matrix itself, not
+    // inverted, without a camera child.
     virtual Core::Matrix4 GetMappingMatrix(RenderContext* context);
+
+    // Width / height of the render device's viewport; 1.7777778 without a device.
+    static float GetPerspectiveAspect();
 
     Envelope& GetUVScaleXEnvelope() { return m_uvScaleX; }
     Envelope& GetUVScaleYEnvelope() { return m_uvScaleY; }

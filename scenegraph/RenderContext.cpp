@@ -47,6 +47,7 @@ void RenderContext::ResetMatrices()
     TransformContext::Reset();
     m_rendererMatrix = Core::Matrix4();
     m_clipBoxTransform = Core::Matrix4();
+    m_clipBoxFlag = 0;
     m_motionBlurVelocityScale = 0.0f;
 }
 

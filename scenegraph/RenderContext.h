@@ -118,7 +118,7 @@ public:
     // back to their starting values (array storage is kept).
     void Reset();
     // The transform matrices, the further matrix and the clip box transform to identity,
-    // motion blur scale 0.
+    // clip-box flag and motion blur scale 0.
     void ResetMatrices();
 
     // After the camera matrices changed: view-projection, previous view-projection and the
@@ -142,6 +142,8 @@ public:
     int32_t m_objectIndex = 1;              // "objectindex"
     Core::Matrix4 m_rendererMatrix;         // reset with the transform matrices
     Core::Matrix4 m_clipBoxTransform;       // "CLIPBOXTRANSFORM"
+    // Non-zero while a clip box is in force (set by the clip-box node for its subtree).
+    int32_t m_clipBoxFlag = 0;
     uint64_t m_reserved0 = 0;
     Core::Matrix4 m_view;                   // "view"
     Core::Matrix4 m_projection;             // "projection"

@@ -5,6 +5,7 @@
 
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTargetCache.h"
+#include "platform/gpu/Context.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/BaseObjectDeformerNode.h"

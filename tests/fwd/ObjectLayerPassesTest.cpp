@@ -5,6 +5,7 @@
 #include "LogCapture.h"
 
 #include "Core/Math/Half.h"
+#include "fwd/BaseGeometry.h"
 #include "Core/Math/Matrix.h"
 #include "d3d11/RenderTarget.h"
 #include "fwd/BaseGeometry.h"
