@@ -38,16 +38,26 @@ std::string ColourText(const float* c)
     return Core::FormatString("%f, %f, %f, %f", c[0], c[1], c[2], c[3]);
 }
 
-// The engine envelope of that name among the group's envelopes, or null.
-Core::Envelope* FindEngineEnvelope(Engine& material, std::string_view name)
-{
-    Scenegraph::Envelope* table[Engine::kEnvelopeCount];
-    const uint32_t count = std::min(material.GetEnvelopes(table, Engine::kEnvelopeCount), Engine::kEnvelopeCount);
-    for (uint32_t i = 0; i < count; ++i)
-        if (table[i] && table[i]->m_name && name == table[i]->m_name)
-            return table[i];
-    return nullptr;
-}
+// The engine group's envelopes, listed once per binding and found by name.
+class EngineEnvelopes {
+public:
+    explicit EngineEnvelopes(Engine& material)
+        : m_count(std::min(material.GetEnvelopes(m_table, Engine::kEnvelopeCount), Engine::kEnvelopeCount))
+    {
+    }
+    // The envelope of that name, or null.
+    Core::Envelope* Find(std::string_view name) const
+    {
+        for (uint32_t i = 0; i < m_count; ++i)
+            if (m_table[i] && m_table[i]->m_name && name == m_table[i]->m_name)
+                return m_table[i];
+        return nullptr;
+    }
+
+private:
+    Scenegraph::Envelope* m_table[Engine::kEnvelopeCount];
+    uint32_t m_count;
+};
 
 PropertyNumber* FindNumber(PropertyGroup& group, std::string_view name)
 {
@@ -622,9 +632,10 @@ void MaterialPropertyGroup::UpdateEnvelopes(Effect* owner, Engine* material)
         "Normal Map Strength", "Normal Smoothness",   "Smoothing Angle",
         "Rim Lighting Intensity", "Rim Lighting Falloff", "Parallax Amount",
         "Fresnel Diffuse Amount"};
+    const EngineEnvelopes envelopes(*material);
     for (const char* name : kScalars)
         if (PropertyNumber* property = FindNumber(*m_group, name))
-            BindPropertyEnvelope(property, 0, FindEngineEnvelope(*material, name));
+            BindPropertyEnvelope(property, 0, envelopes.Find(name));
     static constexpr const char* kColours[] = {"Colour",          "Specular Colour",       "Rim Lighting Colour",
                                                "Absorption Colour", "Shadow Catcher Colour", "Diffuse Coat"};
     static constexpr const char* kChannelSuffixes[4] = {" R", " G", " B", " A"};
@@ -633,7 +644,7 @@ void MaterialPropertyGroup::UpdateEnvelopes(Effect* owner, Engine* material)
         if (!property)
             continue;
         for (uint32_t c = 0; c < 4; ++c)
-            BindPropertyEnvelope(property, c, FindEngineEnvelope(*material, std::string(name) + kChannelSuffixes[c]));
+            BindPropertyEnvelope(property, c, envelopes.Find(std::string(name) + kChannelSuffixes[c]));
     }
 
     // Plain members into the engine's settings words (numbered as the engine numbers them).
