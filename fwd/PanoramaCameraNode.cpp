@@ -47,36 +47,36 @@ constexpr const char* kMappingTechniques[8] = {
 
 D3D11::ShaderParam* Param(BaseShader& effect, const char* semantic) { return effect.GetParameterBySemantic(semantic); }
 
-void SetInt(BaseShader& effect, const char* semantic, int32_t value)
+void SetPanoramaInt(BaseShader& effect, const char* semantic, int32_t value)
 {
     if (D3D11::ShaderParam* p = Param(effect, semantic))
         p->SetInt(value);
 }
 
-void SetUInt(BaseShader& effect, const char* semantic, uint32_t value)
+void SetPanoramaUInt(BaseShader& effect, const char* semantic, uint32_t value)
 {
     if (D3D11::ShaderParam* p = Param(effect, semantic))
         p->SetUInt(value);
 }
 
-void SetFloat(BaseShader& effect, const char* semantic, float value)
+void SetPanoramaFloat(BaseShader& effect, const char* semantic, float value)
 {
     if (D3D11::ShaderParam* p = Param(effect, semantic))
         p->SetFloat(value);
 }
 
-void SetView(BaseShader& effect, const char* semantic, Gpu::ShaderResourceView* view)
+void SetPanoramaView(BaseShader& effect, const char* semantic, Gpu::ShaderResourceView* view)
 {
     if (D3D11::ShaderParam* p = Param(effect, semantic))
         p->SetShaderResourceView(view);
 }
 
-void SetArray(BaseShader& effect, const char* semantic, D3D11::TextureArray* array)
+void SetPanoramaArray(BaseShader& effect, const char* semantic, D3D11::TextureArray* array)
 {
-    SetView(effect, semantic, array ? array->GetShaderView() : nullptr);
+    SetPanoramaView(effect, semantic, array ? array->GetShaderView() : nullptr);
 }
 
-void SetBuffer(BaseShader& effect, const char* semantic, D3D11::StructuredBuffer* buffer)
+void SetPanoramaBuffer(BaseShader& effect, const char* semantic, D3D11::StructuredBuffer* buffer)
 {
     if (D3D11::ShaderParam* p = Param(effect, semantic))
         p->SetStructuredBuffer(buffer);
@@ -87,17 +87,17 @@ void SetBuffer(BaseShader& effect, const char* semantic, D3D11::StructuredBuffer
 void BindInputTarget(BaseShader& effect, const D3D11::RenderTarget* source)
 {
     const D3D11::Texture* texture = source ? source->GetTexture() : nullptr;
-    SetView(effect, "INPUTTARGETMS", texture ? texture->GetShaderViewMS() : nullptr);
-    SetView(effect, "INPUTTARGET", texture ? texture->GetShaderView() : nullptr);
-    SetUInt(effect, "INPUTTARGETSAMPLECOUNT", source ? source->GetDesc().SampleDesc.Count : 1u);
+    SetPanoramaView(effect, "INPUTTARGETMS", texture ? texture->GetShaderViewMS() : nullptr);
+    SetPanoramaView(effect, "INPUTTARGET", texture ? texture->GetShaderView() : nullptr);
+    SetPanoramaUInt(effect, "INPUTTARGETSAMPLECOUNT", source ? source->GetDesc().SampleDesc.Count : 1u);
 }
 
 void BindInputDepth(BaseShader& effect, const D3D11::DepthStencil* source)
 {
     const D3D11::Texture* texture = source ? source->GetTexture() : nullptr;
-    SetView(effect, "INPUTDEPTHTARGETMS", texture ? texture->GetShaderViewMS() : nullptr);
-    SetView(effect, "INPUTDEPTHTARGET", texture ? texture->GetShaderView() : nullptr);
-    SetUInt(effect, "INPUTDEPTHTARGETSAMPLECOUNT", source ? source->GetDesc().SampleDesc.Count : 1u);
+    SetPanoramaView(effect, "INPUTDEPTHTARGETMS", texture ? texture->GetShaderViewMS() : nullptr);
+    SetPanoramaView(effect, "INPUTDEPTHTARGET", texture ? texture->GetShaderView() : nullptr);
+    SetPanoramaUInt(effect, "INPUTDEPTHTARGETSAMPLECOUNT", source ? source->GetDesc().SampleDesc.Count : 1u);
 }
 
 // Unbinds every view that read a target, so the targets may be bound for output next.
@@ -106,7 +106,7 @@ void UnbindInputs(BaseShader& effect)
     for (const char* s : {"INPUTTARGETMS", "INPUTTARGET", "INPUTDEPTHTARGETMS", "INPUTDEPTHTARGET", "SOURCECUBEMAP",
                           "SOURCEDEPTHCUBEMAP", "SOURCEMOTIONCUBEMAP", "SOURCERESOLVECHANNELCUBEMAP",
                           "SOURCERESOLVECHANNELCUBEMAP_NRMMATID"})
-        SetView(effect, s, nullptr);
+        SetPanoramaView(effect, s, nullptr);
 }
 
 D3D11::ShaderTechnique* Technique(BaseShader& effect, const char* name) { return effect.GetTechniqueByName(name); }
@@ -345,10 +345,10 @@ uint32_t PanoramaCameraNode::BindCameraObject(BaseShader& effect, RenderContext&
         data->Init();
         if (!m_cameraObject.GetObjectRenderData(*data, context, true, i))
             continue;
-        SetBuffer(effect, "OBJPOSITIONBUFFER", data->m_positionBuffer);
-        SetBuffer(effect, "OBJINDEXNBUFFER", data->m_indexBuffer);
-        SetBuffer(effect, "OBJNORMALBUFFER", data->m_normalBuffer);
-        SetBuffer(effect, "OBJUVBUFFER", data->m_uvBuffers[0] ? data->m_uvBuffers[0] : data->m_vertexUVBuffer);
+        SetPanoramaBuffer(effect, "OBJPOSITIONBUFFER", data->m_positionBuffer);
+        SetPanoramaBuffer(effect, "OBJINDEXNBUFFER", data->m_indexBuffer);
+        SetPanoramaBuffer(effect, "OBJNORMALBUFFER", data->m_normalBuffer);
+        SetPanoramaBuffer(effect, "OBJUVBUFFER", data->m_uvBuffers[0] ? data->m_uvBuffers[0] : data->m_vertexUVBuffer);
         return data->m_triangleCount;
     }
     return 0;
@@ -404,13 +404,13 @@ void PanoramaCameraNode::ResolveLayer(RenderContext& context, RenderManager& man
         timer->Begin("Resolve360", nullptr);
 
     const float maskAngle = m_vr180MaskAngle.GetValue() * 0.5f * 0.017453292519943295f;
-    SetFloat(*effect, "VR180WARPANGLE", maskAngle / 1.5707963267948966f);
-    SetFloat(*effect, "VR180WARPAMOUNT", m_vr180WarpAmount.GetValue());
-    SetFloat(*effect, "VR180ZOOM", 1.0f / (m_vr180Zoom.GetValue() + 1.0f));
+    SetPanoramaFloat(*effect, "VR180WARPANGLE", maskAngle / 1.5707963267948966f);
+    SetPanoramaFloat(*effect, "VR180WARPAMOUNT", m_vr180WarpAmount.GetValue());
+    SetPanoramaFloat(*effect, "VR180ZOOM", 1.0f / (m_vr180Zoom.GetValue() + 1.0f));
     if (D3D11::ShaderParam* p = Param(*effect, "MESHUVSCALE"))
         p->SetVector2(Core::Vector2(m_meshUScale.GetValue(), m_meshVScale.GetValue()));
-    SetInt(*effect, "INVERTX", m_invertX);
-    SetInt(*effect, "INVERTY", m_invertY);
+    SetPanoramaInt(*effect, "INVERTX", m_invertX);
+    SetPanoramaInt(*effect, "INVERTY", m_invertY);
     BindInputTarget(*effect, layer->m_compositionBuffer);
     BindInputDepth(*effect, layer->m_depthStencil);
 
@@ -454,8 +454,8 @@ void PanoramaCameraNode::ResolveLayer(RenderContext& context, RenderManager& man
         int32_t n = 0;
         for (int32_t e = 0; e < eyes; ++e) {
             for (uint32_t k = 0; k < 6; ++k, ++n) {
-                SetInt(*effect, "FACEOFFSETX", (n % 4) * b);
-                SetInt(*effect, "FACEOFFSETY", (n / 4) * b);
+                SetPanoramaInt(*effect, "FACEOFFSETX", (n % 4) * b);
+                SetPanoramaInt(*effect, "FACEOFFSETY", (n / 4) * b);
                 BindInputTarget(*effect, layer->m_compositionBuffer);
                 DrawIntoSlice(context, *effect, *m_triangle, copy, *colourCube, k);
                 if (copyDepth)
@@ -467,9 +467,9 @@ void PanoramaCameraNode::ResolveLayer(RenderContext& context, RenderManager& man
             }
             BindInputTarget(*effect, nullptr);
             BindInputDepth(*effect, nullptr);
-            SetArray(*effect, "SOURCECUBEMAP", colourCube);
-            SetArray(*effect, "SOURCEDEPTHCUBEMAP", depthCube);
-            SetArray(*effect, "SOURCEMOTIONCUBEMAP", motionCube);
+            SetPanoramaArray(*effect, "SOURCECUBEMAP", colourCube);
+            SetPanoramaArray(*effect, "SOURCEDEPTHCUBEMAP", depthCube);
+            SetPanoramaArray(*effect, "SOURCEMOTIONCUBEMAP", motionCube);
 
             D3D11::RenderTarget* targets[2] = {colour, motion};
             device->PushRenderTargets(targets, motion ? 2u : 1u, depth, false);
@@ -540,10 +540,10 @@ D3D11::RenderTarget* PanoramaCameraNode::RenderGBufferChannel(int32_t channel, R
         triangles = BindCameraObject(*effect, context);
 
     if (channel == kChannelNormalWorld || channel == kChannelNormalCamera)
-        SetUInt(*effect, "VIEWSPACENORMAL", channel == kChannelNormalCamera ? 1u : 0u);
+        SetPanoramaUInt(*effect, "VIEWSPACENORMAL", channel == kChannelNormalCamera ? 1u : 0u);
     if (channel == kChannelObjectID || channel == kChannelMaterialID || channel == kChannelObjectIDFalseColours ||
         channel == kChannelMaterialIDFalseColours)
-        SetUInt(*effect, "FALSECOLOURS",
+        SetPanoramaUInt(*effect, "FALSECOLOURS",
                 channel == kChannelObjectIDFalseColours || channel == kChannelMaterialIDFalseColours ? 1u : 0u);
 
     D3D11::ShaderTechnique* copy = Technique(*effect, entry.m_copy);
@@ -581,8 +581,8 @@ D3D11::RenderTarget* PanoramaCameraNode::RenderGBufferChannel(int32_t channel, R
         int32_t n = 0;
         for (int32_t e = 0; e < eyes; ++e) {
             for (uint32_t k = 0; k < 6; ++k, ++n) {
-                SetInt(*effect, "FACEOFFSETX", (n % 4) * b);
-                SetInt(*effect, "FACEOFFSETY", (n / 4) * b);
+                SetPanoramaInt(*effect, "FACEOFFSETX", (n % 4) * b);
+                SetPanoramaInt(*effect, "FACEOFFSETY", (n / 4) * b);
                 if (channelCube) {
                     if (entry.m_source == kDepth)
                         BindInputDepth(*effect, layer->m_depthStencil);
@@ -597,19 +597,19 @@ D3D11::RenderTarget* PanoramaCameraNode::RenderGBufferChannel(int32_t channel, R
             }
             BindInputTarget(*effect, nullptr);
             BindInputDepth(*effect, nullptr);
-            SetArray(*effect, "SOURCERESOLVECHANNELCUBEMAP", channelCube);
-            SetArray(*effect, "SOURCERESOLVECHANNELCUBEMAP_NRMMATID", secondCube);
+            SetPanoramaArray(*effect, "SOURCERESOLVECHANNELCUBEMAP", channelCube);
+            SetPanoramaArray(*effect, "SOURCERESOLVECHANNELCUBEMAP_NRMMATID", secondCube);
 
-            SetBuffer(*effect, "MATERIALPARAMETERSBUFFER", manager->GetMaterialParametersBuffer());
-            SetInt(*effect, "LINEARSPACELIGHTING", manager->m_linearSpaceLighting ? 1 : 0);
-            SetUInt(*effect, "NORMALIZERESOLVEDDEPTH", channel == kChannelDepthNormalised ? 1u : 0u);
+            SetPanoramaBuffer(*effect, "MATERIALPARAMETERSBUFFER", manager->GetMaterialParametersBuffer());
+            SetPanoramaInt(*effect, "LINEARSPACELIGHTING", manager->m_linearSpaceLighting ? 1 : 0);
+            SetPanoramaUInt(*effect, "NORMALIZERESOLVEDDEPTH", channel == kChannelDepthNormalised ? 1u : 0u);
             const float nearClip = GetNearClip();
             const float farClip = GetFarClip();
-            SetFloat(*effect, "CAMNEARCLIP", nearClip);
-            SetFloat(*effect, "CAMFARCLIP", farClip);
-            SetFloat(*effect, "CAMRANGE", farClip - nearClip);
-            SetInt(*effect, "CAMMAPPINGTYPE", m_projectionMode);
-            SetInt(*effect, "CAMMESHDRAW", triangles != 0 ? 1 : 0);
+            SetPanoramaFloat(*effect, "CAMNEARCLIP", nearClip);
+            SetPanoramaFloat(*effect, "CAMFARCLIP", farClip);
+            SetPanoramaFloat(*effect, "CAMRANGE", farClip - nearClip);
+            SetPanoramaInt(*effect, "CAMMAPPINGTYPE", m_projectionMode);
+            SetPanoramaInt(*effect, "CAMMESHDRAW", triangles != 0 ? 1 : 0);
 
             device->PushRenderTargets(&output, 1, nullptr, false);
             SetEyeViewport(e, eyes, m_stereoLayout != 0, width, height);
@@ -625,7 +625,7 @@ D3D11::RenderTarget* PanoramaCameraNode::RenderGBufferChannel(int32_t channel, R
             device->PopRenderTargets();
             UnbindInputs(*effect);
         }
-        SetInt(*effect, "CAMMESHDRAW", 0);
+        SetPanoramaInt(*effect, "CAMMESHDRAW", 0);
     }
     UnbindInputs(*effect);
     UnlockCube(cache, channelCube);
