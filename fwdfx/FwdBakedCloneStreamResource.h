@@ -43,4 +43,10 @@ private:
     std::unique_ptr<Fwd::BakedCloneStream> m_clones;
 };
 
+// The clone data the baked cloner plays, or null.
+inline const Fwd::BakedCloneStream* GetResourceData(const FwdBakedCloneStreamResource* resource)
+{
+    return resource ? resource->GetClones() : nullptr;
+}
+
 } // namespace Orvane::FwdFX

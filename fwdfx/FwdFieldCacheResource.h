@@ -64,4 +64,10 @@ private:
     std::unique_ptr<Core::FileStream> m_file;
 };
 
+// The record the field cache node streams from, or null.
+inline const D3D11::FieldCacheStreamInfo* GetResourceData(const FwdFieldCacheResource* resource)
+{
+    return resource ? resource->GetStreamInfo() : nullptr;
+}
+
 } // namespace Orvane::FwdFX

@@ -55,4 +55,10 @@ private:
     std::unique_ptr<Fwd::ParticleGPUCacheStream> m_stream;
 };
 
+// The cache stream the emitter plays, or null.
+inline const Fwd::ParticleGPUCacheStream* GetResourceData(const FwdParticleCacheResource* resource)
+{
+    return resource ? resource->GetStream() : nullptr;
+}
+
 } // namespace Orvane::FwdFX
