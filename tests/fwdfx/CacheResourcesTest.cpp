@@ -19,6 +19,8 @@
 #include "fwdfx/LoadFieldCache.h"
 #include "fwdfx/LoadFwdBakedCloneStream.h"
 #include "fwdfx/LoadParticleCache.h"
+#include "fwdfx/LoadFwdSubstanceResource.h"
+#include "platform/window/OpenFileDialog.h"
 
 #include <gtest/gtest.h>
 
@@ -552,6 +554,36 @@ TEST_F(CacheResourcesTest, TheCachesSetUpTheirNodes)
         EXPECT_EQ(node->FindProperty("Attributes", c.property)->GetValueString(), "9");
         node->Release();
         c.resource->Release();
+    }
+}
+
+
+TEST_F(CacheResourcesTest, TheFileDialogsOfferTheirOwnFiles)
+{
+    const struct {
+        const char* classId;
+        const char* title;
+        const char* filter;
+        const char* pattern;
+    } cases[] = {
+        {FwdFX::LoadParticleCache::kClassId, "Load Particle Cache", "Particle Cache Files (*.pcache)", "*.pcache"},
+        {FwdFX::LoadFwdBakedCloneStream::kClassId, "Load Clone Cache", "Clone Caches (*.ccache)", "*.ccache"},
+        {FwdFX::LoadFieldCache::kClassId, "Load Field Cache", "Field Cache Files (*.field)", "*.field"},
+        {FwdFX::LoadFwdSubstanceResource::kClassId, "Load Substance File", "Substance Files (*.sbsar)", "*.sbsar"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        FXBase::ResourceImporter* importer = MakeImporter(c.classId, "");
+        Platform::SetOpenFileDialogAnswer("\\caches\\chosen");
+        ASSERT_TRUE(importer->ShowImportDialog(nullptr, nullptr, nullptr));
+        const Platform::OpenFileDialogRequest seen = Platform::GetLastOpenFileDialogRequest();
+        EXPECT_EQ(seen.m_title, c.title);
+        ASSERT_EQ(seen.m_filterCount, 4u);
+        EXPECT_EQ(seen.m_filter[0], c.filter);
+        EXPECT_EQ(seen.m_filter[1], c.pattern);
+        EXPECT_EQ(seen.m_filter[2], "All Files (*.*)");
+        EXPECT_EQ(importer->FindProperty("", "Filename")->GetValueString(), "\\caches\\chosen");
+        importer->Release();
     }
 }
 
