@@ -1,0 +1,519 @@
+// The environment-map node: when its cube is rebuilt, what the cube holds (read back face
+// by face from 32-texel cubes), how the mips are prefiltered, the generate job's priority,
+// and what the node queues.
+#include "FwdGpuTest.h"
+
+#include "Core/Math/Half.h"
+#include "d3d11/RenderTarget.h"
+#include "d3d11/RenderTargetCache.h"
+#include "d3d11/ShaderParam.h"
+#include "d3d11/Texture.h"
+#include "d3d11/TextureArray.h"
+#include "fwd/BaseShader.h"
+#include "fwd/EnvironmentMapNode.h"
+#include "fwd/RenderContext.h"
+#include "fwd/RenderLayer.h"
+#include "fwd/RenderManager.h"
+#include "fwd/RenderPass.h"
+#include "fwd/VideoSourceNode.h"
+#include "platform/fx/Effect.h"
+#include "platform/gpu/Context.h"
+#include "platform/gpu/Device.h"
+#include "platform/gpu/Format.h"
+#include "platform/gpu/Resource.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace EnvironmentMapNodeTests {
+
+namespace Fwd = Orvane::Fwd;
+namespace Core = Orvane::Core;
+namespace D3D11 = Orvane::D3D11;
+namespace Gpu = Orvane::Gpu;
+namespace Scenegraph = Orvane::Scenegraph;
+
+using Rgba = std::array<float, 4>;
+using Node = Fwd::EnvironmentMapNode;
+
+constexpr uint32_t kCubeSize = 32;
+
+void Set(Scenegraph::Envelope& envelope, float value)
+{
+    envelope.SetDefaultValue(value);
+    envelope.m_value = value;
+}
+
+// A node that offers a cube, as a skybox does.
+class CubeSourceNode : public Scenegraph::Node, public Fwd::EnvmapCubeSource {
+public:
+    D3D11::TextureArray* GetEnvmapSourceCube() const override { return m_cube; }
+    bool IsEnvmapSourceDynamic() const override { return m_dynamic; }
+    D3D11::TextureArray* m_cube = nullptr;
+    bool m_dynamic = false;
+};
+
+// The Direct3D direction of a face texel (uv from the face's top-left corner).
+std::array<float, 3> FaceDirection(uint32_t face, float u, float v)
+{
+    const float x = 2.0f * u - 1.0f;
+    const float y = 2.0f * v - 1.0f;
+    std::array<float, 3> d;
+    switch (face) {
+    case 0: d = {1.0f, -y, -x}; break;
+    case 1: d = {-1.0f, -y, x}; break;
+    case 2: d = {x, 1.0f, y}; break;
+    case 3: d = {x, -1.0f, -y}; break;
+    case 4: d = {x, -y, 1.0f}; break;
+    default: d = {-x, -y, -1.0f}; break;
+    }
+    const float l = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    return {d[0] / l, d[1] / l, d[2] / l};
+}
+
+class EnvironmentMapTest : public Orvane::Test::FwdGpuTest, public Fwd::ShaderTestHook {
+protected:
+    void SetUp() override
+    {
+        FwdGpuTest::SetUp();
+        m_manager = new Fwd::RenderManager();
+        m_node = std::make_unique<Node>();
+        m_node->SetEndTime(100.0);
+        for (Scenegraph::Envelope* e : {&m_node->m_brightness, &m_node->m_specularAmount, &m_node->m_diffuseAmount,
+                                        &m_node->m_sampleQuality, &m_node->m_maxInputBrightness})
+            e->m_value = e->GetDefaultValue();
+        // Cheap blurs: 8 samples.
+        Set(m_node->m_sampleQuality, 0.0f);
+        m_node->m_resolution = kCubeSize;
+        m_layer.m_backgroundColour[0] = 0.25f;
+        m_layer.m_backgroundColour[1] = 0.5f;
+        m_layer.m_backgroundColour[2] = 0.75f;
+        m_layer.m_backgroundColour[3] = 1.0f;
+        BeginFrame();
+    }
+    void TearDown() override
+    {
+        Fwd::BaseShader::SetTestHook(nullptr);
+        m_manager->BeginFrame();
+        m_node->m_imageInput.DisconnectAll();
+        m_device->GetDeviceContext()->ClearState();
+        m_node.reset();
+        m_manager->BeginFrame();
+        m_manager->Release();
+        for (D3D11::Texture* texture : m_textures)
+            texture->Release();
+        for (D3D11::TextureArray* array : m_arrays)
+            array->Release();
+        FwdGpuTest::TearDown();
+    }
+    void BeginFrame()
+    {
+        m_manager->BeginFrame();
+        m_context.Reset();
+        m_context.m_renderManager = m_manager;
+        m_context.m_currentRenderLayer = &m_layer;
+        m_context.m_time = m_context.m_globalTime = 1.0;
+    }
+    void Generate() { m_node->GetGenerateJob()->Execute(m_context, *m_manager); }
+
+    D3D11::Texture* NewTexture(uint32_t width, uint32_t height, const std::vector<float>& texels)
+    {
+        Gpu::Texture2DDesc desc;
+        desc.Width = width;
+        desc.Height = height;
+        desc.MipLevels = 1;
+        desc.ArraySize = 1;
+        desc.Format = Gpu::FORMAT_R32G32B32A32_FLOAT;
+        desc.SampleDesc.Count = 1;
+        desc.Usage = Gpu::USAGE_DEFAULT;
+        desc.BindFlags = Gpu::BIND_SHADER_RESOURCE;
+        auto* texture = new D3D11::Texture();
+        EXPECT_TRUE(texture->CreateFromDesc(desc, texels.data(), width * 16, 0));
+        m_textures.push_back(texture);
+        return texture;
+    }
+    // A float cube whose texels encode their own direction: (d * 0.5 + 0.5, 1).
+    D3D11::TextureArray* NewDirectionCube(uint32_t size)
+    {
+        std::vector<std::vector<float>> faces(6);
+        const void* data[6];
+        for (uint32_t f = 0; f < 6; ++f) {
+            for (uint32_t y = 0; y < size; ++y)
+                for (uint32_t x = 0; x < size; ++x) {
+                    const auto d = FaceDirection(f, (x + 0.5f) / size, (y + 0.5f) / size);
+                    faces[f].insert(faces[f].end(),
+                                    {d[0] * 0.5f + 0.5f, d[1] * 0.5f + 0.5f, d[2] * 0.5f + 0.5f, 1.0f});
+                }
+            data[f] = faces[f].data();
+        }
+        Gpu::Texture2DDesc desc;
+        desc.Width = size;
+        desc.Height = size;
+        desc.MipLevels = 1;
+        desc.ArraySize = 6;
+        desc.Format = Gpu::FORMAT_R32G32B32A32_FLOAT;
+        desc.SampleDesc.Count = 1;
+        desc.Usage = Gpu::USAGE_DEFAULT;
+        desc.BindFlags = Gpu::BIND_SHADER_RESOURCE;
+        desc.CPUAccessFlags = 0;
+        desc.MiscFlags = Gpu::RESOURCE_MISC_TEXTURECUBE;
+        auto* cube = new D3D11::TextureArray();
+        EXPECT_TRUE(cube->CreateFromDescPerSlice(desc, data, size * 16, 0));
+        m_arrays.push_back(cube);
+        return cube;
+    }
+    // Slice `face` of level `mip` of the node's cube as floats (four per texel).
+    std::vector<float> Face(uint32_t face, uint32_t mip = 0)
+    {
+        D3D11::TextureArray* cube = m_node->GetCube();
+        std::vector<float> floats;
+        if (!cube)
+            return floats;
+        Gpu::Texture2DDesc desc = cube->GetDesc();
+        desc.Width = std::max(1u, desc.Width >> mip);
+        desc.Height = std::max(1u, desc.Height >> mip);
+        desc.ArraySize = 1;
+        desc.MipLevels = 1;
+        desc.MiscFlags = 0;
+        desc.Usage = Gpu::USAGE_STAGING;
+        desc.BindFlags = 0;
+        desc.CPUAccessFlags = Gpu::CPU_ACCESS_READ;
+        Gpu::Texture2D* staging = nullptr;
+        EXPECT_EQ(m_device->GetDevice()->CreateTexture2D(desc, nullptr, 0, &staging), Gpu::S_OK);
+        if (!staging)
+            return floats;
+        Gpu::Context* context = m_device->GetDeviceContext();
+        context->CopySubresourceRegion(staging, 0, 0, 0, 0, cube->GetTexture2D(), face * cube->GetMipLevels() + mip,
+                                       nullptr);
+        Gpu::MappedSubresource mapped;
+        const bool wide = desc.Format == Gpu::FORMAT_R32G32B32A32_FLOAT;
+        if (context->Map(staging, 0, Gpu::MAP_READ, 0, &mapped) == Gpu::S_OK) {
+            for (uint32_t y = 0; y < desc.Height; ++y) {
+                const auto* row = static_cast<const uint8_t*>(mapped.pData) + y * static_cast<size_t>(mapped.RowPitch);
+                for (uint32_t x = 0; x < desc.Width * 4; ++x) {
+                    if (wide) {
+                        float f;
+                        std::memcpy(&f, row + x * 4, 4);
+                        floats.push_back(f);
+                    } else {
+                        floats.push_back(Core::HalfToFloat(reinterpret_cast<const uint16_t*>(row)[x]));
+                    }
+                }
+            }
+            context->Unmap(staging, 0);
+        }
+        staging->Release();
+        return floats;
+    }
+    static Rgba At(const std::vector<float>& texels, uint32_t size, uint32_t x, uint32_t y)
+    {
+        const size_t i = (static_cast<size_t>(y) * size + x) * 4;
+        if (i + 3 >= texels.size())
+            return {-1, -1, -1, -1};
+        return {texels[i], texels[i + 1], texels[i + 2], texels[i + 3]};
+    }
+    static void ExpectColour(const Rgba& actual, const Rgba& expected, const std::string& what, int channels = 4,
+                             float tolerance = 2e-3f)
+    {
+        for (int c = 0; c < channels; ++c)
+            EXPECT_NEAR(actual[c], expected[c], tolerance) << what << " channel " << c;
+    }
+    int32_t IntParam(const char* semantic)
+    {
+        int32_t value = -1;
+        D3D11::ShaderParam* p = m_node->GetActiveShader()->GetParameterBySemantic(semantic);
+        if (p && p->GetVariable())
+            p->GetVariable()->AsScalar()->GetInt(&value);
+        return value;
+    }
+
+    // Shader events: the technique of every draw, with the blur source view and roughness.
+    struct Draw {
+        std::string technique;
+        Gpu::ShaderResourceView* source;
+        float roughness;
+    };
+    void OnShaderEvent(const Fwd::ShaderEvent& event) override
+    {
+        if (event.m_kind == Fwd::ShaderEvent::kSelectTechnique)
+            m_technique = std::string(event.m_key);
+        if (event.m_kind == Fwd::ShaderEvent::kDispatchIndirect || event.m_kind == Fwd::ShaderEvent::kDispatch)
+            m_dispatches.push_back(m_technique);
+        if (event.m_kind != Fwd::ShaderEvent::kDraw || event.m_shader != m_node->GetActiveShader())
+            return;
+        Draw draw{m_technique, nullptr, -1.0f};
+        if (D3D11::ShaderParam* p = event.m_shader->GetParameterBySemantic("ENVMAPCUBEMAP"))
+            draw.source = p->GetVariable()->AsShaderResource()->GetResource();
+        if (D3D11::ShaderParam* p = event.m_shader->GetParameterBySemantic("ROUGHNESSLEVEL"))
+            p->GetVariable()->AsScalar()->GetFloat(&draw.roughness);
+        m_draws.push_back(draw);
+    }
+
+    Fwd::RenderManager* m_manager = nullptr;
+    Fwd::RenderContext m_context;
+    Fwd::RenderLayer m_layer;
+    std::unique_ptr<Node> m_node;
+    std::vector<D3D11::Texture*> m_textures;
+    std::vector<D3D11::TextureArray*> m_arrays;
+    std::string m_technique;
+    std::vector<Draw> m_draws;
+    std::vector<std::string> m_dispatches;
+};
+
+TEST_F(EnvironmentMapTest, WithoutASourceTheFacesHoldTheClearColourAndOnlyRGBChangesRebuild)
+{
+    ASSERT_NE(m_node->GetActiveShader(), nullptr);
+    for (const int32_t linear : {0, 1}) {
+        SCOPED_TRACE(linear);
+        m_manager->m_linearSpaceLighting = linear;
+        Generate();
+        ASSERT_NE(m_node->GetCube(), nullptr);
+        const float g = linear ? 2.2f : 1.0f;
+        const Rgba expected{std::pow(0.25f, g), std::pow(0.5f, g), std::pow(0.75f, g), 1.0f};
+        for (uint32_t face = 0; face < 6; ++face)
+            for (const uint32_t mip : {0u, 5u}) {
+                const uint32_t size = kCubeSize >> mip;
+                const std::vector<float> texels = Face(face, mip);
+                ExpectColour(At(texels, size, 0, 0), expected, "corner", 4, 3e-3f);
+                ExpectColour(At(texels, size, size / 2, size / 2), expected, "centre", 4, 3e-3f);
+            }
+    }
+
+    struct Row {
+        int channel;
+        float delta;
+        bool rebuilds;
+    };
+    const Row rows[] = {{0, 0.00005f, false}, {1, 0.0002f, true}, {2, -0.0002f, true}, {3, 0.5f, false}};
+    m_manager->m_linearSpaceLighting = 0;
+    Generate();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.channel);
+        const uint32_t builds = m_node->GetBuildCount();
+        m_layer.m_backgroundColour[row.channel] += row.delta;
+        Generate();
+        EXPECT_EQ(m_node->GetBuildCount(), builds + (row.rebuilds ? 1u : 0u));
+        // Nothing changed: the cube stays.
+        Generate();
+        EXPECT_EQ(m_node->GetBuildCount(), builds + (row.rebuilds ? 1u : 0u));
+    }
+    // Without a layer the colour is transparent black.
+    m_context.m_currentRenderLayer = nullptr;
+    Generate();
+    ExpectColour(At(Face(4), kCubeSize, 3, 3), {0, 0, 0, 0}, "no layer");
+}
+
+TEST_F(EnvironmentMapTest, BlurSampleCountsFollowTheSampleQuality)
+{
+    struct Row {
+        float quality;
+        int32_t samples, root;
+    };
+    const Row rows[] = {{0.0f, 8, 4}, {0.05f, 12, 4}, {0.09f, 23, 4}, {0.1f, 25, 5}, {1.0f, 256, 16}, {10.0f, 1024, 32}};
+    m_node->m_resolution = 4;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.quality);
+        Set(m_node->m_sampleQuality, row.quality);
+        const uint32_t builds = m_node->GetBuildCount();
+        Generate();
+        EXPECT_EQ(m_node->GetBuildCount(), builds + 1) << "a new sample count rebuilds";
+        EXPECT_EQ(IntParam("NUMBLURSAMPLES"), row.samples);
+        EXPECT_EQ(IntParam("NUMBLURSAMPLESQSRT"), row.root);
+    }
+}
+
+TEST_F(EnvironmentMapTest, MipsBelowTheTopAreBlurredFromAtMostMipSix)
+{
+    m_node->m_resolution = 512;
+    Fwd::BaseShader::SetTestHook(this);
+    Generate();
+    Fwd::BaseShader::SetTestHook(nullptr);
+    D3D11::TextureArray* cube = m_node->GetCube();
+    ASSERT_NE(cube, nullptr);
+    EXPECT_EQ(cube->GetMipLevels(), 10u);
+    EXPECT_EQ(cube->GetWidth(), 512u);
+    // The flat fill, then one draw per mip below the top.
+    ASSERT_EQ(m_draws.size(), 10u);
+    EXPECT_EQ(m_draws[0].technique, "RenderFlatColourToEnvmap");
+    const auto& views = cube->GetLevelShaderViews();
+    for (uint32_t i = 1; i < 10; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(m_draws[i].technique, i <= 2 ? "BlurCubemapBoxFilter" : "BlurCubemap");
+        EXPECT_EQ(m_draws[i].source, *views.At(std::min(i - 1, 6u)));
+        EXPECT_FLOAT_EQ(m_draws[i].roughness, static_cast<float>(i) / 10.0f);
+    }
+    // The blurred mips of a flat colour keep it.
+    ExpectColour(At(Face(2, 9), 1, 0, 0), {0.25f, 0.5f, 0.75f, 1.0f}, "mip 9", 4, 3e-3f);
+    EXPECT_EQ(Node::MipCount(1), 1u);
+    EXPECT_EQ(Node::MipCount(255), 8u);
+}
+
+TEST_F(EnvironmentMapTest, EquirectangularImageOfSixRegionsGivesTheFaceCentreColours)
+{
+    // Each texel is coloured by the axis its direction is closest to.
+    const Rgba axisColours[6] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1},
+                                 {1, 1, 0, 1}, {0, 1, 1, 1}, {1, 0, 1, 1}};
+    constexpr uint32_t w = 128;
+    constexpr uint32_t h = 64;
+    std::vector<float> texels;
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) {
+            const float longitude = ((x + 0.5f) / w - 0.5f) * 2.0f * 3.14159265f;
+            const float latitude = (0.5f - (y + 0.5f) / h) * 3.14159265f;
+            const float d[3] = {std::sin(longitude) * std::cos(latitude), std::sin(latitude),
+                                std::cos(longitude) * std::cos(latitude)};
+            int axis = 0;
+            for (int a = 1; a < 3; ++a)
+                if (std::fabs(d[a]) > std::fabs(d[axis]))
+                    axis = a;
+            const Rgba& c = axisColours[axis * 2 + (d[axis] < 0.0f ? 1 : 0)];
+            texels.insert(texels.end(), c.begin(), c.end());
+        }
+    m_node->SetImage(NewTexture(w, h, texels));
+    m_node->SetImageSourceMapping(Node::kEquirectangular);
+    Generate();
+    ASSERT_NE(m_node->GetCube(), nullptr);
+    EXPECT_EQ(m_node->GetCube()->GetDesc().Format, static_cast<uint32_t>(Gpu::FORMAT_R32G32B32A32_FLOAT));
+    for (uint32_t face = 0; face < 6; ++face)
+        ExpectColour(At(Face(face), kCubeSize, kCubeSize / 2, kCubeSize / 2), axisColours[face],
+                     "face " + std::to_string(face));
+
+    // The same image and mapping keep the cube; another mapping gives it back.
+    const uint32_t builds = m_node->GetBuildCount();
+    m_node->SetImageSourceMapping(Node::kEquirectangular);
+    EXPECT_NE(m_node->GetCube(), nullptr);
+    Generate();
+    EXPECT_EQ(m_node->GetBuildCount(), builds);
+    m_node->SetImageSourceMapping(Node::kSpherical);
+    EXPECT_EQ(m_node->GetCube(), nullptr);
+    Generate();
+    EXPECT_EQ(m_node->GetBuildCount(), builds + 1);
+}
+
+TEST_F(EnvironmentMapTest, ACubeSourceIsCopiedTexelForTexelInTheDirect3DLayout)
+{
+    // Reading a cube with the direction of each of its own texels gives the texel back: the
+    // GL cube lookups agree with the faces' Direct3D layout (row 0 at the top).
+    CubeSourceNode source;
+    source.SetEndTime(100.0);
+    source.m_cube = NewDirectionCube(kCubeSize);
+    m_node->m_imageInput.Connect(&source);
+    Fwd::BaseShader::SetTestHook(this);
+    Generate();
+    Fwd::BaseShader::SetTestHook(nullptr);
+    ASSERT_FALSE(m_draws.empty());
+    EXPECT_EQ(m_draws[0].technique, "RenderCubemapToEnvmap");
+    for (uint32_t face = 0; face < 6; ++face) {
+        const std::vector<float> texels = Face(face);
+        for (const auto& [x, y] : {std::pair<uint32_t, uint32_t>{0, 0}, {kCubeSize - 1, 0}, {5, 20}, {31, 31}}) {
+            const auto d = FaceDirection(face, (x + 0.5f) / kCubeSize, (y + 0.5f) / kCubeSize);
+            ExpectColour(At(texels, kCubeSize, x, y), {d[0] * 0.5f + 0.5f, d[1] * 0.5f + 0.5f, d[2] * 0.5f + 0.5f, 1},
+                         "face " + std::to_string(face) + " texel " + std::to_string(x) + "," + std::to_string(y),
+                         4, 4e-3f);
+        }
+    }
+    // A static source that keeps its cube keeps ours (after the one more build that follows
+    // every build from a changed source); a dynamic one rebuilds every frame.
+    Generate();
+    const uint32_t builds = m_node->GetBuildCount();
+    Generate();
+    EXPECT_EQ(m_node->GetBuildCount(), builds);
+    source.m_dynamic = true;
+    Generate();
+    Generate();
+    EXPECT_EQ(m_node->GetBuildCount(), builds + 2);
+    m_node->m_imageInput.DisconnectAll();
+}
+
+TEST_F(EnvironmentMapTest, AVideoSourceRebuildsOnEveryNewFrameAndOnceMoreAfterItStops)
+{
+    Fwd::VideoSourceNode video;
+    video.SetEndTime(100.0);
+    const std::vector<float> red(4 * 4 * 4, 0.0f);
+    D3D11::Texture* frame = NewTexture(4, 4, red);
+    video.SetFrame(frame, true);
+    EXPECT_EQ(video.GetOutputTexture(), frame);
+    EXPECT_TRUE(video.IsKindOf(Fwd::VideoProcessingBaseNode::kTypeId));
+    EXPECT_EQ(video.GetTypeId() % 3391, 0u);
+    m_node->m_imageInput.Connect(&video);
+
+    std::vector<uint32_t> builds;
+    const bool newFrames[] = {true, true, true, false, false, false};
+    for (const bool isNew : newFrames) {
+        video.SetFrame(frame, isNew);
+        Generate();
+        builds.push_back(m_node->GetBuildCount());
+    }
+    EXPECT_EQ(builds, (std::vector<uint32_t>{1, 2, 3, 4, 4, 4}));
+    m_node->m_imageInput.DisconnectAll();
+}
+
+TEST_F(EnvironmentMapTest, CubeSourcesRaiseTheGenerateJobPriority)
+{
+    CubeSourceNode skybox;
+    Node other;
+    Fwd::VideoSourceNode video;
+    for (Scenegraph::BaseNode* node : std::initializer_list<Scenegraph::BaseNode*>{&skybox, &other, &video})
+        node->SetEndTime(100.0);
+
+    struct Row {
+        Scenegraph::BaseNode* source;
+        bool enabled;
+        int32_t priority;
+    };
+    const Row rows[] = {{nullptr, true, 99}, {&video, true, 99}, {&skybox, true, 7000},
+                        {&skybox, false, 99}, {&other, true, 7000}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(&row - rows);
+        m_node->m_imageInput.DisconnectAll();
+        if (row.source) {
+            row.source->m_enabled = row.enabled ? 1 : 0;
+            m_node->m_imageInput.Connect(row.source);
+        }
+        BeginFrame();
+        m_node->Submit(m_context, *m_manager);
+        EXPECT_EQ(m_node->GetGenerateJob()->GetPriority(), row.priority);
+    }
+    m_node->m_imageInput.DisconnectAll();
+}
+
+TEST_F(EnvironmentMapTest, SubmissionPublishesTheEntryAndQueuesTheApplyOnlyAfterPassMinusFive)
+{
+    Set(m_node->m_brightness, 0.5f);
+    m_node->m_applyMode = Node::kRefraction;
+
+    // Without pass -5 only the generate job is queued, and it still builds the cube.
+    m_node->Submit(m_context, *m_manager);
+    ASSERT_EQ(m_context.m_envmaps.GetCount(), 1u);
+    const Fwd::EnvmapEntry* entry = *m_context.m_envmaps.At(0);
+    EXPECT_EQ(entry->m_node, m_node.get());
+    EXPECT_FLOAT_EQ(entry->m_brightness, 0.5f);
+    EXPECT_EQ(entry->m_mode, 1);
+    ASSERT_EQ(m_manager->m_preRenderJobs.GetCount(), 1u);
+    EXPECT_EQ(*m_manager->m_preRenderJobs.At(0), m_node->GetGenerateJob());
+    m_manager->RunPreRenderJobs(m_context);
+    EXPECT_NE(m_node->GetCube(), nullptr);
+
+    BeginFrame();
+    Fwd::RenderPass* pass = m_manager->GetRenderPass(-5);
+    m_node->Submit(m_context, *m_manager);
+    ASSERT_EQ(pass->m_postJobs.GetCount(), 1u);
+    EXPECT_EQ(*pass->m_postJobs.At(0), m_node->GetRenderJob());
+
+    // A disabled node queues nothing; an inactive one gives its cube back.
+    BeginFrame();
+    m_node->m_enabled = 0;
+    m_node->Submit(m_context, *m_manager);
+    EXPECT_EQ(m_context.m_envmaps.GetCount(), 0u);
+    EXPECT_EQ(m_manager->m_preRenderJobs.GetCount(), 0u);
+    m_node->OnInactive();
+    EXPECT_EQ(m_node->GetCube(), nullptr);
+}
+
+} // namespace EnvironmentMapNodeTests
