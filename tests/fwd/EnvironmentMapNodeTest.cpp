@@ -2,14 +2,20 @@
 // by face from 32-texel cubes), how the mips are prefiltered, the generate job's priority,
 // and what the node queues.
 #include "FwdGpuTest.h"
+#include "GBufferTestWriter.h"
 
 #include "Core/Math/Half.h"
+#include "Core/Math/Matrix.h"
 #include "d3d11/RenderTarget.h"
+#include "d3d11/StructuredBuffer.h"
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/Texture.h"
 #include "d3d11/TextureArray.h"
 #include "fwd/BaseShader.h"
+#include "fwd/DeferredRenderer.h"
+#include "fwd/DeferredTileLayout.h"
+#include "fwd/EffectRenderElement.h"
 #include "fwd/EnvironmentMapNode.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderLayer.h"
@@ -514,6 +520,234 @@ TEST_F(EnvironmentMapTest, SubmissionPublishesTheEntryAndQueuesTheApplyOnlyAfter
     EXPECT_EQ(m_manager->m_preRenderJobs.GetCount(), 0u);
     m_node->OnInactive();
     EXPECT_EQ(m_node->GetCube(), nullptr);
+}
+
+// ---------------------------------------------------------------------------------------
+// Application over a test G-buffer: a 64 x 64 floor seen from above by an orthographic
+// camera; the left half drawn with material 0, the right half with material 1.
+// ---------------------------------------------------------------------------------------
+
+constexpr uint32_t kLayerSize = 64;
+
+class EnvironmentMapApplyTest : public Orvane::Test::FwdGpuTest, public Fwd::ShaderTestHook {
+protected:
+    void SetUp() override
+    {
+        FwdGpuTest::SetUp();
+        m_manager = new Fwd::RenderManager();
+        m_manager->m_deferredShading = 1;
+        m_context.m_renderManager = m_manager;
+        m_context.m_outputRect = Fwd::PixelRect{0, 0, kLayerSize, kLayerSize};
+        m_context.m_viewportRect = m_context.m_outputRect;
+        m_context.m_time = m_context.m_globalTime = 1.0;
+        // View: right +x, up +z, forward -y, eye at (0, 10, 0); orthographic over -4..4.
+        const float view[4][4] = {{1, 0, 0, 0}, {0, 0, -1, 0}, {0, 1, 0, 0}, {0, 0, 10, 1}};
+        const float projection[4][4] = {{0.25f, 0, 0, 0}, {0, 0.25f, 0, 0}, {0, 0, 1.0f / 20.0f, 0},
+                                        {0, 0, -1.0f / 20.0f, 1}};
+        std::memcpy(m_context.m_view.m, view, sizeof(view));
+        std::memcpy(m_context.m_projection.m, projection, sizeof(projection));
+        m_context.m_eyePosition = Core::Vector3(0.0f, 10.0f, 0.0f);
+        m_context.UpdateViewProjectionMatrices();
+        m_layer = new Fwd::RenderLayer();
+        m_layer->m_deferred = 1;
+        m_layer->m_useLighting = 1;
+        m_layer->m_backgroundColour[0] = m_layer->m_backgroundColour[1] = m_layer->m_backgroundColour[2] = 0.5f;
+        m_manager->m_usedLayers.PushBack(m_layer);
+        m_context.m_currentRenderLayer = m_layer;
+        m_renderer = new Fwd::DeferredRenderer();
+
+        m_node = std::make_unique<Node>();
+        m_node->SetEndTime(100.0);
+        for (Scenegraph::Envelope* e : {&m_node->m_brightness, &m_node->m_specularAmount, &m_node->m_diffuseAmount,
+                                        &m_node->m_sampleQuality, &m_node->m_maxInputBrightness})
+            e->m_value = e->GetDefaultValue();
+        Set(m_node->m_brightness, 1.0f);
+        Set(m_node->m_sampleQuality, 0.0f);
+        m_node->m_resolution = 16;
+
+        // Object 3 drew material 0, object 38 material 1.
+        const int32_t objects[2] = {3, 38};
+        for (int i = 0; i < 2; ++i) {
+            m_owners[i].SetEndTime(100.0);
+            m_elements[i].m_ownerNode = &m_owners[i];
+            m_elements[i].m_objectState.m_objectIndex = objects[i];
+            m_elements[i].m_drawState.m_materialIndex = i;
+            m_manager->m_allElements.PushBack(&m_elements[i]);
+        }
+        PrepareFloor();
+    }
+    void TearDown() override
+    {
+        Fwd::BaseShader::SetTestHook(nullptr);
+        m_manager->m_allElements.Clear();
+        m_manager->m_usedLayers.Clear();
+        m_node->m_objectsInput.DisconnectAll();
+        m_node.reset();
+        m_layer->m_materialParametersBuffer = nullptr;
+        m_layer->ReleaseTargets();
+        m_layer->ReleaseGBuffer();
+        delete m_layer;
+        if (m_materials)
+            m_materials->Release();
+        D3D11::RenderDevice::CurrentContext()->ClearState();
+        delete m_renderer;
+        m_manager->BeginFrame();
+        m_manager->Release();
+        FwdGpuTest::TearDown();
+    }
+    void PrepareFloor()
+    {
+        std::vector<Fwd::GBufferTestValue> values(kLayerSize * kLayerSize);
+        for (uint32_t y = 0; y < kLayerSize; ++y)
+            for (uint32_t x = 0; x < kLayerSize; ++x) {
+                Fwd::GBufferTestValue v = Orvane::Test::MakeGBufferValue(0.8f, 0.6f, 0.4f, true);
+                v.m_normal[0] = 0.0f;
+                v.m_normal[1] = 1.0f;
+                v.m_normal[2] = 0.0f;
+                v.m_specular[0] = 0.0f;
+                v.m_specular[1] = 0.3f;
+                v.m_specular[2] = 0.5f;
+                v.m_materialIndex = x < kLayerSize / 2 ? 0 : 1;
+                v.m_depth = 9.0f / 20.0f;
+                values[y * kLayerSize + x] = v;
+            }
+        const float background[4] = {0, 0, 0, 0};
+        Orvane::Test::WriteTestGBuffer(*m_device, *m_layer, kLayerSize, 1, values, float(kLayerSize),
+                                       float(kLayerSize), background);
+        Fwd::MaterialProperties materials[2] = {};
+        m_materials = new D3D11::StructuredBuffer();
+        ASSERT_TRUE(m_materials->Create(2, sizeof(Fwd::MaterialProperties), false, false, materials));
+        m_layer->m_materialParametersBuffer = m_materials;
+        m_device->SetViewportRect(0, 0, 4 * kLayerSize, 3 * kLayerSize);
+        m_renderer->GenerateTileLists(m_context);
+        ASSERT_NE(m_layer->m_tileInfoBuffer, nullptr);
+        ASSERT_NE(m_layer->m_msaaLightingBuffer, nullptr);
+    }
+    // Red, green and blue of the lighting buffer at a pixel.
+    std::array<float, 3> Lighting(const std::vector<uint8_t>& bytes, uint32_t x, uint32_t y)
+    {
+        const uint32_t element = Fwd::GetLightingElement(0, Fwd::GetTilePixelIndex(x, y, kLayerSize / 8),
+                                                         kLayerSize * kLayerSize);
+        uint32_t w[2] = {};
+        if (bytes.size() >= (element + 1) * 8u)
+            std::memcpy(w, bytes.data() + element * 8u, 8);
+        return {Core::HalfToFloat(uint16_t(w[0] & 0xFFFF)), Core::HalfToFloat(uint16_t(w[1] & 0xFFFF)),
+                Core::HalfToFloat(uint16_t(w[0] >> 16))};
+    }
+    // Builds the cube, clears the lighting and applies; the lighting buffer's bytes.
+    std::vector<uint8_t> Apply()
+    {
+        m_node->Generate(m_context);
+        EXPECT_NE(m_node->GetCube(), nullptr);
+        m_layer->m_msaaLightingBuffer->ClearUAV(0);
+        m_dispatches.clear();
+        Fwd::BaseShader::SetTestHook(this);
+        m_node->GetRenderJob()->Execute(m_context, *m_manager);
+        Fwd::BaseShader::SetTestHook(nullptr);
+        return ReadBuffer(*m_layer->m_msaaLightingBuffer);
+    }
+    void OnShaderEvent(const Fwd::ShaderEvent& event) override
+    {
+        if (event.m_kind == Fwd::ShaderEvent::kSelectTechnique)
+            m_technique = std::string(event.m_key);
+        if (event.m_kind == Fwd::ShaderEvent::kDispatchIndirect && event.m_shader == m_node->GetActiveShader())
+            m_dispatches.push_back(m_technique);
+    }
+
+    Fwd::RenderManager* m_manager = nullptr;
+    Fwd::RenderContext m_context;
+    Fwd::RenderLayer* m_layer = nullptr;
+    Fwd::DeferredRenderer* m_renderer = nullptr;
+    D3D11::StructuredBuffer* m_materials = nullptr;
+    std::unique_ptr<Node> m_node;
+    Scenegraph::Node m_owners[2];
+    Fwd::EffectRenderElement m_elements[2];
+    std::string m_technique;
+    std::vector<std::string> m_dispatches;
+};
+
+TEST_F(EnvironmentMapApplyTest, AReflectionChangesOnlyThePixelsOfTheConnectedObjects)
+{
+    struct Row {
+        Scenegraph::BaseNode* connected;
+        bool left, right;
+    };
+    const Row rows[] = {{nullptr, true, true}, {&m_owners[0], true, false}, {&m_owners[1], false, true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(&row - rows);
+        m_node->m_objectsInput.DisconnectAll();
+        if (row.connected)
+            m_node->m_objectsInput.Connect(row.connected);
+        const std::vector<uint8_t> bytes = Apply();
+        EXPECT_EQ(m_dispatches, (std::vector<std::string>{"AnalyseTiles", "ApplyEnvmapReflection"}));
+        for (const auto& [x, y] : {std::pair<uint32_t, uint32_t>{5, 7}, {30, 60}, {33, 2}, {63, 40}}) {
+            const bool affected = x < kLayerSize / 2 ? row.left : row.right;
+            const auto light = Lighting(bytes, x, y);
+            SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+            if (affected) {
+                // A grey environment of 0.5 on an albedo of (0.8, 0.6, 0.4), specularity 0.5.
+                EXPECT_NEAR(light[0], 0.5f * 0.5f + 0.5f * 0.8f, 0.02f);
+                EXPECT_NEAR(light[2], 0.5f * 0.5f + 0.5f * 0.4f, 0.02f);
+            } else {
+                EXPECT_EQ(light, (std::array<float, 3>{0, 0, 0}));
+            }
+        }
+    }
+}
+
+TEST_F(EnvironmentMapApplyTest, ApplyModesPickTheirKernelAndModeThreeAppliesNothing)
+{
+    const std::pair<int32_t, const char*> modes[] = {
+        {Node::kRefraction, "ApplyEnvmapRefraction"}, {Node::kDirectMapping, "ApplyEnvmapAsMapping"}, {3, nullptr}};
+    for (const auto& [mode, technique] : modes) {
+        SCOPED_TRACE(mode);
+        m_node->m_applyMode = mode;
+        const std::vector<uint8_t> bytes = Apply();
+        std::vector<std::string> expected{"AnalyseTiles"};
+        if (technique)
+            expected.push_back(technique);
+        EXPECT_EQ(m_dispatches, expected);
+        const auto light = Lighting(bytes, 10, 10);
+        if (technique)
+            EXPECT_GT(light[0], 0.1f);
+        else
+            EXPECT_EQ(light, (std::array<float, 3>{0, 0, 0}));
+    }
+    // Without a cube nothing runs.
+    m_node->OnInactive();
+    m_dispatches.clear();
+    m_node->m_applyMode = Node::kReflection;
+    Fwd::BaseShader::SetTestHook(this);
+    m_node->Apply(m_context, *m_manager);
+    Fwd::BaseShader::SetTestHook(nullptr);
+    EXPECT_TRUE(m_dispatches.empty());
+}
+
+TEST_F(EnvironmentMapApplyTest, TheObjectMaskSetsBitIndexModThirtyTwo)
+{
+    Fwd::EffectRenderElement more[3];
+    const int32_t indices[3] = {37, 255, 256};
+    for (int i = 0; i < 3; ++i) {
+        more[i].m_ownerNode = &m_owners[0];
+        more[i].m_objectState.m_objectIndex = indices[i];
+        m_manager->m_allElements.PushBack(&more[i]);
+    }
+    Scenegraph::Node unused;
+    EXPECT_EQ(Node::ComputeObjectMask(m_node->m_objectsInput, *m_manager), ~0u);
+    m_node->m_objectsInput.Connect(&unused);
+    EXPECT_EQ(Node::ComputeObjectMask(m_node->m_objectsInput, *m_manager), 0u);
+    m_node->m_objectsInput.Connect(&m_owners[0]);
+    // 3, 37 -> 5, 255 -> 31; 256 sets nothing.
+    EXPECT_EQ(Node::ComputeObjectMask(m_node->m_objectsInput, *m_manager), (1u << 3) | (1u << 5) | (1u << 31));
+    // A node recorded as the drawing node's source counts as it.
+    m_node->m_objectsInput.DisconnectAll();
+    Scenegraph::Node source;
+    m_owners[1].m_sourceNodeLink = &source;
+    m_node->m_objectsInput.Connect(&source);
+    EXPECT_EQ(Node::ComputeObjectMask(m_node->m_objectsInput, *m_manager), 1u << (38 % 32));
+    m_owners[1].m_sourceNodeLink = nullptr;
+    m_node->m_objectsInput.DisconnectAll();
+    m_manager->m_allElements.Clear();
 }
 
 } // namespace EnvironmentMapNodeTests
