@@ -16,8 +16,7 @@
 #include "fwd/BaseGeometry.h"
 #include "fwd/BaseShader.h"
 #include "fwd/BuiltInEffect.h"
-#include "fwd/EffectRenderElement.h"
-#include "fwd/MeshRenderElement.h"
+#include "fwd/EnvmapTileApply.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderLayer.h"
 #include "fwd/RenderManager.h"
@@ -522,42 +521,7 @@ void EnvironmentMapNode::PrefilterMips(RenderContext& context, uint32_t, D3D11::
 
 uint32_t EnvironmentMapNode::ComputeObjectMask(const Core::NodeInput& objects, const RenderManager& renderManager)
 {
-    if (objects.GetConnectionCount() == 0)
-        return ~0u;
-    // The mask has 32 bits: indices 32 to 255 share the bits of their index mod 32, the
-    // rule of the other lighting nodes' 32-bit masks.
-    uint32_t mask = 0;
-    for (uint32_t c = 0; c < objects.GetConnectionCount(); ++c) {
-        const Core::BaseNode* node = objects.GetNode(c);
-        for (uint32_t i = 0; i < renderManager.m_allElements.GetCount(); ++i) {
-            const RenderElement* element = *renderManager.m_allElements.At(i);
-            const int32_t index = element ? element->GetObjectIndex() : -1;
-            if (index < 0 || index > 255 || !element->IsRecordedBy(node))
-                continue;
-            mask |= 1u << (static_cast<uint32_t>(index) & 31u);
-        }
-    }
-    return mask;
-}
-
-void EnvironmentMapNode::FillMaterialObjectTable(const RenderManager& renderManager,
-                                                 uint32_t table[kMaterialObjectSlots]) const
-{
-    for (uint32_t i = 0; i < kMaterialObjectSlots; ++i)
-        table[i] = ~0u;
-    for (uint32_t i = 0; i < renderManager.m_allElements.GetCount(); ++i) {
-        const RenderElement* element = *renderManager.m_allElements.At(i);
-        const int32_t index = element ? element->GetObjectIndex() : -1;
-        if (index < 0 || index > 255)
-            continue;
-        int32_t material = -1;
-        if (const auto* mesh = dynamic_cast<const MeshRenderElement*>(element))
-            material = mesh->m_drawState.m_materialIndex;
-        else if (const auto* effect = dynamic_cast<const EffectRenderElement*>(element))
-            material = effect->m_drawState.m_materialIndex;
-        if (material >= 0 && material < static_cast<int32_t>(kMaterialObjectSlots))
-            table[material] = static_cast<uint32_t>(index);
-    }
+    return EnvmapTiles::ComputeObjectMask(objects, renderManager);
 }
 
 void EnvironmentMapNode::Apply(RenderContext& context, RenderManager& renderManager)
@@ -608,70 +572,18 @@ void EnvironmentMapNode::ApplyToLayer(RenderContext& context, RenderManager& ren
     SetMatrix(shader, "INVENVMAPTRANSFORM", inverse);
     SetFloat(shader, "REFRACTIVESURFACETHICKNESS", m_refractiveSurfaceThickness);
 
-    // The per-material object table: pixels carry their material, not their object.
-    D3D11::StructuredBuffer* materialObjects = nullptr;
-    D3D11::RenderTargetCache* cache = Cache();
-    if (D3D11::ShaderParam* p = Param(shader, "ENVMAPMATERIALOBJECTBUFFER")) {
-        uint32_t table[kMaterialObjectSlots];
-        FillMaterialObjectTable(renderManager, table);
-        materialObjects = new D3D11::StructuredBuffer();
-        if (!materialObjects->Create(kMaterialObjectSlots, 4, false, false, table)) {
-            materialObjects->Release();
-            materialObjects = nullptr;
-        }
-        p->SetStructuredBuffer(materialObjects);
-    }
-
+    D3D11::StructuredBuffer* materialObjects = EnvmapTiles::BindMaterialObjects(shader, renderManager);
     TimerBegin("EnvironmentMap", this);
-    const uint32_t tileCount = layer.m_tileInfoBuffer ? layer.m_tileInfoBuffer->GetElementCount() : 0;
-    if (cache && tileCount > 0 && layer.GetTileDispatchArgs() && m_argumentGenerator) {
-        if (!m_dispatchArgs) {
-            m_dispatchArgs = new D3D11::DrawIndirectArgumentBuffer();
-            if (!m_dispatchArgs->Create(D3D11::DrawIndirectArgumentBuffer::kDispatch, nullptr)) {
-                m_dispatchArgs->Release();
-                m_dispatchArgs = nullptr;
-            }
-        }
-        D3D11::StructuredBuffer* tiles = cache->LockStructuredBuffer(tileCount, 4, true, true);
-        D3D11::RawBuffer* count = cache->LockRawBuffer(16);
-        D3D11::ShaderTechnique* analyse = shader.GetTechniqueByName("AnalyseTiles");
-        if (tiles && count && m_dispatchArgs && analyse) {
-            shader.SetBySemantic("DISPATCHFOLDWIDTH", D3D11::GenerateDrawCall::GetMaxGroupsPerDimension());
-            tiles->ResetCounter();
-            shader.SetBySemantic("RWACTIVETILEBUFFER", tiles->GetUAV());
-            shader.SelectTechnique(analyse);
-            shader.DispatchComputeIndirect(context, *layer.GetTileDispatchArgs());
-            shader.SetBySemantic("RWACTIVETILEBUFFER", static_cast<Gpu::UnorderedAccessView*>(nullptr));
-            tiles->CopyCounterToRawBuffer(count);
-            m_argumentGenerator->GenerateDispatchRaw(m_dispatchArgs, count, 1, kMaxActiveTiles);
-            const char* name = m_applyMode == kReflection      ? "ApplyEnvmapReflection"
-                               : m_applyMode == kRefraction    ? "ApplyEnvmapRefraction"
-                               : m_applyMode == kDirectMapping ? "ApplyEnvmapAsMapping"
-                                                               : nullptr;
-            D3D11::ShaderTechnique* technique = name ? shader.GetTechniqueByName(name) : nullptr;
-            if (technique) {
-                shader.SetBySemantic("ACTIVETILEBUFFER", tiles);
-                if (D3D11::ShaderParam* p = Param(shader, "ACTIVETILECOUNTBUFFER"))
-                    p->SetRawBuffer(count);
-                shader.SelectTechnique(technique);
-                shader.DispatchComputeIndirect(context, *m_dispatchArgs);
-                shader.SetBySemantic("ACTIVETILEBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
-                if (D3D11::ShaderParam* p = Param(shader, "ACTIVETILECOUNTBUFFER"))
-                    p->SetRawBuffer(nullptr);
-            }
-        }
-        if (count)
-            cache->UnlockRawBuffer(count);
-        if (tiles)
-            cache->UnlockStructuredBuffer(tiles);
-    }
+    // Another apply mode dispatches nothing after the analysis.
+    const char* name = m_applyMode == kReflection      ? "ApplyEnvmapReflection"
+                       : m_applyMode == kRefraction    ? "ApplyEnvmapRefraction"
+                       : m_applyMode == kDirectMapping ? "ApplyEnvmapAsMapping"
+                                                       : nullptr;
+    EnvmapTiles::DispatchOverActiveTiles(context, shader, layer, m_argumentGenerator, m_dispatchArgs,
+                                         name ? shader.GetTechniqueByName(name) : nullptr);
     TimerEnd();
     SetCube(shader, "ENVMAPCUBEMAP", nullptr);
-    if (materialObjects) {
-        if (D3D11::ShaderParam* p = Param(shader, "ENVMAPMATERIALOBJECTBUFFER"))
-            p->SetStructuredBuffer(nullptr);
-        materialObjects->Release();
-    }
+    EnvmapTiles::ReleaseMaterialObjects(shader, materialObjects);
 }
 
 } // namespace Orvane::Fwd

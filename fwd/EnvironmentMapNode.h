@@ -98,10 +98,6 @@ public:
     static constexpr uint32_t kMaxBlurSamples = 1024;
     // The coarsest mip the blur reads: finer mips stand for rough surfaces well enough.
     static constexpr uint32_t kMaxBlurSourceMip = 6;
-    // Layer tiles per dispatch group of the apply passes, and the most tiles dispatched.
-    static constexpr uint32_t kMaxActiveTiles = 4194304;
-    // Material slots of the per-material object table the apply passes read.
-    static constexpr uint32_t kMaterialObjectSlots = 256;
 
     EnvironmentMapNode();
     ~EnvironmentMapNode() override;
@@ -195,9 +191,6 @@ private:
     static bool IsConnectionActive(const Core::BaseNode* node, double time);
     void ApplyToLayer(RenderContext& context, RenderManager& renderManager, RenderLayer& layer, BaseShader& shader,
                       uint32_t objectMask);
-    // One entry per material slot: the object index of the last drawcall drawn with it, or
-    // all ones.
-    void FillMaterialObjectTable(const RenderManager& renderManager, uint32_t table[kMaterialObjectSlots]) const;
 
     D3D11::Texture* m_image = nullptr; // not owned
     int32_t m_imageSourceMapping = kDualParaboloid;

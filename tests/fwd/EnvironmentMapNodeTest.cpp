@@ -16,7 +16,9 @@
 #include "fwd/DeferredRenderer.h"
 #include "fwd/DeferredTileLayout.h"
 #include "fwd/EffectRenderElement.h"
+#include "fwd/BuiltInEffect.h"
 #include "fwd/EnvironmentMapNode.h"
+#include "fwd/PlanarEnvmapNode.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderLayer.h"
 #include "fwd/RenderManager.h"
@@ -748,6 +750,162 @@ TEST_F(EnvironmentMapApplyTest, TheObjectMaskSetsBitIndexModThirtyTwo)
     m_owners[1].m_sourceNodeLink = nullptr;
     m_node->m_objectsInput.DisconnectAll();
     m_manager->m_allElements.Clear();
+}
+
+// ---------------------------------------------------------------------------------------
+// The planar environment map over the same floor.
+// ---------------------------------------------------------------------------------------
+
+class PlanarEnvmapApplyTest : public EnvironmentMapApplyTest {
+protected:
+    void SetUp() override
+    {
+        EnvironmentMapApplyTest::SetUp();
+        m_planar = std::make_unique<Fwd::PlanarEnvmapNode>();
+        m_planar->SetEndTime(100.0);
+        Set(m_planar->m_brightness, 1.0f);
+    }
+    void TearDown() override
+    {
+        Fwd::BaseShader::SetTestHook(nullptr);
+        // Queued jobs are given back before their node goes.
+        m_manager->BeginFrame();
+        m_planar->m_objectsInput.DisconnectAll();
+        m_planar.reset();
+        if (m_custom)
+            m_custom->Release();
+        for (D3D11::Texture* texture : m_textures)
+            texture->Release();
+        EnvironmentMapApplyTest::TearDown();
+    }
+    D3D11::Texture* NewImage(uint32_t width, uint32_t height, const Rgba& colour)
+    {
+        std::vector<float> texels;
+        for (uint32_t i = 0; i < width * height; ++i)
+            texels.insert(texels.end(), colour.begin(), colour.end());
+        Gpu::Texture2DDesc desc;
+        desc.Width = width;
+        desc.Height = height;
+        desc.MipLevels = 1;
+        desc.ArraySize = 1;
+        desc.Format = Gpu::FORMAT_R32G32B32A32_FLOAT;
+        desc.SampleDesc.Count = 1;
+        desc.Usage = Gpu::USAGE_DEFAULT;
+        desc.BindFlags = Gpu::BIND_SHADER_RESOURCE;
+        auto* texture = new D3D11::Texture();
+        EXPECT_TRUE(texture->CreateFromDesc(desc, texels.data(), width * 16, 0));
+        m_textures.push_back(texture);
+        return texture;
+    }
+    std::vector<uint8_t> ApplyPlanar()
+    {
+        m_layer->m_msaaLightingBuffer->ClearUAV(0);
+        m_draws = 0;
+        m_dispatches.clear();
+        m_sampler = nullptr;
+        Fwd::BaseShader::SetTestHook(this);
+        m_planar->GetJob()->Execute(m_context, *m_manager);
+        Fwd::BaseShader::SetTestHook(nullptr);
+        return ReadBuffer(*m_layer->m_msaaLightingBuffer);
+    }
+    void OnShaderEvent(const Fwd::ShaderEvent& event) override
+    {
+        if (event.m_shader != m_planar->GetActiveShader())
+            return;
+        if (event.m_kind == Fwd::ShaderEvent::kSelectTechnique)
+            m_technique = std::string(event.m_key);
+        if (event.m_kind == Fwd::ShaderEvent::kDraw && m_technique == "DownsampleEnvmap")
+            ++m_draws;
+        if (event.m_kind == Fwd::ShaderEvent::kDispatchIndirect) {
+            m_dispatches.push_back(m_technique);
+            if (D3D11::ShaderParam* p = event.m_shader->GetParameterByName("EnvmapTextureSampler"))
+                m_sampler = p->GetVariable()->AsSampler()->GetSampler(0);
+        }
+    }
+
+    std::unique_ptr<Fwd::PlanarEnvmapNode> m_planar;
+    std::vector<D3D11::Texture*> m_textures;
+    Fwd::BaseShader* m_custom = nullptr;
+    uint32_t m_draws = 0;
+    Gpu::SamplerState* m_sampler = nullptr;
+};
+
+TEST_F(PlanarEnvmapApplyTest, TheImageLightsOnlyTheConnectedObjectsThroughTheWrapSampler)
+{
+    ASSERT_NE(m_planar->GetActiveShader(), nullptr);
+    m_planar->SetImage(NewImage(4, 4, {1.0f, 0.5f, 0.25f, 1.0f}));
+    m_planar->m_wrapU = 5; // acts as 1
+    m_planar->m_wrapV = 2;
+    m_planar->m_objectsInput.Connect(&m_owners[0]);
+    const std::vector<uint8_t> bytes = ApplyPlanar();
+    EXPECT_EQ(m_dispatches, (std::vector<std::string>{"AnalyseTiles", "ApplyEnvmap"}));
+    EXPECT_EQ(Fwd::PlanarEnvmapNode::SamplerEntry(1, 2), 27u);
+    EXPECT_EQ(Fwd::PlanarEnvmapNode::SamplerEntry(5, 6), 27u);
+    EXPECT_EQ(m_sampler, m_manager->GetSamplerState(27));
+    // The image times the albedo (0.8, 0.6, 0.4) on the left half only.
+    const auto left = Lighting(bytes, 10, 20);
+    EXPECT_NEAR(left[0], 0.8f, 0.01f);
+    EXPECT_NEAR(left[1], 0.3f, 0.01f);
+    EXPECT_NEAR(left[2], 0.1f, 0.01f);
+    EXPECT_EQ(Lighting(bytes, 50, 20), (std::array<float, 3>{0, 0, 0}));
+}
+
+TEST_F(PlanarEnvmapApplyTest, TheMipChainHasEightLevelsFrom256Texels)
+{
+    struct Row {
+        uint32_t width, height, levels;
+    };
+    const Row rows[] = {{255, 1024, 1}, {256, 256, 8}, {1024, 255, 1}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.width);
+        m_planar->SetImage(NewImage(row.width, row.height, {0.5f, 0.5f, 0.5f, 1.0f}));
+        ApplyPlanar();
+        EXPECT_EQ(m_draws, row.levels);
+        EXPECT_EQ(Fwd::PlanarEnvmapNode::MipLevelsFor(row.width, row.height), row.levels);
+    }
+}
+
+TEST_F(PlanarEnvmapApplyTest, NoLayerNoPassMinusFiveOrNoSourceMeansNoWork)
+{
+    m_planar->SetImage(NewImage(4, 4, {1, 1, 1, 1}));
+    // Submission queues the job after pass -5 only.
+    m_planar->Submit(m_context, *m_manager);
+    EXPECT_EQ(m_manager->m_preRenderJobs.GetCount(), 0u);
+    Fwd::RenderPass* pass = m_manager->GetRenderPass(-5);
+    m_planar->Submit(m_context, *m_manager);
+    ASSERT_EQ(pass->m_postJobs.GetCount(), 1u);
+    EXPECT_EQ(*pass->m_postJobs.At(0), m_planar->GetJob());
+
+    m_manager->m_usedLayers.Clear();
+    ApplyPlanar();
+    EXPECT_EQ(m_draws, 0u);
+    EXPECT_TRUE(m_dispatches.empty());
+    m_manager->m_usedLayers.PushBack(m_layer);
+    m_planar->SetImage(nullptr);
+    ApplyPlanar();
+    EXPECT_TRUE(m_dispatches.empty());
+}
+
+TEST_F(PlanarEnvmapApplyTest, WithoutDownsamplingTheSourceIsApplied)
+{
+    // The built-in effect without its downsampling technique.
+    const char* text = nullptr;
+    uint32_t size = 0;
+    ASSERT_TRUE(Fwd::FindBuiltInEffectSource("PlanarEnvmapShader", &text, &size));
+    std::string source(text, size);
+    const size_t start = source.find("technique11 DownsampleEnvmap");
+    const size_t end = source.find("technique11 AnalyseTiles");
+    ASSERT_NE(start, std::string::npos);
+    source.erase(start, end - start);
+    m_custom = new Fwd::BaseShader();
+    ASSERT_TRUE(Fwd::CreateEffectFromSource("nodownsample.fx", source.data(), source.size(), *m_custom));
+    m_planar->m_customShader = m_custom;
+    m_planar->SetImage(NewImage(4, 4, {1.0f, 1.0f, 1.0f, 1.0f}));
+    const std::vector<uint8_t> bytes = ApplyPlanar();
+    EXPECT_EQ(m_draws, 0u);
+    const auto light = Lighting(bytes, 40, 40);
+    EXPECT_NEAR(light[0], 0.8f, 0.01f);
+    EXPECT_NEAR(light[2], 0.4f, 0.01f);
 }
 
 } // namespace EnvironmentMapNodeTests
