@@ -462,6 +462,25 @@ TEST_F(EnvironmentMapTest, AVideoSourceRebuildsOnEveryNewFrameAndOnceMoreAfterIt
     m_node->m_imageInput.DisconnectAll();
 }
 
+TEST_F(EnvironmentMapTest, AVideoSourceShowsItsFrameUntilAProcessingOutputExists)
+{
+    Fwd::VideoSourceNode video;
+    EXPECT_EQ(video.GetOutputTexture(), nullptr);
+    D3D11::Texture* frame = NewTexture(4, 4, std::vector<float>(4 * 4 * 4, 1.0f));
+    video.SetFrame(frame, true);
+    EXPECT_TRUE(video.HasNewFrame());
+    EXPECT_EQ(video.GetOutputTexture(), frame);
+    video.m_outputCopy = Cache()->LockRenderTarget(4, 4, Gpu::FORMAT_R16G16B16A16_FLOAT, 1);
+    ASSERT_NE(video.m_outputCopy, nullptr);
+    EXPECT_EQ(video.GetOutputTexture(), video.m_outputCopy->GetTexture());
+    // An inactive source gives its outputs back and shows its frame again.
+    video.OnInactive();
+    EXPECT_EQ(video.m_outputCopy, nullptr);
+    EXPECT_EQ(video.GetOutputTexture(), frame);
+    video.SetFrame(frame, false);
+    EXPECT_FALSE(video.HasNewFrame());
+}
+
 TEST_F(EnvironmentMapTest, CubeSourcesRaiseTheGenerateJobPriority)
 {
     CubeSourceNode skybox;
