@@ -304,9 +304,12 @@ TEST_F(EnvironmentMapTest, WithoutASourceTheFacesHoldTheClearColourAndOnlyRGBCha
     for (const Row& row : rows) {
         SCOPED_TRACE(row.channel);
         const uint32_t builds = m_node->GetBuildCount();
+        D3D11::TextureArray* cube = m_node->GetCube();
         m_layer.m_backgroundColour[row.channel] += row.delta;
         Generate();
         EXPECT_EQ(m_node->GetBuildCount(), builds + (row.rebuilds ? 1u : 0u));
+        // A rebuild borrows the cube it gave back: same cache key, no new allocation.
+        EXPECT_EQ(m_node->GetCube(), cube);
         // Nothing changed: the cube stays.
         Generate();
         EXPECT_EQ(m_node->GetBuildCount(), builds + (row.rebuilds ? 1u : 0u));
@@ -729,10 +732,11 @@ TEST_F(EnvironmentMapApplyTest, ApplyModesPickTheirKernelAndModeThreeAppliesNoth
             expected.push_back(technique);
         EXPECT_EQ(m_dispatches, expected);
         const auto light = Lighting(bytes, 10, 10);
-        if (technique)
+        if (technique) {
             EXPECT_GT(light[0], 0.1f);
-        else
+        } else {
             EXPECT_EQ(light, (std::array<float, 3>{0, 0, 0}));
+        }
     }
     // Without a cube nothing runs.
     m_node->OnInactive();
