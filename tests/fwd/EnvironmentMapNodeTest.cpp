@@ -320,6 +320,42 @@ TEST_F(EnvironmentMapTest, WithoutASourceTheFacesHoldTheClearColourAndOnlyRGBCha
     ExpectColour(At(Face(4), kCubeSize, 3, 3), {0, 0, 0, 0}, "no layer");
 }
 
+TEST_F(EnvironmentMapTest, TheInputClampAndTheResolutionRebuildAndTheClampLimitsTheImage)
+{
+    // A bright flat image, clamped to 2 before it is mapped.
+    m_node->SetImage(NewTexture(8, 4, std::vector<float>(8 * 4 * 4, 5.0f)));
+    m_node->SetImageSourceMapping(Node::kEquirectangular);
+    Set(m_node->m_maxInputBrightness, 2.0f);
+    Generate();
+    Generate(); // the first build came from a new source: one more
+    ExpectColour(At(Face(0), kCubeSize, 7, 9), {2.0f, 2.0f, 2.0f, 5.0f}, "clamped");
+
+    struct Row {
+        float maxInput;
+        int32_t resolution;
+        bool rebuilds;
+    };
+    const Row rows[] = {{2.005f, 32, false}, {2.02f, 32, true}, {2.02f, 16, true}, {2.02f, 16, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(&row - rows);
+        const uint32_t builds = m_node->GetBuildCount();
+        Set(m_node->m_maxInputBrightness, row.maxInput);
+        m_node->m_resolution = row.resolution;
+        Generate();
+        EXPECT_EQ(m_node->GetBuildCount(), builds + (row.rebuilds ? 1u : 0u));
+        ASSERT_NE(m_node->GetCube(), nullptr);
+        EXPECT_EQ(m_node->GetCube()->GetWidth(), static_cast<uint32_t>(row.resolution));
+    }
+    // The scene's pre-pass queues the generate job of an enabled node only.
+    EXPECT_TRUE(m_node->IsActive(m_context, *m_manager));
+    ASSERT_EQ(m_manager->m_preRenderJobs.GetCount(), 1u);
+    EXPECT_EQ(*m_manager->m_preRenderJobs.At(0), m_node->GetGenerateJob());
+    BeginFrame();
+    m_node->m_enabled = 0;
+    EXPECT_FALSE(m_node->IsActive(m_context, *m_manager));
+    EXPECT_EQ(m_manager->m_preRenderJobs.GetCount(), 0u);
+}
+
 TEST_F(EnvironmentMapTest, BlurSampleCountsFollowTheSampleQuality)
 {
     struct Row {
