@@ -117,6 +117,8 @@ inline constexpr NodeTypePrimeRow kNodeTypePrimes[] = {
     {"Fwd::SineMoEffectorNode", 1889, "Fwd::BaseMoEffectorNode", false, true},
     {"Fwd::TargetMoEffectorNode", 1901, "Fwd::BaseMoEffectorNode", false, true},
     {"Scenegraph::InputSelectorModifierNode", 3671, "Scenegraph::BaseModifierNode", false, false},
+    {"Fwd::EnvironmentMapNode", 2239, "Scenegraph::Node", false, false},
+    {"Fwd::VideoSourceNode", 3391, "Fwd::VideoProcessingBaseNode", false, false},
 };
 
 constexpr bool IsPrime(uint64_t value)
