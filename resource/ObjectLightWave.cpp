@@ -84,8 +84,8 @@ void RemapNewMeshes(ObjectLayer& layer, size_t firstMesh, uint32_t pointCount, I
     for (size_t m = 0; m < firstMesh && m < layer.m_meshes.size(); ++m)
         if (const MeshGeometry* geometry = layer.m_meshes[m] ? layer.m_meshes[m]->m_meshGeometry : nullptr)
             base = std::max(base, geometry->m_vertexBaseIndex + geometry->m_numVertices);
-    std::vector<Mesh*> earlier(layer.m_meshes.begin(),
-                               layer.m_meshes.begin() + static_cast<std::ptrdiff_t>(std::min(firstMesh, layer.m_meshes.size())));
+    const auto kept = static_cast<std::ptrdiff_t>(std::min(firstMesh, layer.m_meshes.size()));
+    std::vector<Mesh*> earlier(layer.m_meshes.begin(), layer.m_meshes.begin() + kept);
     layer.m_meshes.erase(layer.m_meshes.begin(), layer.m_meshes.begin() + static_cast<std::ptrdiff_t>(earlier.size()));
     RemapMeshIndices(layer, pointCount, points);
     for (Mesh* mesh : layer.m_meshes)
@@ -369,7 +369,8 @@ ObjectLayer* Object::ConvertLightWaveLayer(const LwoLayer& source, BaseObjectLoa
         morph->m_pointCount = pointCount;
         morph->m_points.assign(static_cast<size_t>(pointCount) * 4, 1.0f);
         for (uint32_t p = 0; p < pointCount; ++p)
-            std::copy_n(&accumulator.m_deltas[static_cast<size_t>(p) * 3], 3, &morph->m_points[static_cast<size_t>(p) * 4]);
+            std::copy_n(&accumulator.m_deltas[static_cast<size_t>(p) * 3], 3,
+                        &morph->m_points[static_cast<size_t>(p) * 4]);
         morph->Prepare();
         layer->m_morphs.push_back(morph);
     }

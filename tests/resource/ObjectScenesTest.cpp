@@ -277,8 +277,9 @@ TEST(LwsParser, ReleasesWhatItHoldsAndListsItsFiles)
         // An object the handler cannot load is reported on its lists.
         EXPECT_FALSE(scene.AddSceneObject("/objects/missing.lwo", handler));
         ASSERT_EQ(handler->m_loadMessages.size(), 1u);
-        EXPECT_EQ(handler->m_loadMessages[0], "Error: while loading scene /scenes/shot.lws:\n\tunable to find object "
-                                              "filename /objects/missing.lwo - failed to locate and resolve filename\n");
+        EXPECT_EQ(handler->m_loadMessages[0],
+                  "Error: while loading scene /scenes/shot.lws:\n\tunable to find object filename /objects/missing.lwo "
+                  "- failed to locate and resolve filename\n");
         EXPECT_EQ(handler->m_missingFiles, std::vector<std::string>{"/objects/missing.lwo"});
         std::vector<std::string> files;
         scene.GetFiles(files, "");
