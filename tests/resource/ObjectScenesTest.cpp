@@ -289,4 +289,41 @@ TEST(LwsParser, ReleasesWhatItHoldsAndListsItsFiles)
     handler->Release();
 }
 
+// Loads every object as an empty one, shared under its path.
+class SceneObjectsHandler : public CpuLoaderHandler {
+public:
+    Res::Object** LoadObject(const std::string& path, Res::Object*, bool) override
+    {
+        m_loaded.push_back(new Res::Object());
+        return AddLoadedObject(m_loaded.back(), path);
+    }
+    std::vector<Res::Object*> m_loaded;
+};
+
+TEST(LwsParser, GivesItsObjectsBackOnRelease)
+{
+    auto* handler = new SceneObjectsHandler();
+    Res::Object* object = nullptr;
+    {
+        Res::LwsParser scene;
+        ASSERT_TRUE(scene.AddSceneObject("/objects/ship.lwo", handler));
+        ASSERT_TRUE(scene.AddSceneObject("/objects/hull.lwo", handler));
+        std::vector<std::string> files;
+        scene.GetObjectFiles(files);
+        EXPECT_EQ(files, (std::vector<std::string>{"/objects/ship.lwo", "/objects/hull.lwo"}));
+        ASSERT_EQ(handler->m_loaded.size(), 2u);
+        object = handler->m_loaded[0];
+        object->AddRef();
+        scene.ReleaseContents(handler);
+        EXPECT_EQ(object->GetRefCount(), 1u);
+        // Released contents: the destructor has nothing to report.
+        LogCapture log;
+        files.clear();
+        scene.GetFiles(files, "");
+        EXPECT_TRUE(files.empty());
+    }
+    object->Release();
+    handler->Release();
+}
+
 } // namespace ObjectScenesTests
