@@ -17,6 +17,7 @@
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Format.h"
 #include "resource/Object.h"
+#include "resource/ObjectLoadOptions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -79,7 +80,13 @@ OrvaneResource::Object* MakeGizmoModel()
 {
     auto* model = new OrvaneResource::Object();
     ObjectLoaderHandler* handler = ObjectLoaderHandler::Acquire();
+    // The model converts with the default import options unless a load in progress set some.
+    const OrvaneResource::ObjectLoadOptions defaults;
+    const OrvaneResource::ObjectLoadOptions* previous = handler->m_importSettings;
+    if (!previous)
+        handler->m_importSettings = &defaults;
     const bool loaded = model->LoadLightWaveFromMemory(kGizmoModelData, kGizmoModelDataSize, handler);
+    handler->m_importSettings = previous;
     handler->Release();
     if (!loaded) {
         model->Release();

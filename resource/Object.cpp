@@ -32,20 +32,11 @@ constexpr const char* kModule = "Object";
 // LightWave objects are read with 32-bit sizes.
 constexpr uint64_t kLargestLightWaveFile = uint64_t{1} << 32;
 
-// The readers other than LightWave's take every option from the import settings.
-bool HasImportSettings(const BaseObjectLoaderHandler* handler)
-{
-    if (handler && handler->m_importSettings)
-        return true;
-    ORV_LOG_AT(2, kModule, __LINE__, "importProperties") << "Error: import properties must be supplied.";
-    return false;
-}
-
 // The check the readers without a reader of their format in this build make first; the
 // load fails either way.
 bool ReaderMissing(const BaseObjectLoaderHandler* handler)
 {
-    HasImportSettings(handler);
+    Object::HasImportProperties(handler);
     return false;
 }
 
@@ -278,6 +269,14 @@ void Fill(ObjectLayer& layer, const LwoLayer& source, const SurfaceIndex& surfac
 
 } // namespace ObjectLightWaveLayer
 
+bool Object::HasImportProperties(const BaseObjectLoaderHandler* handler)
+{
+    if (handler && handler->m_importSettings)
+        return true;
+    ORV_LOG_AT(2, kModule, __LINE__, "importProperties") << "Error: import properties must be supplied.";
+    return false;
+}
+
 ObjectLoader::~ObjectLoader() = default;
 
 ObjectLayer* ObjectLoader::CreateLayer() { return new ObjectLayer(); }
@@ -324,6 +323,8 @@ bool Object::LoadLightWaveFromMemory(const void* data, size_t size, ObjectLoader
     const uint64_t readable = std::min<uint64_t>({formEnd, size, UINT32_MAX});
     if (formEnd > size)
         ORV_WARNING(kModule) << "LightWave object cut short: " << m_name;
+    if (auto* handler = dynamic_cast<BaseObjectLoaderHandler*>(loader))
+        return ConvertLightWaveFromMemory(bytes, static_cast<uint32_t>(readable), handler);
 
     const LwoFileAccessFunction previousAccess = LwoFileAccess;
     ObjectMemoryRead::g_data = bytes;
@@ -388,24 +389,8 @@ bool Object::LoadLightWaveFromMemory(const void* data, size_t size, ObjectLoader
 
 bool Object::LoadLightWaveObject(const std::string& path, BaseObjectLoaderHandler* handler, void*)
 {
-    {
-        // Refused before the whole file is read into memory.
-        Core::FileStream probe;
-        if (probe.Open(path) && probe.GetSize() >= kLargestLightWaveFile) {
-            ORV_WARNING(kModule) << "LightWave object of 4 GiB or more refused: " << path;
-            return false;
-        }
-    }
-    Core::MemStream file;
-    if (!ReadWholeFile(path, file)) {
-        ORV_WARNING(kModule) << "unable to open LightWave object: " << path;
-        return false;
-    }
-    if (!LoadLightWaveFromMemory(file.GetData(), static_cast<size_t>(file.GetSize()), handler))
-        return false;
-    m_name = path;
-    m_path = path;
-    return true;
+    Clear();
+    return LoadLightWave(path, handler);
 }
 
 // One layer "Layer1" (number 0) with a material per OBJ material name. Point records keep
@@ -413,7 +398,7 @@ bool Object::LoadLightWaveObject(const std::string& path, BaseObjectLoaderHandle
 // the position count leaves the later positions out, and faces naming them are skipped.
 bool Object::LoadOBJ(const std::string& path, BaseObjectLoaderHandler* handler, void*, int32_t extraElementLimit)
 {
-    if (!HasImportSettings(handler))
+    if (!HasImportProperties(handler))
         return false;
     const ObjectLoadOptions& options = *handler->m_importSettings;
     m_name = path;
@@ -485,16 +470,6 @@ bool Object::LoadOBJ(const std::string& path, BaseObjectLoaderHandler* handler, 
     AddLayer(layer);
     pools->Release();
     return true;
-}
-
-bool Object::LoadC4D(const std::string&, BaseObjectLoaderHandler* handler, void*)
-{
-    return ReaderMissing(handler);
-}
-
-bool Object::LoadFBX(const std::string&, BaseObjectLoaderHandler* handler, void*)
-{
-    return ReaderMissing(handler);
 }
 
 bool Object::LoadSVG(const std::string&, BaseObjectLoaderHandler* handler, void*)

@@ -10,6 +10,7 @@
 #include "resource/Material.h"
 #include "resource/MaterialDescription.h"
 #include "resource/ObjectLayer.h"
+#include "resource/lightwave/LwoFile.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -23,8 +24,14 @@ class Stream;
 
 namespace Orvane::OrvaneResource {
 
+class ABCFile;
 class BaseObjectLoaderHandler;
+class C4DFile;
+class FBXFile;
+class ObjectLoadTemporaryBuffers;
 struct FileSignatureRecord;
+struct ImportMapRecord;
+struct ImportPoint;
 
 class Mesh;
 class MeshGeometry;
@@ -49,8 +56,11 @@ public:
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
 
-    // Loads a LightWave object (LWO2) from memory; layers come from the loader (plain ones
-    // when it is null). Anything loaded before is dropped first. False, with a warning and
+    // Loads a LightWave object (LWO2) from memory. Through a loader handler the object is
+    // converted in full (materials from its surfaces, layers through the import passes) and,
+    // once the bytes are read, fails without the handler's import settings. Through a plain
+    // loader (or none) each layer keeps one vertex per point and one mesh part per surface,
+    // without the passes. Anything loaded before is dropped first. False, with a warning and
     // an empty object, when the data is not a LightWave object; damaged chunks inside one
     // are read as far as their bytes go.
     bool LoadLightWaveFromMemory(const void* data, size_t size, ObjectLoader* loader);
@@ -58,8 +68,8 @@ public:
     // --- readers of model files -------------------------------------------------------
     // Each reads a file (search paths and the mounted archive apply) into the object,
     // making its layers through the handler; the loader context is passed on to the
-    // readers untouched. All but the LightWave reader need the handler's import settings
-    // and fail without them. Readers of formats this build has no reader for answer false.
+    // readers untouched. Every reader needs the handler's import settings and fails without
+    // them (the LightWave reader after reading the file, the others before opening it).
     bool LoadLightWaveObject(const std::string& path, BaseObjectLoaderHandler* handler, void* loaderContext);
     // extraElementLimit: -1 for none.
     bool LoadOBJ(const std::string& path, BaseObjectLoaderHandler* handler, void* loaderContext,
@@ -67,6 +77,39 @@ public:
     bool LoadC4D(const std::string& path, BaseObjectLoaderHandler* handler, void* loaderContext);
     bool LoadFBX(const std::string& path, BaseObjectLoaderHandler* handler, void* loaderContext);
     bool LoadSVG(const std::string& path, BaseObjectLoaderHandler* handler, void* loaderContext);
+
+    // --- LightWave conversion -----------------------------------------------------------
+    // Reads the named object through the file hook and converts it; the object takes the
+    // path as its name.
+    bool LoadLightWave(const std::string& path, BaseObjectLoaderHandler* handler);
+    // Converts the parsed file in progress: a material per surface, then a layer per source
+    // layer. False only without import settings.
+    bool ConvertLightWave(BaseObjectLoaderHandler* handler);
+    // One source layer: its polygon runs through the import passes (curve runs become curve
+    // groups, bone runs are passed over), its morph maps as morphs, its pivot; a layer of
+    // points alone becomes a point cloud when vertex data is retained. Null without import
+    // settings.
+    ObjectLayer* ConvertLightWaveLayer(const LwoLayer& source, BaseObjectLoaderHandler* handler);
+    // The reader's file hooks: acquire (mode 2) reads the named file, or copies the memory
+    // block being loaded, into a buffer remembered process-wide; release (mode 4) frees it.
+    // Files of 4 GiB or more are refused, since the hook passes sizes as 32 bits.
+    static bool ReadFileBytes(const char* name, int32_t mode, uint8_t** data, uint32_t* size);
+    static bool CopyMemoryBytes(const char* name, int32_t mode, uint8_t** data, uint32_t* size);
+
+    // --- scene conversions ----------------------------------------------------------------
+    // One layer per mesh (polygon object) of a scene its bridge has read, materials from the
+    // scene's (one default material when it has none). False without import settings.
+    bool ConvertCinema4DScene(C4DFile& scene, BaseObjectLoaderHandler* handler);
+    bool ConvertFbxScene(FBXFile& scene, BaseObjectLoaderHandler* handler);
+    bool ConvertAlembicScene(ABCFile& scene, BaseObjectLoaderHandler* handler);
+
+    // Logs the assertion "importProperties" and answers false when the handler carries no
+    // import settings.
+    static bool HasImportProperties(const BaseObjectLoaderHandler* handler);
+    // Puts a weight naming the record into the point's weight block (made from the scratch
+    // pools on first use), unless the block names the record already or holds 20 weights.
+    static void AddImportWeight(ObjectLoadTemporaryBuffers& pools, ImportPoint& point, ImportMapRecord* record,
+                                float weight);
 
     // --- object caches ----------------------------------------------------------------
     // The cache file: a 4,120-byte header (version, name, signature, material and layer
@@ -114,7 +157,11 @@ public:
     const std::vector<ObjectSurface>& GetSurfaces() const { return m_surfaces; }
 
 private:
+    bool ReadAndConvertLightWave(const char* readerName, LwoFileAccessFunction hook, BaseObjectLoaderHandler* handler);
+    bool ConvertLightWaveFromMemory(const uint8_t* data, uint32_t size, BaseObjectLoaderHandler* handler);
+
     std::string m_name;
+    LwoFile* m_lwoFile = nullptr; // the LightWave file being converted, null at other times
     std::string m_path;
     std::vector<ObjectLayer*> m_layers; // owned
     std::vector<ObjectSurface> m_surfaces;

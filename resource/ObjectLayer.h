@@ -4,6 +4,8 @@
 // and point-level animation. The readers fill it; the renderer's layer derives from it and
 // uploads what it holds. Main thread only.
 
+#include "resource/CurveGroup.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -214,6 +216,8 @@ public:
     std::vector<WeightMapEntry> m_weightMapEntries;
 
     std::vector<PolylineSet> m_polylineSets;
+    // Curve groups of the model file's curve polygons, one per curve run (not in the record).
+    std::vector<CurveGroup> m_curves;
 
     std::vector<BoneRecord> m_bones;
     std::vector<BaseMorph*> m_morphs; // owned

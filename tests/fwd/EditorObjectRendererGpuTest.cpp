@@ -375,8 +375,12 @@ TEST_F(EditorObjectRendererGpuTest, TheGizmoModelCarriesEveryLayerTheCallersDraw
     std::vector<std::string> names;
     for (const Orvane::OrvaneResource::ObjectSurface& surface : model->GetSurfaces())
         names.push_back(surface.m_name);
-    EXPECT_EQ(names, (std::vector<std::string>{"DkBlu", "White", "BLUE", "BLUE 2", "GREEN", "GREEN 2D", "RED", "WHITE",
-                                               "YELLOW", "grey", "range"}));
+    // Surfaces are named after the file, here the name of objects loaded from memory.
+    std::vector<std::string> expected;
+    for (const char* name : {"DkBlu", "White", "BLUE", "BLUE 2", "GREEN", "GREEN 2D", "RED", "WHITE", "YELLOW", "grey",
+                             "range"})
+        expected.push_back(std::string("LoadedFromMemory.") + name);
+    EXPECT_EQ(names, expected);
     renderer->Release();
 }
 

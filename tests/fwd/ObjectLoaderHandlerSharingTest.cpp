@@ -301,7 +301,7 @@ TEST_F(ObjectLoaderHandlerSharing, LoadsGoToTheChosenReader)
     EXPECT_EQ(m_handler->m_reads[1].first, Reader::LightWave);
 }
 
-TEST(ObjectLoaderHandlerReaders, TheRealReadersLoadLightWaveAndNeedSettingsForOBJ)
+TEST(ObjectLoaderHandlerReaders, TheRealReadersNeedImportSettings)
 {
     TempFolder folder;
     Orvane::Test::LwoBuilder b;
@@ -319,7 +319,16 @@ TEST(ObjectLoaderHandlerReaders, TheRealReadersLoadLightWaveAndNeedSettingsForOB
     EXPECT_EQ(handler->GetRefCount(), 2u);
     handler->Release();
 
+    {
+        // LightWave objects are read, then refused without import settings.
+        LogCapture log;
+        EXPECT_EQ(handler->LoadObject(folder.Path("hull"), nullptr, false), nullptr);
+        EXPECT_TRUE(log.Contains("Error: import properties must be supplied."));
+    }
+    const Res::ObjectLoadOptions options;
+    handler->m_importSettings = &options;
     Res::Object** slot = handler->LoadObject(folder.Path("hull"), nullptr, false);
+    handler->m_importSettings = nullptr;
     ASSERT_NE(slot, nullptr);
     ASSERT_EQ((*slot)->GetLayers().size(), 1u);
     EXPECT_EQ((*slot)->GetLayers()[0]->m_name, "Hull");

@@ -31,6 +31,7 @@
 #include "platform/gpu/Resource.h"
 #include "resource/MaterialNode.h"
 #include "resource/Object.h"
+#include "resource/ObjectLoadOptions.h"
 #include "scenegraph/Bone.h"
 #include "scenegraph/InputSelectorModifierNode.h"
 #include "scenegraph/SelectInputNode.h"
@@ -127,7 +128,11 @@ protected:
     {
         auto* object = new Res::Object();
         m_objects.push_back(object);
+        // Converted with the default import options.
+        const Res::ObjectLoadOptions options;
+        m_handler->m_importSettings = &options;
         EXPECT_TRUE(object->LoadLightWaveFromMemory(bytes.data(), bytes.size(), m_handler));
+        m_handler->m_importSettings = nullptr;
         for (Res::Material& surface : object->GetSurfaces()) {
             std::memcpy(surface.m_material.m_colour, kColour, sizeof kColour);
             surface.m_material.m_blendMode = 0;

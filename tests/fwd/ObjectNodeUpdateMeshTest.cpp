@@ -131,6 +131,19 @@ public:
 };
 
 // A layer of points and polygons in one surface.
+// Makes the layers, meshes and geometries through the program's handler without being one, so
+// the object takes its plain per-point layers.
+class ForwardingLoader : public Res::ObjectLoader {
+public:
+    explicit ForwardingLoader(Res::ObjectLoader* target) : m_target(target) {}
+    Res::ObjectLayer* CreateLayer() override { return m_target->CreateLayer(); }
+    Res::Mesh* CreateMesh() override { return m_target->CreateMesh(); }
+    Res::MeshGeometry* CreateMeshGeometry() override { return m_target->CreateMeshGeometry(); }
+
+private:
+    Res::ObjectLoader* m_target;
+};
+
 std::vector<uint8_t> LayerBytes(const std::vector<std::array<float, 3>>& points,
                                 const std::vector<std::vector<uint32_t>>& polygons)
 {
@@ -222,7 +235,9 @@ protected:
     {
         const std::vector<uint8_t> bytes = LayerBytes(points, polygons);
         auto* object = new Res::Object();
-        EXPECT_TRUE(object->LoadLightWaveFromMemory(bytes.data(), bytes.size(), m_handler));
+        // Plain layers (one vertex per point, every texture map a UV set) of the renderer's kind.
+        ForwardingLoader loader(m_handler);
+        EXPECT_TRUE(object->LoadLightWaveFromMemory(bytes.data(), bytes.size(), &loader));
         m_nodes.push_back(std::make_unique<Fwd::ObjectNode>());
         Fwd::ObjectNode& node = *m_nodes.back();
         node.SetObject(object);

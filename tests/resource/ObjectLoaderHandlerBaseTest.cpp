@@ -349,16 +349,20 @@ TEST(ObjectReadersTest, AllButLightWaveNeedImportSettings)
     handler->Release();
 }
 
-TEST(ObjectReadersTest, LightWaveReadsTheFileWithoutImportSettings)
+TEST(ObjectReadersTest, LightWaveReadsTheFileWithImportSettings)
 {
     Orvane::Test::LwoBuilder builder;
+    builder.Tags({"Skin"});
     builder.Layer(1, "only").Points({0, 0, 0, 1, 0, 0, 0, 1, 0});
     builder.Faces({{0, 1, 2}});
+    builder.PolygonTags("SURF", {{0, 0}});
     const std::vector<uint8_t> bytes = builder.Bytes();
     TempFolder folder;
     Orvane::Test::WriteBytes(folder.Native("tri.lwo"), std::string(bytes.begin(), bytes.end()));
 
     CountingHandler* handler = new CountingHandler();
+    Res::ObjectLoadOptions options;
+    handler->m_importSettings = &options;
     Res::Object* object = new Res::Object();
     LogCapture log;
     ASSERT_TRUE(object->LoadLightWaveObject(folder.Path("tri.lwo"), handler, nullptr));
