@@ -497,11 +497,6 @@ bool Object::LoadFBX(const std::string&, BaseObjectLoaderHandler* handler, void*
     return ReaderMissing(handler);
 }
 
-bool Object::LoadSVG(const std::string&, BaseObjectLoaderHandler* handler, void*)
-{
-    return ReaderMissing(handler);
-}
-
 // ---- Object caches ---------------------------------------------------------------------
 
 bool Object::WriteCache(Core::Stream& stream, const FileSignatureRecord& signature) const
