@@ -397,6 +397,14 @@ public:
         BeginIfNeeded();
         AddCubic(x1, y1, x2, y2, x, y);
     }
+    // Arcs are turned into cubics here rather than by the parser: its conversion casts the
+    // arc's angle to an integer, which radii or angles out of range make undefined.
+    void path_elliptical_arc_to(double rx, double ry, double rotation, bool largeArc, bool sweep, double x, double y,
+                                tag::coordinate::absolute)
+    {
+        BeginIfNeeded();
+        ArcTo(rx, ry, rotation, largeArc, sweep, x, y);
+    }
     void path_close_subpath()
     {
         if (m_path.m_points.empty())
@@ -470,6 +478,92 @@ private:
         m_lastX = x;
         m_lastY = y;
     }
+    // The endpoint arc as its centre form (SVG's implementation notes), then one cubic per
+    // quarter turn at most. Degenerate or out-of-range arcs draw a line.
+    void ArcTo(double rx, double ry, double rotation, bool largeArc, bool sweep, double x2, double y2)
+    {
+        const double x1 = m_lastX;
+        const double y1 = m_lastY;
+        rx = std::fabs(rx);
+        ry = std::fabs(ry);
+        const double dx = x1 - x2;
+        const double dy = y1 - y2;
+        const double pi = 3.14159265358979323846;
+        if (!std::isfinite(rx) || !std::isfinite(ry) || !std::isfinite(rotation) || std::hypot(dx, dy) < 1e-6 ||
+            rx < 1e-6 || ry < 1e-6) {
+            path_line_to(x2, y2, tag::coordinate::absolute());
+            return;
+        }
+        const double angle = std::fmod(rotation, 360.0) / 180.0 * pi;
+        const double c = std::cos(angle);
+        const double s = std::sin(angle);
+        const double x1p = c * dx / 2.0 + s * dy / 2.0;
+        const double y1p = -s * dx / 2.0 + c * dy / 2.0;
+        const double grow = (x1p * x1p) / (rx * rx) + (y1p * y1p) / (ry * ry);
+        if (grow > 1.0) {
+            rx *= std::sqrt(grow);
+            ry *= std::sqrt(grow);
+        }
+        const double sa = std::max(0.0, rx * rx * ry * ry - rx * rx * y1p * y1p - ry * ry * x1p * x1p);
+        const double sb = rx * rx * y1p * y1p + ry * ry * x1p * x1p;
+        double root = sb > 0.0 ? std::sqrt(sa / sb) : 0.0;
+        if (largeArc == sweep)
+            root = -root;
+        const double cxp = root * rx * y1p / ry;
+        const double cyp = -root * ry * x1p / rx;
+        const double cx = (x1 + x2) / 2.0 + c * cxp - s * cyp;
+        const double cy = (y1 + y2) / 2.0 + s * cxp + c * cyp;
+        const auto vectorAngle = [](double ux, double uy, double vx, double vy) {
+            return std::atan2(ux * vy - uy * vx, ux * vx + uy * vy);
+        };
+        const double ux = (x1p - cxp) / rx;
+        const double uy = (y1p - cyp) / ry;
+        const double vx = (-x1p - cxp) / rx;
+        const double vy = (-y1p - cyp) / ry;
+        const double a1 = vectorAngle(1.0, 0.0, ux, uy);
+        double da = vectorAngle(ux, uy, vx, vy);
+        if (!sweep && da > 0.0)
+            da -= 2.0 * pi;
+        else if (sweep && da < 0.0)
+            da += 2.0 * pi;
+        if (!std::isfinite(a1) || !std::isfinite(da) || std::fabs(da) < 1e-9 || !std::isfinite(cx) ||
+            !std::isfinite(cy)) {
+            path_line_to(x2, y2, tag::coordinate::absolute());
+            return;
+        }
+        const int pieces = std::clamp(static_cast<int>(std::ceil(std::fabs(da) / (pi / 2.0) - 1e-9)), 1, 4);
+        const double half = da / pieces / 2.0;
+        double kappa = std::fabs(4.0 / 3.0 * (1.0 - std::cos(half)) / std::sin(half));
+        if (da < 0.0)
+            kappa = -kappa;
+        // Point and tangent on the ellipse at an angle, in document coordinates.
+        const auto at = [&](double a, double& px, double& py, double& tx, double& ty) {
+            const double ex = std::cos(a) * rx;
+            const double ey = std::sin(a) * ry;
+            px = cx + c * ex - s * ey;
+            py = cy + s * ex + c * ey;
+            const double dex = -std::sin(a) * rx * kappa;
+            const double dey = std::cos(a) * ry * kappa;
+            tx = c * dex - s * dey;
+            ty = s * dex + c * dey;
+        };
+        double px = 0.0, py = 0.0, ptx = 0.0, pty = 0.0;
+        at(a1, px, py, ptx, pty);
+        for (int i = 1; i <= pieces; ++i) {
+            double qx = 0.0, qy = 0.0, qtx = 0.0, qty = 0.0;
+            at(a1 + da * i / pieces, qx, qy, qtx, qty);
+            if (i == pieces) {
+                qx = x2;
+                qy = y2;
+            }
+            AddCubic(px + ptx, py + pty, qx - qtx, qy - qty, qx, qy);
+            px = qx;
+            py = qy;
+            ptx = qtx;
+            pty = qty;
+        }
+    }
+
     // A subpath without a segment draws nothing.
     void FinishSubpath(bool closed)
     {
@@ -509,6 +603,16 @@ private:
     double m_lastY = 0.0;
 };
 
+// Absolute lines and cubics only, but arcs as they are (see DrawContext::ArcTo).
+struct PathPolicy {
+    static const bool absolute_coordinates_only = true;
+    static const bool no_ortho_line_to = true;
+    static const bool no_quadratic_bezier_shorthand = true;
+    static const bool no_cubic_bezier_shorthand = true;
+    static const bool quadratic_bezier_as_cubic = true;
+    static const bool arc_as_cubic_bezier = false;
+};
+
 struct DrawContextFactories {
     template <class ParentContext, class ElementTag>
     struct apply {
@@ -532,7 +636,7 @@ typedef boost::mpl::fold<
 
 typedef svgpp::document_traversal<svgpp::processed_elements<DrawElements>,
                                   svgpp::processed_attributes<DrawAttributes>,
-                                  svgpp::path_policy<svgpp::policy::path::minimal>,
+                                  svgpp::path_policy<PathPolicy>,
                                   svgpp::transform_policy<svgpp::policy::transform::matrix>,
                                   svgpp::context_factories<DrawContextFactories>,
                                   svgpp::error_policy<LenientErrors<DrawContext>>,
