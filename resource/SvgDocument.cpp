@@ -620,7 +620,7 @@ struct DrawContextFactories {
     };
 };
 
-typedef boost::mpl::set<tag::element::svg, tag::element::g, tag::element::path, tag::element::rect,
+typedef boost::mpl::set<tag::element::svg, tag::element::g, tag::element::a, tag::element::path, tag::element::rect,
                         tag::element::circle, tag::element::ellipse, tag::element::line, tag::element::polyline,
                         tag::element::polygon>::type DrawElements;
 

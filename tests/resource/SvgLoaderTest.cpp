@@ -213,7 +213,8 @@ TEST(SvgShapeLoader, ShapesInheritPaintOpacityVisibilityAndTransformsFromTheirGr
 TEST(SvgShapeLoader, ViewBoxFitsTheViewport)
 {
     Shapes shapes;
-    ASSERT_TRUE(shapes.Load(Svg("<rect x=\"10\" y=\"10\" width=\"10\" height=\"10\"/>",
+    // Links group their shapes like <g>.
+    ASSERT_TRUE(shapes.Load(Svg("<a href=\"#x\"><rect x=\"10\" y=\"10\" width=\"10\" height=\"10\"/></a>",
                                 " width=\"200\" height=\"100\" viewBox=\"10 10 10 10\"")));
     ASSERT_EQ(shapes.Records(), 1u);
     // Scaled by 10 and centred across the wider viewport.
