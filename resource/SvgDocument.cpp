@@ -643,11 +643,40 @@ typedef svgpp::document_traversal<svgpp::processed_elements<DrawElements>,
                                   svgpp::length_policy<svgpp::policy::length::forward_to_method<DrawContext>>>
     DrawTraversal;
 
+// The XML parser and the traversal recurse once per level of nesting: a document nested
+// deeper than any drawing is refused before either sees it. Tags inside comments count
+// too, which only errs on the safe side.
+constexpr int kMaxNesting = 512;
+
+bool NestingWithinLimit(const char* text)
+{
+    int depth = 0;
+    for (const char* c = text; *c; ++c) {
+        if (*c != '<')
+            continue;
+        if (c[1] == '/') {
+            --depth;
+            continue;
+        }
+        if (c[1] == '!' || c[1] == '?')
+            continue;
+        const char* end = std::strchr(c, '>');
+        if (!end)
+            break;
+        if (end[-1] != '/' && ++depth > kMaxNesting)
+            return false;
+        c = end;
+    }
+    return true;
+}
+
 } // namespace
 
 bool ParseSvgDocument(char* text, std::vector<SvgShape>& shapes)
 {
     shapes.clear();
+    if (!NestingWithinLimit(text))
+        return false;
     rapidxml_ns::xml_document<char> document;
     try {
         document.parse<rapidxml_ns::parse_no_string_terminators>(text);

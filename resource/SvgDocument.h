@@ -35,8 +35,8 @@ struct SvgShape {
 };
 
 // Parses a zero-terminated SVG text (the buffer is changed in place). False, with no shapes,
-// when the text is not well-formed XML with an <svg> root; a document that parses but draws
-// nothing answers true with no shapes.
+// when the text is not well-formed XML with an <svg> root or nests elements more than 512
+// deep; a document that parses but draws nothing answers true with no shapes.
 bool ParseSvgDocument(char* text, std::vector<SvgShape>& shapes);
 
 } // namespace Orvane::OrvaneResource

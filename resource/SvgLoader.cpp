@@ -312,7 +312,11 @@ bool LoadSvgShapes(SvgShapeSet& shapes, const std::string& path)
     if (file.GetSize() > 0)
         std::memcpy(text.data(), file.GetData(), static_cast<size_t>(file.GetSize()));
     std::vector<SvgShape> parsed;
-    if (!ParseSvgDocument(text.data(), parsed) || parsed.empty())
+    if (!ParseSvgDocument(text.data(), parsed)) {
+        ORV_WARNING(kModule) << "not an SVG drawing: " << path;
+        return true;
+    }
+    if (parsed.empty())
         return true;
 
     GLUtesselator* tess = gluNewTess();

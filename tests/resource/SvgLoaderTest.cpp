@@ -240,6 +240,30 @@ TEST(SvgShapeLoader, FilesThatDrawNothing)
     }
 }
 
+TEST(SvgShapeLoader, DocumentsNestedBeyondAnyDrawingAreRefusedBeforeTheParserRecursesThroughThem)
+{
+    std::string deep;
+    for (int i = 0; i < 100000; ++i)
+        deep += "<g>";
+    Shapes shapes;
+    LogCapture log;
+    EXPECT_TRUE(shapes.Load(Svg("<path d=\"M0 0 H10 V10 Z\" fill=\"red\"/>" + deep)));
+    EXPECT_EQ(shapes.Points(), 0u);
+    EXPECT_TRUE(log.Contains("not an SVG drawing: "));
+
+    // Drawings nested as deep as editors make them still load.
+    std::string groups;
+    for (int i = 0; i < 100; ++i)
+        groups += "<g transform=\"translate(1 0)\">";
+    groups += "<path d=\"M0 0 H10 V10 Z\" fill=\"red\"/>";
+    for (int i = 0; i < 100; ++i)
+        groups += "</g>";
+    Shapes nested;
+    ASSERT_TRUE(nested.Load(Svg(groups)));
+    ASSERT_EQ(nested.Records(), 1u);
+    EXPECT_FLOAT_EQ(nested.Point(0).m_x, 100.0f);
+}
+
 TEST(SvgShapeLoader, AShapeTheTessellatorRefusesIsDroppedWithOneLogLine)
 {
     Shapes shapes;
