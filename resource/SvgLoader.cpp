@@ -161,6 +161,7 @@ void Stroke(SvgShapeSet& shapes, const SvgShape& shape)
 {
     const float w = shape.m_strokeWidth;
     std::vector<SvgPoint> p;
+    std::vector<SvgPoint> band;
     for (const SvgPath& path : shape.m_paths) {
         p.clear();
         FlattenPath(path.m_points.data(), path.GetSegmentCount(), p);
@@ -172,12 +173,8 @@ void Stroke(SvgShapeSet& shapes, const SvgShape& shape)
         const uint32_t n = static_cast<uint32_t>(p.size());
         if (n <= 2)
             continue;
-        // An outline out of range would carry infinities into every position of the layer.
-        if (std::any_of(p.begin(), p.end(),
-                        [](const SvgPoint& q) { return !std::isfinite(q.m_x) || !std::isfinite(q.m_y); }))
-            continue;
         const uint32_t segments = closed ? n : n - 1;
-        const uint32_t t = shapes.m_points.GetCount();
+        band.clear();
         float dx = 0.0f;
         float dy = 0.0f;
         for (uint32_t j = 0; j < segments; ++j) {
@@ -190,14 +187,22 @@ void Stroke(SvgShapeSet& shapes, const SvgShape& shape)
                 dx /= length;
                 dy /= length;
             }
-            shapes.m_points.PushBack({a.m_x - w * dy, a.m_y + w * dx});
-            shapes.m_points.PushBack({a.m_x + w * dy, a.m_y - w * dx});
+            band.push_back({a.m_x - w * dy, a.m_y + w * dx});
+            band.push_back({a.m_x + w * dy, a.m_y - w * dx});
         }
         if (!closed) {
             const SvgPoint& end = p[n - 1];
-            shapes.m_points.PushBack({end.m_x - w * dy, end.m_y + w * dx});
-            shapes.m_points.PushBack({end.m_x + w * dy, end.m_y - w * dx});
+            band.push_back({end.m_x - w * dy, end.m_y + w * dx});
+            band.push_back({end.m_x + w * dy, end.m_y - w * dx});
         }
+        // A band out of range (an outline or a width beyond what floats hold) would carry
+        // infinities into every position of the layer: that outline adds nothing.
+        if (std::any_of(band.begin(), band.end(),
+                        [](const SvgPoint& q) { return !std::isfinite(q.m_x) || !std::isfinite(q.m_y); }))
+            continue;
+        const uint32_t t = shapes.m_points.GetCount();
+        for (const SvgPoint& q : band)
+            shapes.m_points.PushBack(q);
         for (uint32_t k = 1; k <= segments; ++k) {
             const uint32_t u = t + 2 * (k - 1) + 1;
             const uint32_t v = t + 2 * (k % n);

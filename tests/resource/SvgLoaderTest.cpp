@@ -271,9 +271,11 @@ TEST(SvgShapeLoader, AShapeTheTessellatorRefusesIsDroppedWithOneLogLine)
     // Coordinates beyond what the tessellator takes.
     ASSERT_TRUE(shapes.Load(Svg("<path d=\"M1e39 0 H10 V10 Z\" fill=\"red\" stroke=\"red\"/>"
                                 "<path d=\"M0 0 H10 V10 H0 Z\" fill=\"#0000ff\"/>"
-                                "<path d=\"M1e39 0 H10 V10 Z\" fill=\"none\" stroke=\"red\"/>")));
-    // The stroke alone out of range adds a record without geometry.
-    ASSERT_EQ(shapes.Records(), 2u);
+                                "<path d=\"M1e39 0 H10 V10 Z\" fill=\"none\" stroke=\"red\"/>"
+                                "<path d=\"M0 0 H10 V10 Z\" fill=\"none\" stroke=\"red\" stroke-width=\"1e308in\"/>")));
+    // Strokes alone out of range (outline or width) add records without geometry.
+    ASSERT_EQ(shapes.Records(), 3u);
+    EXPECT_EQ(shapes.Record(2).m_pointCount, 0u);
     EXPECT_EQ(shapes.Record(0).m_firstPoint, 0u);
     EXPECT_EQ(shapes.Record(0).m_firstTriangle, 0u);
     EXPECT_EQ(shapes.Record(1).m_pointCount, 0u);
