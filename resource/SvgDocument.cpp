@@ -66,8 +66,9 @@ uint32_t RgbFromParser(int colour)
 
 uint32_t ToByte(double unit)
 {
-    const double clamped = std::clamp(unit, 0.0, 1.0);
-    return static_cast<uint32_t>(clamped * 255.0 + 0.5);
+    if (!(unit > 0.0)) // NaN included
+        return 0;
+    return static_cast<uint32_t>(std::min(unit, 1.0) * 255.0 + 0.5);
 }
 
 struct Paint {
@@ -189,7 +190,7 @@ public:
     {
         PaintSetter{m_paint, nullptr}.Set(values...);
     }
-    void set(tag::attribute::stop_opacity, double value) { m_opacity = value; }
+    void set(tag::attribute::stop_opacity, double value) { m_opacity = std::clamp(value, 0.0, 1.0); }
     void set(tag::attribute::stop_opacity, tag::value::inherit) {}
     void set(tag::attribute::color, int colour) { m_currentRgb = RgbFromParser(colour); }
     template <class... Values>
