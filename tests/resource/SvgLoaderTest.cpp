@@ -99,6 +99,18 @@ TEST(SvgShapeLoader, AFilledSquareIsFivePointsCoveredByTrianglesInBlueGreenRedOr
     EXPECT_GE(shapes.Triangles(), 2u);
     EXPECT_NEAR(shapes.Area(0), 100.0f, 1e-3f);
     EXPECT_EQ(shapes.Colour(0), (std::vector<float>{0.0f, 0.0f, 1.0f, 1.0f}));
+
+    // Its stroke comes second, in a record of its own: 8 more points and 8 triangles.
+    Shapes both;
+    ASSERT_TRUE(
+        both.Load(Svg("<path d=\"M0 0 H10 V10 H0 Z\" fill=\"#ff0000\" stroke=\"#0000ff\" stroke-width=\"2\"/>")));
+    ASSERT_EQ(both.Records(), 2u);
+    EXPECT_EQ(both.Colour(0), (std::vector<float>{0.0f, 0.0f, 1.0f, 1.0f}));
+    EXPECT_EQ(both.Colour(1), (std::vector<float>{1.0f, 0.0f, 0.0f, 1.0f}));
+    EXPECT_EQ(both.Record(1).m_firstPoint, 5u);
+    EXPECT_EQ(both.Record(1).m_pointCount, 8u);
+    EXPECT_EQ(both.Record(1).m_firstTriangle, both.Record(0).m_triangleCount);
+    EXPECT_EQ(both.Record(1).m_triangleCount, 8u);
 }
 
 TEST(SvgShapeLoader, StrokesAddAPairPerOutlinePointAndTwoTrianglesPerSegment)
