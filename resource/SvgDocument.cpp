@@ -219,7 +219,8 @@ typedef boost::mpl::set<tag::attribute::stop_color, tag::attribute::stop_opacity
     StopAttributes;
 
 typedef svgpp::document_traversal<svgpp::processed_elements<boost::mpl::set<tag::element::stop>::type>,
-                                  svgpp::processed_attributes<StopAttributes>, svgpp::error_policy<LenientErrors<StopContext>>,
+                                  svgpp::processed_attributes<StopAttributes>,
+                                  svgpp::error_policy<LenientErrors<StopContext>>,
                                   svgpp::length_policy<svgpp::policy::length::forward_to_method<StopContext>>>
     StopTraversal;
 
