@@ -32,14 +32,6 @@ constexpr const char* kModule = "Object";
 // LightWave objects are read with 32-bit sizes.
 constexpr uint64_t kLargestLightWaveFile = uint64_t{1} << 32;
 
-// The check the readers without a reader of their format in this build make first; the
-// load fails either way.
-bool ReaderMissing(const BaseObjectLoaderHandler* handler)
-{
-    Object::HasImportProperties(handler);
-    return false;
-}
-
 } // namespace
 
 namespace ObjectMemoryRead {
@@ -470,11 +462,6 @@ bool Object::LoadOBJ(const std::string& path, BaseObjectLoaderHandler* handler, 
     AddLayer(layer);
     pools->Release();
     return true;
-}
-
-bool Object::LoadSVG(const std::string&, BaseObjectLoaderHandler* handler, void*)
-{
-    return ReaderMissing(handler);
 }
 
 // ---- Object caches ---------------------------------------------------------------------
