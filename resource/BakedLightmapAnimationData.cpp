@@ -86,7 +86,11 @@ static_assert(sizeof(Core::Matrix4) == 64);
 
 void BakedLightmapAnimationData::Sample(uint8_t* out, uint32_t rowPitch, float time, Core::Matrix4* projection)
 {
-    const auto frame = static_cast<uint32_t>(static_cast<float>(m_framesPerSecond) * std::max(time, 0.0f));
+    // Frame numbers past 32 bits (or a time that is no number) are held at the ends.
+    const float position = static_cast<float>(m_framesPerSecond) * time;
+    const uint32_t frame = !(position > 0.0f)          ? 0u
+                           : position >= 4294967040.0f ? UINT32_MAX
+                                                       : static_cast<uint32_t>(position);
     if (projection && !m_frames.empty()) {
         const FrameRecord& record = m_frames[std::min<size_t>(frame, m_frames.size() - 1)];
         std::memcpy(projection, record.m_projection, sizeof(record.m_projection));

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -130,7 +131,11 @@ TEST(BakedLightmapAnimationDataTest, TilesHoldTheirPatchAndBlendOnTheFrameBefore
     };
     // Frame 9 blends with w = 230: (100 x 26 + 200 x 230) >> 8 = 189. From frame 10 the
     // tile shows its first patch again.
-    const Case cases[] = {{-1.0f, 0, 100}, {0.0f, 0, 100}, {0.55f, 5, 100}, {0.95f, 9, 189}, {1.25f, 12, 100}};
+    // Times far past the end use the last frame's projection; a time that is no number
+    // reads as frame 0.
+    const Case cases[] = {{-1.0f, 0, 100}, {0.0f, 0, 100},  {0.55f, 5, 100},
+                          {0.95f, 9, 189}, {1.25f, 12, 100}, {1e12f, 19, 100},
+                          {std::nanf(""), 0, 100}};
     constexpr uint32_t kPitch = 40; // rows wider than the picture
     uint32_t call = 1;
     for (const Case& c : cases) {
