@@ -1,7 +1,9 @@
 #pragma once
-// An IES light profile as the light nodes see it. The lookup texture the profile turns
-// into is built by the profile importer; until a profile has been turned into one, the
-// resource answers no texture and the light it is given to shines without a profile.
+// An IES light profile as a project resource. Light nodes take it through their "IES
+// Profile" property and look the profile's intensity curve up in its lookup texture; a
+// resource without a profile (none loaded, or a file without usable photometric data)
+// answers no texture, and the light shines without a profile. Placing the resource makes
+// no node.
 
 #include "FXBase/Resource/Resource.h"
 
@@ -9,6 +11,10 @@
 
 namespace Orvane::Core {
 class BaseTexture;
+}
+
+namespace Orvane::Fwd {
+class IESLightFile;
 }
 
 namespace Orvane::FwdFX {
@@ -20,17 +26,35 @@ public:
     explicit FwdIESProfileResource(FXBase::ResourceImporter* importer = nullptr) : FXBase::Resource(importer) {}
 
     const char* GetTypeId() const override { return kTypeId; }
+    // The path without its drive.
+    std::string GetName() const override;
     std::string GetTypeName() const override { return "IES Light Profile"; }
     int32_t GetResourceKind() const override { return FXBase::kResourceKindLight; }
 
+    // Stores the path (also when the load fails) and reads the profile; false, without a
+    // profile, when the file does not open or is no IES file.
+    bool Load(const std::string& path);
+
+    const std::string& GetPath() const { return m_path; }
+    // Null until a load succeeded.
+    Fwd::IESLightFile* GetIESFile() const { return m_iesFile; }
     // The profile's lookup texture, or null.
-    Core::BaseTexture* GetLookupTexture() const { return m_lookupTexture; }
+    Core::BaseTexture* GetLookupTexture() const;
 
 protected:
-    ~FwdIESProfileResource() override = default;
+    ~FwdIESProfileResource() override;
 
 private:
-    Core::BaseTexture* m_lookupTexture = nullptr;
+    void ReleaseFile();
+
+    std::string m_path;
+    Fwd::IESLightFile* m_iesFile = nullptr;
 };
+
+// The profile light nodes read, or null.
+inline Fwd::IESLightFile* GetResourceData(const FwdIESProfileResource* resource)
+{
+    return resource ? resource->GetIESFile() : nullptr;
+}
 
 } // namespace Orvane::FwdFX

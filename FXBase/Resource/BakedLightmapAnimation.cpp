@@ -1,5 +1,9 @@
 #include "FXBase/Resource/BakedLightmapAnimation.h"
 
+#include "Core/System/FileStream.h"
+#include "Core/System/StringUtils.h"
+#include "resource/BakedLightmapAnimationData.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -8,10 +12,49 @@ namespace Orvane::FXBase {
 
 BakedLightmapAnimation::BakedLightmapAnimation(ResourceImporter* importer) : Resource(importer) {}
 
-BakedLightmapAnimation::~BakedLightmapAnimation() = default;
+BakedLightmapAnimation::~BakedLightmapAnimation()
+{
+    delete m_data;
+}
+
+std::string BakedLightmapAnimation::GetName() const
+{
+    return Core::GetPathWithoutDrive(m_path);
+}
+
+bool BakedLightmapAnimation::Load(const std::string& path)
+{
+    m_path = path;
+    delete m_data;
+    m_data = nullptr;
+    Core::FileStream file;
+    if (!file.Open(path, true))
+        return false;
+    auto* data = new OrvaneResource::BakedLightmapAnimationData();
+    const bool read = data->Read(file);
+    file.Close();
+    if (!read) {
+        delete data;
+        return false;
+    }
+    m_data = data;
+    return true;
+}
+
+uint32_t BakedLightmapAnimation::GetWidth() const
+{
+    return m_data ? m_data->GetWidth() : m_width;
+}
+
+uint32_t BakedLightmapAnimation::GetHeight() const
+{
+    return m_data ? m_data->GetHeight() : m_height;
+}
 
 uint32_t BakedLightmapAnimation::GetFrameCount() const
 {
+    if (m_data)
+        return m_data->GetFrameCount();
     const size_t frameSize = static_cast<size_t>(m_width) * m_height;
     return frameSize ? static_cast<uint32_t>(m_pixels.size() / frameSize) : 0;
 }
@@ -36,6 +79,10 @@ bool BakedLightmapAnimation::SetFrames(uint32_t width, uint32_t height, float fr
 
 void BakedLightmapAnimation::WriteFrame(void* mapped, uint32_t rowPitch, double time, Core::Matrix4& projection) const
 {
+    if (m_data) {
+        m_data->Sample(static_cast<uint8_t*>(mapped), rowPitch, static_cast<float>(time), &projection);
+        return;
+    }
     projection = m_projection;
     const uint32_t frames = GetFrameCount();
     if (!mapped || frames == 0 || rowPitch < m_width)
