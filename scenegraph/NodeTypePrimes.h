@@ -117,6 +117,7 @@ inline constexpr NodeTypePrimeRow kNodeTypePrimes[] = {
     {"Fwd::SineMoEffectorNode", 1889, "Fwd::BaseMoEffectorNode", false, true},
     {"Fwd::TargetMoEffectorNode", 1901, "Fwd::BaseMoEffectorNode", false, true},
     {"Scenegraph::InputSelectorModifierNode", 3671, "Scenegraph::BaseModifierNode", false, false},
+    {"Fwd::SkyboxNode", 3323, "Scenegraph::Node", false, false},
 };
 
 constexpr bool IsPrime(uint64_t value)
