@@ -3,6 +3,7 @@
 #include "fwd/SkyboxNode.h"
 
 #include "Core/Math/Half.h"
+#include "d3d11/DepthStencil.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/Texture.h"
@@ -11,6 +12,7 @@
 #include "fwd/BaseShader.h"
 #include "fwd/EffectRenderElement.h"
 #include "fwd/RenderContext.h"
+#include "fwd/RenderLayer.h"
 #include "fwd/RenderManager.h"
 #include "fwd/StandardGeometry.h"
 #include "platform/gpu/Context.h"
@@ -196,6 +198,15 @@ public:
             context->Unmap(staging, 0);
         }
         staging->Release();
+        return out;
+    }
+    // A half-float target as float RGBA, row 0 at the top.
+    static std::vector<float> FloatPixels(const D3D11::RenderTarget* target)
+    {
+        const std::vector<uint8_t> bytes = ReadBack(target->GetTexture()->GetTexture2D());
+        std::vector<float> out(bytes.size() / 2);
+        for (size_t i = 0; i < out.size(); ++i)
+            out[i] = Core::HalfToFloat(static_cast<uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8)));
         return out;
     }
     static Colour At(const std::vector<float>& face, int x, int y)
@@ -398,6 +409,43 @@ TEST_F(SkyboxTest, StereoRendersTwoCubesAndTheSecondEyeReadsTheLowerHalf)
     EXPECT_STREQ(visible->m_passTechniques[1].m_technique->GetName(), "RenderStereoSkyboxGBuffer");
 }
 
+TEST_F(SkyboxTest, TheColourPassShowsTheCubeUprightAroundTheCamera)
+{
+    Fwd::SkyboxNode sky;
+    FrameEnd frameEnd(m_manager);
+    MakeSky(sky);
+    sky.AddChild(&m_child);
+    RunFrame(sky);
+    ASSERT_NE(sky.GetCubeMap(), nullptr);
+
+    // The colour pass of the scene's own layer, looking along +z with the faces' projection:
+    // the sky samples the cube through GL cube sampling and shows face 4 as it was drawn.
+    Fwd::RenderLayer sceneLayer;
+    D3D11::RenderTarget* target = Cache()->LockRenderTarget(kEdge, kEdge, Gpu::FORMAT_R16G16B16A16_FLOAT, 1);
+    D3D11::DepthStencil* depth = Cache()->LockDepthStencil(kEdge, kEdge, Gpu::FORMAT_D24_UNORM_S8_UINT, 1);
+    ASSERT_NE(target, nullptr);
+    target->Clear(0xFF000000u);
+    m_device->GetDeviceContext()->ClearDepthStencilView(depth->GetView(), Gpu::CLEAR_DEPTH, 1.0f, 0);
+    D3D11::RenderTarget* targets[1] = {target};
+    ASSERT_TRUE(m_device->PushRenderTargets(targets, 1, depth, false));
+    m_context.m_currentRenderLayer = &sceneLayer;
+    m_context.m_view = Core::Matrix4();
+    m_context.m_projection = Fwd::SkyboxNode::FaceProjection();
+    m_context.m_outputRect = m_context.m_viewportRect = Fwd::PixelRect{0, 0, kEdge, kEdge};
+    m_context.UpdateViewProjectionMatrices();
+    EXPECT_EQ(m_manager->BuildBufferedDrawcallList(m_context, 0), 1u); // the sky, not the child
+    m_manager->RenderBufferedDrawcalls(m_context, 0);
+    m_device->PopRenderTargets();
+    m_context.m_currentRenderLayer = nullptr;
+
+    const std::vector<float> view = FloatPixels(target);
+    EXPECT_TRUE(Near(At(view, 16, 10), kRed));
+    EXPECT_TRUE(Near(At(view, 16, 22), kClear));
+    Cache()->UnlockRenderTarget(target);
+    Cache()->UnlockDepthStencil(depth);
+    sky.RemoveAllChildren();
+}
+
 TEST_F(SkyboxTest, ADisabledSkyboxNeitherDrawsNorUpdatesItsChildren)
 {
     Fwd::SkyboxNode sky;
@@ -446,9 +494,6 @@ TEST_F(SkyboxTest, TheVisibleSkyIsUnlitSortedLastAndLockedToACameraOnlyWhenThere
     EXPECT_NEAR(visible->m_objectState.m_transform.m_world.m[3][1], 20.0f, 1e-4f);
     EXPECT_NEAR(visible->m_objectState.m_transform.m_world.m[3][2], 30.0f, 1e-4f);
     m_camera = nullptr;
-
-    // Rendered afterwards, the sky shows the cube: red straight ahead in the colour pass.
-    ASSERT_NE(sky.GetCubeMap(), nullptr);
 }
 
 } // namespace SkyboxNodeTests
