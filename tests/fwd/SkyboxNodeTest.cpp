@@ -446,6 +446,42 @@ TEST_F(SkyboxTest, TheColourPassShowsTheCubeUprightAroundTheCamera)
     sky.RemoveAllChildren();
 }
 
+TEST_F(SkyboxTest, TheImageBlurFillsATargetOfTwiceTheResolutionUntilTheImageChanges)
+{
+    Fwd::SkyboxNode sky;
+    FrameEnd frameEnd(m_manager);
+    MakeSky(sky);
+    sky.m_resolution = 16;
+    sky.m_imageSourceMapping = Fwd::SkyboxNode::kMappingEquirectangular;
+    sky.SetImage(Image(0xFF00FF00u, 0xFF00FF00u));
+    RunFrame(sky);
+    EXPECT_EQ(sky.GetBlurredImage(), nullptr); // no image blur asked for
+
+    sky.GetImageBlurAmountEnvelope().SetDefaultValue(0.05f);
+    RunFrame(sky);
+    D3D11::RenderTarget* blurred = sky.GetBlurredImage();
+    ASSERT_NE(blurred, nullptr);
+    EXPECT_EQ(blurred->GetWidth(), 32u);
+    EXPECT_EQ(blurred->GetHeight(), 32u);
+    EXPECT_EQ(blurred->GetDesc().Format, static_cast<uint32_t>(Gpu::FORMAT_R16G16B16A16_FLOAT));
+    // A blur of one colour is that colour, and the fill reads the blurred image.
+    EXPECT_TRUE(Near(At(FloatPixels(blurred), 16, 16), kGreen));
+    const std::vector<float> front = Face(sky.GetCubeMap(), 4);
+    EXPECT_TRUE(Near(At(front, 0, 0), kGreen)); // the whole face is green
+    RunFrame(sky);
+    EXPECT_EQ(sky.GetBlurredImage(), blurred); // unchanged: kept
+
+    // A new image gives the blurred one back; an inactive node gives back everything.
+    sky.SetImage(Image(0xFF0000FFu, 0xFF0000FFu));
+    EXPECT_EQ(sky.GetBlurredImage(), nullptr);
+    RunFrame(sky);
+    EXPECT_NE(sky.GetBlurredImage(), nullptr);
+    sky.OnInactive();
+    EXPECT_EQ(sky.GetBlurredImage(), nullptr);
+    EXPECT_EQ(sky.GetCubeMap(), nullptr);
+    EXPECT_EQ(sky.GetSourceTexture(), nullptr);
+}
+
 TEST_F(SkyboxTest, ADisabledSkyboxNeitherDrawsNorUpdatesItsChildren)
 {
     Fwd::SkyboxNode sky;
