@@ -482,6 +482,46 @@ TEST_F(SkyboxTest, TheImageBlurFillsATargetOfTwiceTheResolutionUntilTheImageChan
     EXPECT_EQ(sky.GetSourceTexture(), nullptr);
 }
 
+// The node that stands for an environment map in the source-cube test, and its cube.
+Scenegraph::Node g_environmentSource;
+D3D11::TextureArray* g_environmentCube = nullptr;
+
+D3D11::TextureArray* EnvironmentCube(Core::BaseNode* node, Fwd::RenderContext&)
+{
+    return node == &g_environmentSource ? g_environmentCube : nullptr;
+}
+
+TEST_F(SkyboxTest, AnEnvironmentMapSourceFillsTheCubeFaceForFace)
+{
+    // The source cube: green on +Z, blue elsewhere.
+    g_environmentCube = Cache()->LockTextureArray(8, 8, 6, Gpu::FORMAT_R16G16B16A16_FLOAT,
+                                                  Gpu::FORMAT_R16G16B16A16_FLOAT, true, 1, false, 0, 0);
+    ASSERT_NE(g_environmentCube, nullptr);
+    for (uint32_t k = 0; k < 6; ++k) {
+        const float colour[4] = {0.0f, k == 4 ? 1.0f : 0.0f, k == 4 ? 0.0f : 1.0f, 1.0f};
+        m_device->GetDeviceContext()->ClearRenderTargetView(
+            (*g_environmentCube->GetSliceRenderTargets().At(k))->GetView(), colour);
+    }
+    Fwd::SkyboxNode::SetSourceCubeQuery(&EnvironmentCube);
+    {
+        Fwd::SkyboxNode sky;
+        FrameEnd frameEnd(m_manager);
+        MakeSky(sky);
+        sky.GetImageInput().Connect(&g_environmentSource);
+        RunFrame(sky);
+        const Fwd::EffectDrawcall* fill = Tagged(sky, Fwd::SkyboxNode::kTagImageFill);
+        ASSERT_NE(fill, nullptr);
+        ASSERT_NE(fill->m_passTechniques[0].m_technique, nullptr);
+        EXPECT_STREQ(fill->m_passTechniques[0].m_technique->GetName(), "FillSkyboxCubemap");
+        EXPECT_TRUE(Near(At(Face(sky.GetCubeMap(), 4), 16, 16), kGreen));
+        EXPECT_TRUE(Near(At(Face(sky.GetCubeMap(), 0), 16, 16), kBlue));
+        sky.GetImageInput().DisconnectAll();
+    }
+    Fwd::SkyboxNode::SetSourceCubeQuery(nullptr);
+    Cache()->UnlockTextureArray(g_environmentCube);
+    g_environmentCube = nullptr;
+}
+
 TEST_F(SkyboxTest, ADisabledSkyboxNeitherDrawsNorUpdatesItsChildren)
 {
     Fwd::SkyboxNode sky;
