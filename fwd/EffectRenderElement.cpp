@@ -156,6 +156,7 @@ void EffectRenderElement::Reset()
     std::memcpy(m_worldBoundsMax, defaultMax, sizeof(defaultMax));
     m_callback = nullptr;
     m_callbackData = nullptr;
+    m_tag = 0;
     m_passTechniqueCount = 0;
     m_lit = 0;
     m_grow = 0;

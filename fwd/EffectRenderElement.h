@@ -166,6 +166,9 @@ public:
     int32_t m_firstIndexOverride = -1;
     int32_t m_indexCountOverride = -1;
     uint32_t m_extraDefineMask = 0;
+    // The recording node's own mark, by which it finds its drawcalls again later in the
+    // frame; 0 unless the node sets one.
+    int32_t m_tag = 0;
 
 private:
     void RestoreState(RenderContext& context, RenderManager& manager) const;

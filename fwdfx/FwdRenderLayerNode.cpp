@@ -1,9 +1,12 @@
 #include "fwdfx/FwdRenderLayerNode.h"
 
+#include "FXBase/Application/Layer.h"
 #include "FXBase/Property/Property.h"
+#include "FXBase/Property/PropertyInfoRequest.h"
 #include "FXBase/Property/PropertyNumber.h"
 
 #include <string>
+#include <utility>
 
 namespace Orvane::FwdFX {
 
@@ -34,15 +37,9 @@ FwdRenderLayerNode::FwdRenderLayerNode()
 
 FwdRenderLayerNode::~FwdRenderLayerNode() = default;
 
-bool FwdRenderLayerNode::Initialise()
-{
-    m_initialised = true;
-    return Effect::Initialise();
-}
-
 void FwdRenderLayerNode::Update(const FXBase::UpdateContext& context)
 {
-    Effect::Update(context);
+    FwdBaseModifier::Update(context);
     CopyValues(m_engineNode);
 }
 
@@ -64,20 +61,81 @@ void FwdRenderLayerNode::OnButtonPressed(FXBase::Property* property)
 
 void FwdRenderLayerNode::SyncEngineNode(Scenegraph::BaseNode* target)
 {
-    EvaluateProperties(0.0f);
     Fwd::RenderLayerNode* engine = &m_engineNode;
     if (target && target->IsKindOf(Fwd::RenderLayerNode::kTypeId))
         engine = static_cast<Fwd::RenderLayerNode*>(target);
+    FwdBaseModifier::SyncEngineNode(target);
     BindEnvelope(kGroup, "Composition Order", 0, &engine->GetCompositeOrderEnvelope());
     BindEnvelope(kGroup, "Alpha", 0, &engine->GetAlphaEnvelope());
     CopyValues(*engine);
 }
 
-void FwdRenderLayerNode::OnPropertyChanged(FXBase::Property* property)
+bool FwdRenderLayerNode::GetPropertyInfo(FXBase::PropertyInfoRequest& request)
 {
-    Effect::OnPropertyChanged(property);
-    if (m_initialised)
-        SyncEngineNode(nullptr);
+    if (!request.m_property)
+        return FwdBaseModifier::GetPropertyInfo(request);
+    const std::string& name = request.m_property->GetName();
+    const bool isButton = name == FwdRenderLayerNodeDetail::kPreviewButtons[0] ||
+                          name == FwdRenderLayerNodeDetail::kPreviewButtons[1] ||
+                          name == FwdRenderLayerNodeDetail::kPreviewButtons[2];
+    switch (request.m_infoType) {
+    case FXBase::kInfoWidget:
+        if (name == "Own Depth Buffer" || name == "Deferred Lighting Enabled") {
+            request.m_widget = FXBase::kWidgetCheckBox;
+            return true;
+        }
+        if (name == "Layer Blend Mode" || name == "Composite Output Position") {
+            request.m_widget = FXBase::kWidgetDropDown;
+            return true;
+        }
+        if (isButton) {
+            request.m_widget = FXBase::kWidgetPushButton;
+            return true;
+        }
+        if (name == "Background Colour") {
+            request.m_widget = FXBase::kWidgetColourPicker;
+            return true;
+        }
+        break;
+    case FXBase::kInfoOptions:
+        if (name == "Layer Blend Mode") {
+            // There is no mode 7: the list goes from "Additive" (6) to 8.
+            static const std::pair<int32_t, const char*> kModes[] = {
+                {0, "Solid"},
+                {1, "Blend"},
+                {2, "Blend With Alpha Channel"},
+                {3, "Blend With Clipped Alpha Channel"},
+                {4, "Blend With Luminance As Alpha"},
+                {5, "Blend With Clipped Luminance As Alpha"},
+                {6, "Additive"},
+                {8, "Blend - Unmul Alpha"},
+            };
+            for (const auto& [value, label] : kModes)
+                request.m_options.Add(FXBase::PropertyOption(value, label));
+            return true;
+        }
+        if (name == "Composite Output Position") {
+            request.m_options.Add(FXBase::PropertyOption(0, "Left"));
+            request.m_options.Add(FXBase::PropertyOption(1, "Right"));
+            return true;
+        }
+        break;
+    case FXBase::kInfoEnabled:
+        if (name == "Composite Output Position") {
+            const FXBase::Layer* layer = GetLayer();
+            FXBase::Node* root = layer ? layer->GetRootNode() : nullptr;
+            auto* sideBySide = dynamic_cast<FXBase::PropertyNumber*>(
+                root ? root->FindProperty(kGroup, "Output Render Layers Side By Side") : nullptr);
+            if (sideBySide) {
+                request.m_enabled = sideBySide->GetValue(0) > 0.0f;
+                return true;
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    return FwdBaseModifier::GetPropertyInfo(request);
 }
 
 void FwdRenderLayerNode::CopyValues(Fwd::RenderLayerNode& target) const

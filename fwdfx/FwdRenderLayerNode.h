@@ -9,21 +9,21 @@
 // and "Alpha" (so both stay animatable); the other values are copied into the engine node
 // when the node is bound, when a property changes and, with their values of the frame,
 // every frame.
-#include "FXBase/Effect/Effect.h"
+#include "fwdfx/FwdBaseModifier.h"
 #include "fwd/RenderLayerNode.h"
 
 #include <cstdint>
 
 namespace Orvane::FwdFX {
 
-class FwdRenderLayerNode : public FXBase::Effect {
+class FwdRenderLayerNode : public FwdBaseModifier {
 public:
     static constexpr const char* kGroup = "Attributes";
 
     FwdRenderLayerNode();
 
     Scenegraph::BaseNode* GetEngineNode() override { return &m_engineNode; }
-    bool Initialise() override;
+    const char* GetTypeName() const override { return "Render Layer"; }
     // The values of the frame go on to the engine node.
     void Update(const FXBase::UpdateContext& context) override;
     // The three preview buttons toggle their preview mode; the buttons then show which
@@ -32,8 +32,9 @@ public:
     // Binds the envelopes and copies the values into the target when it is a render-layer
     // engine node, else into the node's own.
     void SyncEngineNode(Scenegraph::BaseNode* target) override;
-    // Once the node is initialised every change binds the engine node again.
-    void OnPropertyChanged(FXBase::Property* property) override;
+    // Widgets and option lists of the node's properties; "Composite Output Position" is
+    // offered only while the layer's root renders its layers side by side.
+    bool GetPropertyInfo(FXBase::PropertyInfoRequest& request) override;
 
     // 0 none, 1 composite preview, 2 colour, 3 alpha.
     int32_t GetPreviewMode() const { return m_previewMode; }
@@ -53,7 +54,6 @@ private:
     int32_t m_compositeOutputPosition = 0;
     float m_backgroundColour[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     int32_t m_previewMode = 0;
-    bool m_initialised = false;
 };
 
 } // namespace Orvane::FwdFX

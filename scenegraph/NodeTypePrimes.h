@@ -119,6 +119,7 @@ inline constexpr NodeTypePrimeRow kNodeTypePrimes[] = {
     {"Scenegraph::InputSelectorModifierNode", 3671, "Scenegraph::BaseModifierNode", false, false},
     {"Fwd::EnvironmentMapNode", 2239, "Scenegraph::Node", false, false},
     {"Fwd::VideoSourceNode", 3391, "Fwd::VideoProcessingBaseNode", false, false},
+    {"Fwd::SkyboxNode", 3323, "Scenegraph::Node", false, false},
 };
 
 constexpr bool IsPrime(uint64_t value)

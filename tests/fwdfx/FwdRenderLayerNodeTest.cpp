@@ -2,13 +2,17 @@
 // nodes, their properties reach the engine nodes (values copied, animatable ones bound to
 // the engine envelopes), and the preview buttons of the render layer toggle its preview.
 #include "FXBase/Application/FactoryManager.h"
+#include "FXBase/Application/Layer.h"
 #include "FXBase/Application/UpdateContext.h"
 #include "FXBase/Effect/Effect.h"
 #include "FXBase/Property/PropertyGroup.h"
+#include "FXBase/Property/PropertyInfoRequest.h"
 #include "FXBase/Property/PropertyNumber.h"
 #include "fwd/RenderLayerNode.h"
 #include "fwd/SelectRenderLayerChildrenNode.h"
+#include "FXBase/StreamFeeder.h"
 #include "fwdfx/FwdFactory.h"
+#include "fwdfx/FwdNodeHierarchy.h"
 #include "fwdfx/FwdRenderLayerNode.h"
 #include "fwdfx/FwdSelectRenderLayerChildrenNode.h"
 #include "scenegraph/Node.h"
@@ -134,6 +138,19 @@ TEST_F(FwdRenderLayerNodeTest, RenderLayerValuesAndEnvelopesReachTheEngineNode)
     EXPECT_FLOAT_EQ(foreign.GetAlphaEnvelope().GetDefaultValue(), 0.5f);
 }
 
+TEST_F(FwdRenderLayerNodeTest, StoredLayerAlphaLoadsIntoAlphaAndTheEngineEnvelope)
+{
+    m_node = m_manager->CreateEffect(kRenderLayerId);
+    auto* engine = static_cast<Fwd::RenderLayerNode*>(m_node->GetEngineNode());
+    FXBase::Testing::StreamFeeder feeder;
+    feeder.m_properties.SetManagerTarget(m_node);
+    ASSERT_TRUE(feeder.Parse("<PropertyManager><GRP name=\"Attributes\"><PRP name=\"Layer Alpha\" "
+                             "propertyType=\"1\" numChannels=\"1\" value=\"0.5\"/></GRP></PropertyManager>"));
+    EXPECT_EQ(Value("Alpha"), "0.500000");
+    ASSERT_TRUE(m_node->Initialise());
+    EXPECT_FLOAT_EQ(engine->GetAlphaEnvelope().GetDefaultValue(), 0.5f);
+}
+
 TEST_F(FwdRenderLayerNodeTest, PreviewButtonsToggleOneModeAtATime)
 {
     m_node = m_manager->CreateEffect(kRenderLayerId);
@@ -160,6 +177,74 @@ TEST_F(FwdRenderLayerNodeTest, PreviewButtonsToggleOneModeAtATime)
     }
     m_node->OnButtonPressed(nullptr);
     EXPECT_EQ(layerNode->GetPreviewMode(), 0);
+}
+
+TEST_F(FwdRenderLayerNodeTest, PropertyInfoOffersWidgetsOptionsAndTheOutputHalfOnlySideBySide)
+{
+    m_node = m_manager->CreateEffect(kRenderLayerId);
+    EXPECT_STREQ(static_cast<FwdFX::FwdRenderLayerNode*>(m_node)->GetTypeName(), "Render Layer");
+    auto ask = [this](int32_t kind, const char* name, FXBase::PropertyInfoRequest& request) {
+        request.m_infoType = kind;
+        request.m_property = m_node->FindProperty("Attributes", name);
+        return m_node->GetPropertyInfo(request);
+    };
+
+    const std::pair<const char*, int32_t> widgets[] = {
+        {"Own Depth Buffer", FXBase::kWidgetCheckBox},      {"Deferred Lighting Enabled", FXBase::kWidgetCheckBox},
+        {"Layer Blend Mode", FXBase::kWidgetDropDown},      {"Composite Output Position", FXBase::kWidgetDropDown},
+        {"Preview In Viewport", FXBase::kWidgetPushButton}, {"Preview RGB In Viewport", FXBase::kWidgetPushButton},
+        {"Preview Alpha In Viewport", FXBase::kWidgetPushButton}, {"Background Colour", FXBase::kWidgetColourPicker},
+    };
+    for (const auto& [name, widget] : widgets) {
+        FXBase::PropertyInfoRequest request;
+        EXPECT_TRUE(ask(FXBase::kInfoWidget, name, request)) << name;
+        EXPECT_EQ(request.m_widget, widget) << name;
+    }
+
+    FXBase::PropertyInfoRequest blend;
+    ASSERT_TRUE(ask(FXBase::kInfoOptions, "Layer Blend Mode", blend));
+    const int32_t values[] = {0, 1, 2, 3, 4, 5, 6, 8};
+    ASSERT_EQ(blend.m_options.GetCount(), 8u);
+    for (uint32_t i = 0; i < 8; ++i)
+        EXPECT_EQ(blend.m_options.Get(i).m_value, values[i]);
+    EXPECT_EQ(blend.m_options.Get(6).m_label, "Additive");
+    EXPECT_EQ(blend.m_options.Get(7).m_label, "Blend - Unmul Alpha");
+    FXBase::PropertyInfoRequest half;
+    ASSERT_TRUE(ask(FXBase::kInfoOptions, "Composite Output Position", half));
+    ASSERT_EQ(half.m_options.GetCount(), 2u);
+    EXPECT_EQ(half.m_options.Get(0).m_label, "Left");
+    EXPECT_EQ(half.m_options.Get(1).m_label, "Right");
+    FXBase::PropertyInfoRequest step;
+    ASSERT_TRUE(ask(FXBase::kInfoStep, "Alpha", step));
+    EXPECT_FLOAT_EQ(step.m_step, 0.01f);
+
+    // Without a layer (and so without a root) the base answers: enabled.
+    FXBase::PropertyInfoRequest alone;
+    ask(FXBase::kInfoEnabled, "Composite Output Position", alone);
+    EXPECT_TRUE(alone.m_enabled);
+
+    // In a layer with a root node: enabled exactly while the root outputs side by side.
+    auto* layer = new FXBase::Layer();
+    auto* root = static_cast<FwdFX::FwdNodeHierarchy*>(FwdFX::FwdNodeCatalogue(5, 45));
+    root->GenerateGuid();
+    layer->AddNode(root);
+    root->Release();
+    m_node->GenerateGuid();
+    layer->AddNode(m_node);
+    FXBase::Property* sideBySide = root->FindProperty("Attributes", "Output Render Layers Side By Side");
+    ASSERT_NE(sideBySide, nullptr);
+    for (const char* mode : {"0", "1", "3"}) {
+        sideBySide->SetValueString(mode);
+        FXBase::PropertyInfoRequest request;
+        EXPECT_TRUE(ask(FXBase::kInfoEnabled, "Composite Output Position", request)) << mode;
+        EXPECT_EQ(request.m_enabled, mode[0] != '0') << mode;
+    }
+    // Other properties keep the base answer.
+    FXBase::PropertyInfoRequest other;
+    ask(FXBase::kInfoEnabled, "Alpha", other);
+    EXPECT_TRUE(other.m_enabled);
+    layer->RemoveAndReleaseNode(m_node);
+    layer->Release();
 }
 
 TEST_F(FwdRenderLayerNodeTest, SelectRowMakesTheNodeAndBindsItsSettings)
