@@ -21,6 +21,7 @@
 #include "fwd/RenderLayer.h"
 #include "fwd/RenderManager.h"
 #include "fwd/RenderPass.h"
+#include "fwd/SkyboxNode.h"
 #include "fwd/StandardGeometry.h"
 #include "fwd/VideoProcessingBaseNode.h"
 #include "fwd/VideoSourceNode.h"
@@ -151,7 +152,9 @@ EnvironmentMapNode::EnvironmentMapNode()
     m_controllerInput.AddAcceptedType(Scenegraph::Node::kTypeId);
     DeclareImageInputTypes(m_imageInput);
     m_imageInput.AddAcceptedType(kTypeId);
+    m_imageInput.AddAcceptedType(SkyboxNode::kTypeId);
     m_entry.m_node = this;
+    SkyboxNode::SetSourceCubeQuery(&CubeForSkybox);
     m_generateJob = new EnvmapGenerateJob(this);
     m_renderJob = new EnvmapRenderJob(this);
     if (D3D11::RenderDevice::GetD3D11Instance()) {
@@ -241,6 +244,13 @@ bool EnvironmentMapNode::IsConnectionActive(const Core::BaseNode* node, double t
 {
     const auto* base = dynamic_cast<const Scenegraph::BaseNode*>(node);
     return base && base->m_enabled && base->IsActiveAt(time - base->GetStartTime());
+}
+
+D3D11::TextureArray* EnvironmentMapNode::CubeForSkybox(Core::BaseNode* node, RenderContext& context)
+{
+    if (!node || !node->IsKindOf(kTypeId) || !IsConnectionActive(node, context.m_time))
+        return nullptr;
+    return static_cast<EnvironmentMapNode*>(node)->GetCube();
 }
 
 int32_t EnvironmentMapNode::ComputeGeneratePriority(double time) const

@@ -157,6 +157,9 @@ public:
     int32_t ComputeGeneratePriority(double time) const;
 
     D3D11::TextureArray* GetCube() const { return m_cube; }
+    // The skybox's view of a node connected to its image: the cube of an active environment
+    // map, else null. Every environment map made installs it into the skybox.
+    static D3D11::TextureArray* CubeForSkybox(Core::BaseNode* node, RenderContext& context);
     EnvmapGenerateJob* GetGenerateJob() const { return m_generateJob; }
     EnvmapRenderJob* GetRenderJob() const { return m_renderJob; }
     const EnvmapEntry& GetEntry() const { return m_entry; }

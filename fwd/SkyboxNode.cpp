@@ -109,6 +109,7 @@ void SkyboxNode::SetSourceCubeQuery(SourceCubeQuery query) { SkyboxShared::g_sou
 SkyboxNode::SkyboxNode()
 {
     DeclareImageInputTypes(m_imageInput);
+    m_imageInput.AddAcceptedType(EnvironmentMapNode::kTypeId);
     m_job = new SkyboxRenderJob(this);
     AcquireSharedObjects();
 }

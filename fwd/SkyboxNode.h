@@ -15,6 +15,7 @@
 // last release clears it. Main thread only.
 
 #include "Core/Math/Matrix.h"
+#include "fwd/EnvironmentMapNode.h"
 #include "fwd/NodeInput.h"
 #include "fwd/RenderJob.h"
 #include "fwd/RenderLayer.h"
@@ -54,7 +55,7 @@ public:
     SkyboxNode* m_node;
 };
 
-class SkyboxNode : public Scenegraph::Node {
+class SkyboxNode : public Scenegraph::Node, public EnvmapCubeSource {
 public:
     static constexpr uint64_t kPrime = Scenegraph::NodeTypePrime("Fwd::SkyboxNode");
     static constexpr uint64_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
@@ -121,6 +122,10 @@ public:
     // Null until the job has rendered it in the current frame.
     D3D11::TextureArray* GetCubeMap() const { return m_cubeMap; }
     D3D11::TextureArray* GetRightCubeMap() const { return m_rightCubeMap; }
+    // An environment map fed by the sky copies its cube; the cube is redrawn every frame, so
+    // the copy is always redone.
+    D3D11::TextureArray* GetEnvmapSourceCube() const override { return m_cubeMap; }
+    bool IsEnvmapSourceDynamic() const override { return true; }
     D3D11::RenderTarget* GetBlurredImage() const { return m_blurredImage; }
     RenderLayer& GetRenderLayer() { return m_layer; }
     SkyboxRenderJob* GetJob() const { return m_job; }

@@ -23,6 +23,7 @@
 #include "fwd/RenderLayer.h"
 #include "fwd/RenderManager.h"
 #include "fwd/RenderPass.h"
+#include "fwd/SkyboxNode.h"
 #include "fwd/VideoSourceNode.h"
 #include "platform/fx/Effect.h"
 #include "platform/gpu/Context.h"
@@ -547,6 +548,34 @@ TEST_F(EnvironmentMapTest, CubeSourcesRaiseTheGenerateJobPriority)
         EXPECT_EQ(m_node->GetGenerateJob()->GetPriority(), row.priority);
     }
     m_node->m_imageInput.DisconnectAll();
+}
+
+TEST_F(EnvironmentMapTest, SkyboxAndEnvironmentMapFeedEachOther)
+{
+    // Each accepts the other as its image, and a sky raises the generate job like any cube source.
+    Fwd::SkyboxNode sky;
+    EXPECT_TRUE(sky.GetImageInput().AcceptsType(Fwd::EnvironmentMapNode::kTypeId));
+    EXPECT_TRUE(m_node->m_imageInput.AcceptsType(Fwd::SkyboxNode::kTypeId));
+    sky.SetEndTime(100.0);
+    m_node->m_imageInput.Connect(&sky);
+    BeginFrame();
+    m_node->Submit(m_context, *m_manager);
+    EXPECT_EQ(m_node->GetGenerateJob()->GetPriority(), Fwd::EnvmapGenerateJob::kCubeSourcePriority);
+    sky.m_enabled = 0;
+    BeginFrame();
+    m_node->Submit(m_context, *m_manager);
+    EXPECT_EQ(m_node->GetGenerateJob()->GetPriority(), Fwd::EnvmapGenerateJob::kPriority);
+    m_node->m_imageInput.DisconnectAll();
+
+    // The sky takes the generated cube of an active environment map, nothing from others.
+    Generate();
+    ASSERT_NE(m_node->GetCube(), nullptr);
+    EXPECT_EQ(Fwd::EnvironmentMapNode::CubeForSkybox(m_node.get(), m_context), m_node->GetCube());
+    EXPECT_EQ(Fwd::EnvironmentMapNode::CubeForSkybox(&sky, m_context), nullptr);
+    EXPECT_EQ(Fwd::EnvironmentMapNode::CubeForSkybox(nullptr, m_context), nullptr);
+    m_node->m_enabled = 0;
+    EXPECT_EQ(Fwd::EnvironmentMapNode::CubeForSkybox(m_node.get(), m_context), nullptr);
+    m_node->m_enabled = 1;
 }
 
 TEST_F(EnvironmentMapTest, SubmissionPublishesTheEntryAndQueuesTheApplyOnlyAfterPassMinusFive)
