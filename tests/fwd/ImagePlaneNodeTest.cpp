@@ -228,6 +228,8 @@ TEST_F(ImagePlaneNodeTest, DrawcallFlagsFollowVisibilityRaysAndBlending)
     EXPECT_EQ(Drawcall().m_seenByRays, 1);
     EXPECT_EQ(Drawcall().m_transparent, 1); // alpha blend by default
     EXPECT_EQ(Drawcall().m_ownerNode, &node);
+    // Blended, it draws in the transparent pass.
+    EXPECT_TRUE(m_manager->GetEffectDrawcallAt(0)->UsesPass(1, m_context));
 
     node.m_visible.m_value = 0.0f;
     node.m_seenByRays.m_value = 0.01f;
@@ -235,6 +237,9 @@ TEST_F(ImagePlaneNodeTest, DrawcallFlagsFollowVisibilityRaysAndBlending)
     EXPECT_EQ(Drawcall().m_visible, 0);
     EXPECT_EQ(Drawcall().m_seenByRays, 0);
     EXPECT_EQ(m_context.m_visibleSwitch, 1); // restored
+    // Hidden, it takes part in none of the mesh passes.
+    for (int32_t pass : {1, 0, -5, -18})
+        EXPECT_FALSE(m_manager->GetEffectDrawcallAt(0)->UsesPass(pass, m_context)) << pass;
 
     for (int32_t mode : {0, 1}) {
         node.m_blendMode = mode;
