@@ -1,6 +1,6 @@
-// The clip box cutting a child object on the GPU: a cube updated below a box narrower than
-// itself draws only the part inside the box, in the G-buffer pass and in the shadow pass;
-// the same cube outside any box is drawn whole.
+// The clip box on the GPU: a cube updated below a box narrower than itself draws only the
+// part inside the box, in the G-buffer pass and in the shadow pass, while the same cube
+// outside any box is drawn whole; the box's gizmo draws its edges.
 #include "../resource/LwoTestSupport.h"
 #include "FwdGpuTest.h"
 
@@ -82,6 +82,8 @@ protected:
     {
         m_box.RemoveAllChildren();
         m_device->GetDeviceContext()->ClearState();
+        // The gizmo's shared drawer objects go with the device.
+        m_box.m_boxDrawer.reset();
         m_node.reset();
         m_manager->BeginFrame();
         m_manager->Release();
@@ -209,6 +211,33 @@ TEST_F(ClipBoxNodeGpuTest, AChildCubeIsCutAtTheBoxInTheColourAndShadowPasses)
     EXPECT_EQ(Span(ShadowRow(Render(3, shadow)[0])), cut);
     // The drawcalls put their box in force only while they draw.
     EXPECT_EQ(m_context.m_clipBoxFlag, 0);
+}
+
+TEST_F(ClipBoxNodeGpuTest, TheGizmoDrawsTheBoxEdgesInWhite)
+{
+    // The box at x, y within +-0.5 of the view: its side edges cross the middle row near
+    // columns 16 and 48, with nothing between them.
+    m_box.m_world = Core::Matrix4::Scaling(0.5f, 0.5f, 0.25f);
+    m_box.m_world.SetTranslation(0.0f, 0.0f, 0.5f);
+    auto* target = new D3D11::RenderTarget();
+    ASSERT_TRUE(target->Create(kSize, kSize, Orvane::Gpu::FORMAT_R8G8B8A8_UNORM, 1));
+    target->Clear(0);
+    m_targets.push_back(target);
+    ASSERT_TRUE(m_device->SetRenderTargets(&target, 1, nullptr, false));
+    m_device->SetViewport(0.0f, static_cast<float>(kSize), static_cast<float>(kSize));
+    m_box.DrawGizmo(m_context);
+    m_device->SetRenderTargets(nullptr, 0, nullptr, false);
+    const std::vector<uint8_t> pixels = ReadBack(target->GetTexture()->GetTexture2D());
+    ASSERT_EQ(pixels.size(), kSize * kSize * 4u);
+    const auto white = [&](uint32_t x) {
+        const uint8_t* p = &pixels[(static_cast<size_t>(kSize / 2) * kSize + x) * 4];
+        return p[0] > 200 && p[1] > 200 && p[2] > 200;
+    };
+    EXPECT_TRUE(white(15) || white(16));
+    EXPECT_TRUE(white(47) || white(48));
+    for (uint32_t x = 20; x < 44; ++x)
+        EXPECT_FALSE(white(x)) << x;
+    EXPECT_NE(m_box.m_boxDrawer, nullptr);
 }
 
 } // namespace ClipBoxNodeGpuTests
