@@ -82,6 +82,10 @@ uint32_t RenderManager::FilterElements(RenderContext& context, int32_t passId, b
     const bool withLights = context.m_lights.GetCount() > 0;
     RenderLayer* layer = context.m_currentRenderLayer;
     const double time = context.m_time;
+    // Elements put back the clip box they were recorded under; draws after the pass see
+    // the context's own again.
+    const Core::Matrix4 clipBoxTransform = context.m_clipBoxTransform;
+    const int32_t clipBoxFlag = context.m_clipBoxFlag;
     uint32_t count = 0;
 
     // The tests of the table, each element asked only for what its pass needs.
@@ -97,6 +101,8 @@ uint32_t RenderManager::FilterElements(RenderContext& context, int32_t passId, b
         } else {
             e.Render(context, *this, drawnAs);
             context.m_time = time;
+            context.m_clipBoxTransform = clipBoxTransform;
+            context.m_clipBoxFlag = clipBoxFlag;
         }
     };
     auto each = [&](Core::DynamicArray<RenderElement*>& list, auto&& test, int32_t drawnAs) {

@@ -25,6 +25,20 @@ float MappingNode::GetPerspectiveAspect()
     return static_cast<float>(width) / static_cast<float>(height);
 }
 
+void MappingNode::EvaluateCameraChain(RenderContext& context, BaseCameraNode& camera)
+{
+    if (context.m_parentStack.GetCount() == 0)
+        return;
+    auto* root = dynamic_cast<BaseNode*>(*context.m_parentStack.At(0));
+    if (!root)
+        return;
+    // The chain rewrites the context's matrices and times as it goes; the caller's are
+    // put back.
+    const TransformContext saved = context;
+    EvaluateTransformChain(context, root, &camera, context.m_time);
+    static_cast<TransformContext&>(context) = saved;
+}
+
 Core::Matrix4 MappingNode::GetMappingMatrix(RenderContext* context)
 {
     if (m_mappingType != kPerspective)
@@ -38,8 +52,11 @@ Core::Matrix4 MappingNode::GetMappingMatrix(RenderContext* context)
         if (!child || !child->IsKindOf(BaseCameraNode::kTypeId))
             continue;
         auto* camera = static_cast<BaseCameraNode*>(child);
-        if (!context || context->m_cameraNode != camera)
+        if (!context || context->m_cameraNode != camera) {
+            if (context)
+                EvaluateCameraChain(*context, *camera);
             camera->BuildProjection(GetPerspectiveAspect());
+        }
         result = camera->m_view * camera->m_projection;
     }
     return result;

@@ -12,6 +12,8 @@
 
 namespace Orvane::Scenegraph {
 
+class BaseCameraNode;
+
 class MappingNode : public Node {
 public:
     static constexpr uint64_t kPrime = NodeTypePrime("Scenegraph::MappingNode");
@@ -29,9 +31,9 @@ public:
 
     // The matrix that takes world positions into the mapping's projection space: the
     // inverse of the node's world matrix. The perspective mapping (type 5) answers the
-    // view x projection of its last camera child (the projection rebuilt for the output
-    // aspect unless the camera is the context's own), or the world matrix itself, not
-    // inverted, without a camera child.
+    // view x projection of its last camera child (unless the camera is the context's own,
+    // its transform brought up to date and its projection rebuilt for the output aspect),
+    // or the world matrix itself, not inverted, without a camera child.
     virtual Core::Matrix4 GetMappingMatrix(RenderContext* context);
 
     // Width / height of the render device's viewport; 1.7777778 without a device.
@@ -54,6 +56,12 @@ public:
     int32_t m_showGuides = 0;
 
 protected:
+    // Inside a traversal (the context's parent stack holds its root) the camera's world
+    // matrix is evaluated along the path from that root at the context's time, so it is
+    // current even when the camera has not been reached yet this frame; the context's
+    // transform part is left as it was.
+    static void EvaluateCameraChain(RenderContext& context, BaseCameraNode& camera);
+
     Envelope m_uvScaleX{"UV Scale X", 1.0f};
     Envelope m_uvScaleY{"UV Scale Y", 1.0f};
     Envelope m_uvOffsetX{"UV Offset X", 0.0f};

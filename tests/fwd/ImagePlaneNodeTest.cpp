@@ -3,6 +3,7 @@
 #include "FwdGpuTest.h"
 
 #include "FXBase/Resource/PlaybackObject.h"
+#include "d3d11/RenderTarget.h"
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
 #include "fwd/BaseGeometry.h"
@@ -10,6 +11,7 @@
 #include "fwd/ImagePlaneNode.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderManager.h"
+#include "fwd/ShaderSharedStructures.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Format.h"
 #include "platform/gpu/Resource.h"
@@ -226,6 +228,8 @@ TEST_F(ImagePlaneNodeTest, DrawcallFlagsFollowVisibilityRaysAndBlending)
     EXPECT_EQ(Drawcall().m_seenByRays, 1);
     EXPECT_EQ(Drawcall().m_transparent, 1); // alpha blend by default
     EXPECT_EQ(Drawcall().m_ownerNode, &node);
+    // Blended, it draws in the transparent pass.
+    EXPECT_TRUE(m_manager->GetEffectDrawcallAt(0)->UsesPass(1, m_context));
 
     node.m_visible.m_value = 0.0f;
     node.m_seenByRays.m_value = 0.01f;
@@ -233,6 +237,9 @@ TEST_F(ImagePlaneNodeTest, DrawcallFlagsFollowVisibilityRaysAndBlending)
     EXPECT_EQ(Drawcall().m_visible, 0);
     EXPECT_EQ(Drawcall().m_seenByRays, 0);
     EXPECT_EQ(m_context.m_visibleSwitch, 1); // restored
+    // Hidden, it takes part in none of the mesh passes.
+    for (int32_t pass : {1, 0, -5, -18})
+        EXPECT_FALSE(m_manager->GetEffectDrawcallAt(0)->UsesPass(pass, m_context)) << pass;
 
     for (int32_t mode : {0, 1}) {
         node.m_blendMode = mode;
@@ -278,6 +285,81 @@ TEST_F(ImagePlaneNodeTest, SpriteSheetAndVideoFollowTheContextTime)
     EXPECT_TRUE(video.m_wait);
     EXPECT_EQ(Drawcall().m_material.m_textures[0].m_texture, video.m_texture);
     node.SetImage(nullptr);
+}
+
+TEST_F(ImagePlaneNodeTest, ATexturedPlaneShowsItsImageUnlitAndLit)
+{
+    // Red, green over blue, white: the plane spans the view, so each quarter of the target
+    // shows one texel, upright.
+    Gpu::Texture2DDesc desc;
+    desc.Width = desc.Height = 2;
+    desc.MipLevels = desc.ArraySize = 1;
+    desc.Format = Gpu::FORMAT_R8G8B8A8_UNORM;
+    desc.SampleDesc.Count = 1;
+    desc.Usage = Gpu::USAGE_DEFAULT;
+    desc.BindFlags = Gpu::BIND_SHADER_RESOURCE;
+    const uint32_t texels[4] = {0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u, 0xFFFFFFFFu};
+    auto* image = new D3D11::Texture();
+    ASSERT_TRUE(image->CreateFromDesc(desc, texels, 8, 0));
+    m_textures.push_back(image);
+
+    ImagePlaneNode node;
+    ResetEnvelopes(node);
+    node.m_texture = image;
+    node.m_blendMode = 0;
+    node.m_textureFilterMode = 0;
+    node.m_wrapModeU = node.m_wrapModeV = 1;
+    node.m_world.SetTranslation(0.0f, 0.0f, 0.5f);
+    // A white directional light along +z meets the plane's -z normal head on at half strength.
+    Fwd::LightListEntry light;
+    light.m_record.m_type = 0;
+    light.m_record.m_direction = Core::Vector3(0.0f, 0.0f, 1.0f);
+    for (float& c : light.m_record.m_colour)
+        c = 0.5f;
+
+    constexpr uint32_t kSize = 64;
+    const float expected[4][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1}};
+    const uint32_t samples[4][2] = {{8, 8}, {56, 8}, {8, 56}, {56, 56}};
+    // Colour pass 0 drawn into a float target; answers its texels.
+    const auto render = [&](bool lit) {
+        EXPECT_EQ(Submit(node), 1u);
+        if (lit)
+            m_context.m_lights.PushBack(light);
+        m_manager->PrepareDrawcalls(m_context);
+        auto* target = new D3D11::RenderTarget();
+        EXPECT_TRUE(target->Create(kSize, kSize, Gpu::FORMAT_R32G32B32A32_FLOAT, 1));
+        target->Clear(0);
+        EXPECT_TRUE(m_device->SetRenderTargets(&target, 1, nullptr, false));
+        m_device->SetViewport(0.0f, static_cast<float>(kSize), static_cast<float>(kSize));
+        EXPECT_GT(m_manager->RenderDrawcallsForRenderPass(m_context, 0), 0u);
+        m_device->SetRenderTargets(nullptr, 0, nullptr, false);
+        std::vector<float> f = ReadFloats(target->GetTexture()->GetTexture2D());
+        target->Release();
+        m_context.m_lights.Clear();
+        f.resize(kSize * kSize * 4);
+        return f;
+    };
+    const auto texel = [&](const std::vector<float>& f, int quarter) {
+        return &f[(static_cast<size_t>(samples[quarter][1]) * kSize + samples[quarter][0]) * 4];
+    };
+    for (int32_t lit : {0, 1}) {
+        SCOPED_TRACE(lit ? "lit" : "unlit");
+        node.m_lit = lit;
+        const std::vector<float> f = render(lit != 0);
+        const float scale = lit ? 0.5f : 1.0f;
+        for (int q = 0; q < 4; ++q)
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(texel(f, q)[c], expected[q][c] * scale, 0.02f) << "quarter " << q << " channel " << c;
+    }
+
+    // The crop rectangle (left, right, top, bottom) keeps the left half of the image.
+    node.m_lit = 0;
+    node.m_cropRight.m_value = 0.5f;
+    const std::vector<float> cropped = render(false);
+    for (int q = 0; q < 4; ++q)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(texel(cropped, q)[c], q % 2 == 0 ? expected[q][c] : 0.0f, 0.02f)
+                << "quarter " << q << " channel " << c;
 }
 
 } // namespace ImagePlaneNodeTests

@@ -82,6 +82,39 @@ TEST(MappingNode, PerspectiveTakesTheLastCameraChildAtTheDeviceAspect)
     node.RemoveAllChildren();
 }
 
+TEST(MappingNode, InsideATraversalTheCameraIsEvaluatedFromTheRoot)
+{
+    SG::Node root;
+    SG::MappingNode node;
+    node.m_mappingType = SG::MappingNode::kPerspective;
+    SG::CameraNode camera;
+    ResetEnvelopes(camera);
+    camera.m_zoom.m_value = 1.0f;
+    // Moved since its last evaluation: its world matrix is stale.
+    camera.GetTransformEnvelope(SG::Node::kPositionX)->SetDefaultValue(3.0f);
+    root.AddChild(&node);
+    node.AddChild(&camera);
+
+    // Outside a traversal the camera is taken as it stands.
+    SG::RenderContext outside;
+    node.GetMappingMatrix(&outside);
+    EXPECT_EQ(camera.m_world.m[3][0], 0.0f);
+
+    SG::RenderContext context;
+    context.m_parentStack.PushBack(&root);
+    context.m_world = Placed(7.0f, 0.0f, 0.0f, 1.0f);
+    context.m_time = 0.5;
+    const Matrix4 result = node.GetMappingMatrix(&context);
+    EXPECT_FLOAT_EQ(camera.m_world.m[3][0], 3.0f);
+    ExpectNear(result, camera.m_view * camera.m_projection);
+    EXPECT_NEAR(camera.m_view.m[3][0], -3.0f, 1e-5f);
+    // The context's own transform and time are as before.
+    EXPECT_EQ(context.m_world, Placed(7.0f, 0.0f, 0.0f, 1.0f));
+    EXPECT_EQ(context.m_time, 0.5);
+    node.RemoveAllChildren();
+    root.RemoveAllChildren();
+}
+
 TEST(MappingNode, EnvelopesFollowTheTransformWithActiveFirst)
 {
     SG::MappingNode node;

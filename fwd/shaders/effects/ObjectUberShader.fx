@@ -54,7 +54,8 @@ float2 UVScale : UVSCALE = float2(1, 1);
 float2 UVOffset : UVOFFSET = float2(0, 0);
 float2 DiffuseUVScale : DIFFUSEUVSCALE = float2(1, 1);
 float2 DiffuseUVOffset : DIFFUSEUVOFFSET = float2(0, 0);
-float4 UVCrop : UVCROP = float4(0, 0, 1, 1);
+// The kept texture rectangle: (left, right, top, bottom), as the material stores it.
+float4 UVCrop : UVCROP = float4(0, 1, 0, 1);
 float Displacement : DISPLACEMENT = 0;
 float DisplacementBias : DISPLACEMENTBIAS = 0;
 float NormalMapStrength : NORMALMAPSTRENGTH = 1;
@@ -75,6 +76,9 @@ uint ViewportShadingMode : VIEWPORTSHADINGMODE = 0;
 Texture2DArray<float2> ForwardRenderSpotShadowBuffer : FORWARDRENDERSPOTSHADOWBUFFER;
 float4 PointShadowPositionAttenuation : POINTSHADOWPOSITIONATTENUATION = float4(0, 0, 0, 1);
 float FertilizerTime : FERTILIZERTIME = 0;
+// World space into the space of the clip box in force, whose box is -1..+1 on each axis.
+// Outside any clip box it is the zero matrix: every point maps to the centre and is kept.
+float4x4 ClipBoxTransform : CLIPBOXTRANSFORM;
 
 // Object geometry.
 StructuredBuffer<float4> ObjectVertexBuffer : OBJECTVERTEXBUFFER;
@@ -535,7 +539,7 @@ ObjectSurface EvaluateSurface(ObjectVSOut i, bool frontFace)
     s.m_colour.rgb *= AmbientOcclusionMap.Sample(CurrentColourTextureSampler, uv).r;
 #endif
 #ifdef UV_CROP_ENABLED
-    if (any(uv < UVCrop.xy) || any(uv > UVCrop.zw))
+    if (uv.x < UVCrop.x || uv.x > UVCrop.y || uv.y < UVCrop.z || uv.y > UVCrop.w)
         discard;
 #endif
 #ifdef USE_UV_CAMERA
@@ -574,10 +578,23 @@ float3 ShadeSurface(ObjectVSOut i, ObjectSurface s)
 #endif
 }
 
+// ---- clip box -----------------------------------------------------------------------------
+
+// Drops the fragment when its world position lies outside the clip box: some |p| axis
+// above 1 makes min(p, -p) fall below -1.
+void ClipBoxTest(float3 world)
+{
+    const float3 p = mul(float4(world, 1), ClipBoxTransform).xyz;
+    const float3 q = min(p, -p);
+    if (min(min(q.x, q.y), q.z) < -1.0)
+        discard;
+}
+
 // ---- pixel shaders ------------------------------------------------------------------------
 
 float4 ColorNormalPS(ObjectVSOut i, bool frontFace : SV_IsFrontFace) : SV_Target
 {
+    ClipBoxTest(i.m_world);
     ObjectSurface s = EvaluateSurface(i, frontFace);
     AlphaDither(s.m_colour.a, i.m_position);
 #ifdef VIEWPORT_SHADING_MODE
@@ -589,6 +606,7 @@ float4 ColorNormalPS(ObjectVSOut i, bool frontFace : SV_IsFrontFace) : SV_Target
 
 GBufferOutput GBufferPS(ObjectVSOut i, bool frontFace : SV_IsFrontFace)
 {
+    ClipBoxTest(i.m_world);
     ObjectSurface s = EvaluateSurface(i, frontFace);
     AlphaDither(s.m_colour.a, i.m_position);
     float3 faceNormal = normalize(cross(ddy(i.m_world), ddx(i.m_world)) + 1e-8);
@@ -619,6 +637,7 @@ GBufferOutput GBufferPS(ObjectVSOut i, bool frontFace : SV_IsFrontFace)
 // Shadow maps keep the light's device depth and its square.
 float4 ShadowPS(ObjectVSOut i) : SV_Target
 {
+    ClipBoxTest(i.m_world);
     float depth = i.m_current.z / i.m_current.w;
     return float4(depth, depth * depth, 0, 1);
 }
@@ -626,6 +645,7 @@ float4 ShadowPS(ObjectVSOut i) : SV_Target
 // Point shadows keep the distance to the light, scaled by its attenuation range.
 float4 PointShadowPS(ObjectVSOut i) : SV_Target
 {
+    ClipBoxTest(i.m_world);
     float distance = length(i.m_world - PointShadowPositionAttenuation.xyz) * PointShadowPositionAttenuation.w;
     return float4(distance, distance * distance, 0, 1);
 }
@@ -635,6 +655,7 @@ float4 PointShadowPS(ObjectVSOut i) : SV_Target
 // word is written as the float of the same bits; the picking read-back takes the bits back.
 float4 PickingPS(ObjectVSOut i) : SV_Target
 {
+    ClipBoxTest(i.m_world);
     return float4(asfloat((uint)PickingAddress.x), asfloat((uint)PickingAddress.y), asfloat((uint)ObjectIndex),
                   asfloat((uint)MaterialIndex));
 }
@@ -642,6 +663,7 @@ float4 PickingPS(ObjectVSOut i) : SV_Target
 // Depth only.
 void DepthOnlyPS(ObjectVSOut i)
 {
+    ClipBoxTest(i.m_world);
 }
 
 // ---- lines and points ---------------------------------------------------------------------
