@@ -147,6 +147,7 @@ TEST_F(GlobalMaterialTest, SortsGroupsWithoutCaseAndTakesMaterialsBeforeSharedMa
     MaterialHolder* objects = AddHolder();
     objects->AddMaterial("Materials", "beta");
     objects->AddMaterial("Materials", "Alpha");
+    objects->AddMaterial("Materials", "Gamma");
     MaterialHolder* both = AddHolder();
     both->AddMaterial("Materials", "x.alpha2");
     both->AddMaterial("Shared Materials", "Ignored");
@@ -157,7 +158,7 @@ TEST_F(GlobalMaterialTest, SortsGroupsWithoutCaseAndTakesMaterialsBeforeSharedMa
     AddHolder()->AddMaterial("Other", "NotAMaterial");
 
     Select(m_global.get());
-    EXPECT_EQ(GroupNames(*m_global.get()), (std::vector<std::string>{"Alpha", "alpha2", "beta"}));
+    EXPECT_EQ(GroupNames(*m_global.get()), (std::vector<std::string>{"Alpha", "alpha2", "beta", "Gamma"}));
 }
 
 TEST_F(GlobalMaterialTest, DeselectionDropsGroupsAndReselectionRestoresTheExpandedState)
