@@ -13,6 +13,7 @@
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Format.h"
 #include "platform/gpu/PipelineTypes.h"
+#include "platform/gpu/Resource.h"
 
 #include <gtest/gtest.h>
 
