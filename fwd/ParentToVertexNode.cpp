@@ -1,6 +1,7 @@
 #include "fwd/ParentToVertexNode.h"
 
 #include "d3d11/RenderDevice.h"
+#include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/BaseShader.h"
 #include "fwd/BuiltInEffect.h"
