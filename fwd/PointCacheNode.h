@@ -129,6 +129,8 @@ public:
     virtual bool ReservedHook1() { return false; }
     void ApplyLighting(RenderContext& context, RenderManager& renderManager);
     void ApplyAOResults(RenderContext& context, RenderManager& renderManager);
+    // Rebuilds the hierarchy from the fine cell ranges and the light results bound.
+    void AccumulateCellPointsOctree(RenderContext& context);
     // The point view: one vertex per point from the indirect arguments, then the text.
     void DrawPointView(RenderContext& context);
     // Draws the background quad and "%d req, %d buffer" after the point view.
@@ -204,7 +206,6 @@ private:
     void GeneratePoints(RenderContext& context, RenderManager& renderManager);
     D3D11::StructuredBuffer* RenderObjectsToPoints(RenderContext& context, RenderManager& renderManager);
     void AssignPointsToCells(RenderContext& context, RenderManager& renderManager);
-    void AccumulateCellPointsOctree(RenderContext& context);
     void WritePointDrawArgs();
     void BindPointBuffers();
     // Gives back the point, count and light buffers.

@@ -3,7 +3,9 @@
 // done here, and the capacity clamp of the counts.
 #include "FwdGpuTest.h"
 
+#include "Core/Math/Half.h"
 #include "Core/Math/Matrix.h"
+#include "d3d11/RenderTargetCache.h"
 #include "d3d11/DrawIndirectArgumentBuffer.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
@@ -26,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <functional>
 #include <cstring>
@@ -504,6 +507,132 @@ TEST_F(PointCacheGpuTest, StaticModeGeneratesOnceUntilInactive)
     Add(&quad);
     Generate(node);
     EXPECT_EQ(quad.m_passes.size(), 2u);
+}
+
+// Level j of a hierarchy volume, copied out through a one-level volume.
+std::vector<uint32_t> ReadLevel(D3D11::RenderTargetCache& cache, D3D11::VolumeTexture& volume, uint32_t level,
+                                uint32_t size)
+{
+    std::vector<uint32_t> out;
+    D3D11::VolumeTexture* copy = cache.LockVolumeTexture(size, size, size, 42, 42, 1, true);
+    if (!copy)
+        return out;
+    D3D11::RenderDevice::CurrentContext()->CopySubresourceRegion(copy->GetTexture3D(), 0, 0, 0, 0,
+                                                                 volume.GetTexture3D(), level, nullptr);
+    const std::vector<uint8_t> bytes = Test::FwdGpuTest::ReadBack(copy->GetTexture3D());
+    out.resize(bytes.size() / 4);
+    if (!out.empty())
+        std::memcpy(out.data(), bytes.data(), out.size() * 4);
+    cache.UnlockVolumeTexture(copy);
+    return out;
+}
+
+// Each channel within one step of 10-bit quantisation, and the same occupancy.
+void ExpectCell(uint32_t got, uint32_t want, const char* what, uint32_t level, uint32_t cell)
+{
+    ASSERT_EQ(got == 0, want == 0) << what << " level " << level << " cell " << cell;
+    for (uint32_t c = 0; c < 3; ++c) {
+        const int g = static_cast<int>((got >> (10 * c)) & 0x3FFu), w = static_cast<int>((want >> (10 * c)) & 0x3FFu);
+        ASSERT_LE(std::abs(g - w), 1) << what << " level " << level << " cell " << cell << " channel " << c;
+    }
+}
+
+TEST_F(PointCacheGpuTest, LightingBuildsAHierarchyThatMatchesACpuReduction)
+{
+    Fwd::PointCacheNode node;
+    node.GetPointDensity().m_defaultValue = node.GetPointDensity().m_value = 0.125f;
+    node.m_gridResolution = 32;
+    Scenegraph::Node object;
+    object.SetEndTime(1e9);
+    const float white[4] = {1, 1, 1, 1};
+    TestElement a(&object, 1), b(&object, 2);
+    a.m_draw = Quad(0.3f, 0.7f, white, 1, 1);
+    b.m_draw = Quad(-0.55f, 0.4f, white, 2, 2);
+    node.GetObjectsInput().Connect(&object);
+
+    // Lighting off: no light results, no hierarchy.
+    BeginFrame(true);
+    Add(&a);
+    Add(&b);
+    Generate(node);
+    BeginFrame(true);
+    node.Submit(m_context, *m_manager);
+    Fwd::RunRenderJobs(m_manager->FindRenderPass(Fwd::RenderPass::kDeferredGBuffer)->m_preJobs, m_context, *m_manager);
+    EXPECT_EQ(node.m_lightResultBuffer, nullptr);
+    EXPECT_EQ(node.m_hierarchyTexture, nullptr);
+    m_manager->BeginFrame();
+
+    // Lighting on: the points are lit through the deferred renderer and the view comes back.
+    node.m_applyLighting = 1;
+    BeginFrame(true);
+    Add(&a);
+    Add(&b);
+    Generate(node);
+    BeginFrame(true);
+    Core::Matrix4 view;
+    view.SetTranslation(0.0f, 0.0f, 5.0f);
+    m_context.m_view = view;
+    node.Submit(m_context, *m_manager);
+    Fwd::RunRenderJobs(m_manager->FindRenderPass(Fwd::RenderPass::kDeferredGBuffer)->m_preJobs, m_context, *m_manager);
+    EXPECT_EQ(m_context.m_view.m[3][2], 5.0f);
+    m_manager->BeginFrame();
+    ASSERT_NE(node.m_lightResultBuffer, nullptr);
+    ASSERT_NE(node.m_hierarchyTexture, nullptr);
+    EXPECT_EQ(node.m_pointsLit, 1);
+
+    // Known light per point, then the hierarchy anew.
+    uint32_t count = 0;
+    const std::vector<Fwd::PBGIPoint> points = Points(node, &count);
+    ASSERT_GT(count, 500u);
+    const uint32_t capacity = node.m_lightResultBuffer->GetElementCount();
+    std::vector<uint32_t> light(size_t(capacity) * 2, 0);
+    std::vector<std::array<float, 3>> colours(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        colours[i] = {float(i % 7) * 0.5f, float(i % 5) * 0.25f, float(i % 3) * 2.0f};
+        light[i * 2] = Core::FloatToHalf(colours[i][0]) | uint32_t(Core::FloatToHalf(colours[i][2])) << 16;
+        light[i * 2 + 1] = Core::FloatToHalf(colours[i][1]) | uint32_t(Core::FloatToHalf(1.0f)) << 16;
+    }
+    node.m_lightResultBuffer->UploadData(light.data());
+    node.GetShader()->SetBySemantic("LIGHTRESULTBUFFER", node.m_lightResultBuffer);
+    node.AccumulateCellPointsOctree(m_context);
+    ASSERT_NE(node.m_hierarchyTexture, nullptr);
+
+    const uint32_t n = 32;
+    const std::vector<uint8_t> rangeBytes = ReadBack(node.m_cellOffsetCounts->GetTexture3D());
+    std::vector<uint32_t> below;
+    for (uint32_t level = 0, size = n; level < Fwd::PointCacheNode::HierarchyLevelCount(n); ++level, size /= 2) {
+        const std::vector<uint32_t> got = ReadLevel(*Cache(), *node.m_hierarchyTexture, level, size);
+        ASSERT_EQ(got.size(), size_t(size) * size * size) << level;
+        for (uint32_t cell = 0; cell < size * size * size; ++cell) {
+            float sum[3] = {0, 0, 0};
+            uint32_t used = 0;
+            if (level == 0) {
+                uint32_t range[2];
+                std::memcpy(range, rangeBytes.data() + size_t(cell) * 8, 8);
+                for (uint32_t i = range[0]; i < range[0] + range[1]; ++i, ++used)
+                    for (int c = 0; c < 3; ++c)
+                        sum[c] += colours[i][c];
+            } else {
+                const uint32_t x = cell % size, y = (cell / size) % size, z = cell / (size * size);
+                for (uint32_t k = 0; k < 8; ++k) {
+                    const uint32_t bx = x * 2 + (k & 1), by = y * 2 + ((k >> 1) & 1), bz = z * 2 + (k >> 2);
+                    const uint32_t v = below[(bz * size * 2 + by) * size * 2 + bx];
+                    if (v == 0)
+                        continue;
+                    float unpacked[3];
+                    Fwd::UnpackPointCacheCell(v, unpacked);
+                    for (int c = 0; c < 3; ++c)
+                        sum[c] += unpacked[c];
+                    ++used;
+                }
+            }
+            const uint32_t want = used ? Fwd::PackPointCacheCell(sum[0] / used, sum[1] / used, sum[2] / used) : 0u;
+            ExpectCell(got[cell], want, "hierarchy", level, cell);
+            if (HasFatalFailure())
+                return;
+        }
+        below = got;
+    }
 }
 
 } // namespace PointCacheNodeTests
