@@ -711,6 +711,10 @@ void PointCacheNode::ApplyLighting(RenderContext& context, RenderManager& render
     context.m_view = m_worldToGrid;
     context.UpdateViewProjectionMatrices();
     m_shader->SetBySemantic("GRIDTOWORLD", m_gridToWorld);
+    // The renderer's ray-hit kernels place the decoded grid positions with this matrix.
+    if (renderer)
+        if (BaseShader* lighting = renderer->m_csBuffersShader.Use())
+            lighting->SetBySemantic("GRIDTOWORLD", m_gridToWorld);
     if (renderer)
         renderer->LightRayResults(results, context, renderManager, m_pointBuffer, m_pointCountBuffer,
                                   m_lightingLayer, 1);

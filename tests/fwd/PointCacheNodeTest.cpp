@@ -13,6 +13,8 @@
 #include "fwd/BaseGeometry.h"
 #include "fwd/BaseShader.h"
 #include "fwd/DefaultShaderInstance.h"
+#include "fwd/DeferredLightEntry.h"
+#include "fwd/DeferredRenderer.h"
 #include "fwd/EffectRenderElement.h"
 #include "fwd/PointCacheNode.h"
 #include "fwd/RenderContext.h"
@@ -197,12 +199,12 @@ public:
     // A quad on the plane z of its own space spanning x, y of -h..h, drawn with the uber-shader's
     // point pass in the material colour, with the material and object index given.
     std::function<void(Fwd::RenderContext&)> Quad(float z, float h, const float colour[4], int32_t material,
-                                                   int32_t object)
+                                                   int32_t object, float normalZ = 1.0f)
     {
         const float p[6][4] = {{-h, h, z, 1}, {h, h, z, 1}, {-h, -h, z, 1}, {h, h, z, 1}, {h, -h, z, 1}, {-h, -h, z, 1}};
         std::vector<float> normals(24, 0.0f), uvs(12, 0.0f);
         for (int i = 0; i < 6; ++i)
-            normals[i * 4 + 2] = 1.0f;
+            normals[i * 4 + 2] = normalZ;
         D3D11::StructuredBuffer* positions = Buffer(6, 16, p);
         D3D11::StructuredBuffer* normalBuffer = Buffer(6, 16, normals.data());
         D3D11::StructuredBuffer* uvBuffer = Buffer(6, 8, uvs.data());
@@ -633,6 +635,56 @@ TEST_F(PointCacheGpuTest, LightingBuildsAHierarchyThatMatchesACpuReduction)
         }
         below = got;
     }
+}
+
+TEST_F(PointCacheGpuTest, APointFacingAPointLightIsLitAndOneFacingAwayIsNot)
+{
+    float lit[2] = {0, 0};
+    for (int facing = 0; facing < 2; ++facing) {
+        Fwd::PointCacheNode node;
+        node.GetPointDensity().m_defaultValue = node.GetPointDensity().m_value = 0.0625f;
+        node.m_gridResolution = 16;
+        node.m_applyLighting = 1;
+        node.SetEndTime(1e9);
+        Scenegraph::Node object;
+        object.SetEndTime(1e9);
+        const float white[4] = {1, 1, 1, 1};
+        TestElement quad(&object, 1);
+        quad.m_draw = Quad(0.0f, 0.5f, white, 0, 1, facing == 0 ? 1.0f : -1.0f);
+        node.GetObjectsInput().Connect(&object);
+        BeginFrame(true);
+        Add(&quad);
+        Generate(node);
+        BeginFrame(true);
+        Fwd::DeferredLightEntry light;
+        light.m_light.Init();
+        light.m_light.m_type = 1;
+        light.m_light.m_position = Core::Vector3(0.0f, 0.0f, 2.0f);
+        for (int c = 0; c < 4; ++c)
+            light.m_light.m_colour[c] = 1.0f;
+        light.m_light.m_innerAttenuation = 0.5f;
+        light.m_light.m_attenuation = 6.0f;
+        light.m_light.m_falloffPower = 1.5f;
+        m_manager->GetDeferredRenderer()->m_unshadowedLights.PushBack(light);
+        node.Submit(m_context, *m_manager);
+        Fwd::RunRenderJobs(m_manager->FindRenderPass(Fwd::RenderPass::kDeferredGBuffer)->m_preJobs, m_context,
+                           *m_manager);
+        m_manager->GetDeferredRenderer()->m_unshadowedLights.Clear();
+        m_manager->BeginFrame();
+        ASSERT_NE(node.m_lightResultBuffer, nullptr);
+        uint32_t count = 0;
+        Points(node, &count);
+        ASSERT_GT(count, 100u);
+        const std::vector<uint8_t> bytes = ReadBuffer(*node.m_lightResultBuffer);
+        for (uint32_t i = 0; i < count; ++i) {
+            uint32_t w[2];
+            std::memcpy(w, bytes.data() + size_t(i) * 8, 8);
+            lit[facing] += Core::HalfToFloat(static_cast<uint16_t>(w[0] & 0xFFFFu));
+        }
+        lit[facing] /= static_cast<float>(count);
+    }
+    EXPECT_GT(lit[0], 0.05f) << "facing the light";
+    EXPECT_EQ(lit[1], 0.0f) << "facing away";
 }
 
 } // namespace PointCacheNodeTests
