@@ -245,7 +245,7 @@ PointCacheNode::PointCacheNode()
     m_renderJob = new PointCacheNodeRenderJob(this);
     m_applyLightingJob = new PointCacheNodeApplyLightingJob(this);
     m_renderAOJob = new PointCacheNodeRenderAOJob(this);
-    m_objectsInput.AddAcceptedType(Scenegraph::NodeTypePrime("Fwd::ParticleGPUTrailRenderNode"));
+    // Particle trails are among the object kinds already; Voronoi nodes are added here.
     m_objectsInput.AddAcceptedType(Scenegraph::NodeTypePrime("Fwd::Voronoi2DNode"));
     m_lightingLayer.m_owner = this;
     m_pointGeometry = new BaseGeometry();

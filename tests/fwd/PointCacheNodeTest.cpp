@@ -63,6 +63,10 @@ TEST(PointCacheSettingsTest, ClampsLevelsRasterSizesAndCapacity)
     EXPECT_EQ(node.m_gridResolution, 256u);
     EXPECT_EQ(node.m_dynamic, 1);
     EXPECT_EQ(Fwd::PointCacheNode::kTypeId % 2311, 0u);
+    // "Objects" takes, besides the usual object kinds, particle trails and Voronoi nodes.
+    EXPECT_TRUE(node.GetObjectsInput().AcceptsType(Scenegraph::Node::kTypeId * 3371));
+    EXPECT_TRUE(node.GetObjectsInput().AcceptsType(Scenegraph::Node::kTypeId * 2593));
+    EXPECT_FALSE(node.GetObjectsInput().AcceptsType(Scenegraph::Node::kTypeId * 2311));
 }
 
 TEST(PointCacheSettingsTest, DominantAxisPicksTheViewportOfTheLargestNormalComponent)
