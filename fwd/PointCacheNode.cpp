@@ -58,7 +58,6 @@ void ReleaseQuad(BaseGeometry*& quad)
 }
 
 constexpr uint32_t kFormatR32Uint = 42;      // DXGI_FORMAT_R32_UINT
-constexpr uint32_t kFormatR32Float = 41;     // DXGI_FORMAT_R32_FLOAT
 constexpr uint32_t kFormatR32G32Uint = 17;   // DXGI_FORMAT_R32G32_UINT
 constexpr uint32_t kFormatRGBA8Unorm = 28;   // DXGI_FORMAT_R8G8B8A8_UNORM
 
@@ -140,7 +139,6 @@ private:
 
 } // namespace PointCacheShared
 
-using namespace PointCacheShared;
 
 // ---- layer and jobs ------------------------------------------------------------------------
 
@@ -253,8 +251,8 @@ PointCacheNode::PointCacheNode()
     m_octreeGeometry = new BaseGeometry();
     m_octreeGeometry->m_topology = BaseGeometry::kTopologyTriangleList;
     if (D3D11::RenderDevice::GetD3D11Instance()) {
-        m_defaultShader = g_effect.Acquire();
-        m_quad = AcquireQuad();
+        m_defaultShader = PointCacheShared::g_effect.Acquire();
+        m_quad = PointCacheShared::AcquireQuad();
         m_generateDrawCall = new D3D11::GenerateDrawCall();
         m_drawArgs = new D3D11::DrawIndirectArgumentBuffer();
         m_drawArgs->Create(0, nullptr);
@@ -265,11 +263,11 @@ PointCacheNode::PointCacheNode()
 PointCacheNode::~PointCacheNode()
 {
     OnInactive();
-    GiveBack(m_cellOffsetCounts);
-    GiveBack(m_coarseCellOffsetCounts);
-    g_effect.Release(m_defaultShader);
+    PointCacheShared::GiveBack(m_cellOffsetCounts);
+    PointCacheShared::GiveBack(m_coarseCellOffsetCounts);
+    PointCacheShared::g_effect.Release(m_defaultShader);
     m_shader = nullptr;
-    ReleaseQuad(m_quad);
+    PointCacheShared::ReleaseQuad(m_quad);
     for (RenderJob** job : {reinterpret_cast<RenderJob**>(&m_renderJob), reinterpret_cast<RenderJob**>(&m_applyLightingJob),
                             reinterpret_cast<RenderJob**>(&m_renderAOJob)}) {
         if (*job) {
@@ -323,9 +321,9 @@ uint32_t PointCacheNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 bool PointCacheNode::OnInactive()
 {
     ReleasePointBuffers();
-    GiveBack(m_hierarchyTexture);
-    GiveBack(m_aoInteractions);
-    GiveBack(m_aoLightInteractions);
+    PointCacheShared::GiveBack(m_hierarchyTexture);
+    PointCacheShared::GiveBack(m_aoInteractions);
+    PointCacheShared::GiveBack(m_aoLightInteractions);
     m_pointsGenerated = 0;
     m_pointsLit = 0;
     return Node::OnInactive();
@@ -333,10 +331,10 @@ bool PointCacheNode::OnInactive()
 
 void PointCacheNode::ReleasePointBuffers()
 {
-    GiveBack(m_lightResultBuffer);
-    GiveBack(m_pointBuffer);
-    GiveBack(m_pointCountBuffer);
-    GiveBack(m_pointCountCopy);
+    PointCacheShared::GiveBack(m_lightResultBuffer);
+    PointCacheShared::GiveBack(m_pointBuffer);
+    PointCacheShared::GiveBack(m_pointCountBuffer);
+    PointCacheShared::GiveBack(m_pointCountCopy);
 }
 
 void PointCacheNode::Submit(Scenegraph::RenderContext& sceneContext, Scenegraph::BaseRenderManager& sceneManager)
@@ -409,7 +407,7 @@ void PointCacheNode::GeneratePointCache(RenderContext& context, RenderManager& r
 
 void PointCacheNode::GeneratePoints(RenderContext& context, RenderManager& renderManager)
 {
-    TimerScope timer("PBGI_GeneratePoints");
+    PointCacheShared::TimerScope timer("PBGI_GeneratePoints");
     ReleasePointBuffers();
     if (m_dispatchArgs) {
         m_dispatchArgs->Release();
@@ -420,7 +418,7 @@ void PointCacheNode::GeneratePoints(RenderContext& context, RenderManager& rende
     Core::MatrixInverse(m_worldToGrid, m_gridToWorld, 0, nullptr);
 
     D3D11::StructuredBuffer* points = RenderObjectsToPoints(context, renderManager);
-    D3D11::RenderTargetCache* cache = Cache();
+    D3D11::RenderTargetCache* cache = PointCacheShared::Cache();
     if (points && cache) {
         m_pointBuffer = points;
         m_pointCountBuffer = cache->LockStructuredBuffer(4, 4, false, false);
@@ -464,11 +462,11 @@ void PointCacheNode::BindPointBuffers()
 
 D3D11::StructuredBuffer* PointCacheNode::RenderObjectsToPoints(RenderContext& context, RenderManager& renderManager)
 {
-    TimerScope timer("GenerateFieldMeshVoxels");
+    PointCacheShared::TimerScope timer("GenerateFieldMeshVoxels");
     if (m_maxNumPoints == 0)
         return nullptr;
     D3D11::RenderDevice* device = D3D11::RenderDevice::GetD3D11Instance();
-    D3D11::RenderTargetCache* cache = Cache();
+    D3D11::RenderTargetCache* cache = PointCacheShared::Cache();
     if (!device || !cache)
         return nullptr;
 
@@ -499,7 +497,7 @@ D3D11::StructuredBuffer* PointCacheNode::RenderObjectsToPoints(RenderContext& co
     if (Gpu::Device* gpu = device->GetDevice())
         samples = std::clamp<uint32_t>(static_cast<uint32_t>(gpu->GetLimits().maxSamples), 1u, kRasterSampleCount);
     D3D11::RenderTarget* target =
-        points ? cache->LockRenderTarget(kRasterTargetSize, kRasterTargetSize, kFormatRGBA8Unorm, samples) : nullptr;
+        points ? cache->LockRenderTarget(kRasterTargetSize, kRasterTargetSize, PointCacheShared::kFormatRGBA8Unorm, samples) : nullptr;
     if (points && target) {
         points->ResetCounter();
         context.m_voxelPointBuffer = points;
@@ -542,7 +540,7 @@ D3D11::StructuredBuffer* PointCacheNode::RenderObjectsToPoints(RenderContext& co
                 rendered = true;
             }
         } else if (renderManager.BuildBufferedDrawcallList(context, kGeneratePointsPass) != 0) {
-            TimerScope drawTimer("RenderBufferedDrawcalls");
+            PointCacheShared::TimerScope drawTimer("RenderBufferedDrawcalls");
             renderManager.RenderBufferedDrawcalls(context, kGeneratePointsPass);
             rendered = true;
         }
@@ -568,7 +566,7 @@ D3D11::StructuredBuffer* PointCacheNode::RenderObjectsToPoints(RenderContext& co
     context.m_objectDeformContext.Init();
     MultiViewSet::Restore(context.m_activeMultiViewSet, savedViews);
     if (!rendered) {
-        GiveBack(points);
+        PointCacheShared::GiveBack(points);
         return nullptr;
     }
     return points;
@@ -582,9 +580,9 @@ void PointCacheNode::WritePointDrawArgs()
 
 void PointCacheNode::AssignPointsToCells(RenderContext& context, RenderManager&)
 {
-    GiveBack(m_coarseCellOffsetCounts);
-    GiveBack(m_cellOffsetCounts);
-    D3D11::RenderTargetCache* cache = Cache();
+    PointCacheShared::GiveBack(m_coarseCellOffsetCounts);
+    PointCacheShared::GiveBack(m_cellOffsetCounts);
+    D3D11::RenderTargetCache* cache = PointCacheShared::Cache();
     if (!m_pointBuffer || !cache || !m_shader)
         return;
     BaseShader& effect = *m_shader;
@@ -595,72 +593,72 @@ void PointCacheNode::AssignPointsToCells(RenderContext& context, RenderManager&)
     // One level of the counting sort over a c^3 grid: count, offsets, assignment into a new
     // buffer that replaces the point buffer. Answers the offset volume, or null.
     auto sortLevel = [&](uint32_t c, bool fine) -> D3D11::VolumeTexture* {
-        D3D11::VolumeTexture* counts = cache->LockVolumeTexture(c, c, c, kFormatR32Uint, kFormatR32Uint, 1, true);
+        D3D11::VolumeTexture* counts = cache->LockVolumeTexture(c, c, c, PointCacheShared::kFormatR32Uint, PointCacheShared::kFormatR32Uint, 1, true);
         D3D11::VolumeTexture* offsets =
-            cache->LockVolumeTexture(c, c, c, kFormatR32G32Uint, kFormatR32G32Uint, 1, true);
+            cache->LockVolumeTexture(c, c, c, PointCacheShared::kFormatR32G32Uint, PointCacheShared::kFormatR32G32Uint, 1, true);
         D3D11::StructuredBuffer* counter = nullptr;
         D3D11::VolumeTexture* coarseCounter = nullptr;
         D3D11::StructuredBuffer* sorted = nullptr;
         bool ok = counts && offsets;
         if (ok) {
-            TimerScope t(fine ? "PBGI_CountPointsInCells" : "PBGI_CountPointsInCellsCoarse");
+            PointCacheShared::TimerScope t(fine ? "PBGI_CountPointsInCells" : "PBGI_CountPointsInCellsCoarse");
             counts->ClearUAV(0);
             BindPointBuffers();
             effect.SetBySemantic("WORLDTOGRID", m_worldToGrid);
             effect.SetBySemantic("GRIDTOWORLD", m_gridToWorld);
-            SetVolumeUAV(effect, "RWCELLCOUNTBUFFER", counts);
-            SetFloat3(effect, "GRIDRESOLUTION", static_cast<float>(c));
-            DispatchIndirect(effect, context, "CountPointsInCells", m_dispatchArgs);
-            SetVolumeUAV(effect, "RWCELLCOUNTBUFFER", nullptr);
-            SetVolume(effect, "CELLCOUNTBUFFER", counts);
+            PointCacheShared::SetVolumeUAV(effect, "RWCELLCOUNTBUFFER", counts);
+            PointCacheShared::SetFloat3(effect, "GRIDRESOLUTION", static_cast<float>(c));
+            PointCacheShared::DispatchIndirect(effect, context, "CountPointsInCells", m_dispatchArgs);
+            PointCacheShared::SetVolumeUAV(effect, "RWCELLCOUNTBUFFER", nullptr);
+            PointCacheShared::SetVolume(effect, "CELLCOUNTBUFFER", counts);
         }
         if (ok && !fine) {
-            TimerScope t("PBGI_GenerateCellOffsetsCoarse");
+            PointCacheShared::TimerScope t("PBGI_GenerateCellOffsetsCoarse");
             counter = cache->LockStructuredBuffer(4, 4, false, false);
             ok = counter != nullptr;
             if (ok) {
                 counter->ClearUAV(0);
                 effect.SetBySemantic("RWCOUNTERBUFFER", counter->GetUAV());
-                SetVolumeUAV(effect, "RWCELLOFFSETCOUNTBUFFER", offsets);
-                Dispatch(effect, context, "GenerateCellOffsets", (c + 3) / 4, (c + 3) / 4, (c + 3) / 4);
+                PointCacheShared::SetVolumeUAV(effect, "RWCELLOFFSETCOUNTBUFFER", offsets);
+                PointCacheShared::Dispatch(effect, context, "GenerateCellOffsets", (c + 3) / 4, (c + 3) / 4, (c + 3) / 4);
             }
         } else if (ok) {
-            TimerScope t("PBGI_GenerateCellOffsets");
-            coarseCounter = cache->LockVolumeTexture(a, a, a, kFormatR32Uint, kFormatR32Uint, 1, true);
+            PointCacheShared::TimerScope t("PBGI_GenerateCellOffsets");
+            coarseCounter = cache->LockVolumeTexture(a, a, a, PointCacheShared::kFormatR32Uint, PointCacheShared::kFormatR32Uint, 1, true);
             ok = coarseCounter != nullptr;
             if (ok) {
                 coarseCounter->ClearUAV(0);
-                SetVolumeUAV(effect, "RWCOARSECOUNTERBUFFER", coarseCounter);
-                SetVolume(effect, "COARSECELLOFFSETCOUNTBUFFER", m_coarseCellOffsetCounts);
-                SetVolumeUAV(effect, "RWCELLOFFSETCOUNTBUFFER", offsets);
-                Dispatch(effect, context, "GenerateCellOffsets2", (c + 3) / 4, (c + 3) / 4, (c + 3) / 4);
+                PointCacheShared::SetVolumeUAV(effect, "RWCOARSECOUNTERBUFFER", coarseCounter);
+                PointCacheShared::SetVolume(effect, "COARSECELLOFFSETCOUNTBUFFER", m_coarseCellOffsetCounts);
+                PointCacheShared::SetVolumeUAV(effect, "RWCELLOFFSETCOUNTBUFFER", offsets);
+                PointCacheShared::Dispatch(effect, context, "GenerateCellOffsets2", (c + 3) / 4, (c + 3) / 4, (c + 3) / 4);
             }
         }
         if (ok) {
-            TimerScope t(fine ? "PBGI_AssignPointsToCells" : "PBGI_AssignPointsToCellsCoarse");
-            SetVolumeUAV(effect, "RWCELLOFFSETCOUNTBUFFER", nullptr);
-            SetVolumeUAV(effect, "RWCOARSECOUNTERBUFFER", nullptr);
-            SetVolume(effect, "CELLOFFSETCOUNTBUFFER", offsets);
+            PointCacheShared::TimerScope t(fine ? "PBGI_AssignPointsToCells" : "PBGI_AssignPointsToCellsCoarse");
+            PointCacheShared::SetVolumeUAV(effect, "RWCELLOFFSETCOUNTBUFFER", nullptr);
+            PointCacheShared::SetVolumeUAV(effect, "RWCOARSECOUNTERBUFFER", nullptr);
+            PointCacheShared::SetVolume(effect, "CELLOFFSETCOUNTBUFFER", offsets);
             counts->ClearUAV(0);
-            SetVolumeUAV(effect, "RWCELLCOUNTBUFFER", counts);
+            PointCacheShared::SetVolumeUAV(effect, "RWCELLCOUNTBUFFER", counts);
             sorted = cache->LockStructuredBuffer(count, kPointStride, false, false);
             ok = sorted != nullptr;
             if (ok) {
                 effect.SetBySemantic("RWPOINTBUFFER", sorted->GetUAV());
-                DispatchIndirect(effect, context, "AssignPointsToCells", m_dispatchArgs);
+                PointCacheShared::DispatchIndirect(effect, context, "AssignPointsToCells", m_dispatchArgs);
                 effect.SetBySemantic("RWPOINTBUFFER", static_cast<Gpu::UnorderedAccessView*>(nullptr));
-                SetVolumeUAV(effect, "RWCELLCOUNTBUFFER", nullptr);
+                PointCacheShared::SetVolumeUAV(effect, "RWCELLCOUNTBUFFER", nullptr);
             }
         }
-        GiveBack(counts);
-        GiveBack(counter);
-        GiveBack(coarseCounter);
+        PointCacheShared::GiveBack(counts);
+        PointCacheShared::GiveBack(counter);
+        PointCacheShared::GiveBack(coarseCounter);
         if (!ok) {
-            GiveBack(offsets);
-            GiveBack(sorted);
+            PointCacheShared::GiveBack(offsets);
+            PointCacheShared::GiveBack(sorted);
             return nullptr;
         }
-        GiveBack(m_pointBuffer);
+        PointCacheShared::GiveBack(m_pointBuffer);
         m_pointBuffer = sorted;
         return offsets;
     };
@@ -672,7 +670,7 @@ void PointCacheNode::AssignPointsToCells(RenderContext& context, RenderManager&)
     if (!m_cellOffsetCounts)
         return;
 
-    SetVolume(effect, "CELLOFFSETCOUNTBUFFER", m_cellOffsetCounts);
+    PointCacheShared::SetVolume(effect, "CELLOFFSETCOUNTBUFFER", m_cellOffsetCounts);
     effect.SetBySemantic("POINTBUFFER", m_pointBuffer);
     effect.SetBySemantic("RWPOINTBUFFER", m_pointBuffer->GetUAV());
     effect.SetBySemantic("RWPOINTCOUNTBUFFER", m_pointCountBuffer ? m_pointCountBuffer->GetUAV() : nullptr);
@@ -686,11 +684,11 @@ void PointCacheNode::ApplyLighting(RenderContext& context, RenderManager& render
 {
     if (!m_pointBuffer || !m_applyLighting || !(m_dynamic || !m_pointsLit) || !m_shader)
         return;
-    D3D11::RenderTargetCache* cache = Cache();
+    D3D11::RenderTargetCache* cache = PointCacheShared::Cache();
     DeferredRenderer* renderer = renderManager.GetDeferredRenderer();
     if (!cache)
         return;
-    GiveBack(m_lightResultBuffer);
+    PointCacheShared::GiveBack(m_lightResultBuffer);
     m_lightingLayer.ReleaseTargets();
     m_lightingLayer.m_sizeOverride[0] = kLightingLayerSize;
     m_lightingLayer.m_sizeOverride[1] = kLightingLayerSize;
@@ -737,9 +735,9 @@ void PointCacheNode::ApplyLighting(RenderContext& context, RenderManager& render
 
 void PointCacheNode::AccumulateCellPointsOctree(RenderContext& context)
 {
-    TimerScope timer("PBGI_AccumulateCellPointsOctree");
-    GiveBack(m_hierarchyTexture);
-    D3D11::RenderTargetCache* cache = Cache();
+    PointCacheShared::TimerScope timer("PBGI_AccumulateCellPointsOctree");
+    PointCacheShared::GiveBack(m_hierarchyTexture);
+    D3D11::RenderTargetCache* cache = PointCacheShared::Cache();
     D3D11::RenderDevice* device = D3D11::RenderDevice::GetD3D11Instance();
     if (!m_shader || !cache || !device || !m_shader->GetTechniqueByName("GenerateHierarchyLevel0") ||
         !m_shader->GetTechniqueByName("GenerateHierarchyLevel"))
@@ -747,35 +745,35 @@ void PointCacheNode::AccumulateCellPointsOctree(RenderContext& context)
     BaseShader& effect = *m_shader;
     const uint32_t n = m_gridResolution;
     const uint32_t levels = HierarchyLevelCount(n);
-    D3D11::VolumeTexture* result = cache->LockVolumeTexture(n, n, n, kFormatR32Uint, kFormatR32Uint, levels, false);
+    D3D11::VolumeTexture* result = cache->LockVolumeTexture(n, n, n, PointCacheShared::kFormatR32Uint, PointCacheShared::kFormatR32Uint, levels, false);
     if (!result)
         return;
     for (uint32_t j = 0; j < levels; ++j) {
         const uint32_t c = n >> j;
-        D3D11::VolumeTexture* level = cache->LockVolumeTexture(c, c, c, kFormatR32Uint, kFormatR32Uint, 1, true);
+        D3D11::VolumeTexture* level = cache->LockVolumeTexture(c, c, c, PointCacheShared::kFormatR32Uint, PointCacheShared::kFormatR32Uint, 1, true);
         if (!level) {
-            GiveBack(result);
+            PointCacheShared::GiveBack(result);
             return;
         }
         effect.SetBySemantic("POINTBUFFER", m_pointBuffer);
-        SetVolumeUAV(effect, "RWHIERARCHYTEXTURE", level);
+        PointCacheShared::SetVolumeUAV(effect, "RWHIERARCHYTEXTURE", level);
         if (j > 0) {
             if (D3D11::ShaderParam* p = effect.GetParameterBySemantic("HIERARCHYTEXTURE")) {
                 const auto& views = result->GetLevelShaderViews();
                 p->SetShaderResourceView(j - 1 < views.GetCount() ? *views.At(j - 1) : nullptr);
             }
         }
-        Dispatch(effect, context, j == 0 ? "GenerateHierarchyLevel0" : "GenerateHierarchyLevel", (c + 3) / 4,
+        PointCacheShared::Dispatch(effect, context, j == 0 ? "GenerateHierarchyLevel0" : "GenerateHierarchyLevel", (c + 3) / 4,
                  (c + 3) / 4, (c + 3) / 4);
-        SetVolumeUAV(effect, "RWHIERARCHYTEXTURE", nullptr);
+        PointCacheShared::SetVolumeUAV(effect, "RWHIERARCHYTEXTURE", nullptr);
         if (D3D11::ShaderParam* p = effect.GetParameterBySemantic("HIERARCHYTEXTURE"))
             p->SetShaderResourceView(nullptr);
         device->GetDeviceContext()->CopySubresourceRegion(result->GetTexture3D(), j, 0, 0, 0, level->GetTexture3D(),
                                                           0, nullptr);
-        GiveBack(level);
+        PointCacheShared::GiveBack(level);
     }
     m_hierarchyTexture = result;
-    SetVolume(effect, "HIERARCHYTEXTURE", m_hierarchyTexture);
+    PointCacheShared::SetVolume(effect, "HIERARCHYTEXTURE", m_hierarchyTexture);
 }
 
 void PointCacheNode::ApplyAOResults(RenderContext&, RenderManager&)
