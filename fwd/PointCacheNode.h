@@ -6,7 +6,9 @@
 // light them as ray hits and builds a hierarchy of the lit colour per cell.
 //
 // Three render jobs carry the work: generation (pre-render, priority 55), lighting (before
-// the G-buffer pass -5, 1400) and the ambient-occlusion screen step (after -5, 25000).
+// the G-buffer pass -5, 1400) and the ambient-occlusion screen step (after -5, 25000). The
+// ambient-occlusion path (m_renderAO, which the framework node never sets) is not built:
+// its job finds nothing to do.
 // In static mode ("Dynamic" off) points are made and lit once and kept until OnInactive.
 //
 // The point buffer has room for m_maxNumPoints points; the GPU keeps counting appends past

@@ -36,7 +36,6 @@
 #include <cstring>
 #include <map>
 #include <string>
-#include <tuple>
 #include <vector>
 
 namespace PointCacheNodeTests {
@@ -126,33 +125,6 @@ TEST(PointCacheSettingsTest, ObjectMaskSetsBitIndexMod32ForConnectedNodesAndThei
 }
 
 // ---- with the GPU ------------------------------------------------------------------------------
-
-class ShaderLog : public Fwd::ShaderTestHook {
-public:
-    ShaderLog() { Fwd::BaseShader::SetTestHook(this); }
-    ~ShaderLog() override { Fwd::BaseShader::SetTestHook(nullptr); }
-    void OnShaderEvent(const Fwd::ShaderEvent& e) override
-    {
-        if (e.m_kind == Fwd::ShaderEvent::kSelectTechnique)
-            m_current = std::string(e.m_key);
-        if (e.m_kind == Fwd::ShaderEvent::kDispatch)
-            m_dispatches.emplace_back(m_current, e.m_values[0] * 0 + e.m_values[0], e.m_values[1], e.m_values[2]);
-        if (e.m_kind == Fwd::ShaderEvent::kDispatchIndirect)
-            m_indirect.push_back(m_current);
-    }
-    uint32_t Count(const std::string& technique) const
-    {
-        uint32_t n = 0;
-        for (const auto& d : m_dispatches)
-            n += std::get<0>(d) == technique;
-        for (const auto& d : m_indirect)
-            n += d == technique;
-        return n;
-    }
-    std::string m_current;
-    std::vector<std::tuple<std::string, uint32_t, uint32_t, uint32_t>> m_dispatches;
-    std::vector<std::string> m_indirect;
-};
 
 class PointCacheGpuTest : public Test::FwdGpuTest {
 public:
