@@ -161,6 +161,8 @@ void StructuredBuffer::CopyCounterTo(StructuredBuffer* target)
     if (!target->m_counterCopy) {
         target->m_counterCopy = new RawBuffer();
         target->m_counterCopy->Create(target->m_count * target->m_stride, true, false);
+        // The copy lives and goes with its buffer.
+        RenderDevice::Unregister(target->m_counterCopy);
     }
     if (!target->m_counterCopy->GetBuffer() || !target->m_buffer)
         return;
@@ -256,6 +258,8 @@ void* StructuredBuffer::LockDebugBuffer()
     if (!m_debugCopy) {
         m_debugCopy = new StructuredBuffer();
         m_debugCopy->CreateStaging(m_count, m_stride);
+        // The copy lives and goes with its buffer.
+        RenderDevice::Unregister(m_debugCopy);
     }
     Gpu::Context* context = RenderDevice::CurrentContext();
     if (context && m_buffer && m_debugCopy->m_buffer)

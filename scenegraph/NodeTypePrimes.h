@@ -71,6 +71,8 @@ inline constexpr NodeTypePrimeRow kNodeTypePrimes[] = {
     {"Scenegraph::PointArrayNode", 2129, "Scenegraph::Node", false, true},
     {"Fwd::VideoRefineMaskSegmentationNode", 2237, "Fwd::VideoProcessingBaseNode", false, true},
     {"Fwd::PointCacheNode", 2311, "Scenegraph::Node", false, true},
+    {"Fwd::Voronoi2DNode", 3371, "Scenegraph::Node", false, false},
+    {"Fwd::ProbeGridNode", 2423, "Scenegraph::Node", false, true},
     {"Scenegraph::SelectInputNode", 2671, "Scenegraph::BaseNode", false, true},
     {"Scenegraph::RegionCameraNode", 2677, "Scenegraph::BaseCameraNode", false, true},
     {"Fwd::ObjectInstancerNode", 2731, "Scenegraph::Node", false, true},

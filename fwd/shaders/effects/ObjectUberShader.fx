@@ -717,6 +717,134 @@ float4 LinePS(LineVSOut i) : SV_Target
     return i.m_colour;
 }
 
+// ---- point generation (pass -24) ---------------------------------------------------------
+// The view is the point grid's world-to-grid matrix and the projection keeps grid x and y
+// and maps grid z (-1..1) to depth 0..1, so a vertex's clip position is its grid position.
+// Each triangle goes, flattened along the axis its grid normal leans on most, to viewport 0
+// (x), 1 (y) or 2 (z); every pixel it covers appends one surface point.
+
+// A buffer with a hidden counter: each pixel takes a slot; the counter keeps counting past
+// the capacity and the records that do not fit are dropped.
+RWStructuredBuffer<PBGIPoint> RWVoxelPointBuffer : RWVOXELPOINTBUFFER;
+
+// Nothing is tested, blended or culled: the target is only a surface to rasterise on.
+BlendState GeneratePointsBlendState
+{
+    BlendEnable[0] = FALSE;
+    RenderTargetWriteMask[0] = 0x00;
+};
+DepthStencilState GeneratePointsDepthState
+{
+    DepthEnable = FALSE;
+    DepthWriteMask = ZERO;
+};
+RasterizerState GeneratePointsRasterState
+{
+    CullMode = NONE;
+    FillMode = SOLID;
+};
+
+struct GeneratePointsGSOut
+{
+    float4 m_position : SV_Position;
+    float3 m_grid : GRIDPOSITION;
+    float3 m_world : WORLDPOSITION;
+    float3 m_normal : NORMAL;
+    float2 m_uv : TEXCOORD0;
+    float2 m_diffuseUV : TEXCOORD1;
+    float4 m_colour : COLOR0;
+    uint m_viewport : SV_ViewportArrayIndex;
+};
+
+float3 GridPosition(float4 clip)
+{
+    const float3 p = clip.xyz / clip.w;
+    return float3(p.xy, p.z * 2.0 - 1.0);
+}
+
+// 0 x, 1 y, 2 z: x when |nx| > |ny| and |nz| <= |nx|, y when |nx| <= |ny| and |nz| <= |ny|.
+uint GeneratePointsAxis(float3 n)
+{
+    const float3 a = abs(n);
+    if (a.x > a.y && a.z <= a.x)
+        return 0;
+    if (a.x <= a.y && a.z <= a.y)
+        return 1;
+    return 2;
+}
+
+[maxvertexcount(3)]
+void GeneratePointsGS(triangle ObjectVSOut input[3], inout TriangleStream<GeneratePointsGSOut> stream)
+{
+    float3 g[3];
+    for (uint k = 0; k < 3; ++k)
+        g[k] = GridPosition(input[k].m_current);
+    const uint axis = GeneratePointsAxis(cross(g[1] - g[0], g[2] - g[0]));
+    for (uint i = 0; i < 3; ++i) {
+        GeneratePointsGSOut o;
+        const float2 screen = axis == 0 ? g[i].yz : (axis == 1 ? g[i].xz : g[i].xy);
+        o.m_position = float4(screen.x, -screen.y, 0.5, 1.0);
+        o.m_grid = g[i];
+        o.m_world = input[i].m_world;
+        o.m_normal = input[i].m_normal;
+        o.m_uv = input[i].m_uv;
+        o.m_diffuseUV = input[i].m_diffuseUV;
+        o.m_colour = input[i].m_colour;
+        o.m_viewport = axis;
+        stream.Append(o);
+    }
+    stream.RestartStrip();
+}
+
+uint PackPointUnorm10(float3 v)
+{
+    const uint3 q = (uint3)(saturate(v) * 1023.0);
+    return q.x | (q.y << 10) | (q.z << 20);
+}
+
+uint PackPointCoordinate(float p) { return (uint)(saturate(p * 0.5 + 0.5) * 65535.0); }
+
+void GeneratePointsPS(GeneratePointsGSOut i)
+{
+    if (any(abs(i.m_grid) >= 1.0))
+        return;
+    ObjectVSOut v;
+    v.m_position = i.m_position;
+    v.m_world = i.m_world;
+    v.m_normal = i.m_normal;
+    v.m_uv = i.m_uv;
+    v.m_diffuseUV = i.m_diffuseUV;
+    v.m_colour = i.m_colour;
+    v.m_current = float4(i.m_grid, 1.0);
+    v.m_previous = v.m_current;
+    ObjectSurface s = EvaluateSurface(v, true);
+    PBGIPoint p;
+    p.m_position[0] = PackPointCoordinate(i.m_grid.x) | (PackPointCoordinate(i.m_grid.y) << 16);
+    p.m_position[1] = PackPointCoordinate(i.m_grid.z) | (((uint)MaterialIndex & 0xFFu) << 16) |
+                      (((uint)ObjectIndex & 0xFFu) << 24);
+    p.m_colour = PackPointUnorm10(s.m_colour.rgb);
+    p.m_normal = PackPointUnorm10(normalize(i.m_normal + 1e-8) * 0.5 + 0.5);
+    const uint slot = RWVoxelPointBuffer.IncrementCounter();
+    uint capacity, stride;
+    RWVoxelPointBuffer.GetDimensions(capacity, stride);
+    if (slot < capacity)
+        RWVoxelPointBuffer[slot] = p;
+}
+
+#ifdef TESSELLATION_ENABLED
+#define SET_GENERATE_POINTS_STAGES                                    \
+    SetVertexShader(CompileShader(vs_5_0, TessellationVS()));         \
+    SetHullShader(CompileShader(hs_5_0, ObjectHS()));                 \
+    SetDomainShader(CompileShader(ds_5_0, ObjectDS()));               \
+    SetGeometryShader(CompileShader(gs_5_0, GeneratePointsGS()))
+#else
+#define SET_GENERATE_POINTS_STAGES                                    \
+    SetVertexShader(CompileShader(vs_5_0, ObjectVS()));               \
+    SetHullShader(NULL);                                              \
+    SetDomainShader(NULL);                                            \
+    SetGeometryShader(CompileShader(gs_5_0, GeneratePointsGS()))
+#endif
+
 // ---- techniques ---------------------------------------------------------------------------
 
 #define OBJECT_PASS(pixelShader, blend, depth)                                  \
@@ -741,6 +869,17 @@ technique11 ForwardZPrePass { OBJECT_PASS(DepthOnlyPS, CurrentBlendState, DepthW
 technique11 DeferredZPrePass { OBJECT_PASS(DepthOnlyPS, CurrentBlendState, DepthWrite) }
 technique11 PickingMain { OBJECT_PASS(PickingPS, PickingBlendState, DepthWrite) }
 technique11 ColorNormalCube { OBJECT_PASS(ColorNormalPS, CurrentBlendState, DepthWrite) }
+technique11 RenderGeneratePoints
+{
+    pass P0
+    {
+        SET_GENERATE_POINTS_STAGES;
+        SetPixelShader(CompileShader(ps_5_0, GeneratePointsPS()));
+        SetBlendState(GeneratePointsBlendState, float4(0, 0, 0, 0), 0xFFFFFFFF);
+        SetDepthStencilState(GeneratePointsDepthState, 0);
+        SetRasterizerState(GeneratePointsRasterState);
+    }
+}
 
 OBJECT_EMPTY_TECHNIQUE(OpacityShadow)
 OBJECT_EMPTY_TECHNIQUE(RenderPixelCountsPass)
@@ -751,7 +890,6 @@ OBJECT_EMPTY_TECHNIQUE(RenderVoxelGeometry)
 OBJECT_EMPTY_TECHNIQUE(RenderVoxelGeometryWireframe)
 OBJECT_EMPTY_TECHNIQUE(DeepOpaqueShadow)
 OBJECT_EMPTY_TECHNIQUE(AlphaOIT)
-OBJECT_EMPTY_TECHNIQUE(RenderGeneratePoints)
 OBJECT_EMPTY_TECHNIQUE(RenderVoxelConeGeometry)
 OBJECT_EMPTY_TECHNIQUE(RayShadow)
 OBJECT_EMPTY_TECHNIQUE(RayPointShadow)
