@@ -111,18 +111,18 @@ bool WriteRGBA(const std::string& path, const std::string& extension, const TexI
     return Core::SaveImageFile(path, extension, rgba.data(), width, height, nullptr, 0, true);
 }
 
-FXBase::ResourceFolder* FindOrAddBakedFolder(FXBase::ResourceManager& manager)
+FXBase::ResourceFolder* FindOrAddFolder(FXBase::ResourceManager& manager, const char* name)
 {
     FXBase::ResourceFolder* found = nullptr;
     for (uint32_t i = 0; i < manager.GetNumFolders(); ++i) {
         FXBase::ResourceFolder* folder = manager.GetFolder(i);
-        if (folder && folder->GetName() == kBakedFolderName)
+        if (folder && folder->GetName() == name)
             found = folder; // the last one of that name
     }
     if (found)
         return found;
     auto* folder = new FXBase::ResourceFolder();
-    folder->SetName(kBakedFolderName);
+    folder->SetName(name);
     manager.AddFolder(folder);
     folder->Release();
     return folder;
@@ -233,6 +233,30 @@ bool CacheAllMaterials(TextureCacheList& list, FXBase::Layer* layer, int32_t, in
     return true;
 }
 
+bool WriteTextureFile(const std::string& path, D3D11::Texture* texture)
+{
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetD3D11Instance();
+    if (!texture || !device || !texture->GetTexture2D())
+        return false;
+    TexImg::ScratchImage captured;
+    if (TexImg::CaptureTexture(device->GetDevice(), device->GetDeviceContext(), texture->GetTexture2D(), captured) !=
+            TexImg::Result::Ok ||
+        !captured.GetImages())
+        return false;
+    const std::string extension = Core::GetExtension(path);
+    if (Core::StrICmp(extension, ".dds") == 0) {
+        const std::string native = Core::ToNativePath(path);
+        return !native.empty() && TexImg::SaveToDDSFile(captured.GetImages(), captured.GetImageCount(),
+                                                        captured.GetMetadata(), TexImg::DDS_FLAGS_NONE,
+                                                        native.c_str()) == TexImg::Result::Ok;
+    }
+    std::string encoder = ".bmp";
+    for (const char* known : {".tif", ".jpg", ".png", ".bmp"})
+        if (Core::StrICmp(extension, known) == 0)
+            encoder = known;
+    return WriteRGBA(path, encoder, *captured.GetImages());
+}
+
 int32_t SaveTextureToFile(TextureCacheList& list, const std::string& path, D3D11::Texture* texture)
 {
     std::string drive, directory, name, extension;
@@ -241,30 +265,7 @@ int32_t SaveTextureToFile(TextureCacheList& list, const std::string& path, D3D11
     if (!texture || path.empty())
         return -1;
     const std::string filePath = drive + directory + name + extension;
-
-    D3D11::RenderDevice* device = D3D11::RenderDevice::GetD3D11Instance();
-    if (!device || !texture->GetTexture2D())
-        return -1;
-    TexImg::ScratchImage captured;
-    if (TexImg::CaptureTexture(device->GetDevice(), device->GetDeviceContext(), texture->GetTexture2D(), captured) !=
-            TexImg::Result::Ok ||
-        !captured.GetImages())
-        return -1;
-
-    bool written = false;
-    if (Core::StrICmp(extension, ".dds") == 0) {
-        const std::string native = Core::ToNativePath(filePath);
-        written = !native.empty() && TexImg::SaveToDDSFile(captured.GetImages(), captured.GetImageCount(),
-                                                           captured.GetMetadata(), TexImg::DDS_FLAGS_NONE,
-                                                           native.c_str()) == TexImg::Result::Ok;
-    } else {
-        std::string encoder = ".bmp";
-        for (const char* known : {".tif", ".jpg", ".png", ".bmp"})
-            if (Core::StrICmp(extension, known) == 0)
-                encoder = known;
-        written = WriteRGBA(filePath, encoder, *captured.GetImages());
-    }
-    if (!written)
+    if (!WriteTextureFile(filePath, texture))
         return -1;
     return ImportBakedTexture(list, filePath);
 }
@@ -283,21 +284,29 @@ bool MirrorCopy(const std::string& source, const std::string& destination)
     return Core::FileCopy(source, destination, true);
 }
 
+std::string GetMirrorDestination(const std::string& path)
+{
+    const FXBase::Document* document = FXBase::Document::GetCurrent();
+    std::string drive, directory, name, extension;
+    Core::SplitPath(path, drive, directory, name, extension);
+    std::string destination = (document ? document->GetProjectFolder() : std::string()) + directory + name + extension;
+    Core::ConvertSlashes(destination);
+    return destination;
+}
+
 int32_t ImportBakedTexture(TextureCacheList& /*list*/, const std::string& path)
+{
+    // A copy under the document's local folder; its outcome does not matter here.
+    MirrorCopy(path, GetMirrorDestination(path));
+    return ImportImageFile(path, kBakedFolderName, kModule, 384);
+}
+
+int32_t ImportImageFile(const std::string& path, const char* folderName, const char* module, int line)
 {
     FXBase::Document* document = FXBase::Document::GetCurrent();
     if (!document || !document->GetResourceManager())
         return 0;
     FXBase::ResourceManager& manager = *document->GetResourceManager();
-
-    // A copy under the document's local folder; skipped when it names the file itself.
-    {
-        std::string drive, directory, name, extension;
-        Core::SplitPath(path, drive, directory, name, extension);
-        std::string destination = document->GetProjectFolder() + directory + name + extension;
-        Core::ConvertSlashes(destination);
-        MirrorCopy(path, destination);
-    }
 
     // The importer must read the new file from disk, not from the project archive.
     Core::BaseFileStream::ScopedArchiveOverride diskOnly(nullptr);
@@ -325,7 +334,7 @@ int32_t ImportBakedTexture(TextureCacheList& /*list*/, const std::string& path)
         document->GetFactoryManager() ? document->GetFactoryManager()->CreateResourceImporter(LoadImageA::kClassId)
                                       : nullptr;
     if (!importer) {
-        ORV_ASSERT_AT(kModule, 384, 0) << "Error: resource importer not found for node generated resource?";
+        ORV_ASSERT_AT(module, line, 0) << "Error: resource importer not found for node generated resource?";
         return 0;
     }
     if (FXBase::Property* fileName = importer->FindProperty("", "Filename"))
@@ -336,7 +345,7 @@ int32_t ImportBakedTexture(TextureCacheList& /*list*/, const std::string& path)
         id = static_cast<int32_t>(manager.GetFreeResourceId());
         resource->SetId(static_cast<uint32_t>(id));
         manager.AddResource(resource);
-        FindOrAddBakedFolder(manager)->AddResource(resource);
+        FindOrAddFolder(manager, folderName)->AddResource(resource);
         resource->Release();
     }
     importer->Release();

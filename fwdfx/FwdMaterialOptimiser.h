@@ -60,6 +60,24 @@ int32_t SaveTextureToFile(TextureCacheList& list, const std::string& path, D3D11
 // resource of the same file name; its id, or 0.
 int32_t ImportBakedTexture(TextureCacheList& list, const std::string& path);
 
+// Captures the texture and writes it with the writer of the path's extension (".tif",
+// ".jpg", ".png", ".bmp", ".dds", any letter case; anything else as BMP). False without a
+// texture or when the capture or the write failed.
+bool WriteTextureFile(const std::string& path, D3D11::Texture* texture);
+
+// Imports the file through the image importer as an image resource of the current
+// document, from disk even while a project archive is mounted: the first image resource
+// whose importer reads exactly this path is reloaded in place (its id, or 0 when the
+// reload fails); else a new resource takes the lowest free id and goes into the last
+// folder of the given name, made when there is none. Without the image importer the
+// assertion is reported under the module and line given, and the answer is 0.
+int32_t ImportImageFile(const std::string& path, const char* folderName, const char* module, int line);
+
+// Where the local copy of a written file goes: the document's project-local folder
+// followed by the file's directory, name and extension (without drive), '/' turned into
+// '\\'. With no such folder this names the file itself.
+std::string GetMirrorDestination(const std::string& path);
+
 // Copies source to destination unless both name the same file (compared as canonical
 // paths, so another spelling of the source is left alone). Never removes the source. True
 // when the destination now holds the source's contents.

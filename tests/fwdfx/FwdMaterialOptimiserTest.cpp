@@ -31,7 +31,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace Orvane::FwdFX {
+namespace Orvane::FwdFX::MaterialOptimiserTests {
 namespace {
 
 namespace fs = std::filesystem;
@@ -448,4 +448,4 @@ TEST(FwdMaterialOptimiserMirror, TheSourceUnderAnotherSpellingIsLeftAloneAndOthe
 }
 
 } // namespace
-} // namespace Orvane::FwdFX
+} // namespace Orvane::FwdFX::MaterialOptimiserTests
