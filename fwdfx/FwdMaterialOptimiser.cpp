@@ -8,6 +8,7 @@
 #include "Core/System/StringUtils.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/Texture.h"
+#include "FXBase/Application/CommsManager.h"
 #include "FXBase/Application/Document.h"
 #include "FXBase/Application/FactoryManager.h"
 #include "FXBase/Application/Layer.h"
@@ -298,10 +299,10 @@ int32_t ImportBakedTexture(TextureCacheList& /*list*/, const std::string& path)
 {
     // A copy under the document's local folder; its outcome does not matter here.
     MirrorCopy(path, GetMirrorDestination(path));
-    return ImportImageFile(path, kBakedFolderName, kModule, 384);
+    return ImportImageFile(path, kBakedFolderName, kModule, 384, true);
 }
 
-int32_t ImportImageFile(const std::string& path, const char* folderName, const char* module, int line)
+int32_t ImportImageFile(const std::string& path, const char* folderName, const char* module, int line, bool broadcast)
 {
     FXBase::Document* document = FXBase::Document::GetCurrent();
     if (!document || !document->GetResourceManager())
@@ -326,6 +327,9 @@ int32_t ImportImageFile(const std::string& path, const char* folderName, const c
             reloaded->Release();
             FXBase::NotifyPropertyChanged notify(static_cast<uint32_t>(id));
             document->Accept(&notify);
+            if (broadcast)
+                if (FXBase::CommsManager* comms = FXBase::CommsManager::GetInstance())
+                    comms->BroadcastResource(manager.FindResource(static_cast<uint32_t>(id)));
         }
         return id;
     }
@@ -345,6 +349,9 @@ int32_t ImportImageFile(const std::string& path, const char* folderName, const c
         id = static_cast<int32_t>(manager.GetFreeResourceId());
         resource->SetId(static_cast<uint32_t>(id));
         manager.AddResource(resource);
+        if (broadcast)
+            if (FXBase::CommsManager* comms = FXBase::CommsManager::GetInstance())
+                comms->BroadcastResource(resource);
         FindOrAddFolder(manager, folderName)->AddResource(resource);
         resource->Release();
     }

@@ -70,8 +70,11 @@ bool WriteTextureFile(const std::string& path, D3D11::Texture* texture);
 // whose importer reads exactly this path is reloaded in place (its id, or 0 when the
 // reload fails); else a new resource takes the lowest free id and goes into the last
 // folder of the given name, made when there is none. Without the image importer the
-// assertion is reported under the module and line given, and the answer is 0.
-int32_t ImportImageFile(const std::string& path, const char* folderName, const char* module, int line);
+// assertion is reported under the module and line given, and the answer is 0. With
+// broadcast, a new or reloaded resource is sent to the remote-editing clients when a comms
+// manager runs.
+int32_t ImportImageFile(const std::string& path, const char* folderName, const char* module, int line,
+                        bool broadcast);
 
 // Where the local copy of a written file goes: the document's project-local folder
 // followed by the file's directory, name and extension (without drive), '/' turned into

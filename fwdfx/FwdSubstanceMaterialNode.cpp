@@ -313,7 +313,7 @@ int32_t FwdSubstanceMaterialNode::ExportTexture(const std::string& path, D3D11::
         ORV_LOG_AT(1, kModule, 473, "") << "Failed to copy Substance exported texture to temporary location.";
         return 0;
     }
-    return FwdMaterialOptimiser::ImportImageFile(path, kCachedFolderName, kModule, 525);
+    return FwdMaterialOptimiser::ImportImageFile(path, kCachedFolderName, kModule, 525, false);
 }
 
 bool FwdSubstanceMaterialNode::GetPropertyInfo(FXBase::PropertyInfoRequest& request)
