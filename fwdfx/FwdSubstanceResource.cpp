@@ -52,12 +52,28 @@ bool FwdSubstanceResource::Load(const std::string& path)
     return false;
 }
 
-void FwdSubstanceResource::RenderTextures(void* target)
+void FwdSubstanceResource::RenderTextures(OrvaneSubstance::OutputList* outputs)
 {
-    if (!m_package)
+    if (!m_package || !outputs)
         return;
     FwdSubstanceTextureHandler handler;
-    m_package->Render(target, handler);
+    m_package->Render(*outputs, handler);
 }
 
 } // namespace Orvane::FwdFX
+
+namespace Orvane::OrvaneSubstance {
+
+OutputList::~OutputList() { Clear(); }
+
+void OutputList::Add(const std::string& usage, D3D11::Texture* texture) { m_outputs.push_back({usage, texture}); }
+
+void OutputList::Clear()
+{
+    for (Output& output : m_outputs)
+        if (output.m_texture)
+            output.m_texture->Release();
+    m_outputs.clear();
+}
+
+} // namespace Orvane::OrvaneSubstance

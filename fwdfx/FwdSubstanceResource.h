@@ -5,6 +5,7 @@
 // resource never holds a package.
 
 #include "FXBase/Resource/Resource.h"
+#include "fwdfx/SubstancePackage.h"
 
 #include <cstdint>
 #include <memory>
@@ -17,21 +18,13 @@ class Texture;
 namespace Orvane::FwdFX {
 
 // Handed to a package so that it can make the textures it renders.
-class FwdSubstanceTextureHandler {
+class FwdSubstanceTextureHandler : public OrvaneSubstance::SubstanceTextureHandler {
 public:
-    virtual ~FwdSubstanceTextureHandler() = default;
     // A new texture (one reference for the caller) of the given size, mip levels, DXGI
     // format and first level, neither dynamic nor writable by shaders; null when it cannot
     // be made.
-    virtual D3D11::Texture* CreateTexture(uint32_t width, uint32_t height, uint32_t mipLevels, uint32_t format,
-                                          const void* initialData, uint32_t rowPitch);
-};
-
-// A loaded package: renders its outputs for a target through the handler.
-class FwdSubstancePackage {
-public:
-    virtual ~FwdSubstancePackage() = default;
-    virtual void Render(void* target, FwdSubstanceTextureHandler& handler) = 0;
+    D3D11::Texture* CreateTexture(uint32_t width, uint32_t height, uint32_t mipLevels, uint32_t format,
+                                  const void* initialData, uint32_t rowPitch) override;
 };
 
 class FwdSubstanceResource : public FXBase::Resource {
@@ -55,22 +48,25 @@ public:
 
     // Stores the path; no package can be read here, so the answer is false.
     bool Load(const std::string& path);
-    // Lets a loaded package render its textures for the target; nothing without one.
-    void RenderTextures(void* target);
+    // Lets a loaded package render its textures into the list; nothing without a package
+    // or a list.
+    void RenderTextures(OrvaneSubstance::OutputList* outputs);
+    // Hands the resource a package (owned from now on); the loader has none to give.
+    void SetPackage(std::unique_ptr<OrvaneSubstance::SubstancePackage> package) { m_package = std::move(package); }
 
     const std::string& GetPath() const { return m_path; }
-    FwdSubstancePackage* GetPackage() const { return m_package.get(); }
+    OrvaneSubstance::SubstancePackage* GetPackage() const { return m_package.get(); }
 
 protected:
     ~FwdSubstanceResource() override;
 
 private:
     std::string m_path;
-    std::unique_ptr<FwdSubstancePackage> m_package;
+    std::unique_ptr<OrvaneSubstance::SubstancePackage> m_package;
 };
 
 // The loaded package, or null.
-inline FwdSubstancePackage* GetResourceData(const FwdSubstanceResource* resource)
+inline OrvaneSubstance::SubstancePackage* GetResourceData(const FwdSubstanceResource* resource)
 {
     return resource ? resource->GetPackage() : nullptr;
 }
