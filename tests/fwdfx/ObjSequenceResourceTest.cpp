@@ -9,6 +9,8 @@
 #include "fwdfx/FwdObjSequenceResource.h"
 #include "fwdfx/FwdObjectResource.h"
 #include "fwdfx/LoadFwdObjSequenceResource.h"
+#include "fwdfx/LoadFwdObject.h"
+#include "fwdfx/LoadFwdScene.h"
 #include "fwdfx/ObjectLoaderHandlerSource.h"
 #include "resource/OBJSequenceFile.h"
 
@@ -166,6 +168,41 @@ TEST_F(ObjSequenceResourceTest, OfflineLoadsReadTheDiskAndKeepTheArchive)
             EXPECT_TRUE(files.empty());
             resource->Release();
         }
+        importer->Release();
+    }
+}
+
+// Every importer's options: vertex data is retained whatever the property says, and the
+// defaults of the property table reach the record.
+TEST_F(ObjSequenceResourceTest, ImporterOptionsRetainVertexDataAndTakeTheirDefaults)
+{
+    struct Row {
+        const char* classId;
+        int32_t triangulate;
+        int32_t flipZ;
+    };
+    for (const Row& row : {Row{FwdFX::LoadFwdObject::kClassId, 0, 0}, Row{FwdFX::LoadFwdScene::kClassId, 0, 0},
+                           Row{FwdFX::LoadFwdObjSequenceResource::kClassId, 1, 1}}) {
+        FXBase::ResourceImporter* importer = MakeImporter(row.classId, "");
+        importer->FindProperty("", "Retain Vertex Data")->SetValueString("0");
+        Res::ObjectLoadOptions options;
+        options.m_flipZAxis = 0;
+        if (auto* object = dynamic_cast<FwdFX::LoadFwdObject*>(importer)) {
+            object->ReadOptions();
+            options = object->GetOptions();
+        } else if (auto* scene = dynamic_cast<FwdFX::LoadFwdScene*>(importer)) {
+            scene->ReadOptions();
+            options = scene->GetOptions();
+        } else if (auto* sequence = dynamic_cast<FwdFX::LoadFwdObjSequenceResource*>(importer)) {
+            sequence->ReadOptions();
+            options = sequence->GetOptions();
+        } else {
+            ADD_FAILURE() << row.classId;
+        }
+        EXPECT_EQ(options.m_retainVertexData, 1) << row.classId;
+        EXPECT_EQ(options.m_triangulate, row.triangulate) << row.classId;
+        EXPECT_EQ(options.m_flipZAxis, row.flipZ) << row.classId;
+        EXPECT_FLOAT_EQ(options.m_sceneScale, 1.0f) << row.classId;
         importer->Release();
     }
 }
