@@ -1,24 +1,25 @@
 #include "fwdfx/FwdObjectResource.h"
 
-#include "Core/System/StringUtils.h"
+#include "fwdfx/ObjectLoaderHandlerSource.h"
+#include "fwdfx/SubResourceRebuild.h"
 #include "resource/Object.h"
 
 namespace Orvane::FwdFX {
 
-FwdObjectResource::~FwdObjectResource() { SetObject(nullptr); }
-
-std::string FwdObjectResource::GetName() const
+OrvaneResource::BaseObjectLoaderHandler* FwdObjectResource::CreateLoaderHandler()
 {
-    return m_object ? Core::GetPathWithoutDrive(m_object->GetPath()) : std::string();
+    return FwdFX::CreateLoaderHandler();
 }
 
-void FwdObjectResource::SetObject(OrvaneResource::Object* object)
+void FwdObjectResource::RebuildSubResources()
 {
-    if (object)
-        object->AddRef();
-    if (m_object)
-        m_object->Release();
-    m_object = object;
+    if (!GetObjectEntry() || !GetObject())
+        return;
+    std::vector<std::string> textures;
+    GetObject()->GetTextureFiles(textures);
+    std::vector<NewSubResource> fresh;
+    AppendImageSubResources(fresh, textures, GetLoaderHandler());
+    ReplaceSubResources(*this, fresh);
 }
 
 } // namespace Orvane::FwdFX

@@ -1,43 +1,28 @@
 #pragma once
-// A mesh object (LightWave or OBJ file) as a project resource: the loaded object data that
-// object nodes draw. Here what the nodes read of it; the importer that loads the files
-// grows with it.
+// A mesh object (LightWave, OBJ or SVG file) as a project resource of the renderer: the
+// loaded object data that object nodes draw. It loads through the renderer's shared loader
+// handler and, after every load, publishes an image sub-resource for each texture the
+// object uses.
 
-#include "FXBase/Resource/Resource.h"
-
-#include <string>
-
-namespace Orvane::OrvaneResource {
-class Object;
-}
+#include "FXBase/Resource/BaseObjectResource.h"
 
 namespace Orvane::FwdFX {
 
-class FwdObjectResource : public FXBase::Resource {
+class FwdObjectResource : public FXBase::BaseObjectResource {
 public:
-    static constexpr const char* kTypeId = "54E76DCB-6A9D-4835-B70E-E8C0F8C47DDA";
-    // The "3D Object" node type.
-    static constexpr const char* kObjectNodeClassId = "CEE5226F-0FCB-4DB0-B20F-5C8D4759B7C1";
+    explicit FwdObjectResource(FXBase::ResourceImporter* importer) : FXBase::BaseObjectResource(importer) {}
 
-    explicit FwdObjectResource(FXBase::ResourceImporter* importer) : FXBase::Resource(importer) {}
+    // The shared handler (see ObjectLoaderHandlerSource.h).
+    OrvaneResource::BaseObjectLoaderHandler* CreateLoaderHandler() override;
+    // RebuildSubResources.
+    void OnLoaded() override { RebuildSubResources(); }
 
-    const char* GetTypeId() const override { return kTypeId; }
-    // The object's file path without its drive.
-    std::string GetName() const override;
-    std::string GetTypeName() const override { return "3D Object"; }
-    std::string GetNodeClassId() const override { return kObjectNodeClassId; }
-    int32_t GetResourceKind() const override { return FXBase::kResourceKindMesh; }
-    bool IsLoaded() const override { return m_object != nullptr; }
-
-    // Holds a reference to the object (null for none).
-    void SetObject(OrvaneResource::Object* object);
-    OrvaneResource::Object* GetObject() const { return m_object; }
+    // Images for the held object's textures, in place of the current sub-resources; nothing
+    // while no object entry is held.
+    void RebuildSubResources();
 
 protected:
-    ~FwdObjectResource() override;
-
-private:
-    OrvaneResource::Object* m_object = nullptr;
+    ~FwdObjectResource() override = default;
 };
 
 } // namespace Orvane::FwdFX

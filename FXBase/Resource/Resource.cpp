@@ -135,6 +135,14 @@ bool Resource::AddSubResource(Resource* resource)
     return true;
 }
 
+void Resource::ReleaseSubResources()
+{
+    std::vector<Resource*> released;
+    released.swap(m_subResources);
+    for (Resource* resource : released)
+        resource->Release();
+}
+
 Resource* Resource::GetSubResource(uint32_t index) const
 {
     return index < m_subResources.size() ? m_subResources[index] : nullptr;

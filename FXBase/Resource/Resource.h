@@ -121,6 +121,8 @@ public:
     // Appends the sub-resource, becomes its parent and takes a reference. Null and the
     // resource itself are refused.
     bool AddSubResource(Resource* resource);
+    // Releases every sub-resource and empties the list.
+    void ReleaseSubResources();
     uint32_t GetNumSubResources() const { return static_cast<uint32_t>(m_subResources.size()); }
     // Null beyond the count.
     Resource* GetSubResource(uint32_t index) const;
