@@ -20,13 +20,14 @@
 
 namespace Orvane::Fwd {
 
-namespace {
+namespace LightingTestNodeDetail {
 
 BaseShader* g_lightingTestDefaultShader = nullptr;
 
 constexpr uint32_t kApplyGroupSize = 8;
 
-} // namespace
+} // namespace LightingTestNodeDetail
+
 
 void LightTestRenderJob::Execute(RenderContext& context, RenderManager& renderManager)
 {
@@ -36,21 +37,21 @@ void LightTestRenderJob::Execute(RenderContext& context, RenderManager& renderMa
 
 void LightingTestNode::SetSharedDefaultShader(BaseShader* shader)
 {
-    if (g_lightingTestDefaultShader && g_lightingTestDefaultShader != shader)
-        g_lightingTestDefaultShader->Release();
-    g_lightingTestDefaultShader = shader;
+    if (LightingTestNodeDetail::g_lightingTestDefaultShader && LightingTestNodeDetail::g_lightingTestDefaultShader != shader)
+        LightingTestNodeDetail::g_lightingTestDefaultShader->Release();
+    LightingTestNodeDetail::g_lightingTestDefaultShader = shader;
 }
 
-BaseShader* LightingTestNode::GetSharedDefaultShader() { return g_lightingTestDefaultShader; }
+BaseShader* LightingTestNode::GetSharedDefaultShader() { return LightingTestNodeDetail::g_lightingTestDefaultShader; }
 
 LightingTestNode::LightingTestNode()
 {
     m_lightNodesInput.AddAcceptedType(Scenegraph::LightNode::kPrime);
     m_lightTestJob = new LightTestRenderJob();
     m_lightTestJob->m_node = this;
-    if (g_lightingTestDefaultShader) {
-        g_lightingTestDefaultShader->AddRef();
-        m_defaultShader = g_lightingTestDefaultShader;
+    if (LightingTestNodeDetail::g_lightingTestDefaultShader) {
+        LightingTestNodeDetail::g_lightingTestDefaultShader->AddRef();
+        m_defaultShader = LightingTestNodeDetail::g_lightingTestDefaultShader;
     }
 }
 
@@ -58,10 +59,10 @@ LightingTestNode::~LightingTestNode()
 {
     if (m_defaultShader) {
         // The shared pointer keeps the reference it was handed; the last node gives both back.
-        const bool shared = m_defaultShader == g_lightingTestDefaultShader;
+        const bool shared = m_defaultShader == LightingTestNodeDetail::g_lightingTestDefaultShader;
         if (m_defaultShader->Release() == 1 && shared) {
-            g_lightingTestDefaultShader->Release();
-            g_lightingTestDefaultShader = nullptr;
+            LightingTestNodeDetail::g_lightingTestDefaultShader->Release();
+            LightingTestNodeDetail::g_lightingTestDefaultShader = nullptr;
         }
         m_defaultShader = nullptr;
     }
@@ -157,8 +158,8 @@ void LightingTestNode::ApplyTestLights(RenderContext& context, RenderManager& re
             const uint32_t w = layer->m_colourBuffer->GetWidth();
             const uint32_t h = layer->m_colourBuffer->GetDesc().Height;
             effect->SelectTechnique(technique);
-            effect->DispatchCompute(context, (w + kApplyGroupSize - 1) / kApplyGroupSize,
-                                    (h + kApplyGroupSize - 1) / kApplyGroupSize, 1);
+            effect->DispatchCompute(context, (w + LightingTestNodeDetail::kApplyGroupSize - 1) / LightingTestNodeDetail::kApplyGroupSize,
+                                    (h + LightingTestNodeDetail::kApplyGroupSize - 1) / LightingTestNodeDetail::kApplyGroupSize, 1);
         }
         if (timer)
             timer->End();

@@ -23,7 +23,7 @@
 
 namespace Orvane::Fwd {
 
-namespace {
+namespace MeshLightNodesDetail {
 
 // One instance of the generator effect per class.
 SharedBuiltInEffect<BaseShader> g_areaLightGenerator("LightGeneratorShader");
@@ -68,7 +68,8 @@ struct SavedObjectState {
     OrvaneResource::MaterialDescription m_material;
 };
 
-} // namespace
+} // namespace MeshLightNodesDetail
+
 
 MeshAreaLightNode::MeshAreaLightNode() : MeshAreaLightNode("Object Node", 1000, kMeshAreaLightType) {}
 
@@ -78,10 +79,10 @@ MeshAreaLightNode::MeshAreaLightNode(const char* inputName, int32_t connectionLi
     if (lightType == kMeshPointLightType)
         m_sourceInput.AddAcceptedType(ParticleGPUNode::kPrime);
     if (D3D11::RenderDevice::GetD3D11Instance())
-        m_defaultShader = GeneratorFor(lightType).Acquire();
+        m_defaultShader = MeshLightNodesDetail::GeneratorFor(lightType).Acquire();
 }
 
-MeshAreaLightNode::~MeshAreaLightNode() { GeneratorFor(m_meshLightType).Release(m_defaultShader); }
+MeshAreaLightNode::~MeshAreaLightNode() { MeshLightNodesDetail::GeneratorFor(m_meshLightType).Release(m_defaultShader); }
 
 uint32_t MeshAreaLightNode::GetInputs(Scenegraph::InputList& out)
 {
@@ -147,21 +148,21 @@ D3D11::StructuredBuffer* MeshAreaLightNode::BeginGeneration(RenderContext& conte
 
 uint32_t MeshAreaLightNode::BindMesh(BaseShader& effect, const ObjectRenderData& data)
 {
-    SetBuffer(effect, "VERTEXCOUNTBUFFER", data.m_vertexCountBuffer);
+    MeshLightNodesDetail::SetBuffer(effect, "VERTEXCOUNTBUFFER", data.m_vertexCountBuffer);
     effect.SetBySemantic("MESHWORLD", data.m_transform);
     effect.SetBySemantic("NUMMESHVERTICES", data.m_vertexCount);
-    SetBuffer(effect, "OBJVERTEXBUFFER", data.m_positionBuffer);
-    SetBuffer(effect, "OBJNORMALBUFFER", data.m_vertexNormalBuffer);
-    SetBuffer(effect, "OBJUVBUFFER", data.m_vertexUVBuffer);
-    SetBuffer(effect, "OBJCOLOURBUFFER", data.m_vertexColourBuffer);
+    MeshLightNodesDetail::SetBuffer(effect, "OBJVERTEXBUFFER", data.m_positionBuffer);
+    MeshLightNodesDetail::SetBuffer(effect, "OBJNORMALBUFFER", data.m_vertexNormalBuffer);
+    MeshLightNodesDetail::SetBuffer(effect, "OBJUVBUFFER", data.m_vertexUVBuffer);
+    MeshLightNodesDetail::SetBuffer(effect, "OBJCOLOURBUFFER", data.m_vertexColourBuffer);
     effect.SetBySemantic("MESHUSEVERTEXCOLOURS", data.m_vertexColourBuffer ? 1u : 0u);
-    SetBuffer(effect, "POLYGONCOUNTBUFFER", data.m_polygonCountBuffer);
-    SetBuffer(effect, "POLYGONINDEXBUFFER", data.m_polygonIndexBuffer);
-    SetBuffer(effect, "POLYGONMATERIALINDEXBUFFER", data.m_polygonMaterialIndexBuffer);
+    MeshLightNodesDetail::SetBuffer(effect, "POLYGONCOUNTBUFFER", data.m_polygonCountBuffer);
+    MeshLightNodesDetail::SetBuffer(effect, "POLYGONINDEXBUFFER", data.m_polygonIndexBuffer);
+    MeshLightNodesDetail::SetBuffer(effect, "POLYGONMATERIALINDEXBUFFER", data.m_polygonMaterialIndexBuffer);
     const uint32_t polygons = data.m_polygonIndexBuffer ? data.m_polygonCount : data.m_triangleCount;
     effect.SetBySemantic("NUMPOLYGONS", polygons);
     const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    SetFloat4(effect, "MESHMATERIALCOLOUR", data.m_materialCount > 0 ? data.m_materials[0].m_colour : white);
+    MeshLightNodesDetail::SetFloat4(effect, "MESHMATERIALCOLOUR", data.m_materialCount > 0 ? data.m_materials[0].m_colour : white);
     Core::BaseTexture* texture = data.m_materialCount > 0 ? data.m_firstTexture : nullptr;
     if (D3D11::ShaderParam* p = effect.GetParameterBySemantic("MESHCOLOURTEXTURE"))
         p->SetTexture(dynamic_cast<D3D11::Texture*>(texture));
@@ -180,7 +181,7 @@ bool MeshAreaLightNode::DispatchMesh(RenderContext& context, BaseShader& effect,
         // Point lights cover every vertex, which can outnumber the polygons.
         const uint32_t elements = perVertex ? std::max(polygons, data.m_vertexCount) : polygons;
         effect.SelectTechnique(technique);
-        effect.DispatchCompute(context, Groups(elements), 1, 1);
+        effect.DispatchCompute(context, MeshLightNodesDetail::Groups(elements), 1, 1);
         return true;
     }
     return false;
@@ -210,7 +211,7 @@ D3D11::StructuredBuffer* MeshAreaLightNode::GenerateMeshLights(RenderContext& co
         return nullptr;
     bool dispatched = false;
     {
-        SavedObjectState saved(context);
+        MeshLightNodesDetail::SavedObjectState saved(context);
         context.m_objectDeformContext.Init();
         dispatched = DispatchMesh(context, *effect, generate, false);
     }
@@ -233,7 +234,7 @@ D3D11::StructuredBuffer* MeshPointLightNode::GenerateMeshLights(RenderContext& c
         return nullptr;
     bool dispatched = false;
     {
-        SavedObjectState saved(context);
+        MeshLightNodesDetail::SavedObjectState saved(context);
         context.m_objectDeformContext.Init();
         dispatched = DispatchMesh(context, *effect, points, true);
         for (uint32_t i = 0; !dispatched && i < m_sourceInput.GetConnectionCount(); ++i) {
@@ -244,12 +245,12 @@ D3D11::StructuredBuffer* MeshPointLightNode::GenerateMeshLights(RenderContext& c
             ParticleGPUBufferSet* set = preRender ? preRender->GetBufferSet() : nullptr;
             if (!set || !set->GetPositionBuffer())
                 continue;
-            SetBuffer(*effect, "PARTICLEPOSITIONBUFFER", set->GetPositionBuffer());
-            SetBuffer(*effect, "PARTICLECOLOURBUFFER", set->GetColourBuffer());
+            MeshLightNodesDetail::SetBuffer(*effect, "PARTICLEPOSITIONBUFFER", set->GetPositionBuffer());
+            MeshLightNodesDetail::SetBuffer(*effect, "PARTICLECOLOURBUFFER", set->GetColourBuffer());
             effect->SetBySemantic("MESHWORLD", system->m_world);
             effect->SetBySemantic("NUMPARTICLES", set->GetCapacity());
             effect->SelectTechnique(particles);
-            effect->DispatchCompute(context, Groups(set->GetCapacity()), 1, 1);
+            effect->DispatchCompute(context, MeshLightNodesDetail::Groups(set->GetCapacity()), 1, 1);
             dispatched = true;
         }
     }
