@@ -20,8 +20,15 @@ public:
     // Current position (x, y, z) and life (w), 16 bytes a particle; null before the first
     // simulation step. Not owned.
     D3D11::StructuredBuffer* GetPositionBuffer() const { return m_positionBuffer; }
+    // Current colour, 8 bytes a particle (four half floats); null when the system keeps none.
+    // Not owned.
+    D3D11::StructuredBuffer* GetColourBuffer() const { return m_colourBuffer; }
+    // How many particles the buffers hold.
+    uint32_t GetCapacity() const { return m_capacity; }
 
     D3D11::StructuredBuffer* m_positionBuffer = nullptr;
+    D3D11::StructuredBuffer* m_colourBuffer = nullptr;
+    uint32_t m_capacity = 0;
 };
 
 // The system's job before rendering: it steps the simulation into its buffer set.
