@@ -122,6 +122,8 @@ inline constexpr NodeTypePrimeRow kNodeTypePrimes[] = {
     {"Fwd::EnvironmentMapNode", 2239, "Scenegraph::Node", false, false},
     {"Fwd::VideoSourceNode", 3391, "Fwd::VideoProcessingBaseNode", false, false},
     {"Fwd::SkyboxNode", 3323, "Scenegraph::Node", false, false},
+    {"Fwd::ShadingBaseNode", 3407, "Scenegraph::BaseNode", false, false},
+    {"Fwd::MultiMaterialSelectNode", 1871, "Scenegraph::BaseNode", false, true},
 };
 
 constexpr bool IsPrime(uint64_t value)
