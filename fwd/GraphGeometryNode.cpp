@@ -4,6 +4,29 @@
 
 namespace Orvane::Fwd {
 
+void GraphGeometryNode::BeginFrame(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,
+                                   Scenegraph::BaseRenderManager* renderManager)
+{
+    Scenegraph::Node::BeginFrame(parent, context, renderManager);
+    m_updatedThisFrame = false;
+}
+
+bool GraphGeometryNode::OnInactive()
+{
+    const bool result = Scenegraph::Node::OnInactive();
+    ResetLabelsAndClock();
+    return result;
+}
+
+uint32_t GraphGeometryNode::GetInputs(Scenegraph::InputList& out)
+{
+    out.Add(&m_sourceInput);
+    out.Add(&m_materialInput);
+    out.Add(&m_colourRampInput);
+    out.Add(&m_textNodeInput);
+    return Scenegraph::Node::GetInputs(out);
+}
+
 uint32_t GraphGeometryNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     Scenegraph::Node::GetEnvelopes(out);

@@ -5,6 +5,7 @@
 #include "fwd/GeneratedMeshBuffers.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Node.h"
+#include "scenegraph/NodeInput.h"
 #include "scenegraph/NodeTypePrimes.h"
 
 #include <cstdint>
@@ -32,6 +33,14 @@ public:
     static constexpr double kMinimumFrameTime = 0.00001;
 
     uint64_t GetTypeId() const override { return kTypeId; }
+    // The base's, then the graph is due for one update this frame.
+    void BeginFrame(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,
+                    Scenegraph::BaseRenderManager* renderManager) override;
+    // Resets the clock and forgets the labels.
+    bool OnInactive() override;
+    // "Graph Input Source", "Material", "Colour Ramp", "Text Node", then the transform
+    // node's inputs.
+    uint32_t GetInputs(Scenegraph::InputList& out) override;
     // The transform node's, then "Visible", "Visible Duration", "Amplitude Scale",
     // "Graph Input Value", "Min Value", "Max Value".
     uint32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
@@ -56,6 +65,10 @@ public:
 
     GeneratedMeshBuffers m_geometry;
 
+    Scenegraph::NodeInput m_sourceInput{"Graph Input Source", 1000};
+    Scenegraph::NodeInput m_materialInput{"Material", 1000};
+    Scenegraph::NodeInput m_colourRampInput{"Colour Ramp", 1000};
+    Scenegraph::NodeInput m_textNodeInput{"Text Node", 1000};
     Scenegraph::Envelope m_visible{"Visible", 1.0f};
     Scenegraph::Envelope m_visibleDuration{"Visible Duration", 10.0f};
     Scenegraph::Envelope m_amplitudeScale{"Amplitude Scale", 0.0f};
@@ -64,7 +77,11 @@ public:
     Scenegraph::Envelope m_graphInputValue{"Graph Input Value", 0.0f};
     int32_t m_displayMode = 0; // 0 linear, 1 radial
     uint32_t m_graphSize = kDefaultGraphSize;
+    float m_bottomColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    int32_t m_addMode = 0;
+    int32_t m_showPolygons = 1;
     double m_clock = 0.0; // graph time in seconds
+    bool m_updatedThisFrame = false;
 
 private:
     GraphLabel m_labels[kLabelSlots];

@@ -33,6 +33,29 @@ TEST(GraphGeometryNode, EnvelopesInOrderAndTypeId)
     for (uint32_t i = 0; i < 6; ++i)
         EXPECT_STREQ(list.At(base + i)->m_name, names[i]);
     EXPECT_EQ(GraphGeometryNode::kTypeId, Scenegraph::Node::kTypeId * 1993u);
+
+    Orvane::Core::NodeInput* inputs[32];
+    Scenegraph::InputList inputList(inputs, 32);
+    node.GetInputs(inputList);
+    ASSERT_GE(inputList.GetStoredCount(), 7u);
+    const char* inputNames[] = {"Graph Input Source", "Material", "Colour Ramp", "Text Node"};
+    for (uint32_t i = 0; i < 4; ++i)
+        EXPECT_STREQ(inputList.At(i)->GetName(), inputNames[i]);
+}
+
+TEST(GraphGeometryNode, InactivityResetsTheClockAndTheLabels)
+{
+    GraphGeometryNode node;
+    Set(node.m_visibleDuration, 10.0f);
+    node.m_clock = 4.0;
+    ASSERT_TRUE(node.AddLabel("a", 0.0f));
+    node.OnInactive();
+    EXPECT_EQ(node.m_clock, 0.0);
+    EXPECT_EQ(node.GetLabelCount(), 0u);
+    EXPECT_TRUE(node.GetLabel(0).m_text.empty());
+    node.m_updatedThisFrame = true;
+    node.BeginFrame(nullptr, nullptr, nullptr);
+    EXPECT_FALSE(node.m_updatedThisFrame);
 }
 
 TEST(GraphGeometryNode, SamplesClampToMinimumAndMaximum)
