@@ -13,6 +13,7 @@
 #include "fwd/RenderContext.h"
 #include "fwd/RenderManager.h"
 #include "fwd/ShaderSharedStructures.h"
+#include "fwd/VideoProcessingBaseNode.h"
 
 #include <gtest/gtest.h>
 
@@ -238,6 +239,23 @@ TEST_F(BlockGridGpuTest, SourcesWithoutImageOrInactiveLeaveTheFlatGridOrTheEarli
         EXPECT_NEAR(p[4095 * 4 + 2], c.m_topZ, 1e-3f);
         EXPECT_EQ(p[4096 * 4 + 2], 0.0f);
     }
+}
+
+TEST_F(BlockGridGpuTest, OnlyActiveVideoSourcesAreAskedForTheirOutput)
+{
+    Fwd::VideoProcessingBaseNode active;
+    active.m_flags |= Core::BaseNode::kFlagActive;
+    active.SetEndTime(100.0);
+    Fwd::VideoProcessingBaseNode later;
+    later.m_flags |= Core::BaseNode::kFlagActive;
+    later.SetStartTime(5.0);
+    later.SetEndTime(100.0);
+    m_grid->m_videoInput.Connect(&active);
+    m_grid->m_videoInput.Connect(&later);
+    Frame();
+    EXPECT_EQ(active.m_outputRequested, 1);
+    EXPECT_EQ(later.m_outputRequested, 0);
+    m_grid->m_videoInput.DisconnectAll();
 }
 
 TEST_F(BlockGridGpuTest, TheBlocksAreDrawnFromThePositionsOfTheSameFrame)
