@@ -95,6 +95,27 @@ TEST(Curve2DPathRecords, ScaledPointsAndNormalsThatNeverTurnBack)
     EXPECT_EQ(records[2].m_nextNormal[1], 0.0f);
 }
 
+TEST(Editable2DCurveGizmo, ACrossPerPointAndItsTangent)
+{
+    Fwd::Editable2DCurve curve;
+    AddPoint(curve, 0.25f, -0.5f, 0.1f, 0.2f);
+    AddPoint(curve, 0.0f, 0.0f);
+    curve.m_selectedPoint = 1;
+    std::vector<float> positions, colours;
+    curve.BuildGizmoLines(200, 100, positions, colours);
+    ASSERT_EQ(positions.size(), 2u * 3 * 6);
+    ASSERT_EQ(colours.size(), 2u * 3 * 8);
+    // The cross of point 0 is narrowed by the 2:1 target: x +- 0.01, y +- 0.02.
+    EXPECT_FLOAT_EQ(positions[0], 0.24f);
+    EXPECT_FLOAT_EQ(positions[1], -0.52f);
+    // Its tangent runs from the point to point + tangent.
+    EXPECT_FLOAT_EQ(positions[12], 0.25f);
+    EXPECT_FLOAT_EQ(positions[15], 0.35f);
+    EXPECT_FLOAT_EQ(positions[16], -0.3f);
+    // The selected point's cross has another colour than the first's.
+    EXPECT_NE(colours[2], colours[3 * 8 + 2]);
+}
+
 class Curve2DPathGpuTest : public Orvane::Test::FwdGpuTest {
 protected:
     void SetUp() override
