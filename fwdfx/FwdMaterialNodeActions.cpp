@@ -1,13 +1,18 @@
 #include "fwdfx/FwdMaterialNodeActions.h"
 
 #include "FXBase/Application/Node.h"
+#include "FXBase/Effect/Effect.h"
+#include "fwdfx/FwdMaterialActions.h"
 
 namespace Orvane::FwdFX::FwdMaterialNodeActions {
 
-// The caching actions come with the texture caching code; until then material nodes offer
-// no actions and every label does nothing.
-void GetActions(std::vector<FXBase::NodeAction>&) {}
+void GetActions(std::vector<FXBase::NodeAction>& list) { AppendMaterialCacheActions(list); }
 
-void Execute(FXBase::Effect*, Fwd::MaterialNode*, const std::string&) {}
+// The caching code finds the engine material through the node itself, so the material
+// handed in is the same one it reaches.
+void Execute(FXBase::Effect* node, Fwd::MaterialNode*, const std::string& label)
+{
+    ExecuteMaterialCacheAction(node, label);
+}
 
 } // namespace Orvane::FwdFX::FwdMaterialNodeActions

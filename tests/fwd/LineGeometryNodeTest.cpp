@@ -17,6 +17,8 @@
 #include "fwd/RenderContext.h"
 #include "fwd/RenderManager.h"
 #include "platform/gpu/Context.h"
+#include "platform/gpu/Format.h"
+#include "platform/gpu/Resource.h"
 #include "platform/gpu/PipelineTypes.h"
 
 #include <gtest/gtest.h>

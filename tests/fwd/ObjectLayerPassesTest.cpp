@@ -25,6 +25,7 @@
 #include "fwd/Shader.h"
 #include "fwd/ShaderSharedStructures.h"
 #include "platform/gpu/Context.h"
+#include "platform/gpu/Resource.h"
 #include "resource/Object.h"
 
 #include <gtest/gtest.h>

@@ -210,6 +210,8 @@ TEST(FwdMaterialNodes, ActionsGoThroughTheSharedHookAndUnknownLabelsDoNothing)
         std::vector<FXBase::NodeAction> mine, shared;
         node->GetActions(mine);
         FwdFX::FwdMaterialNodeActions::GetActions(shared);
+        ASSERT_EQ(mine.size(), 3u);
+        EXPECT_EQ(mine[0].m_label, "Cache Material");
         ASSERT_EQ(mine.size(), shared.size());
         for (size_t i = 0; i < mine.size(); ++i)
             EXPECT_EQ(mine[i].m_label, shared[i].m_label);
