@@ -1,13 +1,9 @@
 #include "fwdfx/LoadFieldCache.h"
 
-#include "Core/System/Log.h"
 #include "Core/System/StringUtils.h"
-#include "FXBase/Application/Document.h"
-#include "FXBase/Property/Property.h"
 #include "FXBase/Resource/ImportFileDialog.h"
+#include "fwdfx/CacheResourceCreation.h"
 #include "fwdfx/FwdFieldCacheResource.h"
-
-#include <cstdlib>
 
 namespace Orvane::FwdFX {
 
@@ -30,26 +26,8 @@ bool LoadFieldCache::ShowImportDialog(void* ownerWindow, FXBase::Resource* repla
 
 bool LoadFieldCache::CreateResource(FXBase::Resource** resource)
 {
-    const FXBase::Document* doc = FXBase::Document::GetCurrent();
-    ORV_ASSERT_AT(kLoadFieldCacheModule, 106, doc != 0) << "invalid doc";
-    if (!resource)
-        return false;
-    const FXBase::Property* offlineProperty = FindProperty("", "Resource Offline");
-    const bool offline = offlineProperty && std::atoi(offlineProperty->GetValueString().c_str()) > 0;
-    auto* cache = new FwdFieldCacheResource(this);
-    *resource = cache;
-    const FXBase::Property* fileName = FindProperty("", "Filename");
-    const std::string path = fileName ? fileName->GetValueString() : std::string();
-    if (path.empty())
-        return true;
-    if (cache->Load(path, offline)) {
-        SetLastResource(cache);
-        return true;
-    }
-    ORV_LOG_AT(2, kLoadFieldCacheModule, 122, "false") << "unable to load Field cache: " << path;
-    cache->Release();
-    *resource = nullptr;
-    return false;
+    const CacheCreationMessages messages{kLoadFieldCacheModule, 106, 122, "unable to load Field cache: "};
+    return CreateCacheResource<FwdFieldCacheResource>(*this, resource, messages);
 }
 
 void LoadFieldCache::GetFiles(std::vector<std::string>& files) { ListFileNameUnlessOffline(files); }

@@ -1,13 +1,9 @@
 #include "fwdfx/LoadParticleCache.h"
 
-#include "Core/System/Log.h"
 #include "Core/System/StringUtils.h"
-#include "FXBase/Application/Document.h"
-#include "FXBase/Property/Property.h"
 #include "FXBase/Resource/ImportFileDialog.h"
+#include "fwdfx/CacheResourceCreation.h"
 #include "fwdfx/FwdParticleCacheResource.h"
-
-#include <cstdlib>
 
 namespace Orvane::FwdFX {
 
@@ -30,26 +26,8 @@ bool LoadParticleCache::ShowImportDialog(void* ownerWindow, FXBase::Resource* re
 
 bool LoadParticleCache::CreateResource(FXBase::Resource** resource)
 {
-    const FXBase::Document* doc = FXBase::Document::GetCurrent();
-    ORV_ASSERT_AT(kLoadParticleCacheModule, 107, doc != 0) << "invalid doc";
-    if (!resource)
-        return false;
-    const FXBase::Property* offlineProperty = FindProperty("", "Resource Offline");
-    const bool offline = offlineProperty && std::atoi(offlineProperty->GetValueString().c_str()) > 0;
-    auto* cache = new FwdParticleCacheResource(this);
-    *resource = cache;
-    const FXBase::Property* fileName = FindProperty("", "Filename");
-    const std::string path = fileName ? fileName->GetValueString() : std::string();
-    if (path.empty())
-        return true;
-    if (cache->Load(path, offline)) {
-        SetLastResource(cache);
-        return true;
-    }
-    ORV_LOG_AT(2, kLoadParticleCacheModule, 123, "false") << "unable to load particle cache: " << path;
-    cache->Release();
-    *resource = nullptr;
-    return false;
+    const CacheCreationMessages messages{kLoadParticleCacheModule, 107, 123, "unable to load particle cache: "};
+    return CreateCacheResource<FwdParticleCacheResource>(*this, resource, messages);
 }
 
 void LoadParticleCache::GetFiles(std::vector<std::string>& files) { ListFileNameUnlessOffline(files); }

@@ -19,6 +19,7 @@
 #include "platform/gpu/Format.h"
 #include "platform/gpu/Resource.h"
 #include "resource/Object.h"
+#include "resource/ObjectLoadOptions.h"
 #include "scenegraph/Envelope.h"
 
 #include <gtest/gtest.h>
@@ -65,7 +66,11 @@ protected:
         m_node->SetEndTime(100.0);
         m_object = new Res::Object();
         const std::vector<uint8_t> bytes = CubeObject();
-        ASSERT_TRUE(m_object->LoadLightWaveFromMemory(bytes.data(), bytes.size(), m_handler));
+        // Converted with the default import options.
+        const Res::ObjectLoadOptions options;
+        m_handler->m_importSettings = &options;
+        EXPECT_TRUE(m_object->LoadLightWaveFromMemory(bytes.data(), bytes.size(), m_handler));
+        m_handler->m_importSettings = nullptr;
         for (Res::Material& surface : m_object->GetSurfaces()) {
             surface.m_material.m_blendMode = 0;
             surface.m_material.m_emissiveness = 0.0f;

@@ -405,6 +405,9 @@ TEST_F(ObjectInputTest, APrimitiveGivesOneDescriptionOfItsMaterial)
     primitive.m_geometry.m_polygonBuffer = MakeBuffer(2, 8);
     primitive.m_geometry.m_indexBuffer = MakeBuffer(12, 4);
     primitive.m_geometry.m_edgeBuffer = MakeBuffer(5);
+    // The primitive gives back its position and index buffers when it goes.
+    primitive.m_geometry.m_positionBuffer->AddRef();
+    primitive.m_geometry.m_indexBuffer->AddRef();
     primitive.m_defaultMaterial.m_colour[0] = 0.25f;
     Res::MaterialNode material;
     Activate(material);
@@ -467,6 +470,7 @@ TEST_F(ObjectInputTest, InactiveDisabledAndUnpickedNodesGiveNothing)
     Fwd::Primitive3DNode primitive;
     Activate(primitive);
     primitive.m_geometry.m_positionBuffer = MakeBuffer(3);
+    primitive.m_geometry.m_positionBuffer->AddRef(); // the primitive gives it back when it goes
     Scenegraph::SelectInputNode selector;
     Activate(selector);
     selector.GetInputsInput().Connect(&primitive);

@@ -18,6 +18,7 @@
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Resource.h"
 #include "resource/Object.h"
+#include "resource/ObjectLoadOptions.h"
 
 #include <gtest/gtest.h>
 
@@ -110,7 +111,11 @@ protected:
         node->SetEndTime(100.0);
         auto* object = new Res::Object();
         m_objects.push_back(object);
+        // Converted with the default import options.
+        const Res::ObjectLoadOptions options;
+        m_handler->m_importSettings = &options;
         EXPECT_TRUE(object->LoadLightWaveFromMemory(bytes.data(), bytes.size(), m_handler));
+        m_handler->m_importSettings = nullptr;
         for (Res::Material& surface : object->GetSurfaces()) {
             surface.m_material.m_blendMode = 0;
             surface.m_material.m_emissiveness = 0.0f;
