@@ -282,7 +282,10 @@ Property* Property::Clone() const
     }
     case kPropertyNumber: {
         auto* property = new PropertyNumber();
-        if (static_cast<const PropertyNumber*>(this)->IsInteger())
+        const auto* source = static_cast<const PropertyNumber*>(this);
+        if (source->GetNumChannels() > 0)
+            property->CreateAsCopyOf(*source);
+        else if (source->IsInteger())
             property->CreateInt(m_name, GetValueString(), nullptr);
         else
             property->CreateFloat(m_name, GetValueString(), nullptr);

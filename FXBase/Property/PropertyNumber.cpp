@@ -156,6 +156,53 @@ bool PropertyNumber::CreateFromText(const std::string& name, const std::string& 
     return true;
 }
 
+namespace {
+
+// The first value as the text of a value list gives it back: "%d" of the saturated integer,
+// or "%f" read again as a double. Whole numbers come back unchanged, so only fractions
+// that could cross a range bound need the text.
+float RoundTripFirstValue(float value, bool isInteger, float rangeMin, float rangeMax)
+{
+    if (isInteger)
+        return static_cast<float>(FloatToIntSaturated(value));
+    if (value == std::trunc(value) && std::fabs(value) < 1e15f)
+        return value;
+    // Printing to six decimals moves a value by at most 5e-7 plus its own rounding: well
+    // inside the range it stays inside, and the range rules below do not read it.
+    const float margin = 1e-6f * (1.0f + std::fabs(value));
+    if (value > rangeMin + margin && value < rangeMax - margin)
+        return value;
+    char buffer[64];
+    std::snprintf(buffer, sizeof(buffer), "%f", static_cast<double>(value));
+    return static_cast<float>(std::strtod(buffer, nullptr));
+}
+
+} // namespace
+
+void PropertyNumber::CreateAsCopyOf(const PropertyNumber& source)
+{
+    const uint32_t nc = source.m_numChannels;
+    m_isInteger = source.m_isInteger;
+    SetName(source.GetName());
+    ChooseRange(GetName(), m_isInteger, &m_rangeMin, &m_rangeMax);
+    const float v = RoundTripFirstValue(source.m_values[0], m_isInteger, m_rangeMin, m_rangeMax);
+    if (v > m_rangeMax) {
+        m_rangeMax = v;
+    } else if (v < m_rangeMin) {
+        if (v < -0.00001f) {
+            m_rangeMax = std::fabs(v) + 1.0f;
+            m_rangeMin = v - 1.0f;
+        } else {
+            m_rangeMin = v - 1.0f;
+        }
+    }
+    m_defaultRangeMin = m_rangeMin;
+    m_defaultRangeMax = m_rangeMax;
+    m_values = std::make_unique<float[]>(std::max(kMinStorage, nc));
+    std::memcpy(m_values.get(), source.m_values.get(), nc * sizeof(float));
+    m_numChannels = nc;
+}
+
 void PropertyNumber::SetNumChannels(uint32_t count)
 {
     auto values = std::make_unique<float[]>(std::max(kMinStorage, count));

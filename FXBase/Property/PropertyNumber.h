@@ -132,6 +132,10 @@ private:
     // Replaces the values with those of the text; with `allowShrink` a shorter text cuts the
     // channel count. Answers whether the count grew or a value changed by more than 1e-9.
     bool ApplyText(const std::string& text, bool allowShrink, bool inDegrees);
+    // What CreateFromText(name, source.GetValueString(), source.IsInteger()) makes of a
+    // source with channels, without the round trip through text for each channel (clones
+    // of whole groups make many). The default text is left to the caller, which copies it.
+    void CreateAsCopyOf(const PropertyNumber& source);
 
     uint32_t m_numChannels = 0;
     std::unique_ptr<float[]> m_values; // room for at least 16 channels once created

@@ -216,6 +216,68 @@ TEST(Property, CloneOfAKeyedFloatOwnsItsTrack)
     EXPECT_EQ(integerClone->GetValueString(), "4");
 }
 
+// A clone is what creating from the source's value text and copying the source gives: the
+// same values, current and default ranges and default text, for values on, near and past
+// the range bounds that the text rounds differently.
+TEST(Property, CloneMatchesCreationFromTheValueText)
+{
+    struct Case {
+        const char* name;
+        bool integer;
+        std::vector<float> values;
+    };
+    const Case cases[] = {
+        {"Opacity", false, {0.5f}},
+        {"Opacity", false, {1.0f}},
+        {"Opacity", false, {0.0f}},
+        {"Opacity", false, {1.0000001f}},
+        {"Opacity", false, {1.0000006f}},
+        {"Opacity", false, {0.9999996f}},
+        {"Opacity", false, {-0.0000004f}},
+        {"Opacity", false, {-0.00002f}},
+        {"Opacity", false, {-2.5f, 1.0f}},
+        {"Opacity", false, {3.25e20f}},
+        {"Opacity", false, {-1e-9f, 4.0f, 5.0f, 6.0f}},
+        {"Position X", false, {10.0000003f}},
+        {"Rotation", false, {3.1415927f}},
+        {"Colour", false, {1.0f, 0.25f, 0.125f, 1.0f}},
+        {"Count", true, {25.7f}},
+        {"Count", true, {-3.0f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.values[0]));
+        Ref<PropertyNumber> source(new PropertyNumber());
+        if (c.integer)
+            source->CreateInt(c.name, "1", nullptr);
+        else
+            source->CreateFloat(c.name, "1", nullptr);
+        source->SetNumChannels(static_cast<uint32_t>(c.values.size()));
+        for (uint32_t i = 0; i < c.values.size(); ++i)
+            source->SetChannelValue(i, c.values[i]);
+        source->SetDefaultValueText("0.25");
+
+        Ref<PropertyNumber> expected(new PropertyNumber());
+        if (c.integer)
+            expected->CreateInt(c.name, source->GetValueString(), nullptr);
+        else
+            expected->CreateFloat(c.name, source->GetValueString(), nullptr);
+        source->CopyTo(expected.get());
+
+        Ref<Property> clone(source->Clone());
+        auto* number = static_cast<PropertyNumber*>(clone.get());
+        ASSERT_EQ(number->GetNumChannels(), expected->GetNumChannels());
+        for (uint32_t i = 0; i < number->GetNumChannels(); ++i)
+            EXPECT_EQ(number->GetValue(i), expected->GetValue(i));
+        EXPECT_EQ(number->IsInteger(), expected->IsInteger());
+        EXPECT_EQ(number->GetRangeMin(), expected->GetRangeMin());
+        EXPECT_EQ(number->GetRangeMax(), expected->GetRangeMax());
+        EXPECT_EQ(number->GetDefaultRangeMin(), expected->GetDefaultRangeMin());
+        EXPECT_EQ(number->GetDefaultRangeMax(), expected->GetDefaultRangeMax());
+        EXPECT_EQ(number->GetDefaultValueText(), "0.25");
+        EXPECT_EQ(number->GetName(), c.name);
+    }
+}
+
 TEST(Property, CopyValueTo)
 {
     CurrentDocument document;
