@@ -9,7 +9,7 @@
 #include "FXBase/Material/MaterialPropertyGroup.h"
 #include "fwdfx/FwdBaseModifier.h"
 #include "fwdfx/FwdSubstanceResource.h"
-#include "resource/MaterialNode.h"
+#include "fwd/MaterialNode.h"
 
 #include <cstdint>
 #include <memory>
@@ -35,7 +35,7 @@ public:
     bool CanDrawPreview() override { return true; }
     void BuildCompiledShaders(std::vector<FXBase::Resource*>& list, const std::string& path) override;
     const char* GetTypeName() const override { return "Substance Material"; }
-    OrvaneResource::MaterialNode* GetMaterialNode() { return &m_material; }
+    Fwd::MaterialNode* GetMaterialNode() { return &m_material; }
 
     bool GetPropertyInfo(FXBase::PropertyInfoRequest& request) override;
     void OnPropertyChanged(FXBase::Property* property) override;
@@ -65,7 +65,7 @@ private:
     // project file.
     std::string MakeCachePath() const;
 
-    OrvaneResource::MaterialNode m_material;
+    Fwd::MaterialNode m_material;
     FXBase::MaterialPropertyGroup m_materialGroup;
     FwdSubstanceTextureHandler m_textureHandler;
     FXBase::Resource* m_substance = nullptr;
