@@ -4,6 +4,7 @@
 #include "Core/System/FileStream.h"
 #include "Core/System/StringUtils.h"
 #include "Core/System/ZipUtils.h"
+#include "FXBase/Property/PropertyGroup.h"
 #include "FXBase/Resource/ImportDialogService.h"
 #include "FXBase/Resource/ObjectImportOptions.h"
 #include "FwdImporterTestDocument.h"
@@ -282,6 +283,38 @@ TEST_F(SceneFileResourcesTest, OptionsOfTheFiveImporters)
         EXPECT_EQ(Property(importer, "Compress Textures"), "0") << row.classId;
         importer->Release();
     }
+}
+
+// The properties a project stores, by name and default, in the order declared.
+TEST_F(SceneFileResourcesTest, DeclaredProperties)
+{
+    const std::pair<const char*, const char*> c4d[] = {
+        {"Filename", ""}, {"ResolveFilenameList", ""}, {"Compress Textures", "0"}, {"Fix Up Rotation Keys", "0"},
+        {"Retain Vertex Data", "0"}, {"Triangulate", "0"}, {"Flip UVs", "0"}, {"Scene Scale", "0.010000"},
+        {"Flip Z Axis", "0"}, {"Flatten Scene", "0"}};
+    const std::pair<const char*, const char*> fbx[] = {
+        {"Filename", ""}, {"ResolveFilenameList", ""}, {"Compress Textures", "0"}, {"Fix Up Rotation Keys", "0"},
+        {"Retain Vertex Data", "0"}, {"Flip UVs", "0"}, {"Triangulate", "0"}, {"Scene Scale", "1.000000"},
+        {"Axis Convert", "0"}, {"Flip X Axis", "0"}, {"Flip Z Axis", "0"}, {"Flatten Scene", "0"}};
+    const std::pair<const char*, const char*> abc[] = {
+        {"Filename", ""}, {"Resource Offline", "0"}, {"Compress Textures", "0"}, {"Fix Up Rotation Keys", "0"},
+        {"Retain Vertex Data", "0"}, {"Flip UVs", "0"}, {"Triangulate", "0"}, {"Scene Scale", "1.000000"},
+        {"Flip X Axis", "0"}, {"Flip Z Axis", "0"}, {"Flatten Scene", "0"}};
+    const auto expect = [&](const char* classId, const auto& table) {
+        FXBase::ResourceImporter* importer = m_document.CreateResourceImporter(classId);
+        ASSERT_NE(importer, nullptr);
+        const FXBase::PropertyGroup* group = importer->FindGroup("");
+        ASSERT_NE(group, nullptr);
+        ASSERT_EQ(group->GetNumProperties(), std::size(table)) << classId;
+        for (uint32_t i = 0; i < group->GetNumProperties(); ++i) {
+            EXPECT_EQ(group->GetProperty(i)->GetName(), table[i].first) << classId;
+            EXPECT_EQ(group->GetProperty(i)->GetValueString(), table[i].second) << classId;
+        }
+        importer->Release();
+    };
+    expect(FwdFX::LoadFwdC4DResource::kClassId, c4d);
+    expect(FwdFX::LoadFwdFBXResource::kClassId, fbx);
+    expect(FwdFX::LoadFwdABCResource::kClassId, abc);
 }
 
 TEST_F(SceneFileResourcesTest, ExtensionsAndFormatNames)
