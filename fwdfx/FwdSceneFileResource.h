@@ -24,8 +24,6 @@ public:
     // The file name without its drive; the resources that mark failed loads append
     // " <Failed to load>" while they hold no converted scene.
     std::string GetName() const override;
-    // Base text: "Loaded in %.2fs" or empty.
-    std::string GetInfo() const override { return FXBase::Resource::GetInfo(); }
     bool IsLoaded() const override { return m_sceneFile != nullptr; }
     // On an "Imported 3D Scene" node that owns its data: "3D Scene" := the id and, with a
     // converted scene, "Loop End" := its end time (at least 0.1) and "Locked Frame Rate"

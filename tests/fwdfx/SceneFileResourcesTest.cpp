@@ -211,12 +211,25 @@ struct ImporterRow {
     const char* classId;
     const char* extension;
     const char* failurePrefix;
+    const char* module;
+    int missingDocumentLine;
+    int failureLine;
 };
 const ImporterRow kSceneImporters[] = {
-    {FwdFX::LoadFwdC4DResource::kClassId, ".c4d", "unable to load c4d file: "},
-    {FwdFX::LoadFwdFBXResource::kClassId, ".fbx", "unable to load FBX file: "},
-    {FwdFX::LoadFwdABCResource::kClassId, ".abc", "unable to load ABC file: "},
+    {FwdFX::LoadFwdC4DResource::kClassId, ".c4d", "unable to load c4d file: ", "LoadFwdC4DResource", 207, 254},
+    {FwdFX::LoadFwdFBXResource::kClassId, ".fbx", "unable to load FBX file: ", "LoadFwdFBXResource", 235, 281},
+    {FwdFX::LoadFwdABCResource::kClassId, ".abc", "unable to load ABC file: ", "LoadFwdABCResource", 211, 248},
 };
+
+// The assertion record of a record whose text contains the fragment, or null.
+const Orvane::Test::LogRecord* FindRecord(const std::vector<Orvane::Test::LogRecord>& records,
+                                          const std::string& fragment)
+{
+    for (const Orvane::Test::LogRecord& record : records)
+        if (record.text.find(fragment) != std::string::npos)
+            return &record;
+    return nullptr;
+}
 
 // The options exchange of the five mesh and scene importers: vertex data is always
 // retained, a project without "Scene Scale" reads 1.0 whatever the declared default, a
@@ -489,7 +502,13 @@ TEST_F(SceneFileResourcesTest, FailedLoadsAreLoggedAndGiveNoResource)
         Orvane::Test::LogCapture log;
         Import(importer, false);
         EXPECT_TRUE(log.Contains("no reader for the format")) << row.classId;
-        EXPECT_TRUE(log.Contains(row.failurePrefix + path)) << row.classId;
+        const std::vector<Orvane::Test::LogRecord> records = log.Records();
+        const Orvane::Test::LogRecord* failure = FindRecord(records, row.failurePrefix + path);
+        ASSERT_NE(failure, nullptr) << row.classId;
+        EXPECT_EQ(failure->level, 2);
+        EXPECT_EQ(failure->file, row.module);
+        EXPECT_EQ(failure->line, row.failureLine);
+        EXPECT_EQ(failure->expression, "false");
         EXPECT_EQ(g_handler->m_importSettings, nullptr);
         importer->Release();
     }
@@ -524,6 +543,29 @@ TEST_F(SceneFileResourcesTest, FailedLoadsAreLoggedAndGiveNoResource)
     EXPECT_FALSE(unloaded->IsLoaded());
     unloaded->Release();
     importer->Release();
+}
+
+// Without a current document each importer asserts, and the load still runs.
+TEST_F(SceneFileResourcesTest, LoadsWithoutADocumentAreAsserted)
+{
+    for (const ImporterRow& row : kSceneImporters) {
+        const std::string path = WriteFile(std::string("robot") + row.extension, "x");
+        FXBase::ResourceImporter* importer = MakeImporter(row.classId, path);
+        FXBase::Document::SetCurrent(nullptr);
+        Orvane::Test::LogCapture log;
+        FXBase::Resource* resource = Import(importer);
+        FXBase::Document::SetCurrent(&m_document);
+        const std::vector<Orvane::Test::LogRecord> records = log.Records();
+        const Orvane::Test::LogRecord* record = FindRecord(records, "invalid doc");
+        ASSERT_NE(record, nullptr) << row.classId;
+        EXPECT_EQ(record->level, 2);
+        EXPECT_EQ(record->file, row.module);
+        EXPECT_EQ(record->line, row.missingDocumentLine);
+        EXPECT_EQ(record->expression, "doc != 0");
+        if (resource)
+            resource->Release();
+        importer->Release();
+    }
 }
 
 // Offline Alembic loads read the disk for this thread only: the project archive stays
