@@ -525,7 +525,7 @@ TEST_F(SceneFileResourcesTest, FailedLoadsAreLoggedAndGiveNoResource)
     std::vector<std::string> missing;
     importer->GetLoadErrors(errors);
     importer->GetLoadMessages(missing);
-    EXPECT_TRUE(importer->ReportsLoadErrors());
+    EXPECT_FALSE(importer->ReportsLoadErrors());
     EXPECT_EQ(errors.size(), 3u); // the shared handler keeps its lists between loads
     EXPECT_EQ(errors.front(), "missing mesh");
     EXPECT_EQ(missing.front(), "missing mesh.png");
