@@ -57,6 +57,13 @@ void BaseSceneResource::SetSceneRoot(Scenegraph::LWSSceneRootNode* root)
 
 OrvaneResource::LwsParser* BaseSceneResource::CreateSceneParser() { return new OrvaneResource::LwsParser(); }
 
+void BaseSceneResource::SetLoaderHandler(OrvaneResource::BaseObjectLoaderHandler* handler)
+{
+    if (m_handler)
+        m_handler->Release();
+    m_handler = handler;
+}
+
 void BaseSceneResource::GenerateMipMaps()
 {
     if (m_handler)

@@ -82,6 +82,9 @@ protected:
     ~BaseSceneResource() override;
     // The parser a load reads with (a plain LwsParser).
     virtual OrvaneResource::LwsParser* CreateSceneParser();
+    // For subclasses that load files of their own kind through a handler: takes over the
+    // caller's reference, releasing the one held before.
+    void SetLoaderHandler(OrvaneResource::BaseObjectLoaderHandler* handler);
 
 private:
     void ReleaseScene();

@@ -386,15 +386,15 @@ TEST_F(PlayerFactories, StandInNodeKeepsPropertiesAndSavesItsRow)
     node->Release();
 }
 
-TEST_F(PlayerFactories, RendererImporterStandInMakesAPlaceholderResource)
+TEST_F(PlayerFactories, UnbuiltImporterStandInMakesAPlaceholderResource)
 {
-    // Row 3 (Cinema 4D Scene) of the effect-side importers is not built yet.
-    ResourceImporter* importer = m_manager->CreateResourceImporter("6D0097D4-60AC-49FC-A79E-9D2C55005FA1");
+    // Row 0 (Sound) of the framework importers is not built yet.
+    ResourceImporter* importer = m_manager->CreateResourceImporter("423E2EAE-BCC0-463a-8D5B-E7D2C2399C7C");
     ASSERT_NE(dynamic_cast<FXBase::StandInResourceImporter*>(importer), nullptr);
     EXPECT_TRUE(importer->KeepsUnknownProperties());
     std::string fileName;
     std::string loop;
-    importer->AddPropertyString("", "Filename", "C:\\media\\wood.c4d", &fileName);
+    importer->AddPropertyString("", "Filename", "C:\\media\\wood.wav", &fileName);
     importer->AddPropertyString("Playback", "Loop Mode", "2", &loop);
     const auto saveProperties = [](ResourceImporter* owner) {
         Core::MemStream out;
@@ -410,13 +410,13 @@ TEST_F(PlayerFactories, RendererImporterStandInMakesAPlaceholderResource)
     auto* placeholder = dynamic_cast<FXBase::DummyResource*>(resource);
     ASSERT_NE(placeholder, nullptr);
     EXPECT_STREQ(placeholder->GetTypeId(), "9C0D50C5-7F5B-456B-A8FE-A756B98A8585");
-    EXPECT_EQ(placeholder->GetFileName(), "C:\\media\\wood.c4d");
+    EXPECT_EQ(placeholder->GetFileName(), "C:\\media\\wood.wav");
     ASSERT_EQ(cap.Records().size(), 1u);
     EXPECT_EQ(cap.Records()[0].level, 1);
     // The importer stays attached: its class id and property lines come back unchanged.
     importer->Release();
     ASSERT_EQ(placeholder->GetImporter(), importer);
-    EXPECT_EQ(placeholder->GetImporter()->GetClassId(), "6D0097D4-60AC-49FC-A79E-9D2C55005FA1");
+    EXPECT_EQ(placeholder->GetImporter()->GetClassId(), "423E2EAE-BCC0-463a-8D5B-E7D2C2399C7C");
     EXPECT_EQ(saveProperties(placeholder->GetImporter()), before);
     resource->Release();
 }
