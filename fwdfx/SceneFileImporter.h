@@ -25,7 +25,6 @@ public:
     // ReadOptions, the format name, the dialog service (an FXBase::ImportDialogService, or
     // null) over the record, WriteOptions whatever the answer; true only when confirmed.
     bool ShowOptionsDialog(void* dialogService) override;
-    bool ReportsLoadErrors() const override { return true; }
     void GetLoadErrors(std::vector<std::string>& errors) override;
     // The files the loads could not find.
     void GetLoadMessages(std::vector<std::string>& messages) override;

@@ -35,8 +35,6 @@ public:
     void GetDocumentFileList(std::vector<std::string>& files) override { GetFiles(files); }
     // The format's extension, any letter case.
     bool AcceptsExtension(const std::string& extension) override;
-    // The base answer (false): the lists are there for a host that asks for them anyway.
-    bool ReportsLoadErrors() const override { return false; }
 
 protected:
     // usesReplacementFiles: the importer declares "ResolveFilenameList", whose paths

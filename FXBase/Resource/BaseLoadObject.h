@@ -34,7 +34,6 @@ public:
     void GetDocumentFileList(std::vector<std::string>& files) override;
     // ".lwo", ".obj", ".svg", any letter case.
     bool AcceptsExtension(const std::string& extension) override;
-    bool ReportsLoadErrors() const override { return true; }
     // The handler's error messages of the last load.
     void GetLoadErrors(std::vector<std::string>& errors) override;
     // The files the last load could not find.

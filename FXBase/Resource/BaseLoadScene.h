@@ -35,7 +35,6 @@ public:
     void GetDocumentFileList(std::vector<std::string>& files) override;
     // ".lws", any letter case.
     bool AcceptsExtension(const std::string& extension) override;
-    bool ReportsLoadErrors() const override { return true; }
     void GetLoadErrors(std::vector<std::string>& errors) override;
     // The files the loads could not find.
     void GetLoadMessages(std::vector<std::string>& messages) override;

@@ -271,7 +271,8 @@ TEST_F(ObjectImportersTest, FailedLoadIsLoggedAndKeepsTheHandlerMessages)
     importer->GetLoadMessages(missing);
     EXPECT_EQ(errors, std::vector<std::string>{"Unable to load object: " + path});
     EXPECT_EQ(missing, std::vector<std::string>{path});
-    EXPECT_TRUE(importer->ReportsLoadErrors());
+    // The lists are there for a host that asks; the importer keeps the base answer.
+    EXPECT_FALSE(importer->ReportsLoadErrors());
 
     // An empty name gives the unloaded resource.
     importer->FindProperty("", "Filename")->SetValueString("");
