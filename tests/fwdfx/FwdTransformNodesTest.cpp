@@ -199,6 +199,24 @@ TEST(FwdClipBoxAndLines, LineValuesSurviveASave)
     EXPECT_NE(saved.find("value=\"0.250000\""), std::string::npos);
 }
 
+TEST(FwdClipBoxAndLines, SubdivisionsAndVisibleReachTheEngineLines)
+{
+    PlayerDocument document;
+    Ref lines(document.Create<FwdFX::FwdLineGeometryNode>(kLinesId));
+    auto* engine = static_cast<Orvane::Fwd::LineGeometryNode*>(lines->GetEngineNode());
+    EXPECT_EQ(engine->m_segments, 0);
+    Edit(lines.get(), "Attributes", "Subdivisions", "4");
+    EXPECT_EQ(engine->m_segments, 4);
+    Edit(lines.get(), "Rendering", "Visible", "0");
+    EXPECT_FLOAT_EQ(engine->GetVisibleEnvelope().GetDefaultValue(), 0.0f);
+
+    // A target of the line kind takes the values instead of the own engine node.
+    Orvane::Fwd::LineGeometryNode other;
+    lines->SyncEngineNode(&other);
+    EXPECT_EQ(other.m_segments, 4);
+    EXPECT_FLOAT_EQ(other.GetVisibleEnvelope().GetDefaultValue(), 0.0f);
+}
+
 // ---- spline ------------------------------------------------------------------------------------------
 
 TEST(FwdSplineNode, SettingsReachTheEngineSplineAndSmoothnessStaysBound)
