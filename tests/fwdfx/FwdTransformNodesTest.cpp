@@ -5,6 +5,7 @@
 #include "FXBase/Property/PropertyGroup.h"
 #include "fwd/ClipBoxNode.h"
 #include "fwd/LineGeometryNode.h"
+#include "fwd/LinesFromImageGeometryNode.h"
 #include "fwd/MappingNode.h"
 #include "fwd/ParentToVertexNode.h"
 #include "fwd/SplineNode.h"
@@ -13,6 +14,7 @@
 #include "fwdfx/FwdClipBoxNode.h"
 #include "fwdfx/FwdIKChainNode.h"
 #include "fwdfx/FwdLineGeometryNode.h"
+#include "fwdfx/FwdLinesFromImageGeometryNode.h"
 #include "fwdfx/FwdMappingNode.h"
 #include "fwdfx/FwdMocapSensorNode.h"
 #include "fwdfx/FwdNode.h"
@@ -215,6 +217,27 @@ TEST(FwdClipBoxAndLines, SubdivisionsAndVisibleReachTheEngineLines)
     lines->SyncEngineNode(&other);
     EXPECT_EQ(other.m_segments, 4);
     EXPECT_FLOAT_EQ(other.GetVisibleEnvelope().GetDefaultValue(), 0.0f);
+}
+
+TEST(FwdClipBoxAndLines, LinesFromImageSettingsReachTheEngineNode)
+{
+    PlayerDocument document;
+    constexpr const char* kLinesFromImageId = "81425A8E-2E1D-4629-8250-AF079C00BBF9";
+    Ref lines(document.Create<FwdFX::FwdLinesFromImageGeometryNode>(kLinesFromImageId));
+    Ref<FX::Effect> constructed(static_cast<FX::Effect*>(FwdFX::FwdNodeCatalogue(5, 23)));
+    EXPECT_NE(dynamic_cast<FwdFX::FwdLinesFromImageGeometryNode*>(constructed.get()), nullptr);
+    EXPECT_EQ(constructed->GetColour(), 0xCCAA99u);
+    EXPECT_TRUE(lines->KeepsUnknownProperties());
+    EXPECT_EQ(Number(lines.get(), "Attributes", "Smooth Iterations")->GetDefaultValueText(), "0");
+    EXPECT_EQ(Number(lines.get(), "Rendering", "Visible")->GetDefaultValueText(), "1");
+    EXPECT_NE(lines->FindProperty("Rendering", "Generator Shader"), nullptr);
+
+    auto* engine = static_cast<Orvane::Fwd::LinesFromImageGeometryNode*>(lines->GetEngineNode());
+    EXPECT_EQ(engine->GetTypeId(), 3u * 3499u);
+    Edit(lines.get(), "Attributes", "Smooth Iterations", "3");
+    EXPECT_EQ(engine->m_smoothIterations, 3);
+    Edit(lines.get(), "Rendering", "Visible", "0");
+    EXPECT_FLOAT_EQ(engine->m_visible.GetDefaultValue(), 0.0f);
 }
 
 // ---- spline ------------------------------------------------------------------------------------------
