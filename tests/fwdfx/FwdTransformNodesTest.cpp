@@ -4,6 +4,7 @@
 
 #include "FXBase/Property/PropertyGroup.h"
 #include "fwd/ClipBoxNode.h"
+#include "fwd/BlockGridGeometryNode.h"
 #include "fwd/LineGeometryNode.h"
 #include "fwd/LinesFromImageGeometryNode.h"
 #include "fwd/MappingNode.h"
@@ -13,6 +14,7 @@
 #include "fwdfx/FwdBone.h"
 #include "fwdfx/FwdClipBoxNode.h"
 #include "fwdfx/FwdIKChainNode.h"
+#include "fwdfx/FwdBlockGridGeometryNode.h"
 #include "fwdfx/FwdLineGeometryNode.h"
 #include "fwdfx/FwdLinesFromImageGeometryNode.h"
 #include "fwdfx/FwdMappingNode.h"
@@ -237,6 +239,33 @@ TEST(FwdClipBoxAndLines, LinesFromImageSettingsReachTheEngineNode)
     Edit(lines.get(), "Attributes", "Smooth Iterations", "3");
     EXPECT_EQ(engine->m_smoothIterations, 3);
     Edit(lines.get(), "Rendering", "Visible", "0");
+    EXPECT_FLOAT_EQ(engine->m_visible.GetDefaultValue(), 0.0f);
+}
+
+TEST(FwdClipBoxAndLines, BlockGridSettingsReachTheEngineNode)
+{
+    PlayerDocument document;
+    constexpr const char* kBlockGridId = "6D1A4812-4752-4BED-A3E6-8244D5B83C09";
+    Ref grid(document.Create<FwdFX::FwdBlockGridGeometryNode>(kBlockGridId));
+    Ref<FX::Effect> constructed(static_cast<FX::Effect*>(FwdFX::FwdNodeCatalogue(5, 26)));
+    EXPECT_NE(dynamic_cast<FwdFX::FwdBlockGridGeometryNode*>(constructed.get()), nullptr);
+    EXPECT_EQ(constructed->GetColour(), 0xCCAA99u);
+    for (const auto& [name, value] : {std::pair{"Show Lines", "1"}, {"Show Polygons", "1"}, {"Visible", "1"}})
+        EXPECT_EQ(Number(grid.get(), "Rendering", name)->GetDefaultValueText(), value) << name;
+    EXPECT_NE(grid->FindProperty("Rendering", "Line Colour"), nullptr);
+    EXPECT_NE(grid->FindProperty("Rendering", "Generator Shader"), nullptr);
+
+    auto* engine = static_cast<Orvane::Fwd::BlockGridGeometryNode*>(grid->GetEngineNode());
+    EXPECT_EQ(engine->GetTypeId(), 3u * 2213u);
+    Edit(grid.get(), "Rendering", "Show Lines", "0");
+    Edit(grid.get(), "Rendering", "Show Polygons", "0");
+    Edit(grid.get(), "Rendering", "Line Colour", "0.5,0.25,1,0.75");
+    Edit(grid.get(), "Rendering", "Visible", "0");
+    EXPECT_EQ(engine->m_showLines, 0);
+    EXPECT_EQ(engine->m_showPolygons, 0);
+    EXPECT_FLOAT_EQ(engine->m_lineColour[0], 0.5f);
+    EXPECT_FLOAT_EQ(engine->m_lineColour[1], 0.25f);
+    EXPECT_FLOAT_EQ(engine->m_lineColour[3], 0.75f);
     EXPECT_FLOAT_EQ(engine->m_visible.GetDefaultValue(), 0.0f);
 }
 
