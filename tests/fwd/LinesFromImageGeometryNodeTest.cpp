@@ -8,6 +8,7 @@
 #include "d3d11/DrawIndirectArgumentBuffer.h"
 #include "d3d11/IndexBuffer.h"
 #include "d3d11/RenderTarget.h"
+#include "d3d11/RenderTargetCache.h"
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
 #include "fwd/BaseGeometry.h"
@@ -261,6 +262,16 @@ TEST_F(LinesFromImageGpuTest, AWhiteDiscTracesOneClosedContourAtItsRadius)
         current = next;
     } while (current != 0 && visited <= t.m_vertexCount);
     EXPECT_EQ(visited, t.m_vertexCount);
+
+    // The fixed sizes let the cache hand back the same entries the next frame.
+    using Kind = D3D11::RenderTargetCache;
+    const size_t buffers = Cache()->GetEntries(Kind::kStructuredBuffers).size();
+    const size_t textures = Cache()->GetEntries(Kind::kTextures).size();
+    const size_t indices = Cache()->GetEntries(Kind::kIndexBuffers).size();
+    Trace();
+    EXPECT_EQ(Cache()->GetEntries(Kind::kStructuredBuffers).size(), buffers);
+    EXPECT_EQ(Cache()->GetEntries(Kind::kTextures).size(), textures);
+    EXPECT_EQ(Cache()->GetEntries(Kind::kIndexBuffers).size(), indices);
 }
 
 TEST_F(LinesFromImageGpuTest, PartialTilesStayUntraced)
@@ -385,6 +396,7 @@ TEST_F(LinesFromImageGpuTest, TheContourIsDrawnIntoTheTarget)
     Fwd::EffectDrawcall* drawcall = m_manager->GetEffectDrawcallAt(0);
     EXPECT_EQ(drawcall->m_indirectArguments, m_node->GetLineDrawArguments());
     EXPECT_STREQ(drawcall->m_techniqueName, "LinesDefault");
+    EXPECT_EQ(drawcall->m_visible, 1);
     // Drawn in the transparent pass, as a blended material would be.
     drawcall->m_transparent = 1;
     // Unlit red, so that the lines show without lights.
@@ -422,6 +434,18 @@ TEST_F(LinesFromImageGpuTest, TheContourIsDrawnIntoTheTarget)
     // Most of the ring's ~125 pixels, and nothing away from it.
     EXPECT_GT(onRing, 80u);
     EXPECT_EQ(offRing, 0u);
+}
+
+TEST_F(LinesFromImageGpuTest, VisibleBelowTheThresholdHidesTheLines)
+{
+    Source(64, 64, InDisc);
+    m_node->m_visible.m_value = 0.00005f;
+    ASSERT_EQ(Frame(), 1u);
+    EXPECT_EQ(m_manager->GetEffectDrawcallAt(0)->m_visible, 0);
+    EXPECT_EQ(m_context.m_visibleSwitch, 1) << "restored after the submission";
+    m_node->m_visible.m_value = 0.0001f;
+    ASSERT_EQ(Frame(), 1u);
+    EXPECT_EQ(m_manager->GetEffectDrawcallAt(0)->m_visible, 1);
 }
 
 } // namespace LinesFromImageGeometryNodeTests
