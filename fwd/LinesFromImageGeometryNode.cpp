@@ -315,7 +315,14 @@ void LinesFromImageGeometryNode::GenerateLines(RenderContext& context)
     for (const char* semantic : {"RWPOSITIONBUFFER", "RWNORMALBUFFER", "RWUVBUFFER", "RWCOLOURBUFFER",
                                  "RWLINEVERTEXBUFFER", "RWLINEINDEXTEXTURE"})
         effect->SetBySemantic(semantic, static_cast<Gpu::UnorderedAccessView*>(nullptr));
-    m_positions->CopyCounterTo(m_vertexCountBuffer);
+    // The counter counts every vertex asked for; the count kept is of those written.
+    if (Buffer* asked = Borrow(4, 4, false)) {
+        m_positions->CopyCounterTo(asked);
+        m_drawCallGenerator->MultiplyCountLiteral(m_vertexCountBuffer, asked, 1, 0, kMaxVertices - 1);
+        GiveBack(asked);
+    } else {
+        return fail();
+    }
 
     // 7. What the line passes read.
     SetTexture(*effect, "LINEUSEDTEXTURE", usedTexture);

@@ -103,6 +103,7 @@ private:
     D3D11::StructuredBuffer* m_normals = nullptr;
     D3D11::StructuredBuffer* m_uvs = nullptr;
     D3D11::StructuredBuffer* m_colours = nullptr;
+    // The vertices written, at most 65,535 (the tracer keeps one 16-bit value for "none").
     D3D11::StructuredBuffer* m_vertexCountBuffer = nullptr;
     D3D11::IndexBuffer* m_lineIndices = nullptr;
     Shader* m_defaultUberShader = nullptr; // a reference held

@@ -383,6 +383,8 @@ TEST_F(LinesFromImageGpuTest, MoreContourThanCapacityIsCutAtTheBuffers)
     EXPECT_GT(t.m_drawIndexCount, 0u);
     EXPECT_LE(t.m_drawIndexCount, 2 * Node::kMaxLines);
     EXPECT_EQ(t.m_drawIndexCount % 2, 0u);
+    // Every vertex slot but the one that marks a missing vertex is used, and counted so.
+    EXPECT_EQ(t.m_vertexCount, Node::kMaxVertices - 1);
     for (uint32_t index : t.m_indices)
         ASSERT_LT(index, Node::kMaxVertices - 1);
 }
