@@ -156,8 +156,8 @@ LinesFromImageGeometryNode::LinesFromImageGeometryNode()
     if (D3D11::RenderDevice::CurrentDevice()) {
         m_deformShader = AcquireObjectDeformShader();
         m_linesShader = LinesFromImageDetail::g_linesShader.Acquire();
+        m_drawCallGenerator = new D3D11::GenerateDrawCall();
     }
-    m_drawCallGenerator = new D3D11::GenerateDrawCall();
 }
 
 LinesFromImageGeometryNode::~LinesFromImageGeometryNode()
@@ -219,6 +219,8 @@ void LinesFromImageGeometryNode::GenerateLines(RenderContext& context)
     m_smoothPassesRun = 0;
 
     // 2. The effect and the image.
+    if (!m_generatorShader && !m_linesShader && D3D11::RenderDevice::CurrentDevice())
+        m_linesShader = g_linesShader.Acquire();
     BaseShader* effect = m_generatorShader ? m_generatorShader : m_linesShader;
     if (!effect || !Cache())
         return;
@@ -241,6 +243,12 @@ void LinesFromImageGeometryNode::GenerateLines(RenderContext& context)
     if (!m_geometry) {
         m_geometry = new BaseGeometry();
         m_geometry->m_topology = BaseGeometry::kTopologyLineList;
+    }
+    // A node made before the device was takes its generator now.
+    if (!m_drawCallGenerator || !m_drawCallGenerator->GetShader()) {
+        if (m_drawCallGenerator)
+            m_drawCallGenerator->Release();
+        m_drawCallGenerator = new D3D11::GenerateDrawCall();
     }
     if (!m_lineDispatchArguments)
         m_lineDispatchArguments = MakeArguments(D3D11::DrawIndirectArgumentBuffer::kDispatch);
