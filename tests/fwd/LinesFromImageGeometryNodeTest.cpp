@@ -450,4 +450,35 @@ TEST_F(LinesFromImageGpuTest, VisibleBelowTheThresholdHidesTheLines)
     EXPECT_EQ(m_manager->GetEffectDrawcallAt(0)->m_visible, 1);
 }
 
+TEST_F(LinesFromImageGpuTest, AnImageTooLargeForTheWorkTexturesIsNotTraced)
+{
+    // 6,000 x 6,000 one-byte pixels: each 32-bit work texture would need 144,000,000 bytes.
+    Gpu::Texture2DDesc desc;
+    desc.Width = 6000;
+    desc.Height = 6000;
+    desc.MipLevels = 1;
+    desc.ArraySize = 1;
+    desc.Format = Gpu::FORMAT_R8_UNORM;
+    desc.SampleDesc = {1, 0};
+    desc.Usage = Gpu::USAGE_DEFAULT;
+    desc.BindFlags = Gpu::BIND_SHADER_RESOURCE;
+    desc.CPUAccessFlags = 0;
+    desc.MiscFlags = 0;
+    auto* large = new D3D11::Texture();
+    m_textures.push_back(large);
+    ASSERT_TRUE(large->CreateFromDesc(desc, nullptr, 0, 0));
+    ASSERT_GT(Node::WorkTextureBytes(6000, 6000), Node::kMaxTextureBytes);
+    auto ramp = std::make_unique<Fwd::ColourRampNode>();
+    ramp->m_flags |= Core::BaseNode::kFlagActive;
+    ramp->SetEndTime(100.0);
+    ramp->m_rampTexture = large;
+    m_node->m_videoSourceInput.Connect(ramp.get());
+    m_ramps.push_back(std::move(ramp));
+
+    EXPECT_EQ(Frame(), 0u);
+    EXPECT_EQ(m_node->GetPositions(), nullptr);
+    EXPECT_EQ(m_node->GetLineIndices(), nullptr);
+    EXPECT_TRUE(Cache()->GetEntries(D3D11::RenderTargetCache::kTextures).empty());
+}
+
 } // namespace LinesFromImageGeometryNodeTests
