@@ -17,6 +17,8 @@
 #include "fwd/EffectRenderElement.h"
 #include "fwd/FieldNode.h"
 #include "fwd/ImagePlaneNode.h"
+#include "fwd/MaterialTextureInputs.h"
+#include "fwd/MultiMaterialSelectNode.h"
 #include "fwd/ObjectDeformPipeline.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderManager.h"
@@ -185,6 +187,7 @@ BlockGridGeometryNode::BlockGridGeometryNode()
     : m_boundsDrawer(std::make_unique<BoundingBoxDrawer>())
 {
     m_colourRampInput.AddAcceptedType(ColourRampNode::kPrime);
+    m_materialInput.AddAcceptedType(MultiMaterialSelectNode::kPrime);
     for (uint64_t prime : {VideoProcessingBaseNode::kPrime, FieldNode::kPrime, RenderToTextureNode::kPrime,
                            ImagePlaneNode::kPrime})
         m_videoInput.AddAcceptedType(prime);
@@ -394,8 +397,12 @@ void BlockGridGeometryNode::Submit(Scenegraph::RenderContext& sceneContext, Scen
         deform.m_indexedUVBuffers[0] = m_uvs;
         deform.m_vertexColourBuffer = m_colours;
 
-        if (const OrvaneResource::MaterialNode* material = m_materialInput.ResolveMaterial(context))
-            material->ToMaterialSettings(context.m_material);
+        // A multi-material node sets up its blend in the draw state the drawcalls copy.
+        OrvaneResource::MaterialNode* materialNode = ResolveGeometryMaterial(m_materialInput, context);
+        OrvaneResource::ObjectMaterialProperties& group = materialNode ? materialNode->m_properties : m_material;
+        ResolveMaterialTextureInputs(&context, group);
+        if (materialNode)
+            materialNode->ToMaterialSettings(context.m_material);
         else
             m_material.ToMaterialSettings(context.m_material, &context, true);
         const OrvaneResource::MaterialDescription material = context.m_material;

@@ -1,6 +1,8 @@
 #include "fwd/MultiMaterialSelectNode.h"
 
+#include "Core/Math/Matrix.h"
 #include "fwd/RenderContext.h"
+#include "fwd/RenderElement.h"
 #include "resource/MaterialNode.h"
 #include "scenegraph/Node.h"
 
@@ -52,6 +54,47 @@ Core::BaseTexture* MultiMaterialSelectNode::GetSelectTexture() const
     if (Core::BaseTexture* connected = NodeInput::GetFirstTexture(m_selectTextureInput))
         return connected;
     return m_selectionTexture;
+}
+
+bool MultiMaterialSelectNode::SetupMaterialBlend(RenderContext& context) const
+{
+    OrvaneResource::MaterialNode* materials[2] = {nullptr, nullptr};
+    if (GetBlendMaterials(context, materials) < 2)
+        return false;
+    Scenegraph::DrawState& state = context.m_drawState;
+    state.m_materialSelectTexture = GetSelectTexture();
+    state.m_materialSelectThreshold = m_selectThreshold.GetValue();
+    state.m_hardness = m_blendSharpness.GetValue();
+    state.m_falloffPower = m_falloffPower.GetValue();
+    state.m_falloffTransform = Core::Matrix4();
+    state.m_falloffMode = 0;
+    if (m_falloffInput.GetConnectionCount() > 0)
+        if (Core::BaseNode* falloff = m_falloffInput.GetNode(0)) {
+            state.m_falloffTransform = Core::Matrix4::Inverse(falloff->m_world);
+            state.m_falloffMode = 1;
+        }
+    materials[1]->ToMaterialSettings(context.m_secondMaterial);
+    state.m_switches[DrawStateSwitch::kSecondMaterial] = 1;
+    return true;
+}
+
+OrvaneResource::MaterialNode* MultiMaterialSelectNode::GetFirstActiveMaterial(const RenderContext& context) const
+{
+    OrvaneResource::MaterialNode* materials[2] = {nullptr, nullptr};
+    return GetBlendMaterials(context, materials) > 0 ? materials[0] : nullptr;
+}
+
+OrvaneResource::MaterialNode* ResolveGeometryMaterial(const MaterialNodeInput& input, RenderContext& context)
+{
+    for (uint32_t i = 0; i < input.GetConnectionCount(); ++i) {
+        auto* multi = dynamic_cast<MultiMaterialSelectNode*>(input.GetNode(i));
+        if (!multi || !multi->m_enabled)
+            continue;
+        multi->SetupMaterialBlend(context);
+        if (OrvaneResource::MaterialNode* first = multi->GetFirstActiveMaterial(context))
+            return first;
+    }
+    return input.ResolveMaterial(context);
 }
 
 } // namespace Orvane::Fwd

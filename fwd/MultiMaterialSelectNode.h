@@ -40,6 +40,14 @@ public:
     uint32_t GetBlendMaterials(const RenderContext& context, OrvaneResource::MaterialNode* out[2]) const;
     // The image node's texture on "Select Texture", else the framework's selection texture.
     Core::BaseTexture* GetSelectTexture() const;
+    // With two blend materials: the context's draw state takes the selection texture,
+    // "Select Threshold", "Blend Sharpness", the falloff (the inverse world of the
+    // "Falloff Node", mode 1, and "Falloff Power"; identity and mode 0 without one) and the
+    // second-material switch, and the second material's settings go to the context's
+    // second material. True when a blend was set up; nothing changes otherwise.
+    bool SetupMaterialBlend(RenderContext& context) const;
+    // The first blend material, or null when none is active.
+    OrvaneResource::MaterialNode* GetFirstActiveMaterial(const RenderContext& context) const;
 
     MaterialNodeInput m_materialsInput{"Materials", 1000};
     ImageNodeInput m_selectTextureInput{"Select Texture", 1000};
@@ -50,5 +58,11 @@ public:
     // Set by the framework from its image resource.
     Core::BaseTexture* m_selectionTexture = nullptr;
 };
+
+// The material a geometry node draws with from its "Material" input: an enabled
+// multi-material node there sets up its blend (SetupMaterialBlend) and gives its first
+// active material; otherwise the input's resolved material node. Null when neither gives
+// one.
+OrvaneResource::MaterialNode* ResolveGeometryMaterial(const MaterialNodeInput& input, RenderContext& context);
 
 } // namespace Orvane::Fwd

@@ -11,4 +11,15 @@ FwdLineGeometryNode::FwdLineGeometryNode()
 
 FwdLineGeometryNode::~FwdLineGeometryNode() = default;
 
+void FwdLineGeometryNode::SyncEngineNode(Scenegraph::BaseNode* target)
+{
+    FwdBaseNode::SyncEngineNode(target);
+    Fwd::LineGeometryNode* lines = &m_engineNode;
+    if (target && target->IsKindOf(Fwd::LineGeometryNode::kTypeId))
+        lines = static_cast<Fwd::LineGeometryNode*>(target);
+    // The engine node raises values below 1 to 1 when it builds its buffers.
+    lines->m_segments = m_subdivisions;
+    BindEnvelope("Rendering", "Visible", 0, &lines->GetVisibleEnvelope());
+}
+
 } // namespace Orvane::FwdFX

@@ -1,8 +1,7 @@
 #pragma once
-// The "Lines" node type: owns the engine node that draws lines between node sets. Its
-// line settings, engine binding and property answers come with the geometry nodes; until
-// then the node keeps the line values a project file names for it, so they survive a
-// save.
+// The "Lines" node type: owns the engine node that draws lines between node sets. Every
+// sync hands "Subdivisions" to the engine node and binds "Visible" to its envelope. The
+// "Lines" group's values a project file names are kept, so they survive a save.
 
 #include "fwd/LineGeometryNode.h"
 #include "fwdfx/FwdBaseNode.h"
@@ -18,6 +17,9 @@ public:
     Scenegraph::BaseNode* GetEngineNode() override { return &m_engineNode; }
     const char* GetTypeName() const override { return "Lines"; }
     bool KeepsUnknownProperties() const override { return true; }
+    // The base's binding, then "Subdivisions" and "Visible" into the target line node
+    // (else the own one).
+    void SyncEngineNode(Scenegraph::BaseNode* target) override;
 
 protected:
     ~FwdLineGeometryNode() override;

@@ -87,6 +87,7 @@ inline constexpr NodeTypePrimeRow kNodeTypePrimes[] = {
     {"Fwd::Render2DLayerNode", 3413, "Scenegraph::BaseNode", false, false},
     {"Fwd::ProjectImageNode", 3433, "Scenegraph::Node", false, false},
     {"Fwd::LineGeometryNode", 3449, "Scenegraph::Node", false, false},
+    {"Fwd::LinesFromImageGeometryNode", 3499, "Scenegraph::Node", false, false},
     {"Fwd::DropShadowImageNode", 3457, "Scenegraph::Node", false, false},
     {"Fwd::FieldAffectorNode", 3463, "Scenegraph::Node", false, false},
     {"Fwd::ScreenProjectionNode", 3467, "Scenegraph::Node", false, false},

@@ -9,7 +9,11 @@
 #include "d3d11/Texture.h"
 #include "fwd/BaseGeometry.h"
 #include "fwd/BlockGridGeometryNode.h"
+#include "fwd/EffectRenderElement.h"
 #include "fwd/FieldNode.h"
+#include "fwd/MaterialNode.h"
+#include "fwd/MultiMaterialSelectNode.h"
+#include "fwd/RenderElement.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderManager.h"
 #include "fwd/ShaderSharedStructures.h"
@@ -256,6 +260,63 @@ TEST_F(BlockGridGpuTest, OnlyActiveVideoSourcesAreAskedForTheirOutput)
     EXPECT_EQ(active.m_outputRequested, 1);
     EXPECT_EQ(later.m_outputRequested, 0);
     m_grid->m_videoInput.DisconnectAll();
+}
+
+TEST_F(BlockGridGpuTest, AMultiMaterialNodeBlendsItsFirstTwoMaterialsIntoBothDrawcalls)
+{
+    Fwd::MaterialNode red, blue;
+    for (Fwd::MaterialNode* m : {&red, &blue})
+        m->SetEndTime(100.0);
+    const float redColour[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+    const float blueColour[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    std::copy(redColour, redColour + 4, red.m_settings.m_colour);
+    std::copy(blueColour, blueColour + 4, blue.m_settings.m_colour);
+    Fwd::MultiMaterialSelectNode select;
+    select.m_selectThreshold.m_value = 0.25f;
+    select.m_blendSharpness.m_value = 4.0f;
+    select.m_materialsInput.Connect(&red);
+    ASSERT_TRUE(m_grid->m_materialInput.AcceptsType(Fwd::MultiMaterialSelectNode::kTypeId));
+    m_grid->m_materialInput.Connect(&select);
+
+    // One active material: drawn with it, no blend.
+    Frame();
+    ASSERT_EQ(m_manager->GetEffectDrawcallCount(), 2u);
+    Fwd::EffectDrawcall* blocks = m_manager->GetEffectDrawcallAt(0);
+    EXPECT_EQ(blocks->m_hasSecondMaterial, 0);
+    EXPECT_EQ(blocks->m_material.m_colour[0], 1.0f);
+    EXPECT_EQ(blocks->m_material.m_colour[2], 0.0f);
+
+    // Two: the first is the material, the second blends in by the select settings.
+    select.m_materialsInput.Connect(&blue);
+    Frame();
+    ASSERT_EQ(m_manager->GetEffectDrawcallCount(), 2u);
+    for (uint32_t i = 0; i < 2; ++i) {
+        Fwd::EffectDrawcall* drawcall = m_manager->GetEffectDrawcallAt(i);
+        SCOPED_TRACE(i);
+        EXPECT_EQ(drawcall->m_hasSecondMaterial, 1);
+        EXPECT_EQ(drawcall->m_secondMaterial.m_colour[2], 1.0f);
+        EXPECT_FLOAT_EQ(drawcall->m_drawState.m_materialSelectThreshold, 0.25f);
+        EXPECT_FLOAT_EQ(drawcall->m_drawState.m_hardness, 4.0f);
+        EXPECT_EQ(drawcall->m_drawState.m_falloffMode, 0);
+    }
+    EXPECT_EQ(m_manager->GetEffectDrawcallAt(0)->m_material.m_colour[0], 1.0f);
+    // The lines take the line colour over the blended material.
+    EXPECT_EQ(m_manager->GetEffectDrawcallAt(1)->m_material.m_colour[2], 1.0f);
+    EXPECT_STREQ(m_manager->GetEffectDrawcallAt(1)->m_techniqueName, "LinesDefault");
+    // Nothing of the blend stays in the context after the submission.
+    EXPECT_EQ(m_context.m_drawState.m_switches[Fwd::DrawStateSwitch::kSecondMaterial], 0);
+
+    // A falloff node places the blend.
+    Scenegraph::Node falloff;
+    falloff.m_world.SetTranslation(2.0f, 0.0f, 0.0f);
+    select.m_falloffInput.Connect(&falloff);
+    Frame();
+    Fwd::EffectDrawcall* placed = m_manager->GetEffectDrawcallAt(0);
+    EXPECT_EQ(placed->m_drawState.m_falloffMode, 1);
+    EXPECT_FLOAT_EQ(placed->m_drawState.m_falloffTransform.m[3][0], -2.0f);
+    select.m_falloffInput.DisconnectAll();
+    select.m_materialsInput.DisconnectAll();
+    m_grid->m_materialInput.DisconnectAll();
 }
 
 TEST_F(BlockGridGpuTest, TheBlocksAreDrawnFromThePositionsOfTheSameFrame)

@@ -4,7 +4,9 @@
 
 #include "FXBase/Property/PropertyGroup.h"
 #include "fwd/ClipBoxNode.h"
+#include "fwd/BlockGridGeometryNode.h"
 #include "fwd/LineGeometryNode.h"
+#include "fwd/LinesFromImageGeometryNode.h"
 #include "fwd/MappingNode.h"
 #include "fwd/ParentToVertexNode.h"
 #include "fwd/SplineNode.h"
@@ -12,7 +14,9 @@
 #include "fwdfx/FwdBone.h"
 #include "fwdfx/FwdClipBoxNode.h"
 #include "fwdfx/FwdIKChainNode.h"
+#include "fwdfx/FwdBlockGridGeometryNode.h"
 #include "fwdfx/FwdLineGeometryNode.h"
+#include "fwdfx/FwdLinesFromImageGeometryNode.h"
 #include "fwdfx/FwdMappingNode.h"
 #include "fwdfx/FwdMocapSensorNode.h"
 #include "fwdfx/FwdNode.h"
@@ -197,6 +201,72 @@ TEST(FwdClipBoxAndLines, LineValuesSurviveASave)
     const std::string saved = FwdFX::Testing::SaveText(document);
     EXPECT_NE(saved.find("<PRP name=\"Line Width\""), std::string::npos);
     EXPECT_NE(saved.find("value=\"0.250000\""), std::string::npos);
+}
+
+TEST(FwdClipBoxAndLines, SubdivisionsAndVisibleReachTheEngineLines)
+{
+    PlayerDocument document;
+    Ref lines(document.Create<FwdFX::FwdLineGeometryNode>(kLinesId));
+    auto* engine = static_cast<Orvane::Fwd::LineGeometryNode*>(lines->GetEngineNode());
+    EXPECT_EQ(engine->m_segments, 0);
+    Edit(lines.get(), "Attributes", "Subdivisions", "4");
+    EXPECT_EQ(engine->m_segments, 4);
+    Edit(lines.get(), "Rendering", "Visible", "0");
+    EXPECT_FLOAT_EQ(engine->GetVisibleEnvelope().GetDefaultValue(), 0.0f);
+
+    // A target of the line kind takes the values instead of the own engine node.
+    Orvane::Fwd::LineGeometryNode other;
+    lines->SyncEngineNode(&other);
+    EXPECT_EQ(other.m_segments, 4);
+    EXPECT_FLOAT_EQ(other.GetVisibleEnvelope().GetDefaultValue(), 0.0f);
+}
+
+TEST(FwdClipBoxAndLines, LinesFromImageSettingsReachTheEngineNode)
+{
+    PlayerDocument document;
+    constexpr const char* kLinesFromImageId = "81425A8E-2E1D-4629-8250-AF079C00BBF9";
+    Ref lines(document.Create<FwdFX::FwdLinesFromImageGeometryNode>(kLinesFromImageId));
+    Ref<FX::Effect> constructed(static_cast<FX::Effect*>(FwdFX::FwdNodeCatalogue(5, 23)));
+    EXPECT_NE(dynamic_cast<FwdFX::FwdLinesFromImageGeometryNode*>(constructed.get()), nullptr);
+    EXPECT_EQ(constructed->GetColour(), 0xCCAA99u);
+    EXPECT_TRUE(lines->KeepsUnknownProperties());
+    EXPECT_EQ(Number(lines.get(), "Attributes", "Smooth Iterations")->GetDefaultValueText(), "0");
+    EXPECT_EQ(Number(lines.get(), "Rendering", "Visible")->GetDefaultValueText(), "1");
+    EXPECT_NE(lines->FindProperty("Rendering", "Generator Shader"), nullptr);
+
+    auto* engine = static_cast<Orvane::Fwd::LinesFromImageGeometryNode*>(lines->GetEngineNode());
+    EXPECT_EQ(engine->GetTypeId(), 3u * 3499u);
+    Edit(lines.get(), "Attributes", "Smooth Iterations", "3");
+    EXPECT_EQ(engine->m_smoothIterations, 3);
+    Edit(lines.get(), "Rendering", "Visible", "0");
+    EXPECT_FLOAT_EQ(engine->m_visible.GetDefaultValue(), 0.0f);
+}
+
+TEST(FwdClipBoxAndLines, BlockGridSettingsReachTheEngineNode)
+{
+    PlayerDocument document;
+    constexpr const char* kBlockGridId = "6D1A4812-4752-4BED-A3E6-8244D5B83C09";
+    Ref grid(document.Create<FwdFX::FwdBlockGridGeometryNode>(kBlockGridId));
+    Ref<FX::Effect> constructed(static_cast<FX::Effect*>(FwdFX::FwdNodeCatalogue(5, 26)));
+    EXPECT_NE(dynamic_cast<FwdFX::FwdBlockGridGeometryNode*>(constructed.get()), nullptr);
+    EXPECT_EQ(constructed->GetColour(), 0xCCAA99u);
+    for (const auto& [name, value] : {std::pair{"Show Lines", "1"}, {"Show Polygons", "1"}, {"Visible", "1"}})
+        EXPECT_EQ(Number(grid.get(), "Rendering", name)->GetDefaultValueText(), value) << name;
+    EXPECT_NE(grid->FindProperty("Rendering", "Line Colour"), nullptr);
+    EXPECT_NE(grid->FindProperty("Rendering", "Generator Shader"), nullptr);
+
+    auto* engine = static_cast<Orvane::Fwd::BlockGridGeometryNode*>(grid->GetEngineNode());
+    EXPECT_EQ(engine->GetTypeId(), 3u * 2213u);
+    Edit(grid.get(), "Rendering", "Show Lines", "0");
+    Edit(grid.get(), "Rendering", "Show Polygons", "0");
+    Edit(grid.get(), "Rendering", "Line Colour", "0.5,0.25,1,0.75");
+    Edit(grid.get(), "Rendering", "Visible", "0");
+    EXPECT_EQ(engine->m_showLines, 0);
+    EXPECT_EQ(engine->m_showPolygons, 0);
+    EXPECT_FLOAT_EQ(engine->m_lineColour[0], 0.5f);
+    EXPECT_FLOAT_EQ(engine->m_lineColour[1], 0.25f);
+    EXPECT_FLOAT_EQ(engine->m_lineColour[3], 0.75f);
+    EXPECT_FLOAT_EQ(engine->m_visible.GetDefaultValue(), 0.0f);
 }
 
 // ---- spline ------------------------------------------------------------------------------------------
