@@ -7,10 +7,14 @@
 #include "Core/Math/Half.h"
 #include "Core/Math/Matrix.h"
 #include "d3d11/IndexBuffer.h"
+#include "d3d11/RenderDevice.h"
+#include "d3d11/RenderTargetCache.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
 #include "fwd/BaseGeometry.h"
+#include "fwd/BaseObjectDeformerNode.h"
+#include "fwd/DeformState.h"
 #include "fwd/EffectRenderElement.h"
 #include "fwd/GraphGeometryNode.h"
 #include "fwd/RenderContext.h"
@@ -159,6 +163,10 @@ TEST(GraphGeometryNode, LabelsFadeInOverHalfASecondAndOutUntilTheDurationSquared
 namespace Fwd = Orvane::Fwd;
 namespace Core = Orvane::Core;
 namespace D3D11 = Orvane::D3D11;
+
+struct F4 {
+    float x, y, z, w;
+};
 
 struct Sample {
     float value;
@@ -322,9 +330,6 @@ TEST_F(GraphGpuTest, OneQuadJoinsEachVisiblePairAndTheIndicesFollow)
     EXPECT_EQ(CountOf(m_node->GetVertexCountBuffer()), 4u);
     EXPECT_EQ(CountOf(m_node->GetEdgeCountBuffer()), 1u);
     EXPECT_EQ(CountOf(m_node->GetPolygonCountBuffer()), 2u);
-    struct F4 {
-        float x, y, z, w;
-    };
     const std::vector<F4> p = Read<F4>(m_node->GetPositions());
     ASSERT_GE(p.size(), 4u);
     // Newer (value -0.25) at u 0.99, older (0.5) at u 0.98; feet on the base line.
@@ -505,6 +510,98 @@ TEST_F(GraphGpuTest, AStripOfKnownSamplesCoversItsPlace)
         }
     EXPECT_EQ(inside, insideCount);
     EXPECT_EQ(outside, 0u);
+}
+
+TEST_F(GraphGpuTest, TheRadialStripBendsRoundTheOrigin)
+{
+    m_node->m_displayMode = 1;
+    m_node->m_visibleDuration.SetDefaultValue(10.0f);
+    for (const float v : {1.0f, -1.0f, 0.0f}) {
+        Value(v);
+        Frame();
+    }
+    ASSERT_EQ(CountOf(m_node->GetVertexCountBuffer()), 4u);
+    const std::vector<F4> p = Read<F4>(m_node->GetPositions());
+    ASSERT_GE(p.size(), 4u);
+    // The pair of the samples -1 (u 0.99) and 1 (u 0.98): tops at radius
+    // 1 + (v x 0.25 + 0.75) x amplitude, feet on the unit circle, at angle u x 2 pi.
+    const double pi = 3.14159265358979323846;
+    const struct {
+        uint32_t vertex;
+        double u, radius;
+    } cases[] = {{0, 0.99, 1.5}, {1, 0.98, 2.0}, {2, 0.99, 1.0}, {3, 0.98, 1.0}};
+    for (const auto& c : cases) {
+        EXPECT_NEAR(p[c.vertex].x, std::sin(c.u * 2.0 * pi) * c.radius, 1e-4) << c.vertex;
+        EXPECT_NEAR(p[c.vertex].y, std::cos(c.u * 2.0 * pi) * c.radius, 1e-4) << c.vertex;
+        EXPECT_EQ(p[c.vertex].z, 0.0f);
+    }
+}
+
+TEST_F(GraphGpuTest, MoreQuadsThanPolygonRoomAreCutAtTheBuffersEnd)
+{
+    // 64 samples, 60 of them in the window: 58 quads want 116 triangles, the polygon
+    // buffers hold 64. Nothing past them is written and every index names a written vertex.
+    m_node->m_graphSize = 64;
+    m_node->m_visibleDuration.SetDefaultValue(100.0f);
+    Value(0.5f);
+    for (int i = 0; i < 60; ++i)
+        Frame();
+    const uint32_t vertices = CountOf(m_node->GetVertexCountBuffer());
+    EXPECT_EQ(vertices, 58u * 4u);
+    EXPECT_EQ(CountOf(m_node->GetPolygonCountBuffer()), 116u);
+    const std::vector<uint32_t> offsets = Read<uint32_t>(m_node->m_geometry.m_polygonBuffer);
+    ASSERT_EQ(offsets.size(), 64u * 2u);
+    for (uint32_t p = 0; p < 64; ++p) {
+        EXPECT_EQ(offsets[2 * p], 3 * p);
+        EXPECT_EQ(offsets[2 * p + 1], 3u);
+    }
+    const std::vector<uint32_t> corners = Read<uint32_t>(m_node->m_geometry.m_polygonIndexBuffer);
+    ASSERT_EQ(corners.size(), 64u * 3u);
+    for (const uint32_t corner : corners)
+        EXPECT_LT(corner, vertices);
+}
+
+// Hands back, in a borrowed buffer, the incoming positions moved up by 10 in y.
+class LiftDeformer : public Fwd::BaseObjectDeformerNode {
+public:
+    LiftDeformer() { SetEndTime(100.0); }
+    void Deform(Fwd::RenderContext&, Fwd::DeformState& state, D3D11::DrawIndirectArgumentBuffer*) override
+    {
+        ++m_calls;
+        std::vector<F4> points = Read<F4>(state.m_positions);
+        for (F4& p : points)
+            p.y += 10.0f;
+        D3D11::StructuredBuffer* made =
+            D3D11::RenderDevice::GetD3D11Instance()->GetRenderTargetCache()->LockStructuredBuffer(
+                static_cast<uint32_t>(points.size()), 16, false, false);
+        made->UploadData(points.data());
+        state.m_positions = made;
+    }
+    int m_calls = 0;
+};
+
+TEST_F(GraphGpuTest, ChildDeformersMoveACopyOfTheStrip)
+{
+    LiftDeformer lift;
+    m_node->AddChild(&lift);
+    for (const float v : {0.5f, 0.5f, 0.5f}) {
+        Value(v);
+        Frame();
+    }
+    ASSERT_EQ(lift.m_calls, 3);
+    ASSERT_GE(m_manager->GetEffectDrawcallCount(), 1u);
+    D3D11::StructuredBuffer* deformed = m_manager->GetEffectDrawcallAt(0)->m_deformContext.m_objectPositionBuffer;
+    ASSERT_NE(deformed, nullptr);
+    EXPECT_NE(deformed, m_node->GetPositions());
+    EXPECT_EQ(m_manager->GetEffectDrawcallAt(0)->m_deformContext.m_hasDeformers, 1);
+    const std::vector<F4> moved = Read<F4>(deformed);
+    const std::vector<F4> own = Read<F4>(m_node->GetPositions());
+    ASSERT_GE(moved.size(), 4u);
+    ASSERT_GE(own.size(), 4u);
+    EXPECT_NEAR(moved[0].y, own[0].y + 10.0f, 1e-6f);
+    EXPECT_NEAR(own[0].y, 0.5f, 1e-6f);
+    m_manager->RunPostRenderJobs(m_context);
+    m_node->RemoveChild(&lift);
 }
 
 } // namespace FwdGraphGeometryNodeTests
