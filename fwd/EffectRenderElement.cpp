@@ -156,6 +156,7 @@ void EffectRenderElement::Reset()
     std::memcpy(m_worldBoundsMax, defaultMax, sizeof(defaultMax));
     m_callback = nullptr;
     m_callbackData = nullptr;
+    m_stateCallback = nullptr;
     m_tag = 0;
     m_passTechniqueCount = 0;
     m_lit = 0;
@@ -477,6 +478,9 @@ void EffectRenderElement::Render(RenderContext& context, RenderManager& manager,
         MeshGeometry::ResetPartParameters(*effect);
         ApplyParameters(*effect);
         BindDrawStates(context, manager, *effect, passId);
+        // The G-buffer pass never blends: the callback's states are for the other passes.
+        if (m_stateCallback && passId != -5)
+            m_stateCallback(m_ownerNode, *effect, manager);
     }
     const bool cullInstances = IsInstanced() && passId != -29 && passId != -27 && passId != -15 && passId != 4 &&
                                !IsDeformed() && manager.m_instanceCulling;

@@ -61,6 +61,10 @@ struct EffectDrawcallParameter {
 };
 
 using EffectDrawcallCallback = void (*)(RenderContext& context, void* data);
+// Called for each draw of an element outside the G-buffer pass, with its owner node and the
+// effect, after the draw states are bound and before the geometry is drawn; it may change
+// the effect's states.
+using EffectDrawcallStateCallback = bool (*)(Core::BaseNode* owner, BaseShader& effect, RenderManager& manager);
 
 class EffectRenderElement : public RenderElement {
 public:
@@ -148,6 +152,7 @@ public:
     float m_worldBoundsMax[3] = {1000.0f, 1000.0f, 10.0f};
     EffectDrawcallCallback m_callback = nullptr;
     void* m_callbackData = nullptr;
+    EffectDrawcallStateCallback m_stateCallback = nullptr;
     PassTechnique m_passTechniques[kMaxPassTechniques];
     uint32_t m_passTechniqueCount = 0;
     uint8_t m_lit = 0;
