@@ -103,6 +103,12 @@ void ObjectNode::SetShaderSource(Shader* shader)
 
 // --- frame hooks ----------------------------------------------------------------------------
 
+void ObjectNode::UpdateAnimatedObjects(Scenegraph::RenderContext& context)
+{
+    OrvaneResource::ObjectNode::UpdateAnimatedObjects(context);
+    ApplyMaterials(context);
+}
+
 void ObjectNode::BeginFrame(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,
                             Scenegraph::BaseRenderManager* renderManager)
 {

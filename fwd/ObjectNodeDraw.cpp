@@ -256,9 +256,6 @@ void ObjectNode::PrepareMesh(RenderContext& context, RenderManager* renderManage
     context.m_local = m_localMatrix;
     ApplyObjectParameters(context);
 
-    // The layer's materials draw with the node's shader and the overlay groups' settings of
-    // this frame (the scene's traversal has updated the animated objects already).
-    ApplyMaterials(context);
     if (GetMaterialOverlayCount() > 0)
         ResetMaterialOverlays();
     if (context.m_overrideMaterial)
