@@ -29,13 +29,16 @@ bool WriteArchive(const BundleOptions& options, const std::string& archive, std:
 {
     Core::CZipper zipper;
     zipper.SetPassword(options.m_password);
-    const std::string root = Core::FromNativePath(options.m_projectFolder);
-    if (!zipper.OpenZip(Core::FromNativePath(archive), root.c_str())) {
+    // Entries are named by their path below the root, so the root and the listed paths are
+    // both absolute: a relative folder ("examples/scene") would name no entry.
+    std::error_code code;
+    const std::filesystem::path folder = std::filesystem::absolute(options.m_projectFolder, code);
+    const std::string root = Core::FromNativePath(folder.string());
+    if (code || !zipper.OpenZip(Core::FromNativePath(archive), root.c_str())) {
         error = "unable to create " + archive;
         return false;
     }
-    std::error_code code;
-    for (const auto& entry : std::filesystem::directory_iterator(options.m_projectFolder, code)) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder, code)) {
         const std::string name = entry.path().filename().string();
         if (name.empty() || name[0] == '.')
             continue;

@@ -12,6 +12,7 @@
 #include "fwd/ObjectLayer.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderManager.h"
+#include "fwd/Shader.h"
 
 namespace Orvane::Fwd {
 
@@ -41,6 +42,9 @@ void ObjectNode::ReleaseSubdivisionShader(BaseShader*& shader) { g_objectSubdivi
 ObjectNode::ObjectNode()
 {
     AcquireObjectUberShader(m_builtInUberShader);
+    // The layer's materials draw with the exposed shader, whose source is the node's
+    // uber-shader.
+    GetExposedShader().SetSource(m_builtInUberShader);
     AcquireSharedEffects();
 }
 
@@ -91,9 +95,19 @@ ObjectLayer* ObjectNode::GetCurrentLayer() const
     return dynamic_cast<ObjectLayer*>(OrvaneResource::ObjectNode::GetCurrentLayer());
 }
 
-void ObjectNode::SetShaderSource(Shader* shader) { m_customShader = shader; }
+void ObjectNode::SetShaderSource(Shader* shader)
+{
+    m_customShader = shader;
+    GetExposedShader().SetSource(GetUberShader());
+}
 
 // --- frame hooks ----------------------------------------------------------------------------
+
+void ObjectNode::UpdateAnimatedObjects(Scenegraph::RenderContext& context)
+{
+    OrvaneResource::ObjectNode::UpdateAnimatedObjects(context);
+    ApplyMaterials(context);
+}
 
 void ObjectNode::BeginFrame(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,
                             Scenegraph::BaseRenderManager* renderManager)

@@ -195,6 +195,10 @@ public:
     // The frame's reset of the saved deform context and the rigid-body reference.
     void BeginFrame(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,
                     Scenegraph::BaseRenderManager* renderManager) override;
+    // The frame's preparation of the materials, called by the scene's traversal before the
+    // node submits: the layer's materials go back to their loaded settings, then take the
+    // node's shader and the overlay groups' settings of the frame.
+    void UpdateAnimatedObjects(Scenegraph::RenderContext& context) override;
     // Records the current layer (and the extra meshes) with the render manager.
     void Submit(Scenegraph::RenderContext& context, Scenegraph::BaseRenderManager& renderManager) override;
     // Forward draw of a recorded instance in the pass.

@@ -1,8 +1,9 @@
 // orvane-bundle: packs a project folder into the archive the player plays.
 //
-//   orvane-bundle [--player <player executable>] <project folder> <output>
+//   orvane-bundle [--player <player executable>] [--password <password>] <project folder> <output>
 //
-// The archive is encrypted with the build's archive password when the build sets one.
+// The archive is encrypted with the build's archive password when the build sets one, or
+// with the password given by --password (the player then opens it with "+password").
 // With --player the output is a copy of the player with the archive appended, which plays
 // the project when started without "+document".
 #include "Core/System/ArchivePassword.h"
@@ -17,7 +18,7 @@ namespace {
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: orvane-bundle [--player <player executable>] <project folder> <output>\n");
+    std::fprintf(stderr, "usage: orvane-bundle [--player <player executable>] [--password <password>] <project folder> <output>\n");
     return 2;
 }
 
@@ -26,12 +27,17 @@ int Usage()
 int main(int argc, char** argv)
 {
     Orvane::FXApplication::BundleOptions options;
+    options.m_password = Orvane::Core::GetDefaultArchivePassword();
     std::vector<std::string> positional;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--player") == 0) {
             if (i + 1 >= argc)
                 return Usage();
             options.m_player = argv[++i];
+        } else if (std::strcmp(argv[i], "--password") == 0) {
+            if (i + 1 >= argc)
+                return Usage();
+            options.m_password = argv[++i];
         } else {
             positional.emplace_back(argv[i]);
         }
@@ -40,7 +46,6 @@ int main(int argc, char** argv)
         return Usage();
     options.m_projectFolder = positional[0];
     options.m_output = positional[1];
-    options.m_password = Orvane::Core::GetDefaultArchivePassword();
     std::string error;
     if (!Orvane::FXApplication::BundleProject(options, error)) {
         std::fprintf(stderr, "orvane-bundle: %s\n", error.c_str());

@@ -82,6 +82,21 @@ TEST_F(ProjectBundleTest, TheArchiveHoldsTheProjectEncrypted)
     EXPECT_FALSE(fs::exists(m_folder / "show.zip.zip-part"));
 }
 
+TEST_F(ProjectBundleTest, AFolderGivenRelativeToTheWorkingFolderIsBundledWhole)
+{
+    const fs::path previous = fs::current_path();
+    fs::current_path(m_folder);
+    BundleOptions options = Options("relative.zip");
+    options.m_projectFolder = "show";
+    options.m_output = "relative.zip";
+    std::string error;
+    const bool bundled = BundleProject(options, error);
+    fs::current_path(previous);
+    ASSERT_TRUE(bundled) << error;
+    EXPECT_EQ(ReadEntry(m_folder / "relative.zip", "Orvane.script", "bundle-secret-7"), "<Orvane/>");
+    EXPECT_EQ(ReadEntry(m_folder / "relative.zip", "media\\table.csv", "bundle-secret-7"), "a,b\n");
+}
+
 TEST_F(ProjectBundleTest, APlayerCopyCarriesTheArchiveAtItsEnd)
 {
     BundleOptions options = Options("player-show");

@@ -271,6 +271,21 @@ TEST_F(ObjectNodeTest, AFilledPositionSlotIsReportedAndTheDrawGoesOn)
     EXPECT_EQ(log.Records()[0].expression, "pContext->m_objectDeformContext.m_objectPositionBuffer == 0");
 }
 
+TEST_F(ObjectNodeTest, MaterialsWithoutAnEffectDrawWithTheNodesUberShader)
+{
+    // As a loaded project has them: nothing hands the layer's materials an effect but the node.
+    Fwd::ObjectLayer* layer = Load(CubeObject());
+    ASSERT_NE(layer, nullptr);
+    for (Res::Material* material : layer->m_materials)
+        material->m_effect = nullptr;
+    // The scene's traversal prepares the node's materials for the frame, then submits.
+    m_node->UpdateAnimatedObjects(m_context);
+    Submit();
+    EXPECT_GT(m_manager->GetMeshDrawcallCount(), 0u);
+    for (const Res::Material* material : layer->m_materials)
+        EXPECT_EQ(material->m_effect, m_node->GetBuiltInUberShader());
+}
+
 TEST_F(ObjectNodeTest, SubmitKeepsTheDrawIndexAndCameraMatrixForTheForwardDraw)
 {
     Load(CubeObject());
