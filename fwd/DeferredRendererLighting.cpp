@@ -693,9 +693,12 @@ void DeferredRenderer::RenderLighting(RenderContext& context, RenderManager& ren
                         static_cast<D3D11::TextureArray*>(
                             entry.GetResource(DeferredLightEntry::kVariancePointShadowMapSlot)));
                     break;
+                case kTypeMeshArea:
+                    // Mesh-area lights only make sure the record has its effect; they add
+                    // nothing here.
+                    volumetric->EnsureShader();
+                    break;
                 default:
-                    // Mesh-area lights with a generated list only wake the record's effect,
-                    // which arrives with the volumetric node; they add nothing here.
                     break;
                 }
             }
