@@ -42,13 +42,13 @@ SharedBuiltInEffect<BaseShader> g_volumetricEffect("TiledVolumetricLightingShade
 OffscreenLayers::SharedQuad g_volumetricQuad;
 
 // Every live lighting object, so that a dying layer can be forgotten by all of them.
-std::vector<TiledVolumetricLighting*>& LiveObjects()
+std::vector<TiledVolumetricLighting*>& VolumeLiveObjects()
 {
     static std::vector<TiledVolumetricLighting*> objects;
     return objects;
 }
 
-bool InputHolds(const Core::NodeInput& input, const void* node)
+bool VolumeInputHolds(const Core::NodeInput& input, const void* node)
 {
     for (uint32_t i = 0; i < input.GetConnectionCount(); ++i)
         if (input.GetNode(i) == node)
@@ -56,7 +56,7 @@ bool InputHolds(const Core::NodeInput& input, const void* node)
     return false;
 }
 
-bool ListHolds(const Core::DynamicArray<const Scenegraph::LightNode*>& lights, const Scenegraph::LightNode* light)
+bool VolumeListHolds(const Core::DynamicArray<const Scenegraph::LightNode*>& lights, const Scenegraph::LightNode* light)
 {
     for (uint32_t i = 0; i < lights.GetCount(); ++i)
         if (*lights.At(i) == light)
@@ -64,62 +64,62 @@ bool ListHolds(const Core::DynamicArray<const Scenegraph::LightNode*>& lights, c
     return false;
 }
 
-D3D11::RenderTargetCache* Cache()
+D3D11::RenderTargetCache* VolumeCache()
 {
     D3D11::RenderDevice* device = D3D11::RenderDevice::GetD3D11Instance();
     return device ? device->GetRenderTargetCache() : nullptr;
 }
 
-void SetFloat(BaseShader& effect, const char* semantic, float value)
+void VolumeSetFloat(BaseShader& effect, const char* semantic, float value)
 {
     if (D3D11::ShaderParam* p = effect.GetParameterBySemantic(semantic))
         p->SetFloat(value);
 }
 
-void SetFloat2(BaseShader& effect, const char* semantic, float x, float y)
+void VolumeSetFloat2(BaseShader& effect, const char* semantic, float x, float y)
 {
     if (D3D11::ShaderParam* p = effect.GetParameterBySemantic(semantic))
         p->SetFloat4(x, y, 0.0f, 0.0f);
 }
 
-void SetFloat3(BaseShader& effect, const char* semantic, float x, float y, float z)
+void VolumeSetFloat3(BaseShader& effect, const char* semantic, float x, float y, float z)
 {
     if (D3D11::ShaderParam* p = effect.GetParameterBySemantic(semantic))
         p->SetFloat4(x, y, z, 0.0f);
 }
 
-void SetView(BaseShader& effect, const char* semantic, Gpu::ShaderResourceView* view)
+void VolumeSetView(BaseShader& effect, const char* semantic, Gpu::ShaderResourceView* view)
 {
     if (D3D11::ShaderParam* p = effect.GetParameterBySemantic(semantic))
         p->SetShaderResourceView(view);
 }
 
-void SetBuffer(BaseShader& effect, const char* semantic, D3D11::StructuredBuffer* buffer)
+void VolumeSetBuffer(BaseShader& effect, const char* semantic, D3D11::StructuredBuffer* buffer)
 {
     if (D3D11::ShaderParam* p = effect.GetParameterBySemantic(semantic))
         p->SetStructuredBuffer(buffer);
 }
 
-void TimerBegin(const char* label)
+void VolumeTimerBegin(const char* label)
 {
     if (D3D11::GPUTimer* timer = D3D11::GetGPUTimer())
         timer->Begin(label, nullptr);
 }
 
-void TimerEnd()
+void VolumeTimerEnd()
 {
     if (D3D11::GPUTimer* timer = D3D11::GetGPUTimer())
         timer->End();
 }
 
-uint32_t CeilDiv(uint32_t a, uint32_t b) { return (a + b - 1) / b; }
+uint32_t VolumeCeilDiv(uint32_t a, uint32_t b) { return (a + b - 1) / b; }
 
 } // namespace TiledVolumetricDetail
 
 TiledVolumetricLighting::TiledVolumetricLighting(Core::BaseNode* owner)
     : m_owner(owner)
 {
-    TiledVolumetricDetail::LiveObjects().push_back(this);
+    TiledVolumetricDetail::VolumeLiveObjects().push_back(this);
     if (D3D11::RenderDevice::GetD3D11Instance())
         EnsureShader();
 }
@@ -131,7 +131,7 @@ TiledVolumetricLighting::~TiledVolumetricLighting()
     for (RenderLayer* layer : m_attachedLayers)
         if (layer && layer->m_volumetricLighting == this)
             layer->m_volumetricLighting = nullptr;
-    std::vector<TiledVolumetricLighting*>& live = LiveObjects();
+    std::vector<TiledVolumetricLighting*>& live = VolumeLiveObjects();
     live.erase(std::remove(live.begin(), live.end(), this), live.end());
 
     GiveBackBuffers();
@@ -165,7 +165,7 @@ void TiledVolumetricLighting::AttachToLayer(RenderLayer* layer)
 
 void TiledVolumetricLighting::ForgetLayer(RenderLayer* layer)
 {
-    for (TiledVolumetricLighting* object : TiledVolumetricDetail::LiveObjects()) {
+    for (TiledVolumetricLighting* object : TiledVolumetricDetail::VolumeLiveObjects()) {
         std::vector<RenderLayer*>& layers = object->m_attachedLayers;
         layers.erase(std::remove(layers.begin(), layers.end(), layer), layers.end());
         if (object->m_layer == layer)
@@ -200,13 +200,13 @@ bool TiledVolumetricLighting::AcceptsLight(const Scenegraph::LightNode* light) c
     using namespace TiledVolumetricDetail;
     if (m_affectingInput && m_excludedInput) {
         // The node's light lists: the same test as LightNode::AffectsNode.
-        if (InputHolds(*m_excludedInput, light))
+        if (VolumeInputHolds(*m_excludedInput, light))
             return false;
-        return m_affectingInput->GetConnectionCount() == 0 || InputHolds(*m_affectingInput, light);
+        return m_affectingInput->GetConnectionCount() == 0 || VolumeInputHolds(*m_affectingInput, light);
     }
-    if (ListHolds(m_excludedLights, light))
+    if (VolumeListHolds(m_excludedLights, light))
         return false;
-    return m_affectedLights.GetCount() == 0 || ListHolds(m_affectedLights, light);
+    return m_affectedLights.GetCount() == 0 || VolumeListHolds(m_affectedLights, light);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -223,7 +223,7 @@ void TiledVolumetricLighting::GetViewSize(uint32_t width, uint32_t height, uint3
 {
     const uint32_t v = std::max(views, 1u);
     viewWidth = width / std::min(v, 4u);
-    viewHeight = height / TiledVolumetricDetail::CeilDiv(v, 4u);
+    viewHeight = height / TiledVolumetricDetail::VolumeCeilDiv(v, 4u);
 }
 
 void TiledVolumetricLighting::GetSmokeVolumeSize(uint32_t width, uint32_t height, uint32_t views, uint32_t slices,
@@ -314,7 +314,7 @@ float TiledVolumetricLighting::GetSmokeTime(const RenderContext& context) const
 
 void TiledVolumetricLighting::GiveBackBuffers()
 {
-    D3D11::RenderTargetCache* cache = TiledVolumetricDetail::Cache();
+    D3D11::RenderTargetCache* cache = TiledVolumetricDetail::VolumeCache();
     if (m_accumBuffer && cache)
         cache->UnlockStructuredBuffer(m_accumBuffer);
     m_accumBuffer = nullptr;
@@ -334,7 +334,7 @@ void TiledVolumetricLighting::BeginAccumulation(RenderContext& context, RenderLa
     if (!GetEffect())
         EnsureShader();
     BaseShader* effect = GetEffect();
-    D3D11::RenderTargetCache* cache = Cache();
+    D3D11::RenderTargetCache* cache = VolumeCache();
     if (!effect || !layer || !layer->m_normalBuffer || !cache)
         return;
 
@@ -354,16 +354,16 @@ void TiledVolumetricLighting::BeginAccumulation(RenderContext& context, RenderLa
     if (m_noiseTextures)
         m_noiseTextures->Bind(*effect);
     m_smokeTime += static_cast<double>(m_smokeSpeed) * context.m_deltaTime;
-    SetFloat(*effect, "SMOKEDENSITY", m_smokiness);
-    SetFloat(*effect, "SMOKESCALE", m_smokeScale);
-    SetFloat(*effect, "SMOKETIME", GetSmokeTime(context));
-    SetFloat(*effect, "SHADOWNOISE", m_shadowNoise * 0.1f);
-    SetFloat(*effect, "SAMPLEDENSITY", m_sampleDensity);
+    VolumeSetFloat(*effect, "SMOKEDENSITY", m_smokiness);
+    VolumeSetFloat(*effect, "SMOKESCALE", m_smokeScale);
+    VolumeSetFloat(*effect, "SMOKETIME", GetSmokeTime(context));
+    VolumeSetFloat(*effect, "SHADOWNOISE", m_shadowNoise * 0.1f);
+    VolumeSetFloat(*effect, "SAMPLEDENSITY", m_sampleDensity);
 
     layer->BindBuffers(context, *effect);
     const uint32_t cw = layer->m_colourBuffer ? std::max(layer->m_colourBuffer->GetWidth(), 1u) : w;
     const uint32_t ch = layer->m_colourBuffer ? std::max(layer->m_colourBuffer->GetHeight(), 1u) : h;
-    SetFloat3(*effect, "SMOKEUVSCALE", 1.0f / static_cast<float>(cw), 1.0f / static_cast<float>(ch),
+    VolumeSetFloat3(*effect, "SMOKEUVSCALE", 1.0f / static_cast<float>(cw), 1.0f / static_cast<float>(ch),
               1.0f / static_cast<float>(std::max(m_targetSlices, 1u)));
     GenerateSmokinessTexture(context, *effect);
 }
@@ -371,7 +371,7 @@ void TiledVolumetricLighting::BeginAccumulation(RenderContext& context, RenderLa
 void TiledVolumetricLighting::GenerateSmokinessTexture(RenderContext& context, BaseShader& effect)
 {
     using namespace TiledVolumetricDetail;
-    D3D11::RenderTargetCache* cache = Cache();
+    D3D11::RenderTargetCache* cache = VolumeCache();
     if (!cache)
         return;
     if (m_smokinessTexture)
@@ -395,19 +395,19 @@ void TiledVolumetricLighting::GenerateSmokinessTexture(RenderContext& context, B
     GetSmokeVolumeSize(m_targetWidth, m_targetHeight,
                        static_cast<uint32_t>(std::max(context.m_activeMultiViewSet.m_count, 1)), m_targetSlices,
                        m_sampleDensity, size);
-    SetFloat(effect, "MAXDEPTH", m_maxDepth);
+    VolumeSetFloat(effect, "MAXDEPTH", m_maxDepth);
     m_smokinessTexture =
         cache->LockVolumeTexture(size[0], size[1], size[2], Gpu::FORMAT_R16_FLOAT, Gpu::FORMAT_R16_FLOAT, 1, true);
     if (!m_smokinessTexture)
         return;
     effect.SetBySemantic("TARGETWIDTH", size[0]);
     effect.SetBySemantic("NUMDEPTHSLICES", size[2]);
-    SetFloat2(effect, "INVTARGETSIZE", 1.0f / static_cast<float>(size[0]), 1.0f / static_cast<float>(size[1]));
+    VolumeSetFloat2(effect, "INVTARGETSIZE", 1.0f / static_cast<float>(size[0]), 1.0f / static_cast<float>(size[1]));
     effect.SetBySemantic("RWSMOKINESSTEXTURE", m_smokinessTexture->GetUAV());
-    TimerBegin("GenerateSmokinessTexture");
+    VolumeTimerBegin("GenerateSmokinessTexture");
     if (effect.SelectTechnique(technique))
-        effect.DispatchCompute(context, CeilDiv(size[0], 4), CeilDiv(size[1], 4), CeilDiv(size[2], 4));
-    TimerEnd();
+        effect.DispatchCompute(context, VolumeCeilDiv(size[0], 4), VolumeCeilDiv(size[1], 4), VolumeCeilDiv(size[2], 4));
+    VolumeTimerEnd();
     effect.SetBySemantic("RWSMOKINESSTEXTURE", static_cast<Gpu::UnorderedAccessView*>(nullptr));
     if (D3D11::ShaderParam* p = effect.GetParameterBySemantic("SMOKINESSTEXTURE"))
         p->SetVolumeTexture(m_smokinessTexture);
@@ -440,14 +440,14 @@ void TiledVolumetricLighting::AccumulateSpotLightShadowed(RenderContext& context
     if (!effect || (!shadowDepth && !varianceMap))
         return;
     using namespace TiledVolumetricDetail;
-    SetView(*effect, "SHADOWMAPBUFFER", shadowDepth ? shadowDepth->GetShaderView() : nullptr);
-    SetView(*effect, "VARIANCESHADOWMAPBUFFER",
+    VolumeSetView(*effect, "SHADOWMAPBUFFER", shadowDepth ? shadowDepth->GetShaderView() : nullptr);
+    VolumeSetView(*effect, "VARIANCESHADOWMAPBUFFER",
             varianceMap && varianceMap->GetTexture() ? varianceMap->GetTexture()->GetShaderView() : nullptr);
     const Techniques t = ChooseTechniques(kSpotShadowed, entry.m_light.m_type,
                                           entry.m_light.m_projectionTexture != nullptr, varianceMap != nullptr);
     AccumulateCells(context, entry, t, true, "CullSpot", "AccumulateSpotLightShadow");
-    SetView(*effect, "SHADOWMAPBUFFER", nullptr);
-    SetView(*effect, "VARIANCESHADOWMAPBUFFER", nullptr);
+    VolumeSetView(*effect, "SHADOWMAPBUFFER", nullptr);
+    VolumeSetView(*effect, "VARIANCESHADOWMAPBUFFER", nullptr);
 }
 
 void TiledVolumetricLighting::AccumulatePointLightShadowed(RenderContext& context, const DeferredLightEntry& entry,
@@ -458,12 +458,12 @@ void TiledVolumetricLighting::AccumulatePointLightShadowed(RenderContext& contex
     if (!effect || (!depthArray && !varianceArray))
         return;
     using namespace TiledVolumetricDetail;
-    SetView(*effect, "POINTSHADOWMAPBUFFER", depthArray ? depthArray->GetShaderView() : nullptr);
-    SetView(*effect, "POINTVARIANCESHADOWMAPBUFFER", varianceArray ? varianceArray->GetShaderView() : nullptr);
+    VolumeSetView(*effect, "POINTSHADOWMAPBUFFER", depthArray ? depthArray->GetShaderView() : nullptr);
+    VolumeSetView(*effect, "POINTVARIANCESHADOWMAPBUFFER", varianceArray ? varianceArray->GetShaderView() : nullptr);
     const Techniques t = ChooseTechniques(kPointShadowed, entry.m_light.m_type, false, varianceArray != nullptr);
     AccumulateCells(context, entry, t, true, nullptr, nullptr);
-    SetView(*effect, "POINTSHADOWMAPBUFFER", nullptr);
-    SetView(*effect, "POINTVARIANCESHADOWMAPBUFFER", nullptr);
+    VolumeSetView(*effect, "POINTSHADOWMAPBUFFER", nullptr);
+    VolumeSetView(*effect, "POINTVARIANCESHADOWMAPBUFFER", nullptr);
 }
 
 void TiledVolumetricLighting::AccumulateCells(RenderContext& context, const DeferredLightEntry& entry,
@@ -472,7 +472,7 @@ void TiledVolumetricLighting::AccumulateCells(RenderContext& context, const Defe
 {
     using namespace TiledVolumetricDetail;
     BaseShader* effect = GetEffect();
-    D3D11::RenderTargetCache* cache = Cache();
+    D3D11::RenderTargetCache* cache = VolumeCache();
     if (!effect || !cache || !techniques.m_accumulate)
         return;
     D3D11::ShaderTechnique* cull = techniques.m_cull ? effect->GetTechniqueByName(techniques.m_cull) : nullptr;
@@ -505,14 +505,14 @@ void TiledVolumetricLighting::AccumulateCells(RenderContext& context, const Defe
                               static_cast<int32_t>(entry.m_light.m_shadowProjection.m[3][3] >= 0.001f));
     }
 
-    SetFloat(*effect, "MAXDEPTH", m_maxDepth);
+    VolumeSetFloat(*effect, "MAXDEPTH", m_maxDepth);
     if (auto* node = dynamic_cast<LightNode*>(entry.m_light.m_node)) {
         Core::BaseTexture* projection = node->GetProjectionTexture(context);
         if (D3D11::ShaderParam* p = effect->GetParameterBySemantic("PROJECTLIGHTTEXTURE"))
             p->SetTexture(static_cast<D3D11::Texture*>(projection));
         effect->SetBySemantic("PROJECTEDTEXTUREENABLED", static_cast<int32_t>(projection != nullptr));
         effect->SetBySemantic("TEXTUREPROJECTIONTRANSFORM", entry.m_light.m_projectorMatrix);
-        SetFloat(*effect, "TEXTUREPROJECTIONAMOUNT", entry.m_light.m_projectionMapAmount);
+        VolumeSetFloat(*effect, "TEXTUREPROJECTIONAMOUNT", entry.m_light.m_projectionMapAmount);
     }
     if (D3D11::ShaderParam* p = effect->GetParameterBySemantic("CURRENTDEFERREDLIGHT"))
         p->SetRawValue(&record, sizeof(record));
@@ -523,9 +523,9 @@ void TiledVolumetricLighting::AccumulateCells(RenderContext& context, const Defe
                 static_cast<uint32_t>(std::max(context.m_activeMultiViewSet.m_count, 1)), w, h);
     w = std::max(w, 1u);
     h = std::max(h, 1u);
-    const uint32_t cx = CeilDiv(m_targetWidth, kCellSize);
-    const uint32_t cy = CeilDiv(m_targetHeight, kCellSize);
-    const uint32_t cz = CeilDiv(std::max(m_targetSlices, 1u), kCellSize);
+    const uint32_t cx = VolumeCeilDiv(m_targetWidth, kCellSize);
+    const uint32_t cy = VolumeCeilDiv(m_targetHeight, kCellSize);
+    const uint32_t cz = VolumeCeilDiv(std::max(m_targetSlices, 1u), kCellSize);
     D3D11::StructuredBuffer* cells = cache->LockStructuredBuffer(cx * cy * cz, 4, false, true);
     D3D11::StructuredBuffer* cellCount = cache->LockStructuredBuffer(4, 4, false, false);
     if (!cells || !cellCount) {
@@ -539,18 +539,18 @@ void TiledVolumetricLighting::AccumulateCells(RenderContext& context, const Defe
     cellCount->ClearUAV(0);
     effect->SetBySemantic("TARGETWIDTH", cx * kCellSize);
     effect->SetBySemantic("NUMDEPTHSLICES", cz);
-    SetFloat2(*effect, "INVTARGETSIZE", static_cast<float>(kCellSize) / static_cast<float>(w),
+    VolumeSetFloat2(*effect, "INVTARGETSIZE", static_cast<float>(kCellSize) / static_cast<float>(w),
               static_cast<float>(kCellSize) / static_cast<float>(h));
     effect->SetBySemantic("RWACTIVETILEBUFFER", cells->GetUAV());
     if (D3D11::ShaderParam* p = effect->GetParameterBySemantic("CULLTILECOUNT"))
         p->SetInt3U(cx, cy, cz);
     if (cull) {
         if (cullTimer)
-            TimerBegin(cullTimer);
+            VolumeTimerBegin(cullTimer);
         if (effect->SelectTechnique(cull))
-            effect->DispatchCompute(context, CeilDiv(cx, 4), CeilDiv(cy, 4), CeilDiv(cz, 4));
+            effect->DispatchCompute(context, VolumeCeilDiv(cx, 4), VolumeCeilDiv(cy, 4), VolumeCeilDiv(cz, 4));
         if (cullTimer)
-            TimerEnd();
+            VolumeTimerEnd();
     }
     effect->SetBySemantic("RWACTIVETILEBUFFER", static_cast<Gpu::UnorderedAccessView*>(nullptr));
 
@@ -559,22 +559,22 @@ void TiledVolumetricLighting::AccumulateCells(RenderContext& context, const Defe
     if (m_generateDrawCall && m_dispatchArgs)
         m_generateDrawCall->GenerateDispatch(m_dispatchArgs, cellCount, 0, 1, std::min(cx * cy * cz, kMaxCellGroups));
 
-    SetFloat(*effect, "MAXDEPTH", m_maxDepth);
+    VolumeSetFloat(*effect, "MAXDEPTH", m_maxDepth);
     effect->SetBySemantic("NUMDEPTHSLICES", m_targetSlices);
-    SetFloat2(*effect, "INVTARGETSIZE", 1.0f / static_cast<float>(w), 1.0f / static_cast<float>(h));
+    VolumeSetFloat2(*effect, "INVTARGETSIZE", 1.0f / static_cast<float>(w), 1.0f / static_cast<float>(h));
     effect->SetBySemantic("MAXGROUPSPERDIMENSION", D3D11::GenerateDrawCall::GetMaxGroupsPerDimension());
-    SetBuffer(*effect, "ACTIVETILEBUFFER", cells);
-    SetBuffer(*effect, "ACTIVETILECOUNTBUFFER", cellCount);
+    VolumeSetBuffer(*effect, "ACTIVETILEBUFFER", cells);
+    VolumeSetBuffer(*effect, "ACTIVETILECOUNTBUFFER", cellCount);
     effect->SetBySemantic("RWACCUMBUFFER", m_accumBuffer->GetUAV());
     if (accumulateTimer)
-        TimerBegin(accumulateTimer);
+        VolumeTimerBegin(accumulateTimer);
     if (m_dispatchArgs && effect->SelectTechnique(accumulate))
         effect->DispatchComputeIndirect(context, *m_dispatchArgs);
     if (accumulateTimer)
-        TimerEnd();
+        VolumeTimerEnd();
     effect->SetBySemantic("RWACCUMBUFFER", static_cast<Gpu::UnorderedAccessView*>(nullptr));
-    SetBuffer(*effect, "ACTIVETILEBUFFER", nullptr);
-    SetBuffer(*effect, "ACTIVETILECOUNTBUFFER", nullptr);
+    VolumeSetBuffer(*effect, "ACTIVETILEBUFFER", nullptr);
+    VolumeSetBuffer(*effect, "ACTIVETILECOUNTBUFFER", nullptr);
     cache->UnlockStructuredBuffer(cells);
     cache->UnlockStructuredBuffer(cellCount);
 }
@@ -584,7 +584,7 @@ void TiledVolumetricLighting::EndAccumulation(RenderContext& context, RenderLaye
     using namespace TiledVolumetricDetail;
     m_layer = nullptr;
     BaseShader* effect = GetEffect();
-    D3D11::RenderTargetCache* cache = Cache();
+    D3D11::RenderTargetCache* cache = VolumeCache();
     D3D11::RenderDevice* device = D3D11::RenderDevice::GetD3D11Instance();
     if (!effect || !cache || !device || !layer)
         return;
@@ -616,11 +616,11 @@ void TiledVolumetricLighting::EndAccumulation(RenderContext& context, RenderLaye
             gpu->ClearRenderTargetView(m_accumulationTexture->GetView(), zero);
     }
 
-    TimerBegin("AccumulatePass");
-    SetBuffer(*effect, "ACCUMBUFFER", m_accumBuffer);
+    VolumeTimerBegin("AccumulatePass");
+    VolumeSetBuffer(*effect, "ACCUMBUFFER", m_accumBuffer);
     D3D11::ShaderTechnique* technique = effect->GetTechniqueByName("AccumulatePass");
     if (technique && m_accumBuffer && m_quad) {
-        effect->SetBySemantic("TARGETWIDTH", CeilDiv(m_targetWidth, kCellSize) * kCellSize);
+        effect->SetBySemantic("TARGETWIDTH", VolumeCeilDiv(m_targetWidth, kCellSize) * kCellSize);
         effect->SetBySemantic("NUMDEPTHSLICES", m_targetSlices);
         const PixelRect& viewport = context.m_viewportRect;
         effect->SetBySemantic("VIEWPORTX0", static_cast<uint32_t>(std::max(viewport.m_x0, 0)));
@@ -636,8 +636,8 @@ void TiledVolumetricLighting::EndAccumulation(RenderContext& context, RenderLaye
             m_quad->Draw(context, *effect);
         device->PopRenderTargets();
     }
-    SetBuffer(*effect, "ACCUMBUFFER", nullptr);
-    TimerEnd();
+    VolumeSetBuffer(*effect, "ACCUMBUFFER", nullptr);
+    VolumeTimerEnd();
 }
 
 void TiledVolumetricLighting::Composite(RenderContext& context, float uniformScattering)
@@ -652,20 +652,20 @@ void TiledVolumetricLighting::Composite(RenderContext& context, float uniformSca
     layer->BindBuffers(context, *effect);
     D3D11::DepthStencil* depth = layer->m_compositeDepthStencil ? layer->m_compositeDepthStencil : layer->m_depthStencil;
     if (depth && depth->GetTexture()) {
-        SetView(*effect, "DEPTHBUFFERMS", depth->GetTexture()->GetShaderViewMS());
+        VolumeSetView(*effect, "DEPTHBUFFERMS", depth->GetTexture()->GetShaderViewMS());
         effect->SetBySemantic("VIEWPORTX0", 0u);
         effect->SetBySemantic("VIEWPORTY0", 0u);
     }
     RenderManager* manager = context.m_renderManager;
     effect->SetBySemantic("LINEARSPACELIGHTING", static_cast<uint32_t>(manager && manager->m_linearSpaceLighting));
-    SetFloat(*effect, "MAXDEPTH", m_maxDepth);
+    VolumeSetFloat(*effect, "MAXDEPTH", m_maxDepth);
     effect->SetBySemantic("NUMDEPTHSLICES", m_numDepthSlices);
-    SetFloat2(*effect, "INVTARGETSIZE", 1.0f / static_cast<float>(std::max(m_targetWidth, 1u)),
+    VolumeSetFloat2(*effect, "INVTARGETSIZE", 1.0f / static_cast<float>(std::max(m_targetWidth, 1u)),
               1.0f / static_cast<float>(std::max(m_targetHeight, 1u)));
-    SetFloat(*effect, "UNIFORMAMOUNT",
+    VolumeSetFloat(*effect, "UNIFORMAMOUNT",
              std::fabs(uniformScattering) * m_maxDepth / static_cast<float>(std::max(m_numDepthSlices, 1u)));
     if (m_accumulationTexture->GetTexture())
-        SetView(*effect, "ACCUMULATIONTEXTURE", m_accumulationTexture->GetTexture()->GetShaderView());
+        VolumeSetView(*effect, "ACCUMULATIONTEXTURE", m_accumulationTexture->GetTexture()->GetShaderView());
 
     D3D11::ShaderTechnique* technique =
         effect->GetTechniqueByName(uniformScattering < 0.0f ? "CompositeToScreenSubtractive" : "CompositeToScreen");
@@ -675,9 +675,9 @@ void TiledVolumetricLighting::Composite(RenderContext& context, float uniformSca
             m_quad->Draw(context, *effect);
         device->PopRenderTargets();
     }
-    SetView(*effect, "ACCUMULATIONTEXTURE", nullptr);
-    SetView(*effect, "DEPTHBUFFERMS", nullptr);
-    D3D11::RenderTargetCache* cache = Cache();
+    VolumeSetView(*effect, "ACCUMULATIONTEXTURE", nullptr);
+    VolumeSetView(*effect, "DEPTHBUFFERMS", nullptr);
+    D3D11::RenderTargetCache* cache = VolumeCache();
     if (cache) {
         if (m_accumBuffer)
             cache->UnlockStructuredBuffer(m_accumBuffer);
