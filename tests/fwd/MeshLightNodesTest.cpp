@@ -3,6 +3,7 @@
 // buffer's 256 records with the counter capped too.
 #include "../resource/LwoTestSupport.h"
 #include "FwdGpuTest.h"
+#include "GBufferTestWriter.h"
 
 #include "Core/Math/Matrix.h"
 #include "d3d11/RenderTargetCache.h"
@@ -10,7 +11,10 @@
 #include "fwd/BaseShader.h"
 #include "fwd/DeferredLightEntry.h"
 #include "d3d11/ShaderParam.h"
+#include "fwd/DeferredRenderer.h"
+#include "fwd/DeferredTileLayout.h"
 #include "fwd/MeshLightNodes.h"
+#include "fwd/RenderLayer.h"
 #include "fwd/ObjectLayer.h"
 #include "fwd/ObjectNode.h"
 #include "fwd/ObjectRenderData.h"
@@ -452,6 +456,79 @@ TEST_F(MeshSourceGpuTest, AMeshWithoutAPolygonListUsesItsTriangles)
         EXPECT_NEAR(first.m_position[1], 1.0f / 3.0f, 1e-5f);
         Cache()->UnlockStructuredBuffer(lights);
     }
+}
+
+// Through the deferred renderer's generated-light path: a floor (the identity camera's
+// depth-0.5 plane, facing +z) lit by a two-triangle area light hanging over its left half
+// reads brighter under the light than at the far right.
+TEST_F(MeshSourceGpuTest, AFloorUnderATwoTriangleAreaLightReadsBrighterBelowIt)
+{
+    constexpr uint32_t kSize = 64;
+    m_context.m_outputRect = Fwd::PixelRect{0, 0, kSize, kSize};
+    m_context.m_viewportRect = m_context.m_outputRect;
+    Fwd::DeferredRenderer* renderer = m_manager->GetDeferredRenderer();
+    ASSERT_NE(renderer, nullptr);
+    for (Fwd::DeferredRenderer::EffectSlot* slot :
+         {&renderer->m_deferredLightingShader, &renderer->m_tileCullingShader, &renderer->m_areaLightShader,
+          &renderer->m_rimLightingShader}) {
+        slot->m_active = nullptr;
+        ASSERT_NE(slot->Use(), nullptr); // the built-in effects
+    }
+    auto layer = std::make_unique<Fwd::RenderLayer>();
+    layer->m_deferred = 1;
+    m_manager->m_usedLayers.PushBack(layer.get());
+    std::vector<Fwd::GBufferTestValue> floor(kSize * kSize, Orvane::Test::MakeGBufferValue(1, 1, 1, true));
+    const float background[4] = {0, 0, 0, 0};
+    Orvane::Test::WriteTestGBuffer(*m_device, *layer, kSize, 1, floor, float(kSize), float(kSize), background);
+    Fwd::MaterialProperties material;
+    std::memset(&material, 0, sizeof(material));
+    material.m_roughness = 0.5f;
+    material.m_specularity = 0.5f;
+    auto* materials = new D3D11::StructuredBuffer();
+    ASSERT_TRUE(materials->Create(1, sizeof(material), false, false, &material));
+    m_owned.push_back(materials);
+    layer->m_materialParametersBuffer = materials;
+    layer->m_specularScale = 0.0f;
+    renderer->GenerateTileLists(m_context);
+
+    // The unit square, halved, centred at (-0.5, 0) a little in front of the floor.
+    std::unique_ptr<Fwd::ObjectNode> mesh = MeshNode(true);
+    mesh->m_world = Core::Matrix4::Scaling(0.5f, 0.5f, 1.0f);
+    mesh->m_world.SetTranslation(-0.75f, -0.25f, 0.7f);
+    Fwd::MeshAreaLightNode light;
+    light.GetSourceInput().Connect(mesh.get());
+    Fwd::DeferredLightEntry entry = Entry(light);
+    entry.m_light.m_attenuation = 0.6f;
+    D3D11::StructuredBuffer* lights = light.GenerateMeshLights(m_context, entry);
+    ASSERT_NE(lights, nullptr);
+    ASSERT_EQ(Count(*lights), 2u);
+    D3D11::StructuredBuffer* count = Cache()->LockStructuredBuffer(4, 4, false, false);
+    lights->CopyCounterTo(count);
+    entry.SetResource(Fwd::DeferredLightEntry::kGpuLightBufferSlot, lights);
+    entry.SetResource(Fwd::DeferredLightEntry::kGpuLightCountSlot, count);
+    renderer->m_shadowMappedLights.PushBack(entry);
+    renderer->RenderLighting(m_context, *m_manager, *layer);
+    ASSERT_NE(layer->m_msaaLightingBuffer, nullptr);
+    const std::vector<uint8_t> bytes = ReadBuffer(*layer->m_msaaLightingBuffer);
+    const auto red = [&](uint32_t x, uint32_t y) {
+        const uint32_t element = Fwd::GetLightingElement(0, Fwd::GetTilePixelIndex(x, y, kSize / 8), kSize * kSize);
+        uint32_t word = 0;
+        if (bytes.size() >= (element + 1) * 8u)
+            std::memcpy(&word, bytes.data() + element * 8u, 4);
+        const uint32_t h = word & 0xFFFFu; // a positive half float
+        const int32_t exponent = static_cast<int32_t>((h >> 10) & 0x1F);
+        return exponent == 0 ? 0.0f : std::ldexp(1.0f + static_cast<float>(h & 0x3FF) / 1024.0f, exponent - 15);
+    };
+    const float under = red(16, 32);
+    const float far = red(60, 32);
+    EXPECT_GT(under, 0.01f);
+    EXPECT_GT(under, far * 4.0f) << far;
+
+    renderer->m_shadowMappedLights.At(0)->ReleaseResources(Cache());
+    renderer->m_shadowMappedLights.Clear();
+    m_manager->m_usedLayers.Clear();
+    layer->m_materialParametersBuffer = nullptr;
+    layer->ReleaseTargets();
 }
 
 TEST_F(MeshLightNodesGpuTest, NoUsableSourceGivesNoBuffer)
