@@ -542,7 +542,10 @@ void DeferredRenderer::RenderLighting(RenderContext& context, RenderManager& ren
                 SetRecord(tile, "CURRENTDEFERREDLIGHT", &record, sizeof(record));
                 SetBaseTexture(lighting, "IESLOOKUPTEXTURE", entry.m_light.m_iesTexture);
                 SetBaseTexture(lighting, "PROJECTLIGHTTEXTURE", ProjectionTexture(entry, context));
-                SetBuffer(lighting, "GPULIGHTBUFFER", gpuLights);
+                // Multi-point lights generate 32-byte records, mesh-area lights whole light
+                // records: each kind has its own view of the buffer.
+                SetBuffer(lighting, "GPULIGHTBUFFER", type == kTypeMultiPoint ? gpuLights : nullptr);
+                SetBuffer(lighting, "GPUMESHLIGHTBUFFER", type == kTypeMeshArea ? gpuLights : nullptr);
                 SetBuffer(lighting, "GPULIGHTCOUNTBUFFER",
                           static_cast<D3D11::StructuredBuffer*>(entry.GetResource(DeferredLightEntry::kGpuLightCountSlot)));
                 SetFloat(lighting, "TEXTUREPROJECTIONAMOUNT", entry.m_light.m_projectionMapAmount);
@@ -693,9 +696,12 @@ void DeferredRenderer::RenderLighting(RenderContext& context, RenderManager& ren
                         static_cast<D3D11::TextureArray*>(
                             entry.GetResource(DeferredLightEntry::kVariancePointShadowMapSlot)));
                     break;
+                case kTypeMeshArea:
+                    // Mesh-area lights only make sure the record has its effect; they add
+                    // nothing here.
+                    volumetric->EnsureShader();
+                    break;
                 default:
-                    // Mesh-area lights with a generated list only wake the record's effect,
-                    // which arrives with the volumetric node; they add nothing here.
                     break;
                 }
             }

@@ -157,9 +157,15 @@ uint32_t MeshAreaLightNode::BindMesh(BaseShader& effect, const ObjectRenderData&
     MeshLightNodesDetail::SetBuffer(effect, "OBJCOLOURBUFFER", data.m_vertexColourBuffer);
     effect.SetBySemantic("MESHUSEVERTEXCOLOURS", data.m_vertexColourBuffer ? 1u : 0u);
     MeshLightNodesDetail::SetBuffer(effect, "POLYGONCOUNTBUFFER", data.m_polygonCountBuffer);
+    // The object layer's polygon list is (first corner, corner count) per polygon plus a
+    // vertex per corner; a mesh without one is read as triangles from its index buffer.
+    const bool polygonList = data.m_polygonIndexBuffer && data.m_polygonOffsetCountBuffer;
+    effect.SetBySemantic("USEPOLYGONLIST", polygonList ? 1u : 0u);
+    MeshLightNodesDetail::SetBuffer(effect, "POLYGONOFFSETCOUNTBUFFER", data.m_polygonOffsetCountBuffer);
     MeshLightNodesDetail::SetBuffer(effect, "POLYGONINDEXBUFFER", data.m_polygonIndexBuffer);
+    MeshLightNodesDetail::SetBuffer(effect, "TRIANGLEINDEXBUFFER", data.m_indexBuffer);
     MeshLightNodesDetail::SetBuffer(effect, "POLYGONMATERIALINDEXBUFFER", data.m_polygonMaterialIndexBuffer);
-    const uint32_t polygons = data.m_polygonIndexBuffer ? data.m_polygonCount : data.m_triangleCount;
+    const uint32_t polygons = polygonList ? data.m_polygonCount : data.m_triangleCount;
     effect.SetBySemantic("NUMPOLYGONS", polygons);
     const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     MeshLightNodesDetail::SetFloat4(effect, "MESHMATERIALCOLOUR", data.m_materialCount > 0 ? data.m_materials[0].m_colour : white);

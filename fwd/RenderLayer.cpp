@@ -1,4 +1,5 @@
 #include "fwd/RenderLayer.h"
+#include "fwd/TiledVolumetricLighting.h"
 
 #include "Core/System/Log.h"
 #include "d3d11/DepthStencil.h"
@@ -177,6 +178,7 @@ RenderLayer::RenderLayer() { m_multiViewSet.Reset(); }
 
 RenderLayer::~RenderLayer()
 {
+    TiledVolumetricLighting::ForgetLayer(this);
     ReleaseTargets();
     SetSourceTarget(nullptr);
     if (m_tileDispatchArgs)

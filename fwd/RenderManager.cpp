@@ -378,9 +378,13 @@ void RenderManager::BeginFrame()
         ReleaseRenderJobs(m_passes[i]->m_postJobs);
     }
     m_passCount = 0;
+    // A volumetric lighting node hangs its object on a layer anew in every frame it submits;
+    // a slot left from an earlier frame could outlive the node.
     for (uint32_t i = 0; i < m_usedLayers.GetCount(); ++i)
-        if (RenderLayer* layer = *m_usedLayers.At(i))
+        if (RenderLayer* layer = *m_usedLayers.At(i)) {
+            layer->m_volumetricLighting = nullptr;
             layer->ReleaseUsage();
+        }
     m_usedLayers.Clear();
     m_sortedUsedLayers.Clear();
 }

@@ -943,7 +943,8 @@ TEST_F(LightingKernelsGpuTest, MultiPointLightsSumTheirGeneratedLights)
         shader->GetParameterBySemantic("CURRENTDEFERREDLIGHT")->SetRawValue(&parent, sizeof(parent));
     lighting->SetBySemantic("GPULIGHTBUFFER", lights);
     lighting->SetBySemantic("GPULIGHTCOUNTBUFFER", count);
-    for (const char* technique : {"EvaluateMultiPointLightTiles", "EvaluateMeshAreaLightTiles"}) {
+    // (Mesh-area lights generate whole light records; their technique reads another buffer.)
+    for (const char* technique : {"EvaluateMultiPointLightTiles"}) {
         SCOPED_TRACE(technique);
         ClearLighting();
         EXPECT_EQ(CullAndLight("EvaluateVisibleTilesForMultiPointLight", *lighting, technique).size(), 64u);

@@ -1,14 +1,25 @@
 // Mesh area and mesh point lights: when they register, the record they register, and the
 // lights the built-in generator writes for a particle source (read back), capped at the
 // buffer's 256 records with the counter capped too.
+#include "../resource/LwoTestSupport.h"
 #include "FwdGpuTest.h"
+#include "GBufferTestWriter.h"
 
 #include "Core/Math/Matrix.h"
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/BaseShader.h"
 #include "fwd/DeferredLightEntry.h"
+#include "d3d11/ShaderParam.h"
+#include "fwd/DeferredRenderer.h"
+#include "fwd/DeferredTileLayout.h"
 #include "fwd/MeshLightNodes.h"
+#include "fwd/RenderLayer.h"
+#include "fwd/ObjectLayer.h"
+#include "fwd/ObjectNode.h"
+#include "fwd/ObjectRenderData.h"
+#include "platform/fx/Effect.h"
+#include "resource/Object.h"
 #include "fwd/ParticleGPUNode.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderManager.h"
@@ -17,8 +28,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <memory>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace MeshLightNodesTests {
@@ -226,6 +241,294 @@ TEST_F(MeshLightNodesGpuTest, MoreThan256ElementsFillTheBufferAndTheCounterStops
     EXPECT_EQ(lights->GetDesc().ByteWidth, 256u * 512u);
     EXPECT_EQ(Count(*lights), 256u);
     Cache()->UnlockStructuredBuffer(lights);
+}
+
+// Makes the renderer's layers, which carry GPU data.
+class MeshLayerLoader : public OrvaneResource::ObjectLoader {
+public:
+    OrvaneResource::ObjectLayer* CreateLayer() override { return new Fwd::ObjectLayer(); }
+};
+
+// The unit square in z = 0 (layer numbered 1, surface "S") as one quad or as two triangles.
+std::vector<uint8_t> SquareObject(bool triangles)
+{
+    Orvane::Test::LwoBuilder b;
+    b.Tags({"S"});
+    b.Layer(1, "mesh").Points({0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0});
+    if (triangles) {
+        b.Faces({{0, 1, 2}, {0, 2, 3}});
+        b.PolygonTags("SURF", {{0, 0}, {1, 0}});
+    } else {
+        b.Faces({{0, 1, 2, 3}});
+        b.PolygonTags("SURF", {{0, 0}});
+    }
+    b.Begin("SURF").S0("S").S0("");
+    b.Sub("COLR").F4s({1.0f, 1.0f, 1.0f}).VX(0).EndSub();
+    b.End();
+    return b.Bytes();
+}
+
+// The technique names selected while it lives.
+class SelectedTechniques : public Fwd::ShaderTestHook {
+public:
+    SelectedTechniques() { Fwd::BaseShader::SetTestHook(this); }
+    ~SelectedTechniques() override { Fwd::BaseShader::SetTestHook(nullptr); }
+    SelectedTechniques(const SelectedTechniques&) = delete;
+    SelectedTechniques& operator=(const SelectedTechniques&) = delete;
+    void OnShaderEvent(const Fwd::ShaderEvent& event) override
+    {
+        if (event.m_kind == Fwd::ShaderEvent::kSelectTechnique)
+            m_names.emplace_back(event.m_key);
+    }
+    std::vector<std::string> m_names;
+};
+
+// Exposes the generation steps, to drive them with a record made by hand.
+class AreaLightProbe : public Fwd::MeshAreaLightNode {
+public:
+    using Fwd::MeshAreaLightNode::BindMesh;
+    D3D11::StructuredBuffer* Generate(Fwd::RenderContext& context, Fwd::DeferredLightEntry& entry,
+                                      const Fwd::ObjectRenderData& data)
+    {
+        Fwd::BaseShader* effect = GetEffect();
+        D3D11::StructuredBuffer* buffer = BeginGeneration(context, entry, *effect);
+        const uint32_t polygons = BindMesh(*effect, data);
+        effect->SelectTechnique(effect->GetTechniqueByName("GenerateLights"));
+        effect->DispatchCompute(context, (polygons + kGroupSize - 1) / kGroupSize, 1, 1);
+        return EndGeneration(buffer, true);
+    }
+};
+
+class MeshSourceGpuTest : public MeshLightNodesGpuTest {
+protected:
+    void TearDown() override
+    {
+        for (OrvaneResource::Object* object : m_objects)
+            object->Release();
+        MeshLightNodesGpuTest::TearDown();
+    }
+
+    // An active object node showing the mesh.
+    std::unique_ptr<Fwd::ObjectNode> MeshNode(bool triangles)
+    {
+        auto* object = new OrvaneResource::Object();
+        m_objects.push_back(object);
+        MeshLayerLoader loader;
+        const std::vector<uint8_t> bytes = SquareObject(triangles);
+        EXPECT_TRUE(object->LoadLightWaveFromMemory(bytes.data(), bytes.size(), &loader));
+        auto node = std::make_unique<Fwd::ObjectNode>();
+        node->m_flags |= Core::BaseNode::kFlagActive;
+        node->SetEndTime(100.0);
+        node->SetObject(object);
+        node->SetLayerIndex(2); // the layer numbered 1
+        return node;
+    }
+
+    std::vector<Fwd::DeferredLight> Records(D3D11::StructuredBuffer& lights, uint32_t count)
+    {
+        const std::vector<uint8_t> bytes = ReadBuffer(lights);
+        std::vector<Fwd::DeferredLight> out(count);
+        if (bytes.size() >= count * sizeof(Fwd::DeferredLight))
+            std::memcpy(out.data(), bytes.data(), count * sizeof(Fwd::DeferredLight));
+        return out;
+    }
+
+    D3D11::StructuredBuffer* Words(const std::vector<uint32_t>& words)
+    {
+        auto* buffer = new D3D11::StructuredBuffer();
+        EXPECT_TRUE(buffer->Create(static_cast<uint32_t>(words.size()), 4, false, false, words.data()));
+        m_owned.push_back(buffer);
+        return buffer;
+    }
+
+    D3D11::StructuredBuffer* Floats(const std::vector<float>& floats, uint32_t stride)
+    {
+        auto* buffer = new D3D11::StructuredBuffer();
+        EXPECT_TRUE(buffer->Create(static_cast<uint32_t>(floats.size() * 4 / stride), stride, false, false, floats.data()));
+        m_owned.push_back(buffer);
+        return buffer;
+    }
+
+    std::vector<OrvaneResource::Object*> m_objects;
+};
+
+// The unit square in z = 0 as two triangles, and as one quad: one area light per polygon, at
+// the polygon's centre, sized by its area; the quad is read through the polygon list's
+// (first corner, corner count) records, not as a triangle.
+TEST_F(MeshSourceGpuTest, EveryPolygonOfAMeshBecomesAnAreaLight)
+{
+    struct Case {
+        const char* name;
+        bool triangles;
+        std::vector<std::array<float, 3>> centres; // x, y, side
+    };
+    const Case cases[] = {
+        {"two triangles", true, {{2.0f / 3, 1.0f / 3, 0.70710678f}, {1.0f / 3, 2.0f / 3, 0.70710678f}}},
+        {"one quad", false, {{0.5f, 0.5f, 1.0f}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<Fwd::ObjectNode> mesh = MeshNode(c.triangles);
+        mesh->m_world = Translation(0.0f, 0.0f, 3.0f);
+        Fwd::MeshAreaLightNode light;
+        light.GetSourceInput().Connect(mesh.get());
+        Fwd::DeferredLightEntry entry = Entry(light);
+        EXPECT_EQ(entry.m_light.m_type, 8);
+        D3D11::StructuredBuffer* lights = light.GenerateMeshLights(m_context, entry);
+        ASSERT_NE(lights, nullptr);
+        const uint32_t count = Count(*lights);
+        ASSERT_EQ(count, c.centres.size());
+        std::vector<Fwd::DeferredLight> records = Records(*lights, count);
+        std::sort(records.begin(), records.end(),
+                  [](const auto& a, const auto& b) { return a.m_position[0] > b.m_position[0]; });
+        for (uint32_t i = 0; i < count; ++i) {
+            EXPECT_NEAR(records[i].m_position[0], c.centres[i][0], 1e-5f) << i;
+            EXPECT_NEAR(records[i].m_position[1], c.centres[i][1], 1e-5f) << i;
+            EXPECT_NEAR(records[i].m_position[2], 3.0f, 1e-5f) << i; // in the object's world space
+            EXPECT_NEAR(records[i].m_areaLightScale[0], c.centres[i][2], 1e-5f) << i;
+            EXPECT_NEAR(std::fabs(records[i].m_direction[2]), 1.0f, 1e-5f) << i; // facing along the normal
+        }
+        Cache()->UnlockStructuredBuffer(lights);
+    }
+}
+
+TEST_F(MeshSourceGpuTest, EveryVertexOfAMeshBecomesAPointLight)
+{
+    std::unique_ptr<Fwd::ObjectNode> mesh = MeshNode(false);
+    Fwd::ParticleGPUNode system;
+    FillParticles(system, 8, 3);
+    Fwd::MeshPointLightNode light;
+    light.GetSourceInput().Connect(&system);
+    Fwd::DeferredLightEntry entry = Entry(light);
+    EXPECT_EQ(entry.m_light.m_type, 7);
+    {
+        SelectedTechniques selected;
+        D3D11::StructuredBuffer* lights = light.GenerateMeshLights(m_context, entry);
+        ASSERT_NE(lights, nullptr);
+        EXPECT_EQ(selected.m_names, (std::vector<std::string>{"GenerateParticlePointLights"}));
+        Cache()->UnlockStructuredBuffer(lights);
+    }
+    // Switched to the mesh: one light per vertex, through the vertex technique.
+    light.GetSourceInput().DisconnectAll();
+    light.GetSourceInput().Connect(mesh.get());
+    SelectedTechniques selected;
+    D3D11::StructuredBuffer* lights = light.GenerateMeshLights(m_context, entry);
+    ASSERT_NE(lights, nullptr);
+    EXPECT_EQ(selected.m_names, (std::vector<std::string>{"GeneratePointLights"}));
+    ASSERT_EQ(Count(*lights), 4u);
+    std::vector<std::pair<float, float>> corners;
+    for (const Fwd::DeferredLight& r : Records(*lights, 4))
+        corners.push_back({r.m_position[0], r.m_position[1]});
+    std::sort(corners.begin(), corners.end());
+    EXPECT_EQ(corners, (std::vector<std::pair<float, float>>{{0.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}}));
+    Cache()->UnlockStructuredBuffer(lights);
+}
+
+// A record without a polygon list: its triangles from the index buffer, counted by its
+// triangle count; 1,000 of them fill the 256 records and the count handed over stops there;
+// no colour texture gives the texture weight 0.
+TEST_F(MeshSourceGpuTest, AMeshWithoutAPolygonListUsesItsTriangles)
+{
+    AreaLightProbe light;
+    ASSERT_NE(light.GetEffect(), nullptr);
+    Fwd::DeferredLightEntry entry = Entry(light);
+    Fwd::ObjectRenderData data;
+    data.m_positionBuffer = Floats({0, 0, 0, 1, 1, 0, 0, 1, 0, 1, 0, 1, 9, 9, 9, 1}, 16);
+    data.m_vertexUVBuffer = Floats({0, 0, 0, 0, 0, 0, 0, 0}, 8);
+    data.m_vertexCount = 4;
+    data.m_polygonCount = 7; // not used without a polygon list
+    for (uint32_t triangles : {2u, 1000u}) {
+        SCOPED_TRACE(triangles);
+        std::vector<uint32_t> indices;
+        for (uint32_t t = 0; t < triangles; ++t)
+            indices.insert(indices.end(), {0, 1, 2});
+        data.m_indexBuffer = Words(indices);
+        data.m_triangleCount = triangles;
+        EXPECT_EQ(light.BindMesh(*light.GetEffect(), data), triangles);
+        float weight = -1.0f;
+        light.GetEffect()->GetParameterBySemantic("MESHCOLOURTEXTUREWEIGHT")->GetVariable()->GetRawValue(&weight, 0, 4);
+        EXPECT_EQ(weight, 0.0f);
+        D3D11::StructuredBuffer* lights = light.Generate(m_context, entry, data);
+        ASSERT_NE(lights, nullptr);
+        EXPECT_EQ(Count(*lights), std::min(triangles, 256u));
+        const Fwd::DeferredLight first = Records(*lights, 1)[0];
+        EXPECT_NEAR(first.m_position[0], 1.0f / 3.0f, 1e-5f);
+        EXPECT_NEAR(first.m_position[1], 1.0f / 3.0f, 1e-5f);
+        Cache()->UnlockStructuredBuffer(lights);
+    }
+}
+
+// Through the deferred renderer's generated-light path: a floor (the identity camera's
+// depth-0.5 plane, facing +z) lit by a two-triangle area light hanging over its left half
+// reads brighter under the light than at the far right.
+TEST_F(MeshSourceGpuTest, AFloorUnderATwoTriangleAreaLightReadsBrighterBelowIt)
+{
+    constexpr uint32_t kSize = 64;
+    m_context.m_outputRect = Fwd::PixelRect{0, 0, kSize, kSize};
+    m_context.m_viewportRect = m_context.m_outputRect;
+    Fwd::DeferredRenderer* renderer = m_manager->GetDeferredRenderer();
+    ASSERT_NE(renderer, nullptr);
+    for (Fwd::DeferredRenderer::EffectSlot* slot :
+         {&renderer->m_deferredLightingShader, &renderer->m_tileCullingShader, &renderer->m_areaLightShader,
+          &renderer->m_rimLightingShader}) {
+        slot->m_active = nullptr;
+        ASSERT_NE(slot->Use(), nullptr); // the built-in effects
+    }
+    auto layer = std::make_unique<Fwd::RenderLayer>();
+    layer->m_deferred = 1;
+    m_manager->m_usedLayers.PushBack(layer.get());
+    std::vector<Fwd::GBufferTestValue> floor(kSize * kSize, Orvane::Test::MakeGBufferValue(1, 1, 1, true));
+    const float background[4] = {0, 0, 0, 0};
+    Orvane::Test::WriteTestGBuffer(*m_device, *layer, kSize, 1, floor, float(kSize), float(kSize), background);
+    Fwd::MaterialProperties material;
+    std::memset(&material, 0, sizeof(material));
+    material.m_roughness = 0.5f;
+    material.m_specularity = 0.5f;
+    auto* materials = new D3D11::StructuredBuffer();
+    ASSERT_TRUE(materials->Create(1, sizeof(material), false, false, &material));
+    m_owned.push_back(materials);
+    layer->m_materialParametersBuffer = materials;
+    layer->m_specularScale = 0.0f;
+    renderer->GenerateTileLists(m_context);
+
+    // The unit square, halved, centred at (-0.5, 0) a little in front of the floor.
+    std::unique_ptr<Fwd::ObjectNode> mesh = MeshNode(true);
+    mesh->m_world = Core::Matrix4::Scaling(0.5f, 0.5f, 1.0f);
+    mesh->m_world.SetTranslation(-0.75f, -0.25f, 0.7f);
+    Fwd::MeshAreaLightNode light;
+    light.GetSourceInput().Connect(mesh.get());
+    Fwd::DeferredLightEntry entry = Entry(light);
+    entry.m_light.m_attenuation = 0.6f;
+    D3D11::StructuredBuffer* lights = light.GenerateMeshLights(m_context, entry);
+    ASSERT_NE(lights, nullptr);
+    ASSERT_EQ(Count(*lights), 2u);
+    D3D11::StructuredBuffer* count = Cache()->LockStructuredBuffer(4, 4, false, false);
+    lights->CopyCounterTo(count);
+    entry.SetResource(Fwd::DeferredLightEntry::kGpuLightBufferSlot, lights);
+    entry.SetResource(Fwd::DeferredLightEntry::kGpuLightCountSlot, count);
+    renderer->m_shadowMappedLights.PushBack(entry);
+    renderer->RenderLighting(m_context, *m_manager, *layer);
+    ASSERT_NE(layer->m_msaaLightingBuffer, nullptr);
+    const std::vector<uint8_t> bytes = ReadBuffer(*layer->m_msaaLightingBuffer);
+    const auto red = [&](uint32_t x, uint32_t y) {
+        const uint32_t element = Fwd::GetLightingElement(0, Fwd::GetTilePixelIndex(x, y, kSize / 8), kSize * kSize);
+        uint32_t word = 0;
+        if (bytes.size() >= (element + 1) * 8u)
+            std::memcpy(&word, bytes.data() + element * 8u, 4);
+        const uint32_t h = word & 0xFFFFu; // a positive half float
+        const int32_t exponent = static_cast<int32_t>((h >> 10) & 0x1F);
+        return exponent == 0 ? 0.0f : std::ldexp(1.0f + static_cast<float>(h & 0x3FF) / 1024.0f, exponent - 15);
+    };
+    const float under = red(16, 32);
+    const float far = red(60, 32);
+    EXPECT_GT(under, 0.01f);
+    EXPECT_GT(under, far * 4.0f) << far;
+
+    renderer->m_shadowMappedLights.At(0)->ReleaseResources(Cache());
+    renderer->m_shadowMappedLights.Clear();
+    m_manager->m_usedLayers.Clear();
+    layer->m_materialParametersBuffer = nullptr;
+    layer->ReleaseTargets();
 }
 
 TEST_F(MeshLightNodesGpuTest, NoUsableSourceGivesNoBuffer)

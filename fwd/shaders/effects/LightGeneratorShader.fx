@@ -1,4 +1,4 @@
-// Lights generated from geometry: every triangle of a mesh becomes an area light, every vertex
+// Lights generated from geometry: every polygon of a mesh becomes an area light, every vertex
 // or live particle a point light. Each generated light starts from the template record
 // CURRENTDEFERREDLIGHT (the mesh light's own settings) and takes its position, orientation,
 // size and colour from the element. At most MAX_GENERATED_LIGHTS records are written: a slot
@@ -21,8 +21,14 @@ float MeshColourTextureWeight : MESHCOLOURTEXTUREWEIGHT;
 StructuredBuffer<float4> ObjVertexBuffer : OBJVERTEXBUFFER;
 StructuredBuffer<float4> ObjNormalBuffer : OBJNORMALBUFFER;
 StructuredBuffer<float2> ObjUVBuffer : OBJUVBUFFER;
-StructuredBuffer<float4> ObjColourBuffer : OBJCOLOURBUFFER;
+// Vertex colours as the object layer keeps them: RGBA8, red in the low byte.
+StructuredBuffer<uint> ObjColourBuffer : OBJCOLOURBUFFER;
+// The polygon list: (first corner, corner count) per polygon and a vertex per corner.
+uint UsePolygonList : USEPOLYGONLIST;
+StructuredBuffer<uint2> PolygonOffsetCountBuffer : POLYGONOFFSETCOUNTBUFFER;
 StructuredBuffer<uint> PolygonIndexBuffer : POLYGONINDEXBUFFER;
+// Without a polygon list: three vertices per triangle.
+StructuredBuffer<uint> TriangleIndexBuffer : TRIANGLEINDEXBUFFER;
 Texture2D<float4> MeshColourTexture : MESHCOLOURTEXTURE;
 StructuredBuffer<float4> ParticlePositionBuffer : PARTICLEPOSITIONBUFFER;
 StructuredBuffer<uint2> ParticleColourBuffer : PARTICLECOLOURBUFFER;
@@ -37,7 +43,10 @@ SamplerState LinearSampler
 // blended towards the colour texture by its weight.
 float4 ElementColour(uint vertex, float2 uv)
 {
-    float4 colour = MeshUseVertexColours != 0 ? ObjColourBuffer[vertex] : MeshMaterialColour;
+    uint packed = MeshUseVertexColours != 0 ? ObjColourBuffer[vertex] : 0u;
+    float4 colour = MeshUseVertexColours != 0
+                        ? float4(packed & 0xFFu, (packed >> 8) & 0xFFu, (packed >> 16) & 0xFFu, packed >> 24) / 255.0
+                        : MeshMaterialColour;
     if (MeshColourTextureWeight > 0.0)
         colour = lerp(colour, colour * MeshColourTexture.SampleLevel(LinearSampler, uv, 0), MeshColourTextureWeight);
     return colour;
@@ -68,26 +77,57 @@ DeferredLight PlaceLight(float3 position, float3 normal, float4 colour)
     return light;
 }
 
+#define MAX_POLYGON_CORNERS 64
+
+// The vertex of a corner of the element: a polygon's corners from the polygon list, else a
+// triangle's three.
+uint CornerVertex(uint element, uint first, uint corner)
+{
+    return UsePolygonList != 0 ? PolygonIndexBuffer[first + corner] : TriangleIndexBuffer[element * 3 + corner];
+}
+
+// One area light per polygon (or triangle): at the mean of its corners, facing along its
+// normal, sized by its area (a fan from the first corner), coloured by its corners.
 [numthreads(GROUP_SIZE, 1, 1)] void GenerateLightsCS(uint3 id : SV_DispatchThreadID)
 {
     if (id.x >= NumPolygons)
         return;
-    uint i0 = PolygonIndexBuffer[id.x * 3 + 0];
-    uint i1 = PolygonIndexBuffer[id.x * 3 + 1];
-    uint i2 = PolygonIndexBuffer[id.x * 3 + 2];
-    float3 p0 = mul(float4(ObjVertexBuffer[i0].xyz, 1.0), MeshWorld).xyz;
-    float3 p1 = mul(float4(ObjVertexBuffer[i1].xyz, 1.0), MeshWorld).xyz;
-    float3 p2 = mul(float4(ObjVertexBuffer[i2].xyz, 1.0), MeshWorld).xyz;
-    float3 n = cross(p1 - p0, p2 - p0);
+    uint first = 0;
+    uint corners = 3;
+    if (UsePolygonList != 0) {
+        uint2 offsetCount = PolygonOffsetCountBuffer[id.x];
+        first = offsetCount.x;
+        corners = min(offsetCount.y, (uint)MAX_POLYGON_CORNERS);
+    }
+    if (corners < 3)
+        return; // points and lines emit nothing
+    uint v0 = CornerVertex(id.x, first, 0);
+    float3 p0 = mul(float4(ObjVertexBuffer[v0].xyz, 1.0), MeshWorld).xyz;
+    float3 centre = p0;
+    float2 uv = ObjUVBuffer[v0];
+    float3 n = float3(0.0, 0.0, 0.0);
+    float3 previous = mul(float4(ObjVertexBuffer[CornerVertex(id.x, first, 1)].xyz, 1.0), MeshWorld).xyz;
+    [loop] for (uint k = 1; k < corners; ++k) {
+        uint v = CornerVertex(id.x, first, k);
+        float3 p = mul(float4(ObjVertexBuffer[v].xyz, 1.0), MeshWorld).xyz;
+        centre += p;
+        uv += ObjUVBuffer[v];
+        if (k >= 2)
+            n += cross(previous - p0, p - p0);
+        previous = p;
+    }
     float area = 0.5 * length(n);
     if (area <= 0.0)
-        return; // a degenerate triangle emits nothing
+        return; // a degenerate polygon emits nothing
     uint slot;
     if (!ReserveSlot(slot))
         return;
-    float2 uv = (ObjUVBuffer[i0] + ObjUVBuffer[i1] + ObjUVBuffer[i2]) / 3.0;
-    float4 colour = (ElementColour(i0, uv) + ElementColour(i1, uv) + ElementColour(i2, uv)) / 3.0;
-    DeferredLight light = PlaceLight((p0 + p1 + p2) / 3.0, n, colour);
+    centre /= corners;
+    uv /= corners;
+    float4 colour = float4(0.0, 0.0, 0.0, 0.0);
+    [loop] for (uint c = 0; c < corners; ++c)
+        colour += ElementColour(CornerVertex(id.x, first, c), uv);
+    DeferredLight light = PlaceLight(centre, n, colour / corners);
     float side = sqrt(area);
     light.m_areaLightScale = float3(side, side, 1.0);
     LightBuffer[slot] = light;
