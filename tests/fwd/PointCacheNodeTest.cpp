@@ -24,6 +24,8 @@
 #include "fwd/Shader.h"
 #include "fwd/ShaderSharedStructures.h"
 #include "platform/gpu/Context.h"
+#include "platform/gpu/Device.h"
+#include "platform/gpu/View.h"
 #include "platform/gpu/PipelineTypes.h"
 #include "scenegraph/Node.h"
 
@@ -209,6 +211,15 @@ public:
             ASSERT_TRUE(effect.SelectTechnique(technique));
             ASSERT_TRUE(effect.ApplyPass(0));
             Gpu::Context* gpu = D3D11::RenderDevice::CurrentContext();
+            m_drawSamples = gpu->OMGetEmptyTargetSampleCount();
+            Gpu::RenderTargetView* views[1] = {};
+            Gpu::DepthStencilView* depth = nullptr;
+            gpu->OMGetRenderTargets(1, views, &depth);
+            m_drawHadTarget = views[0] || depth;
+            if (views[0])
+                views[0]->Release();
+            if (depth)
+                depth->Release();
             gpu->IASetPrimitiveTopology(Gpu::PRIMITIVE_TOPOLOGY_TRIANGLELIST);
             gpu->Draw(6, 0);
             effect.EndPass();
@@ -258,6 +269,9 @@ public:
     Fwd::RenderLayer* m_layer = nullptr;
     Fwd::RenderContext m_context;
     std::vector<D3D11::StructuredBuffer*> m_buffers;
+    // What the last quad draw rasterised on.
+    uint32_t m_drawSamples = 0;
+    bool m_drawHadTarget = true;
 };
 
 TEST_F(PointCacheGpuTest, SubmitQueuesTheJobsAndTheDebugViews)
@@ -318,6 +332,14 @@ TEST_F(PointCacheGpuTest, ARedQuadAtDensityOneEighthGives32By32Points)
     node.GetObjectsInput().Connect(&object);
     Generate(node);
     ASSERT_EQ(inside.m_passes, (std::vector<int32_t>{-24}));
+    // The surface is a framebuffer without attachments at the device's largest sample count
+    // (up to eight), restored to one sample afterwards.
+    EXPECT_FALSE(m_drawHadTarget);
+    const auto deviceSamples = static_cast<uint32_t>(m_device->GetDevice()->GetLimits().maxEmptyTargetSamples);
+    EXPECT_EQ(m_drawSamples, std::min(deviceSamples, 8u));
+    EXPECT_EQ(Fwd::PointCacheNode::RasterSampleCount(), m_drawSamples);
+    EXPECT_GT(m_drawSamples, 1u);
+    EXPECT_EQ(m_device->GetDeviceContext()->OMGetEmptyTargetSampleCount(), 1u);
     uint32_t count = 0;
     const std::vector<Fwd::PBGIPoint> points = Points(node, &count);
     // The quad covers half of each axis of a 64-pixel viewport: 32 x 32 pixels, give or take
