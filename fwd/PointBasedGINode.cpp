@@ -658,7 +658,7 @@ bool PointBasedGINode::EvaluateSamples(D3D11::Texture* output, RenderContext& co
         effect.SetBySemantic("CURRENTHIERARCHYLEVEL", level);
         effect.SetBySemantic("REFINECELLBUFFER", previous);
         effect.SetBySemantic("REFINECELLCOUNTBUFFER", previousCount);
-        D3D11::StructuredBuffer* list = cache->LockStructuredBuffer(kMaxRefineCells, kRefineCellStride, true, true);
+        D3D11::StructuredBuffer* list = cache->LockStructuredBuffer(kMaxRefineCells, kRefineCellStride, false, true);
         D3D11::StructuredBuffer* listCount = cache->LockStructuredBuffer(4, 4, false, false);
         if (!list || !listCount) {
             PBGI::GiveBack(list);

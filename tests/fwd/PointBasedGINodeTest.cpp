@@ -33,9 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
@@ -402,7 +400,7 @@ TEST_F(PointBasedGIGpuTest, InputsEnvelopesAndWhatSubmitQueues)
     m_manager->BeginFrame();
 }
 
-TEST_F(PointBasedGIGpuTest, DISABLED_TheFloorBesideABoxIsDarkerAndEarlierFramesAreReused)
+TEST_F(PointBasedGIGpuTest, TheFloorBesideABoxIsDarkerAndEarlierFramesAreReused)
 {
     SetCamera();
     WriteGBuffer();
@@ -420,27 +418,8 @@ TEST_F(PointBasedGIGpuTest, DISABLED_TheFloorBesideABoxIsDarkerAndEarlierFramesA
     const uint32_t texturesBefore = LockedCount(D3D11::RenderTargetCache::kTextures);
     EffectLog log;
     node.EvaluateEnvelopes(m_context, 1.0, 0);
-    auto t0 = std::chrono::steady_clock::now();
     node.EvaluateGlobalIllumination(m_context, *m_manager);
-    std::printf("EVAL %f s\n", std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     EXPECT_EQ(node.m_frameIndex, 1u);
-    for (const auto& [name, n] : log.m_dispatches)
-        std::printf("DISPATCH %s %zu\n", name.c_str(), n);
-    for (const char* sem : {"MAXDISTANCE", "REFINEDISTANCE", "DIRECTILLUMINATIONSCALE"}) {
-        float v = -1; bool ok = node.GetShader()->GetParameterBySemantic(sem)->GetVariable()->AsScalar()->GetFloat(&v);
-        std::printf("PARAM %s %d %f\n", sem, ok, v);
-    }
-    {
-        const std::vector<uint8_t> c = ReadBuffer(*node.GetHistoryCount(0));
-        uint32_t n = 0;
-        std::memcpy(&n, c.data(), 4);
-        std::printf("SAMPLES %u\n", n);
-        const std::vector<uint8_t> rb = ReadBack(node.m_aoResultTexture->GetTexture2D());
-        std::printf("AO bytes %zu\n", rb.size());
-        for (uint32_t py = 28; py < 36; ++py) { for (uint32_t px = 32; px < 44; ++px) { uint16_t hv[4]; std::memcpy(hv, rb.data() + (py * 64 + px) * 8, 8); std::printf("%.2f ", Core::HalfToFloat(hv[3])); } std::printf("\n"); }
-        const std::vector<uint8_t> d = ReadBuffer(*node.GetHistoryData(0));
-        for (uint32_t i = 0; i < n; ++i) { float f[12]; std::memcpy(f, d.data() + i * 48, 48); if (std::abs(f[4]) < 0.7f && std::abs(f[5]) < 0.7f) std::printf("DATA %f %f %f %f pos %f %f %f n %f %f %f\n", f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8], f[9]); }
-    }
     EXPECT_EQ(log.Dispatches("ReprojectAmbientOcclusion"), 0u) << "the first frame does not reproject";
     EXPECT_EQ(log.Dispatches("ProjectSamples"), 0u) << "nor reuse";
     EXPECT_EQ(log.Dispatches("ReduceAoSamples"), 8u);
@@ -492,7 +471,7 @@ TEST_F(PointBasedGIGpuTest, DISABLED_TheFloorBesideABoxIsDarkerAndEarlierFramesA
     Detach(cache);
 }
 
-TEST_F(PointBasedGIGpuTest, DISABLED_ADebugSampleRastersTheBoxBesideIt)
+TEST_F(PointBasedGIGpuTest, ADebugSampleRastersTheBoxBesideIt)
 {
     SetCamera();
     WriteGBuffer();
