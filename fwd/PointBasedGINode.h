@@ -135,13 +135,18 @@ public:
     D3D11::StructuredBuffer* GetHistoryData(uint32_t slot) const { return slot < kHistorySlots ? m_sampleHistory[slot].m_data : nullptr; }
     D3D11::StructuredBuffer* GetHistoryCount(uint32_t slot) const { return slot < kHistorySlots ? m_sampleHistory[slot].m_count : nullptr; }
 
-    // --- written by the framework node -----------------------------------------------------
+    // Borrowed from the render-target cache. The raster shown by "RenderRasterTexture" (the
+    // debug sample's, else the last pass's); the result (indirect light, 1 + visibility; zero
+    // where there is none) and the positions seen last frame (world position, 1; w 100000
+    // where there was no surface), both kept across frames.
     D3D11::Texture* m_debugRasterTexture = nullptr;
+    D3D11::Texture* m_aoResultTexture = nullptr;
+    D3D11::Texture* m_prevPositionTexture = nullptr;
+    uint32_t m_frameIndex = 0; // evaluations since the node became active
+
+    // --- written by the framework node ("Tile Size", "Debug Render Level", "Show Debug") ---
     int32_t m_tileSize = kDefaultTileSize;
-    D3D11::Texture* m_aoResultTexture = nullptr;     // RGBA16F: indirect light, 1 + visibility
-    D3D11::Texture* m_prevPositionTexture = nullptr; // RGBA16F: world position, depth
-    uint32_t m_frameIndex = 0;
-    uint32_t m_gridResolution = 256;
+    uint32_t m_gridResolution = 256; // the point cache's N; neither owner changes it
     int32_t m_debugRenderLevel = 0;
     int32_t m_showDebug = 0;
 
