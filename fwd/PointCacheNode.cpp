@@ -859,6 +859,8 @@ void PointCacheNode::ApplyAOResults(RenderContext& context, RenderManager& rende
     effect.SetBySemantic("MATERIALPARAMETERSBUFFER", renderManager.GetMaterialParametersBuffer());
     effect.SetBySemantic("RENDEREDMATERIALPARAMETERSBUFFER", renderManager.GetMaterialParametersBuffer());
     effect.SetBySemantic("AFFECTINGOBJECTMASK", 0xFFFFFFFFu);
+    effect.SetBySemantic("WORLDTOGRID", m_worldToGrid);
+    effect.SetBySemantic("MAXGROUPSPERDIMENSION", D3D11::GenerateDrawCall::GetMaxGroupsPerDimension());
     layer->BindBuffers(context, effect);
 
     const uint32_t tiles = std::max(layer->m_tileInfoBuffer->GetElementCount(), 1u);

@@ -505,4 +505,36 @@ TEST_F(PointBasedGIGpuTest, ADebugSampleRastersTheBoxBesideIt)
     Detach(cache);
 }
 
+// The point cache's screen step: the lighting of pixels inside its grid takes the visibility
+// of their cell, pixels outside keep theirs.
+TEST_F(PointBasedGIGpuTest, PointCacheOcclusionDarkensTheLightingInsideItsGrid)
+{
+    SetCamera();
+    WriteGBuffer();
+    Fwd::PointCacheNode cache;
+    ASSERT_NE(cache.GetShader(), nullptr);
+    cache.m_gridResolution = kGrid;
+    const uint32_t b = kGrid / 2;
+    cache.m_aoLightInteractions = Cache()->LockVolumeTexture(b, b, b, 41, 41, 1, true);
+    ASSERT_NE(cache.m_aoLightInteractions, nullptr);
+    const std::vector<float> half(b * b * b, 0.5f);
+    m_device->GetDeviceContext()->UpdateSubresource(cache.m_aoLightInteractions->GetTexture3D(), 0, nullptr, half.data(),
+                                                    b * 4, b * b * 4);
+    cache.m_targetLayer = m_layer;
+
+    // Without the flag nothing happens.
+    cache.ApplyAOResults(m_context, *m_manager);
+    std::vector<uint8_t> lighting = ReadBuffer(*m_layer->m_msaaLightingBuffer);
+    EXPECT_EQ(LightingRed(lighting, 40, 32), 1.0f);
+
+    cache.m_renderAO = 1;
+    cache.ApplyAOResults(m_context, *m_manager);
+    lighting = ReadBuffer(*m_layer->m_msaaLightingBuffer);
+    // The grid is world -1..1: pixels 16..47 of each axis lie inside.
+    EXPECT_NEAR(LightingRed(lighting, 40, 20), 0.5f, 1e-3f);
+    EXPECT_NEAR(LightingRed(lighting, 31, 32), 0.5f, 1e-3f) << "the box top";
+    EXPECT_EQ(LightingRed(lighting, 4, 32), 1.0f);
+    EXPECT_EQ(LightingRed(lighting, 60, 60), 1.0f);
+}
+
 } // namespace PointBasedGINodeTests
