@@ -5,6 +5,7 @@
 #include "d3d11/DrawIndirectArgumentBuffer.h"
 #include "d3d11/GenerateDrawCall.h"
 #include "d3d11/GpuTimerProfiler.h"
+#include "d3d11/RawBuffer.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
@@ -59,7 +60,6 @@ void ReleaseQuad(BaseGeometry*& quad)
 
 constexpr uint32_t kFormatR32Uint = 42;      // DXGI_FORMAT_R32_UINT
 constexpr uint32_t kFormatR32G32Uint = 17;   // DXGI_FORMAT_R32G32_UINT
-constexpr uint32_t kFormatRGBA8Unorm = 28;   // DXGI_FORMAT_R8G8B8A8_UNORM
 
 D3D11::RenderTargetCache* Cache()
 {
@@ -67,7 +67,12 @@ D3D11::RenderTargetCache* Cache()
     return device ? device->GetRenderTargetCache() : nullptr;
 }
 
+constexpr uint32_t kFormatR32Float = 41;     // DXGI_FORMAT_R32_FLOAT
+// One group per active tile, at most this many.
+constexpr uint32_t kMaxActiveTileGroups = 4194304;
+
 void Unlock(D3D11::RenderTargetCache& cache, D3D11::StructuredBuffer* buffer) { cache.UnlockStructuredBuffer(buffer); }
+void Unlock(D3D11::RenderTargetCache& cache, D3D11::RawBuffer* buffer) { cache.UnlockRawBuffer(buffer); }
 void Unlock(D3D11::RenderTargetCache& cache, D3D11::VolumeTexture* volume) { cache.UnlockVolumeTexture(volume); }
 
 // Gives a borrowed resource back to the cache and nulls the holder.
@@ -189,6 +194,15 @@ uint32_t PointCacheNode::RasterSize(float pointDensity)
     return static_cast<uint32_t>(size);
 }
 
+uint32_t PointCacheNode::RasterSampleCount()
+{
+    uint32_t limit = 1;
+    if (D3D11::RenderDevice* device = D3D11::RenderDevice::GetD3D11Instance())
+        if (Gpu::Device* gpu = device->GetDevice())
+            limit = static_cast<uint32_t>(std::max(gpu->GetLimits().maxEmptyTargetSamples, 1));
+    return std::min(limit, kRasterSampleCount);
+}
+
 uint32_t PointCacheNode::OctreeCellsPerAxis(uint32_t resolution, int32_t debugRenderLevel)
 {
     return resolution >> std::max(debugRenderLevel - 1, 0);
@@ -203,11 +217,16 @@ uint32_t PointCacheNode::ObjectMaskBit(int32_t objectIndex)
 
 uint32_t PointCacheNode::ComputeObjectMask(const RenderManager& renderManager) const
 {
-    if (m_objectsInput.GetConnectionCount() == 0)
+    return ComputeObjectMask(m_objectsInput, renderManager);
+}
+
+uint32_t PointCacheNode::ComputeObjectMask(const ObjectNodeInput& objects, const RenderManager& renderManager)
+{
+    if (objects.GetConnectionCount() == 0)
         return 0xFFFFFFFFu;
     uint32_t mask = 0;
-    for (uint32_t c = 0; c < m_objectsInput.GetConnectionCount(); ++c) {
-        const Core::BaseNode* connected = m_objectsInput.GetNode(c);
+    for (uint32_t c = 0; c < objects.GetConnectionCount(); ++c) {
+        const Core::BaseNode* connected = objects.GetNode(c);
         if (!connected)
             continue;
         for (uint32_t i = 0; i < renderManager.m_allElements.GetCount(); ++i) {
@@ -491,23 +510,22 @@ D3D11::StructuredBuffer* PointCacheNode::RenderObjectsToPoints(RenderContext& co
     // past the capacity while the counter keeps counting.
     D3D11::StructuredBuffer* points = cache->LockStructuredBuffer(m_maxNumPoints, kPointStride, false, true);
     bool rendered = false;
-    // The target is only a surface to rasterise on: as many of its eight samples as the
-    // device has.
-    uint32_t samples = kRasterSampleCount;
-    if (Gpu::Device* gpu = device->GetDevice())
-        samples = std::clamp<uint32_t>(static_cast<uint32_t>(gpu->GetLimits().maxSamples), 1u, kRasterSampleCount);
-    D3D11::RenderTarget* target =
-        points ? cache->LockRenderTarget(kRasterTargetSize, kRasterTargetSize, PointCacheShared::kFormatRGBA8Unorm, samples) : nullptr;
-    if (points && target) {
+    Gpu::Context* gpuContext = device->GetDeviceContext();
+    if (points && gpuContext) {
         points->ResetCounter();
         context.m_voxelPointBuffer = points;
-        target->Clear(0);
-        D3D11::RenderTarget* targets[1] = {target};
-        device->PushRenderTargets(targets, 1, nullptr, false);
+        // Nothing reads the rasterised surface: no attachment, only a sample count for the
+        // rasteriser, as many of the eight as the device has.
+        device->PushRenderTargets(nullptr, 0, nullptr, false);
+        gpuContext->OMSetEmptyTargetSampleCount(RasterSampleCount());
         Gpu::Viewport viewports[3];
-        for (Gpu::Viewport& v : viewports)
-            v = Gpu::Viewport{0.0f, 0.0f, static_cast<float>(r), static_cast<float>(r), 0.0f, 0.0f};
-        device->GetDeviceContext()->RSSetViewports(3, viewports);
+        Gpu::Rect scissors[3];
+        for (uint32_t i = 0; i < 3; ++i) {
+            viewports[i] = Gpu::Viewport{0.0f, 0.0f, static_cast<float>(r), static_cast<float>(r), 0.0f, 0.0f};
+            scissors[i] = Gpu::Rect{0, 0, static_cast<int32_t>(r), static_cast<int32_t>(r)};
+        }
+        gpuContext->RSSetViewports(3, viewports);
+        gpuContext->RSSetScissorRects(3, scissors);
 
         Scenegraph::CameraState camera;
         context.SaveCamera(camera);
@@ -551,6 +569,7 @@ D3D11::StructuredBuffer* PointCacheNode::RenderObjectsToPoints(RenderContext& co
         renderManager.m_includeAll = savedIncludeAll;
         context.m_cameraNode = savedCamera;
         context.RestoreCamera(camera);
+        gpuContext->OMSetEmptyTargetSampleCount(1);
         device->PopRenderTargets();
     }
     context.m_world = savedWorld;
@@ -561,8 +580,6 @@ D3D11::StructuredBuffer* PointCacheNode::RenderObjectsToPoints(RenderContext& co
     context.m_voxelTarget = nullptr;
     context.m_voxelNormalTarget = nullptr;
     context.m_voxelPointBuffer = nullptr;
-    if (target)
-        cache->UnlockRenderTarget(target);
     context.m_objectDeformContext.Init();
     MultiViewSet::Restore(context.m_activeMultiViewSet, savedViews);
     if (!rendered) {
@@ -728,9 +745,60 @@ void PointCacheNode::ApplyLighting(RenderContext& context, RenderManager& render
     m_shader->SetBySemantic("GRIDTOWORLD", m_gridToWorld);
     WritePointDrawArgs();
     m_shader->SetBySemantic("RWLIGHTRESULTBUFFER", m_lightResultBuffer->GetUAV());
-    // The ambient-occlusion interactions between points are not built; the hierarchy is.
+    // Occlusion between points reads a hierarchy of the unoccluded light and darkens the
+    // light results; the final hierarchy is built from the darkened ones.
+    if (m_renderAO) {
+        AccumulateCellPointsOctree(context);
+        RenderAO(context, renderManager);
+    }
     AccumulateCellPointsOctree(context);
     m_pointsLit = 1;
+}
+
+void PointCacheNode::RenderAO(RenderContext& context, RenderManager& renderManager)
+{
+    PointCacheShared::GiveBack(m_aoInteractions);
+    PointCacheShared::GiveBack(m_aoLightInteractions);
+    const Core::BaseNode* box = m_boundingBoxInput.GetConnectionCount() ? m_boundingBoxInput.GetNode(0) : nullptr;
+    m_gridToWorld = box ? box->m_world : m_world;
+    Core::MatrixInverse(m_worldToGrid, m_gridToWorld, 0, nullptr);
+    D3D11::RenderTargetCache* cache = PointCacheShared::Cache();
+    if (m_maxNumPoints == 0 || !cache)
+        return;
+    const uint32_t b = m_gridResolution / 2;
+    m_aoInteractions = cache->LockVolumeTexture(b, b, b, PointCacheShared::kFormatR32Uint, PointCacheShared::kFormatR32Uint, 1, true);
+    m_aoLightInteractions =
+        cache->LockVolumeTexture(b, b, b, PointCacheShared::kFormatR32Float, PointCacheShared::kFormatR32Float, 1, true);
+    if (!m_aoInteractions || !m_aoLightInteractions || !m_shader) {
+        PointCacheShared::GiveBack(m_aoInteractions);
+        PointCacheShared::GiveBack(m_aoLightInteractions);
+        return;
+    }
+    m_aoInteractions->ClearUAV(0);
+    BaseShader& effect = *m_shader;
+    effect.SetBySemantic("GRIDTOWORLD", m_gridToWorld);
+    effect.SetBySemantic("WORLDTOGRID", m_worldToGrid);
+    PointCacheShared::SetVolume(effect, "HIERARCHYTEXTURE", m_hierarchyTexture);
+    PointCacheShared::SetVolumeUAV(effect, "RWINTERACTIONSRSLTBUFFER", m_aoInteractions);
+    PointCacheShared::SetVolumeUAV(effect, "RWINTERACTIONSLIGHTRSLTBUFFER", m_aoLightInteractions);
+    {
+        PointCacheShared::TimerScope t("PointCache_RenderAOGenerate");
+        PointCacheShared::DispatchIndirect(effect, context, "GenerateAOInteractions", m_dispatchArgs);
+    }
+    {
+        PointCacheShared::TimerScope t("PointCache_RenderAOResolve");
+        PointCacheShared::SetVolumeUAV(effect, "RWINTERACTIONSRSLTBUFFER", nullptr);
+        PointCacheShared::SetVolume(effect, "INTERACTIONSRSLTBUFFER", m_aoInteractions);
+        PointCacheShared::Dispatch(effect, context, "ResolveAOInteractions", (b + 3) / 4, (b + 3) / 4, (b + 3) / 4);
+    }
+    {
+        PointCacheShared::TimerScope t("PointCache_ApplyAOResultsToPoints");
+        PointCacheShared::SetVolumeUAV(effect, "RWINTERACTIONSLIGHTRSLTBUFFER", nullptr);
+        PointCacheShared::SetVolume(effect, "INTERACTIONSLIGHTRSLTBUFFER", m_aoLightInteractions);
+        effect.SetBySemantic("RWLIGHTRESULTBUFFER", m_lightResultBuffer ? m_lightResultBuffer->GetUAV() : nullptr);
+        PointCacheShared::DispatchIndirect(effect, context, "ApplyAOResultsToPoints", m_dispatchArgs);
+    }
+    ApplyAOResults(context, renderManager);
 }
 
 void PointCacheNode::AccumulateCellPointsOctree(RenderContext& context)
@@ -776,12 +844,45 @@ void PointCacheNode::AccumulateCellPointsOctree(RenderContext& context)
     PointCacheShared::SetVolume(effect, "HIERARCHYTEXTURE", m_hierarchyTexture);
 }
 
-void PointCacheNode::ApplyAOResults(RenderContext&, RenderManager&)
+void PointCacheNode::ApplyAOResults(RenderContext& context, RenderManager& renderManager)
 {
-    // The framework node never turns the ambient-occlusion path on; without it there is
-    // nothing to apply.
-    if (!m_renderAO)
+    if (!m_renderAO || !m_shader)
         return;
+    RenderLayer* layer = m_targetLayer;
+    if (!layer && renderManager.m_usedLayers.GetCount() != 0)
+        layer = *renderManager.m_usedLayers.At(0);
+    D3D11::RenderTargetCache* cache = PointCacheShared::Cache();
+    if (!layer || !layer->m_normalBuffer || !layer->m_tileInfoBuffer || !layer->GetTileDispatchArgs() || !cache ||
+        !m_generateDrawCall)
+        return;
+    BaseShader& effect = *m_shader;
+    effect.SetBySemantic("MATERIALPARAMETERSBUFFER", renderManager.GetMaterialParametersBuffer());
+    effect.SetBySemantic("RENDEREDMATERIALPARAMETERSBUFFER", renderManager.GetMaterialParametersBuffer());
+    effect.SetBySemantic("AFFECTINGOBJECTMASK", 0xFFFFFFFFu);
+    effect.SetBySemantic("WORLDTOGRID", m_worldToGrid);
+    effect.SetBySemantic("MAXGROUPSPERDIMENSION", D3D11::GenerateDrawCall::GetMaxGroupsPerDimension());
+    layer->BindBuffers(context, effect);
+
+    const uint32_t tiles = std::max(layer->m_tileInfoBuffer->GetElementCount(), 1u);
+    D3D11::StructuredBuffer* activeTiles = cache->LockStructuredBuffer(tiles, 4, false, true);
+    D3D11::RawBuffer* raw = cache->LockRawBuffer(16);
+    auto* arguments = new D3D11::DrawIndirectArgumentBuffer();
+    if (activeTiles && raw && arguments->Create(2, nullptr)) {
+        activeTiles->ResetCounter();
+        effect.SetBySemantic("RWACTIVETILEBUFFER", activeTiles->GetUAV());
+        PointCacheShared::DispatchIndirect(effect, context, "AnalyseTilesForAO", layer->GetTileDispatchArgs());
+        effect.SetBySemantic("RWACTIVETILEBUFFER", static_cast<Gpu::UnorderedAccessView*>(nullptr));
+        activeTiles->CopyCounterToRawBuffer(raw);
+        m_generateDrawCall->GenerateDispatchRaw(arguments, raw, 1, PointCacheShared::kMaxActiveTileGroups);
+        effect.SetBySemantic("ACTIVETILEBUFFER", activeTiles);
+        PointCacheShared::SetVolume(effect, "INTERACTIONSLIGHTRSLTBUFFER", m_aoLightInteractions);
+        PointCacheShared::TimerScope t("PointCache_ApplyAOResults");
+        PointCacheShared::DispatchIndirect(effect, context, "ApplyAOResults", arguments);
+        effect.SetBySemantic("ACTIVETILEBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
+    }
+    arguments->Release();
+    PointCacheShared::GiveBack(activeTiles);
+    PointCacheShared::GiveBack(raw);
 }
 
 void PointCacheNode::DrawPointView(RenderContext& context)

@@ -6,9 +6,11 @@
 // light them as ray hits and builds a hierarchy of the lit colour per cell.
 //
 // Three render jobs carry the work: generation (pre-render, priority 55), lighting (before
-// the G-buffer pass -5, 1400) and the ambient-occlusion screen step (after -5, 25000). The
-// ambient-occlusion path (m_renderAO, which the framework node never sets) is not built:
-// its job finds nothing to do.
+// the G-buffer pass -5, 1400) and the ambient-occlusion screen step (after -5, 25000).
+// With m_renderAO (which the framework node never sets) the lighting job also estimates
+// occlusion between points from the hierarchy into an (N/2)^3 volume of visibility and
+// darkens the points' light with it, and the screen step darkens the lighting of the
+// layer's pixels inside the grid by the same volume.
 // In static mode ("Dynamic" off) points are made and lit once and kept until OnInactive.
 //
 // The point buffer has room for m_maxNumPoints points; the GPU keeps counting appends past
@@ -99,8 +101,8 @@ public:
     static constexpr uint32_t kPointsPerGroup = 256;
     static constexpr uint32_t kPointStride = 16;
     static constexpr uint32_t kLightResultStride = 8;
-    // The rasterisation surface: points come from pixels of three square viewports of
-    // RasterSize() pixels inside it.
+    // The rasterisation surface, a framebuffer without attachments: points come from
+    // pixels of three square viewports of RasterSize() pixels, at most this large.
     static constexpr uint32_t kRasterTargetSize = 2048;
     static constexpr uint32_t kRasterSampleCount = 8;
     static constexpr uint32_t kPointViewVertices = 8u << 20;
@@ -130,7 +132,12 @@ public:
     virtual bool ReservedHook0() { return false; }
     virtual bool ReservedHook1() { return false; }
     void ApplyLighting(RenderContext& context, RenderManager& renderManager);
+    // The screen step: multiplies the lighting of the layer's pixels inside the grid by the
+    // visibility of their cell.
     void ApplyAOResults(RenderContext& context, RenderManager& renderManager);
+    // Occlusion between points (with m_renderAO, after lighting): visibility per cell of
+    // the (N/2)^3 volumes, applied to the points' light results, then the screen step.
+    void RenderAO(RenderContext& context, RenderManager& renderManager);
     // Rebuilds the hierarchy from the fine cell ranges and the light results bound.
     void AccumulateCellPointsOctree(RenderContext& context);
     // The point view: one vertex per point from the indirect arguments, then the text.
@@ -144,6 +151,9 @@ public:
     static uint32_t HierarchyLevelCount(uint32_t resolution);
     // Viewport size in pixels: density x 512 within 4..2048.
     static uint32_t RasterSize(float pointDensity);
+    // Samples of the rasterisation surface: eight, or the device's largest count for
+    // rasterising without attachments when that is smaller.
+    static uint32_t RasterSampleCount();
     // Cells per axis of the cell-box view at a debug level.
     static uint32_t OctreeCellsPerAxis(uint32_t resolution, int32_t debugRenderLevel);
     // The bit an object index sets in the 32-bit object mask: index mod 32; none above 255
@@ -152,6 +162,8 @@ public:
     // The mask of this frame: all ones without "Objects" connections, else the bits of the
     // frame's elements recorded by a connected node or by a child of one.
     uint32_t ComputeObjectMask(const RenderManager& renderManager) const;
+    // The same rule over any object input (the point-based GI node's as well).
+    static uint32_t ComputeObjectMask(const ObjectNodeInput& objects, const RenderManager& renderManager);
     // Viewport axis of a triangle from its grid-space normal: 0 x, 1 y, 2 z (the rule the
     // geometry stage of the point generation pass follows).
     static uint32_t DominantAxis(float nx, float ny, float nz);

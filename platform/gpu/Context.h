@@ -150,6 +150,12 @@ public:
                                                    DepthStencilView* depth, uint32_t uavStartSlot,
                                                    uint32_t uavCount, UnorderedAccessView* const* uavs,
                                                    const uint32_t* initialCounts);
+    // Samples at which draws rasterise while no target and no depth target is bound (1 by
+    // default): a surface only for the rasteriser, for passes whose output is unordered
+    // access alone. Rounded down to a power of two within the device's limit for
+    // rasterising without attachments; ClearState restores 1.
+    void OMSetEmptyTargetSampleCount(uint32_t samples);
+    uint32_t OMGetEmptyTargetSampleCount() const;
     // Fills count entries (references added) and the depth target (may be null).
     void OMGetRenderTargets(uint32_t count, RenderTargetView** views, DepthStencilView** depth);
     // Null restores the default state; factor null means (1, 1, 1, 1).

@@ -90,6 +90,9 @@ void Device::ReleasePipelineObjects()
             glDeleteFramebuffers(1, &entry.name);
         glDeleteVertexArrays(1, &o.emptyVao);
         glDeleteFramebuffers(1, &o.emptyFramebuffer);
+        for (GLuint& framebuffer : o.emptyMultisampleFramebuffers)
+            if (framebuffer)
+                glDeleteFramebuffers(1, &framebuffer);
         glDeleteSamplers(1, &o.defaultSampler);
         glDeleteSamplers(1, &o.pointSampler);
         const GLuint buffers[] = {o.zeroUniformBuffer, o.zeroStorageBuffer, o.scratchStorageBuffer};
@@ -580,6 +583,7 @@ void Context::ReleasePipeline()
     for (RenderTargetView*& view : p.renderTargets)
         Assign(view, static_cast<RenderTargetView*>(nullptr));
     Assign(p.depthTarget, static_cast<DepthStencilView*>(nullptr));
+    p.emptyTargetSamples = 1;
 
     p.program = nullptr;
     p.computeProgram = nullptr;
@@ -592,6 +596,26 @@ void Context::ClearState()
     if (!m_device || !Platform::GLContext::IsOwnerThread())
         return;
     ReleasePipeline();
+}
+
+void Context::OMSetEmptyTargetSampleCount(uint32_t samples)
+{
+    if (!CanBind("OMSetEmptyTargetSampleCount"))
+        return;
+    // Powers of two only, within what the device rasterises without attachments.
+    const uint32_t limit = static_cast<uint32_t>(std::max(m_device->GetLimits().maxEmptyTargetSamples, 1));
+    uint32_t count = 1;
+    while (count * 2 <= samples && count * 2 <= limit && count < 64)
+        count *= 2;
+    if (m_pipeline->emptyTargetSamples == count)
+        return;
+    m_pipeline->emptyTargetSamples = count;
+    m_pipeline->framebufferDirty = true;
+}
+
+uint32_t Context::OMGetEmptyTargetSampleCount() const
+{
+    return m_pipeline->emptyTargetSamples;
 }
 
 void Context::InvalidateFramebufferBinding()

@@ -65,6 +65,7 @@ Device::~Device()
 bool Device::Initialise()
 {
     m_limits.maxSamples = GetInt(GL_MAX_SAMPLES);
+    m_limits.maxEmptyTargetSamples = GetInt(GL_MAX_FRAMEBUFFER_SAMPLES);
     m_limits.maxDepthSamples = GetInt(GL_MAX_DEPTH_TEXTURE_SAMPLES);
     m_limits.maxIntegerSamples = GetInt(GL_MAX_INTEGER_SAMPLES);
     m_limits.maxTextureSize = GetInt(GL_MAX_TEXTURE_SIZE);

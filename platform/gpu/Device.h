@@ -40,6 +40,7 @@ struct DeviceObjects;
 // 32 texture units per stage).
 struct DeviceLimits {
     int maxSamples = 1;             // colour formats
+    int maxEmptyTargetSamples = 1;  // rasterising without attachments
     int maxDepthSamples = 1;
     int maxIntegerSamples = 1;
     int maxTextureSize = 0;

@@ -258,7 +258,23 @@ void Context::ApplyFramebuffer()
             FindFramebuffer(*m_device, p.renderTargets, SIMULTANEOUS_RENDER_TARGET_COUNT, p.depthTarget);
         framebuffer = entry.name;
         p.framebufferComplete = entry.complete;
-
+    } else if (p.emptyTargetSamples > 1) {
+        uint32_t index = 0;
+        while ((2u << index) < p.emptyTargetSamples)
+            ++index;
+        GLuint& multisample = m_device->Objects().emptyMultisampleFramebuffers[index];
+        if (!multisample) {
+            GLint maxWidth = 0;
+            GLint maxHeight = 0;
+            glGetIntegerv(GL_MAX_FRAMEBUFFER_WIDTH, &maxWidth);
+            glGetIntegerv(GL_MAX_FRAMEBUFFER_HEIGHT, &maxHeight);
+            glCreateFramebuffers(1, &multisample);
+            glNamedFramebufferParameteri(multisample, GL_FRAMEBUFFER_DEFAULT_WIDTH, maxWidth);
+            glNamedFramebufferParameteri(multisample, GL_FRAMEBUFFER_DEFAULT_HEIGHT, maxHeight);
+            glNamedFramebufferParameteri(multisample, GL_FRAMEBUFFER_DEFAULT_SAMPLES,
+                                         static_cast<GLint>(p.emptyTargetSamples));
+        }
+        framebuffer = multisample;
     }
     if (p.boundFramebuffer != framebuffer) {
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);

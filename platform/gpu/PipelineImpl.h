@@ -195,6 +195,9 @@ struct DeviceObjects {
 
     GLuint emptyVao = 0;
     GLuint emptyFramebuffer = 0;  // no attachments: size from the viewport
+    // No attachments, rasterising at 2, 4, ... 64 samples (index log2(samples) - 1); made on
+    // first use.
+    GLuint emptyMultisampleFramebuffers[6] = {};
     GLuint defaultSampler = 0;    // the platform's default sampler state
     GLuint pointSampler = 0;      // integer and Load-only textures
     GLuint zeroUniformBuffer = 0; // unbound constant buffers read zeros
@@ -249,6 +252,7 @@ struct PipelineState {
 
     RenderTargetView* renderTargets[SIMULTANEOUS_RENDER_TARGET_COUNT] = {};
     DepthStencilView* depthTarget = nullptr;
+    uint32_t emptyTargetSamples = 1; // samples when nothing is attached
 
     // GL side.
     bool framebufferComplete = false;

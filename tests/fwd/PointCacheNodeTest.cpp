@@ -24,6 +24,8 @@
 #include "fwd/Shader.h"
 #include "fwd/ShaderSharedStructures.h"
 #include "platform/gpu/Context.h"
+#include "platform/gpu/Device.h"
+#include "platform/gpu/View.h"
 #include "platform/gpu/PipelineTypes.h"
 #include "scenegraph/Node.h"
 
@@ -209,6 +211,15 @@ public:
             ASSERT_TRUE(effect.SelectTechnique(technique));
             ASSERT_TRUE(effect.ApplyPass(0));
             Gpu::Context* gpu = D3D11::RenderDevice::CurrentContext();
+            m_drawSamples = gpu->OMGetEmptyTargetSampleCount();
+            Gpu::RenderTargetView* views[1] = {};
+            Gpu::DepthStencilView* depth = nullptr;
+            gpu->OMGetRenderTargets(1, views, &depth);
+            m_drawHadTarget = views[0] || depth;
+            if (views[0])
+                views[0]->Release();
+            if (depth)
+                depth->Release();
             gpu->IASetPrimitiveTopology(Gpu::PRIMITIVE_TOPOLOGY_TRIANGLELIST);
             gpu->Draw(6, 0);
             effect.EndPass();
@@ -258,6 +269,9 @@ public:
     Fwd::RenderLayer* m_layer = nullptr;
     Fwd::RenderContext m_context;
     std::vector<D3D11::StructuredBuffer*> m_buffers;
+    // What the last quad draw rasterised on.
+    uint32_t m_drawSamples = 0;
+    bool m_drawHadTarget = true;
 };
 
 TEST_F(PointCacheGpuTest, SubmitQueuesTheJobsAndTheDebugViews)
@@ -318,6 +332,14 @@ TEST_F(PointCacheGpuTest, ARedQuadAtDensityOneEighthGives32By32Points)
     node.GetObjectsInput().Connect(&object);
     Generate(node);
     ASSERT_EQ(inside.m_passes, (std::vector<int32_t>{-24}));
+    // The surface is a framebuffer without attachments at the device's largest sample count
+    // (up to eight), restored to one sample afterwards.
+    EXPECT_FALSE(m_drawHadTarget);
+    const auto deviceSamples = static_cast<uint32_t>(m_device->GetDevice()->GetLimits().maxEmptyTargetSamples);
+    EXPECT_EQ(m_drawSamples, std::min(deviceSamples, 8u));
+    EXPECT_EQ(Fwd::PointCacheNode::RasterSampleCount(), m_drawSamples);
+    EXPECT_GT(m_drawSamples, 1u);
+    EXPECT_EQ(m_device->GetDeviceContext()->OMGetEmptyTargetSampleCount(), 1u);
     uint32_t count = 0;
     const std::vector<Fwd::PBGIPoint> points = Points(node, &count);
     // The quad covers half of each axis of a 64-pixel viewport: 32 x 32 pixels, give or take
@@ -661,6 +683,77 @@ TEST_F(PointCacheGpuTest, APointFacingAPointLightIsLitAndOneFacingAwayIsNot)
     }
     EXPECT_GT(lit[0], 0.05f) << "facing the light";
     EXPECT_EQ(lit[1], 0.0f) << "facing away";
+}
+
+// Occlusion between points: the points of a quad under a wider one lose their light, those
+// of the open quad keep it; the visibility volumes are (N/2)^3 and 1 where there are no
+// points.
+TEST_F(PointCacheGpuTest, AmbientOcclusionDarkensThePointsUnderAnotherSurface)
+{
+    Fwd::PointCacheNode node;
+    node.GetPointDensity().m_defaultValue = node.GetPointDensity().m_value = 0.125f;
+    node.m_gridResolution = 32;
+    Scenegraph::Node object;
+    object.SetEndTime(1e9);
+    const float white[4] = {1, 1, 1, 1};
+    TestElement open(&object, 1), under(&object, 2);
+    open.m_draw = Quad(-0.35f, 0.7f, white, 1, 1);
+    under.m_draw = Quad(-0.55f, 0.4f, white, 2, 2);
+    node.GetObjectsInput().Connect(&object);
+    node.m_applyLighting = 1;
+    BeginFrame(true);
+    Add(&open);
+    Add(&under);
+    Generate(node);
+    BeginFrame(true);
+    node.Submit(m_context, *m_manager);
+    Fwd::RunRenderJobs(m_manager->FindRenderPass(Fwd::RenderPass::kDeferredGBuffer)->m_preJobs, m_context, *m_manager);
+    m_manager->BeginFrame();
+    ASSERT_NE(node.m_lightResultBuffer, nullptr);
+    ASSERT_NE(node.m_hierarchyTexture, nullptr);
+    EXPECT_EQ(node.m_aoInteractions, nullptr) << "no occlusion without the flag";
+
+    // Every point lit 1.0, then the occlusion step.
+    uint32_t count = 0;
+    const std::vector<Fwd::PBGIPoint> points = Points(node, &count);
+    ASSERT_GT(count, 500u);
+    const uint32_t one = Core::FloatToHalf(1.0f) | uint32_t(Core::FloatToHalf(1.0f)) << 16;
+    std::vector<uint32_t> light(size_t(node.m_lightResultBuffer->GetElementCount()) * 2, one);
+    node.m_lightResultBuffer->UploadData(light.data());
+    node.GetShader()->SetBySemantic("LIGHTRESULTBUFFER", node.m_lightResultBuffer);
+    node.AccumulateCellPointsOctree(m_context);
+    node.m_renderAO = 1;
+    node.RenderAO(m_context, *m_manager);
+    ASSERT_NE(node.m_aoInteractions, nullptr);
+    ASSERT_NE(node.m_aoLightInteractions, nullptr);
+    EXPECT_EQ(node.m_aoLightInteractions->GetDesc().Width, 16u);
+    EXPECT_EQ(node.m_aoLightInteractions->GetDesc().Depth, 16u);
+
+    const std::vector<uint8_t> bytes = ReadBuffer(*node.m_lightResultBuffer);
+    uint32_t openSeen = 0, underSeen = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t word = 0;
+        std::memcpy(&word, bytes.data() + size_t(i) * 8, 4);
+        const float red = Core::HalfToFloat(static_cast<uint16_t>(word & 0xFFFFu));
+        const uint32_t material = (points[i].m_position[1] >> 16) & 0xFFu;
+        if (material == 1) {
+            EXPECT_FLOAT_EQ(red, 1.0f) << i;
+            ++openSeen;
+        } else {
+            EXPECT_LE(red, 0.25f) << i;
+            ++underSeen;
+        }
+        if (HasFailure())
+            break;
+    }
+    EXPECT_GT(openSeen, 0u);
+    EXPECT_GT(underSeen, 0u);
+    std::vector<float> visibility = ReadFloats(node.m_aoLightInteractions->GetTexture3D());
+    ASSERT_EQ(visibility.size(), 16u * 16 * 16);
+    EXPECT_EQ(visibility[0], 1.0f) << "a cell without points";
+    node.OnInactive();
+    EXPECT_EQ(node.m_aoInteractions, nullptr);
+    EXPECT_EQ(node.m_aoLightInteractions, nullptr);
 }
 
 } // namespace PointCacheNodeTests

@@ -8,7 +8,9 @@
 // clamps to the point buffer's capacity. Per-point kernels run 256 threads per
 // group and take y x MAXGROUPSPERDIMENSION + x as their group index (folded dispatches).
 
+#define DEFERRED_LIGHTING_KERNELS
 #include "ShaderSharedStructures.h"
+#include "DeferredLightingFunctions.h"
 
 #define POINTS_PER_GROUP 256
 
@@ -162,6 +164,182 @@ void GenerateHierarchyLevelCS(uint3 cell : SV_DispatchThreadID)
     RWHierarchyTexture[cell] = n != 0 ? PackPointCacheCell(sum / n) : 0u;
 }
 
+// ---- ambient occlusion between points ---------------------------------------------------------
+// Each point looks along eight directions of its hemisphere through hierarchy level 1 (the
+// (N/2)^3 cells); a direction that meets an occupied cell within four cells is blocked. The
+// point adds its visibility (unblocked directions / 8) x 255 to its (N/2)^3 cell; the
+// resolve turns a cell's sum into the mean visibility of its points (1 where it has none),
+// which darkens the points' light and the layer's lighting inside the grid.
+
+[[spv::format_r32ui]] RWTexture3D<uint> RWInteractionsResult : RWINTERACTIONSRSLTBUFFER;
+Texture3D<uint> InteractionsResult : INTERACTIONSRSLTBUFFER;
+[[spv::format_r32f]] RWTexture3D<float> RWInteractionsLightResult : RWINTERACTIONSLIGHTRSLTBUFFER;
+Texture3D<float> InteractionsLightResult : INTERACTIONSLIGHTRSLTBUFFER;
+RWStructuredBuffer<uint2> RWLightResultBuffer : RWLIGHTRESULTBUFFER;
+StructuredBuffer<uint> ActiveTileBuffer : ACTIVETILEBUFFER;
+RWStructuredBuffer<uint> RWActiveTileBuffer : RWACTIVETILEBUFFER;
+
+#define AO_DIRECTIONS 8
+#define AO_STEPS 4
+
+// The visibility cell (of (N/2)^3) of a grid position -1..1.
+uint3 InteractionCell(float3 g, uint b)
+{
+    return min((uint3)(saturate(g * 0.5 + 0.5) * b), (b - 1).xxx);
+}
+
+float PointVisibility(PBGIPoint p)
+{
+    uint b, h, d, levels;
+    HierarchyTexture.GetDimensions(1, b, h, d, levels);
+    if (levels < 2 || b == 0)
+        return 1.0;
+    const float3 g = DecodePBGIPointGridPosition(p);
+    const float3 nWorld = normalize(Unpack10BitUnorm3(p.m_normal) * 2.0 - 1.0 + 1e-6);
+    // The normal in grid space, from the world-space point one unit along it.
+    const float3 worldPos = mul(float4(g, 1.0), GridToWorld).xyz;
+    float3 n = mul(float4(worldPos + nWorld, 1.0), WorldToGrid).xyz - g;
+    n = normalize(n + 1e-6);
+    const float3 t = normalize(abs(n.x) < 0.9 ? cross(n, float3(1, 0, 0)) : cross(n, float3(0, 1, 0)));
+    const float3 bt = cross(n, t);
+    const int3 own = (int3)InteractionCell(g, b);
+    const float cell = 2.0 / b;
+    uint open = 0;
+    for (uint k = 0; k < AO_DIRECTIONS; ++k) {
+        const float a = 6.2831853 * (k + 0.5) / AO_DIRECTIONS;
+        const float3 dir = normalize(n + 0.8 * (cos(a) * t + sin(a) * bt));
+        bool blocked = false;
+        for (uint s = 1; s <= AO_STEPS && !blocked; ++s) {
+            const float3 q = g + dir * (cell * (s + 0.25));
+            if (any(abs(q) >= 1.0))
+                break;
+            const int3 c = (int3)InteractionCell(q, b);
+            if (all(c == own))
+                continue;
+            blocked = HierarchyTexture.Load(int4(c, 1)) != 0u;
+        }
+        open += blocked ? 0u : 1u;
+    }
+    return open / (float)AO_DIRECTIONS;
+}
+
+[numthreads(POINTS_PER_GROUP, 1, 1)]
+void GenerateAOInteractionsCS(uint3 group : SV_GroupID, uint local : SV_GroupIndex)
+{
+    const uint id = PointIndex(group, local);
+    if (id >= PointCount())
+        return;
+    const PBGIPoint p = PointBuffer[id];
+    uint b, h, d;
+    RWInteractionsResult.GetDimensions(b, h, d);
+    if (b == 0)
+        return;
+    InterlockedAdd(RWInteractionsResult[InteractionCell(DecodePBGIPointGridPosition(p), b)],
+                   (uint)(PointVisibility(p) * 255.0 + 0.5));
+}
+
+// Not driven by the node: the interactions come whole from GenerateAOInteractions.
+[numthreads(POINTS_PER_GROUP, 1, 1)]
+void PerformAOInteractionsCS(uint3 group : SV_GroupID, uint local : SV_GroupIndex)
+{
+}
+
+[numthreads(4, 4, 4)]
+void ResolveAOInteractionsCS(uint3 cell : SV_DispatchThreadID)
+{
+    uint b, h, d;
+    RWInteractionsLightResult.GetDimensions(b, h, d);
+    if (any(cell >= uint3(b, h, d)))
+        return;
+    // The cell's points: the ranges of its 2 x 2 x 2 fine cells.
+    uint count = 0;
+    for (uint k = 0; k < 8; ++k)
+        count += CellOffsetCountBuffer.Load(int4(cell * 2 + uint3(k & 1, (k >> 1) & 1, k >> 2), 0)).y;
+    const uint sum = InteractionsResult.Load(int4(cell, 0));
+    RWInteractionsLightResult[cell] = count != 0 ? saturate(sum / (255.0 * count)) : 1.0;
+}
+
+[numthreads(POINTS_PER_GROUP, 1, 1)]
+void ApplyAOResultsToPointsCS(uint3 group : SV_GroupID, uint local : SV_GroupIndex)
+{
+    const uint id = PointIndex(group, local);
+    uint elements, stride;
+    RWLightResultBuffer.GetDimensions(elements, stride);
+    if (id >= PointCount() || id >= elements)
+        return;
+    uint b, h, d;
+    InteractionsLightResult.GetDimensions(b, h, d);
+    if (b == 0)
+        return;
+    const float v = InteractionsLightResult.Load(int4(InteractionCell(DecodePBGIPointGridPosition(PointBuffer[id]), b), 0));
+    float4 light = UnpackRGBA16(RWLightResultBuffer[id]);
+    light.rgb *= v;
+    RWLightResultBuffer[id] = PackLightingElement(light);
+}
+
+// Not driven by the node: scales the points' light results by their own colour.
+[numthreads(POINTS_PER_GROUP, 1, 1)]
+void ApplyLightColourPointsCS(uint3 group : SV_GroupID, uint local : SV_GroupIndex)
+{
+    const uint id = PointIndex(group, local);
+    uint elements, stride;
+    RWLightResultBuffer.GetDimensions(elements, stride);
+    if (id >= PointCount() || id >= elements)
+        return;
+    float4 light = UnpackRGBA16(RWLightResultBuffer[id]);
+    light.rgb *= Unpack10BitUnorm3(PointBuffer[id].m_colour);
+    RWLightResultBuffer[id] = PackLightingElement(light);
+}
+
+// One thread per tile of the layer's tile list: every covered tile takes the pass.
+[numthreads(64, 1, 1)]
+void AnalyseTilesForAOCS(uint3 group : SV_GroupID, uint local : SV_GroupIndex)
+{
+    const uint index = FoldedGroupIndex(group, DispatchFoldWidth) * 64 + local;
+    if (index >= LightingTileCount())
+        return;
+    RWActiveTileBuffer[RWActiveTileBuffer.IncrementCounter()] = index;
+}
+
+[numthreads(8, 8, 1)]
+void ApplyAOResultsCS(uint3 group : SV_GroupID, uint3 thread : SV_GroupThreadID)
+{
+    uint tiles, stride;
+    ActiveTileBuffer.GetDimensions(tiles, stride);
+    const uint active = FoldedGroupIndex(group, MaxGroupsPerDimension);
+    if (active >= tiles)
+        return;
+    const uint tileIndex = ActiveTileBuffer[active];
+    if (tileIndex >= LightingTileCount())
+        return;
+    const DeferredTileInfo tile = DeferredTileInfoBuffer[tileIndex];
+    const uint pixelPosition = (tile.m_tilePixelPosition[0] & 0xFFFFu) | (tile.m_tilePixelPosition[1] << 16);
+    uint2 pixel;
+    uint pixelIndex;
+    if (!GetTilePixel(pixelPosition, thread.xy, pixel, pixelIndex))
+        return;
+    uint b, h, d;
+    InteractionsLightResult.GetDimensions(b, h, d);
+    if (b == 0)
+        return;
+    const uint mask = LightingNumSamples <= 1 ? 1u : GetLitSampleMask(pixelIndex);
+    for (uint s = 0; s < max(LightingNumSamples, 1u); ++s) {
+        if (((mask >> s) & 1u) == 0)
+            continue;
+        const LightingSample ls = LoadLightingSample(pixel, s);
+        if (!ls.m_lit)
+            continue;
+        const float3 g = mul(float4(ls.m_position, 1.0), WorldToGrid).xyz;
+        if (any(abs(g) >= 1.0))
+            continue;
+        const float v = InteractionsLightResult.Load(int4(InteractionCell(g, b), 0));
+        const uint element = s * LightingPixelCount() + pixelIndex;
+        float4 c = UnpackLightingElement(RWLightingBuffer[element]);
+        c.rgb *= v;
+        RWLightingBuffer[element] = PackLightingElement(c);
+    }
+}
+
 // ---- debug views ---------------------------------------------------------------------------
 
 struct DebugVertex
@@ -255,6 +433,13 @@ COMPUTE_TECHNIQUE(GenerateCellOffsets2)
 COMPUTE_TECHNIQUE(AssignPointsToCells)
 COMPUTE_TECHNIQUE(GenerateHierarchyLevel0)
 COMPUTE_TECHNIQUE(GenerateHierarchyLevel)
+COMPUTE_TECHNIQUE(GenerateAOInteractions)
+COMPUTE_TECHNIQUE(PerformAOInteractions)
+COMPUTE_TECHNIQUE(ResolveAOInteractions)
+COMPUTE_TECHNIQUE(ApplyAOResultsToPoints)
+COMPUTE_TECHNIQUE(ApplyLightColourPoints)
+COMPUTE_TECHNIQUE(AnalyseTilesForAO)
+COMPUTE_TECHNIQUE(ApplyAOResults)
 
 technique11 VisualisePoints
 {

@@ -3,6 +3,7 @@
 // clears of every view kind.
 #include "RenderFixture.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Orvane::Test {
@@ -310,6 +311,25 @@ TEST_F(TargetTest, UnorderedAccessClearsCopyBitsOrConvertFloats)
     EXPECT_EQ(TargetWord(words, 4), 0xDEADBEEFu);
     EXPECT_EQ(TargetWord(words, 11), 0xDEADBEEFu);
     EXPECT_EQ(TargetWord(words, 12), 0u);
+}
+
+// Drawing without attachments rasterises at the sample count asked for: a power of two
+// within the device's limit, back to one after ClearState.
+TEST_F(TargetTest, RasterisingWithoutAttachmentsTakesASampleCountWithinTheLimit)
+{
+    const auto limit = static_cast<uint32_t>(Dev()->GetLimits().maxEmptyTargetSamples);
+    ASSERT_GE(limit, 4u) << "GL guarantees four samples without attachments";
+    EXPECT_EQ(Ctx()->OMGetEmptyTargetSampleCount(), 1u);
+    struct Case {
+        uint32_t asked, used;
+    };
+    for (const Case& c : {Case{8, std::min(limit, 8u)}, Case{3, 2}, Case{4, 4}, Case{0, 1}, Case{1, 1}}) {
+        Ctx()->OMSetEmptyTargetSampleCount(c.asked);
+        EXPECT_EQ(Ctx()->OMGetEmptyTargetSampleCount(), c.used) << c.asked;
+    }
+    Ctx()->OMSetEmptyTargetSampleCount(4);
+    Ctx()->ClearState();
+    EXPECT_EQ(Ctx()->OMGetEmptyTargetSampleCount(), 1u);
 }
 
 } // namespace Orvane::Test
