@@ -93,7 +93,8 @@ float BezierPower(float p0, float p1, float p2, float p3, float u)
 //
 // The bounds stay multiples of a power of two in [0, 1], so every step is exact: hi - lo
 // is 2^-n and the next midpoint is u - 2^-(n+2) or u + 2^-(n+2). The width reaches 2^-11,
-// the first at or below 5e-4, after eleven halvings at most.
+// the first at or below 5e-4, after eleven halvings at most, and the search stops there
+// without looking at the curve.
 //
 // Only the chosen midpoint is evaluated. Frames a few milliseconds apart take nearly the
 // same path through the halvings, so the choice is mostly predicted and the processor
@@ -103,15 +104,15 @@ float SolveBezierTime(float t0, float t1, float t2, float t3, float time)
 {
     float u = 0.5f;
     float quarter = 0.25f; // distance from u to the next midpoint
-    float width = 1.0f;    // hi - lo
-    float x = BezierPower(t0, t1, t2, t3, u);
-    while (std::fabs(time - x) > 2e-4f) {
-        if (width <= 5e-4f)
+    // The width halves from 1 at each step: steps 0 to 10 are wider than 5e-4, and the
+    // point that step 11 reaches is the answer whatever the curve gives there, so it is
+    // not evaluated.
+    for (uint32_t step = 0; step < 11; ++step) {
+        const float x = BezierPower(t0, t1, t2, t3, u);
+        if (!(std::fabs(time - x) > 2e-4f))
             break;
         u = x > time ? u - quarter : u + quarter;
-        x = BezierPower(t0, t1, t2, t3, u);
         quarter *= 0.5f;
-        width *= 0.5f;
     }
     return u;
 }

@@ -4,6 +4,10 @@
 
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Orvane::Core {
 
 // ---------------------------------------------------------------- construction
@@ -156,14 +160,48 @@ Matrix4 Matrix4::FromHeadingPitchBank(float x, float y, float z)
 #define ORV_MAT_MUL(a, b, r, c) \
     ((a)[r][0] * (b)[0][c] + (a)[r][1] * (b)[1][c] + (a)[r][2] * (b)[2][c] + (a)[r][3] * (b)[3][c])
 
+#if defined(__SSE2__)
+namespace {
+
+// Row r of a x b as four lanes: ((a[r][0] b0 + a[r][1] b1) + a[r][2] b2) + a[r][3] b3,
+// the rows of b taken whole. Each lane is the scalar sum of ORV_MAT_MUL in the same
+// order, with separate multiplies and adds, so the bits are the same.
+inline __m128 ProductRow(const float* row, __m128 b0, __m128 b1, __m128 b2, __m128 b3)
+{
+    __m128 sum = _mm_mul_ps(_mm_set1_ps(row[0]), b0);
+    sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(row[1]), b1));
+    sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(row[2]), b2));
+    return _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(row[3]), b3));
+}
+
+} // namespace
+#endif
+
 Matrix4 Matrix4::Product(const Matrix4& a, const Matrix4& b)
 {
+#if defined(__SSE2__)
+    const __m128 b0 = _mm_loadu_ps(b.m[0]);
+    const __m128 b1 = _mm_loadu_ps(b.m[1]);
+    const __m128 b2 = _mm_loadu_ps(b.m[2]);
+    const __m128 b3 = _mm_loadu_ps(b.m[3]);
+    const __m128 r0 = ProductRow(a.m[0], b0, b1, b2, b3);
+    const __m128 r1 = ProductRow(a.m[1], b0, b1, b2, b3);
+    const __m128 r2 = ProductRow(a.m[2], b0, b1, b2, b3);
+    const __m128 r3 = ProductRow(a.m[3], b0, b1, b2, b3);
+    Matrix4 out; // every element is stored below
+    _mm_storeu_ps(out.m[0], r0);
+    _mm_storeu_ps(out.m[1], r1);
+    _mm_storeu_ps(out.m[2], r2);
+    _mm_storeu_ps(out.m[3], r3);
+    return out;
+#else
     const auto& x = a.m;
     const auto& y = b.m;
     return Matrix4(ORV_MAT_MUL(x, y, 0, 0), ORV_MAT_MUL(x, y, 0, 1), ORV_MAT_MUL(x, y, 0, 2), ORV_MAT_MUL(x, y, 0, 3),
                    ORV_MAT_MUL(x, y, 1, 0), ORV_MAT_MUL(x, y, 1, 1), ORV_MAT_MUL(x, y, 1, 2), ORV_MAT_MUL(x, y, 1, 3),
                    ORV_MAT_MUL(x, y, 2, 0), ORV_MAT_MUL(x, y, 2, 1), ORV_MAT_MUL(x, y, 2, 2), ORV_MAT_MUL(x, y, 2, 3),
                    ORV_MAT_MUL(x, y, 3, 0), ORV_MAT_MUL(x, y, 3, 1), ORV_MAT_MUL(x, y, 3, 2), ORV_MAT_MUL(x, y, 3, 3));
+#endif
 }
 
 #undef ORV_MAT_MUL
@@ -173,11 +211,15 @@ Matrix4 Matrix4::operator*(const Matrix4& rhs) const { return Product(*this, rhs
 // Replaces one row of `row` (a float[4]) by that row times y.
 static void MultiplyRow(float* row, const float (&y)[4][4])
 {
+#if defined(__SSE2__)
+    _mm_storeu_ps(row, ProductRow(row, _mm_loadu_ps(y[0]), _mm_loadu_ps(y[1]), _mm_loadu_ps(y[2]), _mm_loadu_ps(y[3])));
+#else
     const float r0 = row[0], r1 = row[1], r2 = row[2], r3 = row[3];
     row[0] = r0 * y[0][0] + r1 * y[1][0] + r2 * y[2][0] + r3 * y[3][0];
     row[1] = r0 * y[0][1] + r1 * y[1][1] + r2 * y[2][1] + r3 * y[3][1];
     row[2] = r0 * y[0][2] + r1 * y[1][2] + r2 * y[2][2] + r3 * y[3][2];
     row[3] = r0 * y[0][3] + r1 * y[1][3] + r2 * y[2][3] + r3 * y[3][3];
+#endif
 }
 
 Matrix4& Matrix4::operator*=(const Matrix4& rhs)

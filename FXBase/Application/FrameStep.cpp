@@ -17,20 +17,43 @@ bool InVisibleLayer(const Node* node)
     return layer && layer->IsVisible();
 }
 
-void SendOutOfRange(const std::vector<Node*>& nodes, double time, bool live, bool includeResetLatched)
+void SendOutOfRange(Node* node, OutOfRangeEvent& event, double time, bool includeResetLatched)
+{
+    if (!InVisibleLayer(node))
+        return;
+    if (node->IsInRangeThisFrame() && !(includeResetLatched && node->IsResetLatched()))
+        return;
+    event.SetTime(time);
+    node->OnEvent(&event);
+}
+
+// The first out-of-range event, walking every node. It answers, in node order, the only
+// nodes the second event can concern: those out of range or latched for a reset when the
+// walk passes them, whatever their layer. A node's range changes only in the update
+// passes and processing only clears a latch, so every other node is in range and not
+// latched at the second event too, and the second walk takes the few instead of all.
+std::vector<Node*> SendFirstOutOfRange(const std::vector<Node*>& nodes, double time)
 {
     OutOfRangeEvent event;
-    event.m_live = live;
+    event.m_live = false;
+    std::vector<Node*> candidates;
     for (size_t i = 0; i < nodes.size(); ++i) {
         Node::PrefetchWalkAhead(nodes, i);
         Node* node = nodes[i];
-        if (!InVisibleLayer(node))
+        if (node->IsInRangeThisFrame() && !node->IsResetLatched())
             continue;
-        if (node->IsInRangeThisFrame() && !(includeResetLatched && node->IsResetLatched()))
-            continue;
-        event.SetTime(time);
-        node->OnEvent(&event);
+        candidates.push_back(node);
+        SendOutOfRange(node, event, time, false);
     }
+    return candidates;
+}
+
+void SendLiveOutOfRange(const std::vector<Node*>& candidates, double time)
+{
+    OutOfRangeEvent event;
+    event.m_live = true;
+    for (Node* node : candidates)
+        SendOutOfRange(node, event, time, true);
 }
 
 } // namespace
@@ -54,7 +77,7 @@ void StepSceneFrame(Scene& scene, double time, double timeStep, const FrameStepO
     update.m_timeDelta = timeStep;
     scene.Update(update);
 
-    SendOutOfRange(*nodes, time, false, false);
+    const std::vector<Node*> candidates = SendFirstOutOfRange(*nodes, time);
 
     if (options.m_process) {
         ProcessContext process;
@@ -67,7 +90,7 @@ void StepSceneFrame(Scene& scene, double time, double timeStep, const FrameStepO
     if (options.m_afterProcess)
         options.m_afterProcess(options.m_afterProcessUser);
 
-    SendOutOfRange(*nodes, time, true, true);
+    SendLiveOutOfRange(candidates, time);
 }
 
 } // namespace Orvane::FXBase

@@ -252,9 +252,11 @@ void PropertyNumber::ReadTrack(float time, float* out) const
     }
     const float timeBase = static_cast<float>(Document::GetCurrentTimeBase());
     const float* values = m_keyframe->Evaluate(time / timeBase);
-    // Keys hold four values: the channels beyond keep what they have.
+    // Keys hold four values: the channels beyond keep what they have. A plain loop: for
+    // the few values of a frame a library copy costs more in its call than in copying.
     const uint32_t count = std::min({m_numChannels, width, kMaxKeyedChannels});
-    std::copy(values, values + count, out);
+    for (uint32_t i = 0; i < count; ++i)
+        out[i] = values[i];
 }
 
 void PropertyNumber::GetValuesAtTime(float time, float* out)

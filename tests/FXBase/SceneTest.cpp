@@ -184,6 +184,31 @@ TEST_F(SceneFixture, ProcessedLastFrameGetsTheLiveOutOfRangeEvent)
     EXPECT_EQ(Filter(log, "E2:"), Strings{"E2:n@11L"});
 }
 
+TEST_F(SceneFixture, LiveOutOfRangeEventsReachOnlyTheNodesLeftOutInNodeOrder)
+{
+    Layer* layer = AddLayer(scene.get(), "L");
+    StepNode* dropped = AddStepNode(layer, "dropped", &log);
+    AddStepNode(layer, "ending", &log, {{0, 100}});
+    AddStepNode(layer, "kept", &log);
+    StepNode* late = AddStepNode(layer, "late", &log);
+    Step(10);
+    EXPECT_TRUE(Filter(log, "E2:").empty());
+
+    // "dropped" and "late" were processed last frame and are not now; "ending" is past its
+    // range; "kept" is in range and processed.
+    dropped->SetActive(false);
+    late->SetActive(false);
+    log.clear();
+    Step(150);
+    EXPECT_EQ(Filter(log, "E2:"),
+              (Strings{"E2:ending@150", "E2:dropped@150L", "E2:ending@150L", "E2:late@150L"}));
+
+    // Still left out, but no longer latched: only the out-of-range node hears again.
+    log.clear();
+    Step(151);
+    EXPECT_EQ(Filter(log, "E2:"), (Strings{"E2:ending@151", "E2:ending@151L"}));
+}
+
 TEST_F(SceneFixture, EmptySceneAndLayerRangesUseTheSentinels)
 {
     EXPECT_EQ(scene->GetStartTime(), std::numeric_limits<int32_t>::max());
