@@ -1,0 +1,390 @@
+// The probe lighting node: its inputs and jobs, the gathering of point and grid probes (with
+// the slice limit), the point path's schedule, the object masks of the skip test, and on the
+// GPU the atlases it borrows and remakes and the probe buffers it writes.
+#include "FwdGpuTest.h"
+#include "LogCapture.h"
+
+#include "Core/Math/Matrix.h"
+#include "d3d11/StructuredBuffer.h"
+#include "d3d11/TextureArray.h"
+#include "fwd/EnvironmentMapNode.h"
+#include "fwd/PointCacheNode.h"
+#include "fwd/ProbeGridNode.h"
+#include "fwd/ProbeLightingNode.h"
+#include "fwd/RenderContext.h"
+#include "fwd/RenderElement.h"
+#include "fwd/RenderManager.h"
+#include "platform/gpu/Format.h"
+#include "scenegraph/Node.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ProbeLightingNodeTests {
+
+using namespace Orvane;
+using Fwd::ProbeLightingNode;
+
+// Children made active over 0..100 s, detached from the node when the scene goes away.
+class Scene {
+public:
+    explicit Scene(ProbeLightingNode& node) : m_node(node) {}
+    ~Scene()
+    {
+        for (auto& child : m_children)
+            m_node.RemoveChild(child.get());
+    }
+    template <typename T = Scenegraph::Node>
+    T* Add(float x = 0, float y = 0, float z = 0)
+    {
+        auto child = std::make_unique<T>();
+        child->SetEndTime(100.0);
+        child->m_world.m[3][0] = x;
+        child->m_world.m[3][1] = y;
+        child->m_world.m[3][2] = z;
+        T* raw = child.get();
+        m_node.AddChild(raw);
+        m_children.push_back(std::move(child));
+        return raw;
+    }
+    Fwd::ProbeGridNode* AddGrid(uint32_t w, uint32_t h, uint32_t d)
+    {
+        auto* grid = Add<Fwd::ProbeGridNode>();
+        grid->m_width = w;
+        grid->m_height = h;
+        grid->m_depth = d;
+        return grid;
+    }
+
+private:
+    ProbeLightingNode& m_node;
+    std::vector<std::unique_ptr<Scenegraph::BaseNode>> m_children;
+};
+
+class TestElement : public Fwd::RenderElement {
+public:
+    TestElement(Core::BaseNode* owner, int32_t objectIndex) : m_objectIndex(objectIndex) { m_ownerNode = owner; }
+    void Render(Fwd::RenderContext&, Fwd::RenderManager&, int32_t) override {}
+    bool UsesPass(int32_t, Fwd::RenderContext&) override { return true; }
+    uint32_t GetVisibleViews(Fwd::RenderContext&, int32_t) override { return 1; }
+    int32_t GetObjectIndex() const override { return m_objectIndex; }
+    int32_t m_objectIndex;
+};
+
+std::vector<std::string> InputNames(ProbeLightingNode& node)
+{
+    Core::NodeInput* buffer[32];
+    Scenegraph::InputList inputs(buffer, 32);
+    node.GetInputs(inputs);
+    std::vector<std::string> names;
+    for (uint32_t i = 0; i < inputs.GetCount(); ++i)
+        names.push_back(inputs.At(i)->GetName());
+    return names;
+}
+
+TEST(ProbeLightingNodeTest, TypeInputsEnvelopesAndJobs)
+{
+    ProbeLightingNode node;
+    EXPECT_EQ(ProbeLightingNode::kTypeId, Scenegraph::Node::kTypeId * 2389);
+    EXPECT_TRUE(node.IsKindOf(Scenegraph::Node::kTypeId));
+
+    const std::vector<std::string> names = InputNames(node);
+    ASSERT_GE(names.size(), 3u);
+    EXPECT_EQ(names[0], "Affected Objects");
+    EXPECT_EQ(names[1], "Point Cache");
+    EXPECT_EQ(names[2], "Environment Map");
+    EXPECT_TRUE(node.GetPointCacheInput().AcceptsType(Fwd::PointCacheNode::kTypeId));
+    EXPECT_FALSE(node.GetPointCacheInput().AcceptsType(Fwd::EnvironmentMapNode::kTypeId));
+    EXPECT_TRUE(node.GetEnvironmentMapInput().AcceptsType(Fwd::EnvironmentMapNode::kTypeId));
+
+    Scenegraph::Envelope* buffer[64];
+    Scenegraph::EnvelopeList envelopes(buffer, 64);
+    node.GetEnvelopes(envelopes);
+    ASSERT_GE(envelopes.GetCount(), 2u);
+    EXPECT_EQ(envelopes.At(envelopes.GetCount() - 2), &node.GetSpecularBrightness());
+    EXPECT_EQ(envelopes.At(envelopes.GetCount() - 1), &node.GetDiffuseBrightness());
+    EXPECT_STREQ(node.GetSpecularBrightness().m_name, "Specular Brightness");
+    EXPECT_STREQ(node.GetDiffuseBrightness().m_name, "Diffuse Brightness");
+
+    EXPECT_EQ(node.GetProbeMapJob()->GetPriority(), 2000);
+    EXPECT_EQ(node.GetLightingJob()->GetPriority(), 25000);
+    EXPECT_EQ(node.GetLightingJob()->m_node, &node);
+    EXPECT_EQ(node.m_numRendersPerFrame, 256u);
+    EXPECT_EQ(node.m_probeMapSize, 256u);
+    EXPECT_EQ(node.m_dynamic, 1u);
+    EXPECT_EQ(node.m_allocatedHdr, -1);
+}
+
+TEST(ProbeLightingNodeTest, GathersPointProbesThenGridsInChildOrder)
+{
+    ProbeLightingNode node;
+    Scene scene(node);
+    scene.Add(1, 2, 3);
+    Fwd::ProbeGridNode* grid = scene.AddGrid(2, 2, 2);
+    grid->m_world.m[0][0] = 2.0f;
+    grid->m_world.m[3][1] = 5.0f;
+    scene.Add(4, 5, 6);
+    scene.Add(7, 8, 9);
+    scene.Add(50, 50, 50)->m_enabled = 0;
+    scene.Add(60, 60, 60)->SetStartTime(10.0);
+    scene.AddGrid(3, 3, 3)->m_enabled = 0;
+
+    Fwd::RenderContext context;
+    context.m_time = 1.0f;
+    node.GatherProbes(&context);
+
+    EXPECT_EQ(node.m_numProbes, 3u);
+    EXPECT_EQ(node.m_numGrids, 1u);
+    EXPECT_EQ(node.m_numProbesTotal, 11u);
+    EXPECT_EQ(node.GetProbePositions(), (std::vector<float>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(node.GetGridParams(), (std::vector<uint32_t>{2, 2, 2, 3}));
+    ASSERT_EQ(node.GetGridTransforms().size(), 1u);
+    EXPECT_EQ(node.GetGridTransforms()[0], grid->m_world);
+    Core::Matrix4 product = node.GetGridTransforms()[0] * node.GetGridInvTransforms()[0];
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(product.m[r][c], r == c ? 1.0f : 0.0f, 1e-5f);
+
+    // Gathering again replaces everything: a later frame with the children gone has none.
+    Orvane::Test::LogCapture capture;
+    node.RemoveAllChildren();
+    node.GatherProbes(nullptr);
+    const auto records = capture.Records();
+    EXPECT_TRUE(std::any_of(records.begin(), records.end(), [](const Orvane::Test::LogRecord& r) {
+        return r.level == 2 && r.file == "ProbeLightingNode" && r.expression == "renderContext != 0";
+    }));
+    EXPECT_EQ(node.m_numProbesTotal, 0u);
+    EXPECT_EQ(node.m_numGrids, 0u);
+    EXPECT_TRUE(node.GetProbePositions().empty());
+}
+
+// Only probes below the slice count are kept and reported: point probes past it are dropped,
+// and grids that would start at or past it are left out.
+TEST(ProbeLightingNodeTest, KeepsOnlyTheProbesThatGetASlice)
+{
+    struct Case {
+        uint32_t points, gridSide;
+        uint32_t numProbes, numGrids, total;
+    };
+    for (const Case& c : {Case{2050, 0, 2048, 0, 2048}, Case{2047, 2, 2047, 1, 2048}, Case{2048, 2, 2048, 0, 2048},
+                          Case{10, 13, 10, 0, 2048}}) {
+        ProbeLightingNode node;
+        Scene scene(node);
+        for (uint32_t i = 0; i < c.points; ++i)
+            scene.Add(float(i), 0, 0);
+        if (c.gridSide == 13) {
+            scene.AddGrid(13, 13, 13); // 2197 probes from index 10: kept, clipped by the total
+            scene.AddGrid(2, 2, 2);    // starts at 2207: left out
+        } else if (c.gridSide) {
+            scene.AddGrid(c.gridSide, c.gridSide, c.gridSide);
+        }
+        Fwd::RenderContext context;
+        node.GatherProbes(&context);
+        const uint32_t expectedGrids = c.gridSide == 13 ? 1u : c.numGrids;
+        EXPECT_EQ(node.m_numProbes, c.numProbes) << c.points;
+        EXPECT_EQ(node.m_numGrids, expectedGrids) << c.points;
+        EXPECT_EQ(node.m_numProbesTotal, c.total) << c.points;
+        EXPECT_EQ(node.GetProbePositions().size(), size_t(c.numProbes) * 3) << c.points;
+        EXPECT_EQ(node.GetGridParams().size(), size_t(expectedGrids) * 4) << c.points;
+        EXPECT_LE(node.m_numProbes, node.m_numProbesTotal);
+    }
+}
+
+TEST(ProbeLightingNodeTest, PointPathRastersAFewMapsAFrameInCyclicOrder)
+{
+    uint32_t offset = 0;
+    std::vector<uint32_t> offsets;
+    for (int frame = 0; frame < 4; ++frame) {
+        const auto step = ProbeLightingNode::PlanPointRenders(offset, 4, 10, 7);
+        EXPECT_FALSE(step.m_all);
+        EXPECT_EQ(step.m_numProbes, 4u);
+        offsets.push_back(step.m_mapIndexOffset);
+        offset = step.m_nextOffset;
+    }
+    EXPECT_EQ(offsets, (std::vector<uint32_t>{0, 4, 8, 2}));
+
+    for (uint32_t renders : {10u, 11u, 256u}) {
+        const auto step = ProbeLightingNode::PlanPointRenders(6, renders, 10, 7);
+        EXPECT_TRUE(step.m_all) << renders;
+        EXPECT_EQ(step.m_mapIndexOffset, 0u) << renders;
+        EXPECT_EQ(step.m_numProbes, 7u) << renders;
+        EXPECT_EQ(step.m_nextOffset, 6u) << renders;
+    }
+}
+
+TEST(ProbeLightingNodeTest, AffectedObjectMaskAndTheSkipTest)
+{
+    uint32_t mask[4];
+    ProbeLightingNode node;
+    ProbeLightingNode::ComputeAffectedObjectMask(node.GetAffectedObjectsInput(), nullptr, mask);
+    EXPECT_EQ(std::vector<uint32_t>(mask, mask + 4), (std::vector<uint32_t>{0, 0, 0, 0}));
+
+    Fwd::RenderManager* manager = new Fwd::RenderManager();
+    ProbeLightingNode::ComputeAffectedObjectMask(node.GetAffectedObjectsInput(), manager, mask);
+    EXPECT_EQ(std::vector<uint32_t>(mask, mask + 4), (std::vector<uint32_t>{~0u, ~0u, ~0u, ~0u}));
+
+    Scenegraph::Node connected, linked, other;
+    linked.m_sourceNodeLink = &connected;
+    TestElement own(&connected, 5), viaLink(&linked, 70), high(&connected, 130), unrelated(&other, 9),
+        particles(&connected, -1);
+    for (TestElement* e : {&own, &viaLink, &high, &unrelated, &particles})
+        manager->m_allElements.PushBack(e);
+    node.GetAffectedObjectsInput().Connect(&connected);
+    ProbeLightingNode::ComputeAffectedObjectMask(node.GetAffectedObjectsInput(), manager, mask);
+    EXPECT_EQ(std::vector<uint32_t>(mask, mask + 4), (std::vector<uint32_t>{1u << 5, 0, 1u << 6, 0}));
+
+    // The skip test: a zero required mask never skips; a satisfied one skips once every
+    // point probe has been rendered (none here), an unsatisfied one does not.
+    EXPECT_FALSE(node.ShouldSkipGeneration(*manager));
+    node.m_requiredObjectMask[0] = 1u << 5;
+    EXPECT_TRUE(node.ShouldSkipGeneration(*manager));
+    node.m_numProbes = 1;
+    EXPECT_FALSE(node.ShouldSkipGeneration(*manager));
+    node.m_numProbes = 0;
+    node.m_requiredObjectMask[1] = 1;
+    EXPECT_FALSE(node.ShouldSkipGeneration(*manager));
+
+    // Without connections the frame's object mask decides.
+    node.GetAffectedObjectsInput().DisconnectAll();
+    node.m_requiredObjectMask[1] = 0;
+    EXPECT_TRUE(node.ShouldSkipGeneration(*manager));
+    manager->m_objectIdMask[0] = ~(1ull << 5);
+    EXPECT_FALSE(node.ShouldSkipGeneration(*manager));
+
+    manager->m_allElements.Clear();
+    manager->Release();
+}
+
+// ---- with the GPU ------------------------------------------------------------------------------
+
+class ProbeLightingGpuTest : public Orvane::Test::FwdGpuTest {};
+
+TEST_F(ProbeLightingGpuTest, MakesAtlasesAndRemakesThemWhenTheSettingsChange)
+{
+    ProbeLightingNode node;
+    Scene scene(node);
+    for (int i = 0; i < 3; ++i)
+        scene.Add(float(i), 0, 0);
+    node.m_probeMapSize = 32;
+    Fwd::RenderContext context;
+    node.GatherProbes(&context);
+    ASSERT_TRUE(node.MakeAtlases());
+
+    const auto expect = [&](uint32_t d, uint32_t slices, uint32_t mapFormat, uint32_t diffuseFormat) {
+        ASSERT_TRUE(node.GetDepthAtlas() && node.GetProbeMapAtlas() && node.GetDiffuseMapAtlas());
+        const auto& depth = node.GetDepthAtlas()->GetDesc();
+        EXPECT_EQ(depth.Width, d);
+        EXPECT_EQ(depth.ArraySize, slices);
+        EXPECT_EQ(depth.Format, uint32_t(Gpu::FORMAT_R32_TYPELESS));
+        EXPECT_NE(node.GetDepthAtlas()->GetUAV(), nullptr);
+        const auto& map = node.GetProbeMapAtlas()->GetDesc();
+        EXPECT_EQ(map.Width, 2 * d);
+        EXPECT_EQ(map.ArraySize, slices);
+        EXPECT_EQ(map.Format, mapFormat);
+        uint32_t mips = 1;
+        for (uint32_t s = 2 * d; s > 1; s >>= 1)
+            ++mips;
+        EXPECT_EQ(map.MipLevels, mips);
+        const auto& diffuse = node.GetDiffuseMapAtlas()->GetDesc();
+        EXPECT_EQ(diffuse.Width, 2 * d);
+        EXPECT_EQ(diffuse.MipLevels, 1u);
+        EXPECT_EQ(diffuse.Format, diffuseFormat);
+    };
+    expect(32, 3, Gpu::FORMAT_R8G8B8A8_UNORM, Gpu::FORMAT_R16G16B16A16_UNORM);
+    EXPECT_EQ(node.m_allocatedHdr, 0);
+
+    // Same settings: the atlases stay as they are.
+    D3D11::TextureArray* kept = node.GetProbeMapAtlas();
+    node.ReleaseMismatchedAtlases();
+    EXPECT_EQ(node.GetProbeMapAtlas(), kept);
+
+    // Each change gives back the atlases that no longer fit; making them again follows it.
+    node.m_probeMapSize = 64;
+    node.ReleaseMismatchedAtlases();
+    EXPECT_EQ(node.GetProbeMapAtlas(), nullptr);
+    EXPECT_EQ(node.GetDepthAtlas(), nullptr);
+    ASSERT_TRUE(node.MakeAtlases());
+    expect(64, 3, Gpu::FORMAT_R8G8B8A8_UNORM, Gpu::FORMAT_R16G16B16A16_UNORM);
+
+    node.m_hdr = 1;
+    node.ReleaseMismatchedAtlases();
+    EXPECT_EQ(node.GetDiffuseMapAtlas(), nullptr);
+    ASSERT_TRUE(node.MakeAtlases());
+    expect(64, 3, Gpu::FORMAT_R16G16B16A16_FLOAT, Gpu::FORMAT_R16G16B16A16_FLOAT);
+    EXPECT_EQ(node.m_allocatedHdr, 1);
+
+    scene.Add(9, 9, 9);
+    node.GatherProbes(&context);
+    node.ReleaseMismatchedAtlases();
+    EXPECT_EQ(node.GetDepthAtlas(), nullptr);
+    ASSERT_TRUE(node.MakeAtlases());
+    expect(64, 4, Gpu::FORMAT_R16G16B16A16_FLOAT, Gpu::FORMAT_R16G16B16A16_FLOAT);
+
+    // A frame without active children stops after gathering and leaves the atlases alone;
+    // going inactive gives them back.
+    for (int i = 0; i < 4; ++i)
+        node.GetChild(uint32_t(i))->m_enabled = 0;
+    Fwd::RenderManager* manager = new Fwd::RenderManager();
+    node.GetProbeMapJob()->Execute(context, *manager);
+    EXPECT_EQ(node.m_numProbesTotal, 0u);
+    EXPECT_NE(node.GetProbeMapAtlas(), nullptr);
+    node.m_numProbesRendered = 3;
+    node.OnInactive();
+    EXPECT_EQ(node.GetProbeMapAtlas(), nullptr);
+    EXPECT_EQ(node.GetDepthAtlas(), nullptr);
+    EXPECT_EQ(node.GetDiffuseMapAtlas(), nullptr);
+    EXPECT_EQ(node.m_numProbesRendered, 0u);
+    manager->Release();
+}
+
+TEST_F(ProbeLightingGpuTest, UploadsPositionsAndTransposedGridMatrices)
+{
+    ProbeLightingNode node;
+    Scene scene(node);
+    scene.Add(1, 2, 3);
+    Fwd::ProbeGridNode* grid = scene.AddGrid(2, 3, 4);
+    grid->m_world = Core::Matrix4(2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 4, 0, 10, 20, 30, 1);
+    Fwd::RenderContext context;
+    node.GatherProbes(&context);
+    node.UploadProbeBuffers();
+
+    ASSERT_NE(node.GetProbePositionBuffer(), nullptr);
+    std::vector<uint8_t> bytes = ReadBuffer(*node.GetProbePositionBuffer());
+    ASSERT_EQ(bytes.size(), 16u);
+    float position[4];
+    std::memcpy(position, bytes.data(), 16);
+    EXPECT_EQ(std::vector<float>(position, position + 4), (std::vector<float>{1, 2, 3, 0}));
+
+    bytes = ReadBuffer(*node.GetGridParamBuffer());
+    ASSERT_EQ(bytes.size(), 16u);
+    uint32_t params[4];
+    std::memcpy(params, bytes.data(), 16);
+    EXPECT_EQ(std::vector<uint32_t>(params, params + 4), (std::vector<uint32_t>{2, 3, 4, 1}));
+
+    bytes = ReadBuffer(*node.GetGridTransformBuffer());
+    ASSERT_EQ(bytes.size(), 64u);
+    Core::Matrix4 uploaded;
+    std::memcpy(uploaded.m, bytes.data(), 64);
+    EXPECT_EQ(uploaded, grid->m_world.Transposed());
+    EXPECT_FLOAT_EQ(uploaded.m[0][3], 10.0f); // the translation is in the last column
+
+    bytes = ReadBuffer(*node.GetGridInvTransformBuffer());
+    ASSERT_EQ(bytes.size(), 64u);
+    std::memcpy(uploaded.m, bytes.data(), 64);
+    EXPECT_NEAR(uploaded.m[0][3], -5.0f, 1e-5f);
+    EXPECT_NEAR(uploaded.m[1][1], 1.0f / 3.0f, 1e-6f);
+
+    // A second grid re-makes the grid buffers at the new count.
+    scene.AddGrid(2, 2, 2);
+    node.GatherProbes(&context);
+    node.UploadProbeBuffers();
+    EXPECT_EQ(node.GetGridParamBuffer()->GetElementCount(), 2u);
+    EXPECT_EQ(node.GetGridTransformBuffer()->GetElementCount(), 2u);
+}
+
+} // namespace ProbeLightingNodeTests
