@@ -6,6 +6,7 @@
 
 #include "Core/Math/Matrix.h"
 #include "d3d11/StructuredBuffer.h"
+#include "fwd/BaseShader.h"
 #include "d3d11/TextureArray.h"
 #include "fwd/EnvironmentMapNode.h"
 #include "fwd/PointCacheNode.h"
@@ -385,6 +386,105 @@ TEST_F(ProbeLightingGpuTest, UploadsPositionsAndTransposedGridMatrices)
     node.UploadProbeBuffers();
     EXPECT_EQ(node.GetGridParamBuffer()->GetElementCount(), 2u);
     EXPECT_EQ(node.GetGridTransformBuffer()->GetElementCount(), 2u);
+}
+
+} // namespace ProbeLightingNodeTests
+
+namespace ProbeLightingNodeTests {
+
+// An effect whose rasterisation logs the map offset and count it was given, once per dispatch
+// group; the other techniques of the point path do nothing.
+const char* const kPointPathEffect = R"(
+uint MapIndexOffset : MAPINDEXOFFSET;
+uint NumProbes : NUMPROBES;
+uint NumProbesTotal : NUMPROBESTOTAL;
+RWStructuredBuffer<uint4> Log;
+
+[numthreads(1, 1, 1)]
+void RasteriseCS()
+{
+    uint slot;
+    InterlockedAdd(Log[0].x, 1, slot);
+    Log[slot + 1] = uint4(MapIndexOffset, NumProbes, NumProbesTotal, 1);
+}
+
+[numthreads(1, 1, 1)]
+void NopCS() {}
+
+technique11 RasteriseProbeMaps { pass P0 { SetComputeShader(CompileShader(cs_5_0, RasteriseCS())); } }
+technique11 ClearProbeMaps { pass P0 { SetComputeShader(CompileShader(cs_5_0, NopCS())); } }
+technique11 ResolveMapsAndAddBorderTexels { pass P0 { SetComputeShader(CompileShader(cs_5_0, NopCS())); } }
+technique11 DiffuseBlurX { pass P0 { SetComputeShader(CompileShader(cs_5_0, NopCS())); } }
+technique11 DiffuseBlurY { pass P0 { SetComputeShader(CompileShader(cs_5_0, NopCS())); } }
+)";
+
+TEST_F(ProbeLightingGpuTest, PointPathWalksTheMapsInCyclicOrderFromTheCachesPointCount)
+{
+    auto* effect = new Fwd::BaseShader();
+    ASSERT_TRUE(effect->CreateFromSource("test.fx", kPointPathEffect, std::strlen(kPointPathEffect), nullptr, nullptr, 0))
+        << effect->GetErrorText();
+    auto* log = new D3D11::StructuredBuffer();
+    std::vector<uint8_t> zeros(16 * 16, 0);
+    ASSERT_TRUE(log->Create(16, 16, false, true, zeros.data()));
+    effect->GetParameterByName("Log")->SetUnorderedAccessView(log->GetUAV());
+
+    // A point cache holding one point: one group of the rasterisation.
+    Fwd::PointCacheNode cache;
+    cache.SetEndTime(100.0);
+    auto* points = new D3D11::StructuredBuffer();
+    ASSERT_TRUE(points->Create(1, 16, false, true, zeros.data()));
+    auto* count = new D3D11::StructuredBuffer();
+    const uint32_t one[4] = {1, 0, 0, 0};
+    ASSERT_TRUE(count->Create(4, 4, false, true, one));
+    cache.m_pointBuffer = points;
+    cache.m_pointCountCopy = count;
+
+    {
+        ProbeLightingNode node;
+        Scene scene(node);
+        for (int i = 0; i < 10; ++i)
+            scene.Add(float(i), 0, 0);
+        node.GetPointCacheInput().Connect(&cache);
+        node.m_shader = effect;
+        node.m_probeMapSize = 8;
+        node.m_numRendersPerFrame = 4;
+        Fwd::RenderContext context;
+        Fwd::RenderManager* manager = new Fwd::RenderManager();
+        for (int frame = 0; frame < 4; ++frame)
+            node.GetProbeMapJob()->Execute(context, *manager);
+        EXPECT_EQ(node.GetPointCacheNode(), &cache);
+        ASSERT_NE(node.GetDepthAtlas(), nullptr);
+
+        // Every map each frame: offset 0, all point probes, and the depth atlas cleared.
+        node.GetDepthAtlas()->ClearUAV(7);
+        node.m_numRendersPerFrame = 10;
+        node.GetProbeMapJob()->Execute(context, *manager);
+        const std::vector<uint8_t> depth = ReadBack(node.GetDepthAtlas()->GetTexture2D());
+        ASSERT_GE(depth.size(), 4u);
+        uint32_t firstTexel = 1;
+        std::memcpy(&firstTexel, depth.data(), 4);
+        EXPECT_EQ(firstTexel, 0u);
+
+        const std::vector<uint8_t> bytes = ReadBuffer(*log);
+        std::vector<uint32_t> words(bytes.size() / 4);
+        std::memcpy(words.data(), bytes.data(), bytes.size());
+        ASSERT_EQ(words[0], 5u);
+        const std::vector<std::vector<uint32_t>> expected = {
+            {0, 4, 10}, {4, 4, 10}, {8, 4, 10}, {2, 4, 10}, {0, 10, 10}};
+        for (size_t i = 0; i < expected.size(); ++i)
+            EXPECT_EQ(std::vector<uint32_t>(words.begin() + 4 * (i + 1), words.begin() + 4 * (i + 1) + 3), expected[i])
+                << "frame " << i;
+        EXPECT_EQ(node.m_mapIndexOffset, 6u); // 0, 4, 8, 2, then 6; the full frame keeps it
+        node.m_shader = nullptr;
+        manager->Release();
+    }
+    cache.m_pointBuffer = nullptr;
+    cache.m_pointCountCopy = nullptr;
+    points->Release();
+    count->Release();
+    log->Release();
+    effect->Release();
+    m_device->GetDeviceContext()->ClearState();
 }
 
 } // namespace ProbeLightingNodeTests
