@@ -14,6 +14,8 @@
 #include "fwd/ProbeLightingNode.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderElement.h"
+#include "fwd/RenderLayer.h"
+#include "fwd/RenderPass.h"
 #include "fwd/RenderManager.h"
 #include "platform/gpu/Format.h"
 #include "scenegraph/Node.h"
@@ -478,6 +480,129 @@ TEST_F(ProbeLightingGpuTest, PointPathWalksTheMapsInCyclicOrderFromTheCachesPoin
         node.m_shader = nullptr;
         manager->Release();
     }
+    cache.m_pointBuffer = nullptr;
+    cache.m_pointCountCopy = nullptr;
+    points->Release();
+    count->Release();
+    log->Release();
+    effect->Release();
+    m_device->GetDeviceContext()->ClearState();
+}
+
+} // namespace ProbeLightingNodeTests
+
+namespace ProbeLightingNodeTests {
+
+TEST_F(ProbeLightingGpuTest, SubmitQueuesTheMapJobBeforeTheMainPassAndLightsEachSubmittingLayer)
+{
+    auto* effect = new Fwd::BaseShader();
+    ASSERT_TRUE(effect->CreateFromSource("test.fx", kPointPathEffect, std::strlen(kPointPathEffect), nullptr, nullptr, 0));
+    Fwd::RenderManager* manager = new Fwd::RenderManager();
+    Fwd::RenderContext context;
+    Fwd::RenderLayer first, second;
+    {
+        ProbeLightingNode node;
+        node.m_requiredObjectMask[2] = 4;
+        node.m_excludedObjectMask[0] = 1;
+
+        // No effect at all: the masks are cleared and nothing is queued.
+        node.Submit(context, *manager);
+        EXPECT_EQ(node.m_requiredObjectMask[2], 0u);
+        EXPECT_EQ(node.m_excludedObjectMask[0], 0u);
+        EXPECT_EQ(manager->m_lightingJobs.GetCount(), 0u);
+
+        node.m_shader = effect;
+        manager->GetRenderPass(ProbeLightingNode::kMainPass);
+        context.m_currentRenderLayer = &first;
+        node.Submit(context, *manager);
+        context.m_currentRenderLayer = &second;
+        node.Submit(context, *manager);
+        EXPECT_EQ(node.m_targetLayer, &second);
+        Fwd::RenderPass* main = manager->FindRenderPass(ProbeLightingNode::kMainPass);
+        ASSERT_NE(main, nullptr);
+        ASSERT_GE(main->m_preJobs.GetCount(), 1u);
+        EXPECT_EQ(*main->m_preJobs.At(0), node.GetProbeMapJob());
+        EXPECT_EQ(manager->m_lightingJobs.GetCount(), 1u);
+        Fwd::ProbeLightingRenderJob* job = node.GetLightingJob();
+        EXPECT_TRUE(job->AppliesToLayer(&first));
+        EXPECT_TRUE(job->AppliesToLayer(&second));
+        EXPECT_EQ(job->m_renderLayers.GetCount(), 2u);
+        manager->BeginFrame();
+        node.m_shader = nullptr;
+    }
+    manager->Release();
+    effect->Release();
+}
+
+// The point path with a count of zero renders: a non-dynamic node keeps its maps, and a
+// satisfied required mask without point probes skips generation altogether.
+TEST_F(ProbeLightingGpuTest, NonDynamicNodesReuseTheirMapsAndSatisfiedMasksSkip)
+{
+    auto* effect = new Fwd::BaseShader();
+    ASSERT_TRUE(effect->CreateFromSource("test.fx", kPointPathEffect, std::strlen(kPointPathEffect), nullptr, nullptr, 0));
+    auto* log = new D3D11::StructuredBuffer();
+    std::vector<uint8_t> zeros(16 * 16, 0);
+    ASSERT_TRUE(log->Create(16, 16, false, true, zeros.data()));
+    effect->GetParameterByName("Log")->SetUnorderedAccessView(log->GetUAV());
+    Fwd::PointCacheNode cache;
+    cache.SetEndTime(100.0);
+    auto* points = new D3D11::StructuredBuffer();
+    ASSERT_TRUE(points->Create(1, 16, false, true, zeros.data()));
+    auto* count = new D3D11::StructuredBuffer();
+    const uint32_t one[4] = {1, 0, 0, 0};
+    ASSERT_TRUE(count->Create(4, 4, false, true, one));
+    cache.m_pointBuffer = points;
+    cache.m_pointCountCopy = count;
+    const auto rasterised = [&] {
+        const std::vector<uint8_t> bytes = ReadBuffer(*log);
+        uint32_t n = 0;
+        std::memcpy(&n, bytes.data(), 4);
+        return n;
+    };
+    Fwd::RenderContext context;
+    Fwd::RenderManager* manager = new Fwd::RenderManager();
+    {
+        ProbeLightingNode node;
+        Scene scene(node);
+        scene.Add(1, 0, 0);
+        node.GetPointCacheInput().Connect(&cache);
+        node.m_shader = effect;
+        node.m_probeMapSize = 8;
+        node.m_dynamic = 0;
+        node.GetProbeMapJob()->Execute(context, *manager);
+        D3D11::TextureArray* map = node.GetProbeMapAtlas();
+        ASSERT_NE(map, nullptr);
+        EXPECT_EQ(rasterised(), 1u);
+        node.GetProbeMapJob()->Execute(context, *manager);
+        EXPECT_EQ(node.GetProbeMapAtlas(), map);
+        EXPECT_EQ(rasterised(), 1u);
+        // A new probe changes the slice count: the maps are made and drawn again.
+        scene.Add(2, 0, 0);
+        node.GetProbeMapJob()->Execute(context, *manager);
+        ASSERT_NE(node.GetProbeMapAtlas(), nullptr);
+        EXPECT_EQ(node.GetProbeMapAtlas()->GetDesc().ArraySize, 2u);
+        EXPECT_EQ(rasterised(), 2u);
+        node.m_shader = nullptr;
+    }
+    {
+        ProbeLightingNode node;
+        Scene scene(node);
+        scene.AddGrid(2, 2, 2);
+        node.GetPointCacheInput().Connect(&cache);
+        node.m_shader = effect;
+        node.m_probeMapSize = 8;
+        node.m_requiredObjectMask[0] = 1;
+        node.GetProbeMapJob()->Execute(context, *manager);
+        EXPECT_EQ(node.m_numProbesTotal, 8u);
+        EXPECT_EQ(node.GetProbeMapAtlas(), nullptr);
+        EXPECT_EQ(rasterised(), 2u);
+        node.m_requiredObjectMask[0] = 0;
+        node.GetProbeMapJob()->Execute(context, *manager);
+        EXPECT_NE(node.GetProbeMapAtlas(), nullptr);
+        EXPECT_EQ(rasterised(), 3u);
+        node.m_shader = nullptr;
+    }
+    manager->Release();
     cache.m_pointBuffer = nullptr;
     cache.m_pointCountCopy = nullptr;
     points->Release();
