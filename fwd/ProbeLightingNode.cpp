@@ -4,6 +4,7 @@
 #include "d3d11/DrawIndirectArgumentBuffer.h"
 #include "d3d11/GenerateDrawCall.h"
 #include "d3d11/GpuTimerProfiler.h"
+#include "d3d11/RawBuffer.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/ShaderParam.h"
@@ -17,6 +18,7 @@
 #include "fwd/ProbeGridNode.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderElement.h"
+#include "fwd/RenderLayer.h"
 #include "fwd/RenderManager.h"
 #include "fwd/RenderPass.h"
 #include "fwd/StandardGeometry.h"
@@ -170,6 +172,21 @@ ProbeLightingRenderJob::ProbeLightingRenderJob(ProbeLightingNode* node)
 }
 
 ProbeLightingRenderJob::~ProbeLightingRenderJob() = default;
+
+void ProbeLightingRenderJob::ApplyLayerLighting(RenderContext& context, RenderManager& renderManager, RenderLayer& layer)
+{
+    if (m_node)
+        m_node->ApplyLayerLighting(context, renderManager, layer);
+}
+
+void ProbeLightingRenderJob::ApplyRayResultLighting(D3D11::StructuredBuffer* output, RenderContext& context,
+                                                    RenderManager& renderManager, D3D11::StructuredBuffer* samples,
+                                                    D3D11::StructuredBuffer* sampleCount, RenderLayer& layer,
+                                                    uint32_t sampleKind)
+{
+    if (m_node)
+        m_node->ApplyRayResultLighting(output, context, renderManager, samples, sampleCount, layer, sampleKind);
+}
 
 // ---- node ----------------------------------------------------------------------------------
 
@@ -384,6 +401,129 @@ void ProbeLightingNode::GeneratePoints(RenderContext* context)
         m_shader->SetBySemantic("POINTBUFFER", m_pointBuffer);
         m_shader->SetBySemantic("POINTCOUNTBUFFER", m_pointCountBuffer);
     }
+}
+
+// ---- evaluation ----------------------------------------------------------------------------
+
+void ProbeLightingNode::BindProbeParameters(RenderContext& context, RenderManager& renderManager)
+{
+    (void)context;
+    if (!m_shader)
+        return;
+    BaseShader& effect = *m_shader;
+    uint32_t mask[4];
+    ComputeAffectedObjectMask(m_affectedObjectsInput, &renderManager, mask);
+    for (int w = 0; w < 4; ++w)
+        mask[w] &= ~m_excludedObjectMask[w];
+    if (D3D11::ShaderParam* p = effect.GetParameterBySemantic("AFFECTINGOBJECTMASK"))
+        p->SetRawValue(mask, sizeof mask);
+    effect.SetBySemantic("MATERIALPARAMETERSBUFFER", renderManager.GetMaterialParametersBuffer());
+    effect.SetBySemantic("RENDEREDMATERIALPARAMETERSBUFFER", renderManager.GetMaterialParametersBuffer());
+    effect.SetBySemantic("PROBEPOSITIONBUFFER", m_probePositionBuffer);
+    effect.SetBySemantic("NUMGRIDS", m_numGrids);
+    effect.SetBySemantic("GRIDPARAMBUFFER", m_gridParamBuffer);
+    effect.SetBySemantic("GRIDINVTRANSFORMBUFFER", m_gridInvTransformBuffer);
+    effect.SetBySemantic("GRIDTRANSFORMBUFFER", m_gridTransformBuffer);
+    effect.SetBySemantic("PROBEMAPSIZE", m_probeMapSize);
+    PLS::SetTextureArray(effect, "PROBEMAPATLAS", m_probeMapAtlas);
+    PLS::SetTextureArray(effect, "PROBEDIFFUSEMAPATLAS", m_probeDiffuseMapAtlas);
+    effect.SetBySemantic("NUMPROBES", m_numProbes);
+    effect.SetBySemantic("NUMPROBESTOTAL", m_numProbesTotal);
+    effect.SetBySemantic("NUMMIPS", m_probeMapAtlas ? m_probeMapAtlas->GetMipLevels() : 0u);
+    if (D3D11::ShaderParam* p = effect.GetParameterBySemantic("SPECULARBRIGHTNESS"))
+        p->SetFloat(m_specularBrightness.m_value);
+    if (D3D11::ShaderParam* p = effect.GetParameterBySemantic("DIFFUSEBRIGHTNESS"))
+        p->SetFloat(m_diffuseBrightness.m_value);
+}
+
+void ProbeLightingNode::ApplyLayerLighting(RenderContext& context, RenderManager& renderManager, RenderLayer&)
+{
+    if (!m_shader || renderManager.m_usedLayers.GetCount() == 0)
+        return;
+    if (!context.m_currentRenderLayer)
+        context.m_currentRenderLayer = *renderManager.m_usedLayers.At(0);
+    EvaluateProbeLighting(context, renderManager, *context.m_currentRenderLayer);
+}
+
+void ProbeLightingNode::EvaluateProbeLighting(RenderContext& context, RenderManager& renderManager, RenderLayer& layer)
+{
+    D3D11::RenderTargetCache* cache = PLS::Cache();
+    if (!m_shader || !layer.m_normalBuffer || !layer.m_tileInfoBuffer || (!m_probeMapAtlas && !m_probeDiffuseMapAtlas) ||
+        !cache || !m_generateDrawCall)
+        return;
+    BaseShader& effect = *m_shader;
+    BindProbeParameters(context, renderManager);
+    layer.BindBuffers(context, effect);
+    context.m_world = m_world;
+    context.UpdateWorldMatrices();
+
+    PLS::TimerScope timer("EvaluateProbeLighting");
+    const uint32_t tiles = std::max(layer.m_tileInfoBuffer->GetElementCount(), 1u);
+    D3D11::StructuredBuffer* activeTiles = cache->LockStructuredBuffer(tiles, 4, false, true);
+    D3D11::RawBuffer* raw = activeTiles ? cache->LockRawBuffer(16) : nullptr;
+    if (activeTiles && raw) {
+        activeTiles->ResetCounter();
+        effect.SetBySemantic("RWACTIVETILEBUFFER", activeTiles->GetUAV());
+        if (D3D11::ShaderTechnique* analyse = effect.GetTechniqueByName("AnalyseTiles"))
+            if (layer.GetTileDispatchArgs() && effect.SelectTechnique(analyse))
+                effect.DispatchComputeIndirect(context, *layer.GetTileDispatchArgs());
+        effect.SetBySemantic("RWACTIVETILEBUFFER", static_cast<Gpu::UnorderedAccessView*>(nullptr));
+        if (!m_dispatchArgs) {
+            m_dispatchArgs = new D3D11::DrawIndirectArgumentBuffer();
+            if (!m_dispatchArgs->CreateForDispatch()) {
+                m_dispatchArgs->Release();
+                m_dispatchArgs = nullptr;
+            }
+        }
+        if (m_dispatchArgs) {
+            activeTiles->CopyCounterToRawBuffer(raw);
+            m_generateDrawCall->GenerateDispatchRaw(m_dispatchArgs, raw, 1, 0x400000u);
+            effect.SetBySemantic("ACTIVETILEBUFFER", activeTiles);
+            if (D3D11::ShaderTechnique* evaluate = effect.GetTechniqueByName("EvaluateProbeLightingOctahedral"))
+                if (effect.SelectTechnique(evaluate))
+                    effect.DispatchComputeIndirect(context, *m_dispatchArgs);
+            effect.SetBySemantic("ACTIVETILEBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
+        }
+    }
+    if (raw)
+        cache->UnlockRawBuffer(raw);
+    if (activeTiles)
+        cache->UnlockStructuredBuffer(activeTiles);
+}
+
+void ProbeLightingNode::ApplyRayResultLighting(D3D11::StructuredBuffer* output, RenderContext& context,
+                                               RenderManager& renderManager, D3D11::StructuredBuffer* samples,
+                                               D3D11::StructuredBuffer* sampleCount, RenderLayer& layer,
+                                               uint32_t sampleKind)
+{
+    if (!m_shader || !output || (!m_probeMapAtlas && !m_probeDiffuseMapAtlas))
+        return;
+    BaseShader& effect = *m_shader;
+    BindProbeParameters(context, renderManager);
+    layer.BindBuffers(context, effect);
+    context.m_world = m_world;
+    context.UpdateWorldMatrices();
+    const bool points = sampleKind == 1;
+    effect.SetBySemantic("DEFERREDGBUFFER", points ? nullptr : samples);
+    effect.SetBySemantic("DEFERREDPBGIGBUFFER", points ? samples : nullptr);
+    effect.SetBySemantic("USEPBGIBUFFER", points ? 1u : 0u);
+    effect.SetBySemantic("RWLIGHTINGMSAABUFFER", output->GetUAV());
+    effect.SetBySemantic("RENDERTARGETWIDTH", samples ? samples->GetElementCount() : 0u);
+    effect.SetBySemantic("RENDERTARGETHEIGHT", 1u);
+    D3D11::ShaderTechnique* evaluate = effect.GetTechniqueByName("EvaluateProbeLightingOctahedralCSBuffers");
+    if (!evaluate || !sampleCount || !m_generateDrawCall)
+        return;
+    if (!m_dispatchArgs) {
+        m_dispatchArgs = new D3D11::DrawIndirectArgumentBuffer();
+        if (!m_dispatchArgs->CreateForDispatch()) {
+            m_dispatchArgs->Release();
+            m_dispatchArgs = nullptr;
+            return;
+        }
+    }
+    m_generateDrawCall->GenerateDispatch(m_dispatchArgs, sampleCount, 0, 256, 0x400000u);
+    if (effect.SelectTechnique(evaluate))
+        effect.DispatchComputeIndirect(context, *m_dispatchArgs);
 }
 
 // ---- rules ---------------------------------------------------------------------------------

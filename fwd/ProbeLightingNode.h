@@ -64,6 +64,11 @@ public:
     explicit ProbeLightingRenderJob(ProbeLightingNode* node);
     ~ProbeLightingRenderJob() override;
     int32_t GetPriority() const override { return kPriority; }
+    // Both hand the work to the node; nothing without one.
+    void ApplyLayerLighting(RenderContext& context, RenderManager& renderManager, RenderLayer& layer) override;
+    void ApplyRayResultLighting(D3D11::StructuredBuffer* output, RenderContext& context, RenderManager& renderManager,
+                                D3D11::StructuredBuffer* samples, D3D11::StructuredBuffer* sampleCount,
+                                RenderLayer& layer, uint32_t sampleKind) override;
     ProbeLightingNode* m_node;
 };
 
@@ -104,6 +109,18 @@ public:
     D3D11::TextureArray* GetEnvironmentCube(RenderContext* context) const;
     void GenerateProbeMapsFromCubes(RenderContext& context, RenderManager& renderManager);
     void GenerateProbeMapsFromPoints(RenderContext& context, RenderManager& renderManager);
+
+    // --- evaluation ----------------------------------------------------------------------
+    // Lights the context's current layer (the manager's first used layer when it has none).
+    virtual void ApplyLayerLighting(RenderContext& context, RenderManager& renderManager, RenderLayer& layer);
+    // Adds probe lighting to a list of samples: ray hits (kind 0) or point-cache points (1).
+    void ApplyRayResultLighting(D3D11::StructuredBuffer* output, RenderContext& context, RenderManager& renderManager,
+                                D3D11::StructuredBuffer* samples, D3D11::StructuredBuffer* sampleCount,
+                                RenderLayer& layer, uint32_t sampleKind);
+    // Lights the pixels of the layer's tiles that "AnalyseTiles" marks active.
+    void EvaluateProbeLighting(RenderContext& context, RenderManager& renderManager, RenderLayer& layer);
+    // Everything the evaluation reads: masks, material parameters, probes, atlases, brightness.
+    void BindProbeParameters(RenderContext& context, RenderManager& renderManager);
 
     // --- rules ------------------------------------------------------------------------------
     // One frame of the point path: which maps it rasterises and where the next frame starts.

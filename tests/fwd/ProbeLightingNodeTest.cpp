@@ -613,3 +613,90 @@ TEST_F(ProbeLightingGpuTest, NonDynamicNodesReuseTheirMapsAndSatisfiedMasksSkip)
 }
 
 } // namespace ProbeLightingNodeTests
+
+namespace ProbeLightingNodeTests {
+
+// Logs, once per group, whether the points' buffer is in use, the sample count and which of
+// the two sample buffers is bound.
+const char* const kRayResultEffect = R"(
+uint UsePBGIBuffer : USEPBGIBUFFER;
+uint Width : RENDERTARGETWIDTH;
+StructuredBuffer<uint4> Hits : DEFERREDGBUFFER;
+StructuredBuffer<uint4> Points : DEFERREDPBGIGBUFFER;
+RWStructuredBuffer<uint4> Log;
+
+[numthreads(256, 1, 1)]
+void EvaluateCS(uint3 group : SV_GroupID, uint index : SV_GroupIndex)
+{
+    if (index != 0)
+        return;
+    uint slot;
+    InterlockedAdd(Log[0].x, 1, slot);
+    uint hits, points, stride;
+    Hits.GetDimensions(hits, stride);
+    Points.GetDimensions(points, stride);
+    Log[slot + 1] = uint4(UsePBGIBuffer, Width, hits, points);
+}
+
+technique11 EvaluateProbeLightingOctahedralCSBuffers { pass P0 { SetComputeShader(CompileShader(cs_5_0, EvaluateCS())); } }
+)";
+
+TEST_F(ProbeLightingGpuTest, RayResultsAreLitInGroupsOf256FromEitherSampleBuffer)
+{
+    auto* effect = new Fwd::BaseShader();
+    ASSERT_TRUE(effect->CreateFromSource("test.fx", kRayResultEffect, std::strlen(kRayResultEffect), nullptr, nullptr, 0))
+        << effect->GetErrorText();
+    std::vector<uint8_t> zeros(300 * 16, 0);
+    auto* log = new D3D11::StructuredBuffer();
+    ASSERT_TRUE(log->Create(8, 16, false, true, zeros.data()));
+    effect->GetParameterByName("Log")->SetUnorderedAccessView(log->GetUAV());
+    auto* samples = new D3D11::StructuredBuffer();
+    ASSERT_TRUE(samples->Create(300, 16, false, false, zeros.data()));
+    auto* output = new D3D11::StructuredBuffer();
+    ASSERT_TRUE(output->Create(300, 16, false, true, zeros.data()));
+    auto* count = new D3D11::StructuredBuffer();
+    const uint32_t words[4] = {300, 0, 0, 0};
+    ASSERT_TRUE(count->Create(4, 4, false, false, words));
+
+    Fwd::RenderManager* manager = new Fwd::RenderManager();
+    Fwd::RenderContext context;
+    Fwd::RenderLayer layer;
+    {
+        ProbeLightingNode node;
+        Scene scene(node);
+        scene.Add();
+        node.m_shader = effect;
+        node.m_probeMapSize = 8;
+        // Without maps nothing is lit.
+        node.GetLightingJob()->ApplyRayResultLighting(output, context, *manager, samples, count, layer, 0);
+        node.GatherProbes(&context);
+        ASSERT_TRUE(node.MakeAtlases());
+        node.GetLightingJob()->ApplyRayResultLighting(output, context, *manager, samples, count, layer, 0);
+        node.GetLightingJob()->ApplyRayResultLighting(output, context, *manager, samples, count, layer, 1);
+        node.m_shader = nullptr;
+    }
+    const std::vector<uint8_t> bytes = ReadBuffer(*log);
+    std::vector<uint32_t> got(bytes.size() / 4);
+    std::memcpy(got.data(), bytes.data(), bytes.size());
+    ASSERT_EQ(got[0], 4u); // two groups for each of the two calls
+    std::vector<std::vector<uint32_t>> entries;
+    for (uint32_t i = 0; i < 4; ++i)
+        entries.push_back(std::vector<uint32_t>(got.begin() + 4 * (i + 1), got.begin() + 4 * (i + 2)));
+    std::sort(entries.begin(), entries.end());
+    // Each call sees its samples in the buffer of its kind and not in the other one.
+    for (uint32_t i = 0; i < 4; ++i) {
+        const bool points = i >= 2;
+        EXPECT_EQ(entries[i][0], points ? 1u : 0u) << i;
+        EXPECT_EQ(entries[i][1], 300u) << i;
+        EXPECT_EQ(entries[i][points ? 3 : 2], 300u) << i;
+        EXPECT_NE(entries[i][points ? 2 : 3], 300u) << i;
+    }
+
+    manager->Release();
+    for (D3D11::StructuredBuffer* b : {log, samples, output, count})
+        b->Release();
+    effect->Release();
+    m_device->GetDeviceContext()->ClearState();
+}
+
+} // namespace ProbeLightingNodeTests
