@@ -13,6 +13,7 @@
 #include "fwd/BaseGeometry.h"
 #include "fwd/BaseShader.h"
 #include "fwd/BuiltInEffect.h"
+#include "fwd/EffectRenderElement.h"
 #include "fwd/EnvironmentMapNode.h"
 #include "fwd/PointCacheNode.h"
 #include "fwd/ProbeGridNode.h"
@@ -284,6 +285,64 @@ void ProbeLightingNode::Submit(Scenegraph::RenderContext& sceneContext, Scenegra
         main->AddPreJob(context, m_probeMapJob);
     m_lightingJob->AddRenderLayer(context.m_currentRenderLayer);
     manager.AddLightingJob(m_lightingJob);
+
+    if (m_showProbes == 0 || m_numProbesTotal == 0 || !m_sphereGeometry)
+        return;
+    context.m_world = Core::Matrix4();
+    context.UpdateWorldMatrices();
+    EffectDrawcall* drawcall = manager.AddEffectDrawcall(context, m_sphereGeometry, m_shader);
+    if (!drawcall)
+        return;
+    drawcall->m_boundsTest = 0;
+    drawcall->m_ownerNode = this;
+    drawcall->m_callback = &ProbeLightingNode::DrawProbesCallback;
+    drawcall->m_callbackData = this;
+    drawcall->m_techniqueName = "ProbeDisplay";
+    drawcall->m_technique = m_shader->GetTechniqueByName("ProbeDisplay");
+}
+
+void ProbeLightingNode::DrawProbesCallback(RenderContext& context, void* node)
+{
+    if (node)
+        static_cast<ProbeLightingNode*>(node)->DrawProbes(context);
+}
+
+void ProbeLightingNode::DrawProbes(RenderContext& context)
+{
+    if (!m_shader)
+        m_shader = m_defaultShader;
+    if (!m_shader || !m_sphereGeometry || !m_probeMapAtlas || !m_probeDiffuseMapAtlas)
+        return;
+    BaseShader& effect = *m_shader;
+    D3D11::ShaderTechnique* points = effect.GetTechniqueByName("ProbeDisplay");
+    D3D11::ShaderTechnique* grids = effect.GetTechniqueByName("ProbeGridDisplay");
+    PLS::SetTextureArray(effect, "PROBEMAPATLAS", m_probeMapAtlas);
+    PLS::SetTextureArray(effect, "PROBEDIFFUSEMAPATLAS", m_probeDiffuseMapAtlas);
+    effect.SetBySemantic("SHOWPROBES", m_showProbes);
+    if (D3D11::ShaderParam* p = effect.GetParameterBySemantic("PROBEDISPLAYRADIUS"))
+        p->SetFloat(m_probeDisplayRadius);
+    effect.SetBySemantic("NUMPROBESTOTAL", m_numProbesTotal);
+    if (points && m_probePositionBuffer && m_numProbes != 0) {
+        effect.SetBySemantic("PROBEPOSITIONBUFFER", m_probePositionBuffer);
+        effect.SetBySemantic("NUMPROBES", m_numProbes);
+        if (effect.SelectTechnique(points))
+            m_sphereGeometry->DrawInstanced(context, effect, nullptr, m_numProbes);
+    }
+    if (grids && !m_gridParams.empty() && !m_gridTransforms.empty() && m_numGrids != 0) {
+        effect.SetBySemantic("NUMGRIDS", m_numGrids);
+        if (!effect.SelectTechnique(grids))
+            return;
+        for (uint32_t j = 0; j < m_numGrids; ++j) {
+            const uint32_t* params = &m_gridParams[size_t(j) * 4];
+            // Only the grid's probes that own a slice are drawn.
+            const uint64_t count = std::min<uint64_t>(uint64_t(params[0]) * params[1] * params[2],
+                                                      m_numProbesTotal - std::min(params[3], m_numProbesTotal));
+            if (count == 0)
+                continue;
+            effect.SetBySemantic("GRIDDISPLAYINDEX", j);
+            m_sphereGeometry->DrawInstanced(context, effect, nullptr, static_cast<uint32_t>(count));
+        }
+    }
 }
 
 // ---- gathering -----------------------------------------------------------------------------

@@ -119,6 +119,10 @@ public:
                                 RenderLayer& layer, uint32_t sampleKind);
     // Lights the pixels of the layer's tiles that "AnalyseTiles" marks active.
     void EvaluateProbeLighting(RenderContext& context, RenderManager& renderManager, RenderLayer& layer);
+    // The editor display: spheres at the probes, coloured from their maps; only after a
+    // gathering and while both map atlases exist.
+    void DrawProbes(RenderContext& context);
+    static void DrawProbesCallback(RenderContext& context, void* node);
     // Everything the evaluation reads: masks, material parameters, probes, atlases, brightness.
     void BindProbeParameters(RenderContext& context, RenderManager& renderManager);
 

@@ -527,6 +527,17 @@ TEST_F(ProbeLightingGpuTest, SubmitQueuesTheMapJobBeforeTheMainPassAndLightsEach
         EXPECT_TRUE(job->AppliesToLayer(&first));
         EXPECT_TRUE(job->AppliesToLayer(&second));
         EXPECT_EQ(job->m_renderLayers.GetCount(), 2u);
+
+        // "Show Probes" adds the display only once a gathering found probes.
+        node.m_showProbes = 1;
+        const uint32_t before = manager->GetEffectDrawcallCount();
+        node.Submit(context, *manager);
+        EXPECT_EQ(manager->GetEffectDrawcallCount(), before);
+        Scene scene(node);
+        scene.Add();
+        node.GatherProbes(&context);
+        node.Submit(context, *manager);
+        EXPECT_EQ(manager->GetEffectDrawcallCount(), before + 1);
         manager->BeginFrame();
         node.m_shader = nullptr;
     }
