@@ -3,6 +3,7 @@
 #include "Core/Math/Matrix.h"
 #include "Core/System/Log.h"
 #include "Core/Renderer/NodeInput.h"
+#include "d3d11/DepthStencil.h"
 #include "d3d11/DrawIndirectArgumentBuffer.h"
 #include "d3d11/GenerateDrawCall.h"
 #include "d3d11/GpuTimerProfiler.h"

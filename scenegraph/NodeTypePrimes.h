@@ -73,6 +73,7 @@ inline constexpr NodeTypePrimeRow kNodeTypePrimes[] = {
     {"Fwd::PointCacheNode", 2311, "Scenegraph::Node", false, true},
     {"Fwd::Voronoi2DNode", 3371, "Scenegraph::Node", false, false},
     {"Fwd::ProbeGridNode", 2423, "Scenegraph::Node", false, true},
+    {"Fwd::ProbeLightingNode", 2389, "Scenegraph::Node", false, true},
     {"Scenegraph::SelectInputNode", 2671, "Scenegraph::BaseNode", false, true},
     {"Scenegraph::RegionCameraNode", 2677, "Scenegraph::BaseCameraNode", false, true},
     {"Fwd::ObjectInstancerNode", 2731, "Scenegraph::Node", false, true},
