@@ -1,11 +1,13 @@
 // Object nodes as shadow casters through the deferred renderer's shadow-map stage: a cube
 // drawn by the object uber-shader lands in the shadow map of a spot light aimed at it, and
 // in the one face of a point light's six-face array that looks at it, at its distance from
-// the light, while the face looking away stays empty.
+// the light, while the face looking away stays empty; the spot's min/max depth chain holds
+// the cube too, whatever blend state the casters' pass left bound.
 #include "../resource/LwoTestSupport.h"
 #include "FwdGpuTest.h"
 #include "Core/Math/Matrix.h"
 #include "d3d11/DepthStencil.h"
+#include "d3d11/RenderTarget.h"
 #include "d3d11/Texture.h"
 #include "d3d11/TextureArray.h"
 #include "fwd/DeferredLightEntry.h"
@@ -202,6 +204,18 @@ TEST_F(ObjectShadowCastersGpuTest, ACubeLandsInTheMapOfASpotLightAimedAtIt)
     ASSERT_EQ(texels.size(), size_t(size) * size);
     EXPECT_NEAR(texels[(size / 2) * size + size / 2], DeviceDepth(2.6f, 0.01f, 20.0f), 1e-5f);
     EXPECT_EQ(texels[0], 1.0f);
+    // The min/max chain the tile culling reads (8 x 8, each texel over 16 x 16 depth
+    // texels): the cube's depth at the middle, the cleared far depth at a corner. A chain
+    // left at zero culls every tile as fully shadowed.
+    auto* minMax = static_cast<D3D11::RenderTarget*>(entry.GetResource(Fwd::DeferredLightEntry::kMinMaxDepthMapSlot));
+    ASSERT_NE(minMax, nullptr);
+    const std::vector<float> extremes = ReadFloats(minMax->GetTexture()->GetTexture2D());
+    const uint32_t chain = minMax->GetWidth();
+    ASSERT_EQ(extremes.size(), size_t(chain) * chain * 2);
+    const size_t middle = (size_t(chain / 2) * chain + chain / 2) * 2;
+    EXPECT_NEAR(extremes[middle], DeviceDepth(2.6f, 0.01f, 20.0f), 1e-4f);
+    EXPECT_EQ(extremes[0], 1.0f);
+    EXPECT_EQ(extremes[1], 1.0f);
     entry.ReleaseResources(Cache());
 }
 
