@@ -427,12 +427,6 @@ D3D11::Texture* DeferredRenderer::GenerateShadowBuffersLayer(D3D11::Texture** de
     D3D11::ShaderTechnique* evaluatePointLightVarianceShadowPBLTech =
         Find(shadowing, "EvaluatePointLightVarianceShadowTiles");
     ORV_ASSERT(kModule, evaluatePointLightVarianceShadowPBLTech != 0);
-    D3D11::ShaderTechnique* evaluateAreaLightPBLTech = Find(area, "EvaluateAreaLightShadowTiles");
-    ORV_ASSERT(kModule, evaluateAreaLightPBLTech != 0);
-    D3D11::ShaderTechnique* evaluateAreaLightDeepVolumePBLTech = Find(area, "EvaluateAreaLightDeepVolumeShadowTiles");
-    ORV_ASSERT(kModule, evaluateAreaLightDeepVolumePBLTech != 0);
-    D3D11::ShaderTechnique* evaluateAreaLightShadowedTech = Find(area, "EvaluateAreaLightShadowTiles2");
-    ORV_ASSERT(kModule, evaluateAreaLightShadowedTech != 0);
     D3D11::ShaderTechnique* evaluateShadowRayResultsTech = Find(shadowing, "EvaluateShadowRayResults");
     ORV_ASSERT(kModule, evaluateShadowRayResultsTech != 0);
     D3D11::ShaderTechnique* evaluateVisibleLightTilesTech = Find(tile, "EvaluateVisibleTilesForLight");

@@ -304,7 +304,13 @@ TEST_F(ObjectUberShaderGpuTest, ShadowPickingAndLinePassesWriteTheirValues)
     ASSERT_EQ(texel.size(), 4u);
     EXPECT_NEAR(texel[0], 0.5f, 1e-5f);
     EXPECT_NEAR(texel[1], 0.25f, 1e-5f);
-    // Point shadow: the distance to the light times its attenuation scale.
+    // Point shadow: the distance to the light times its attenuation scale. The pass sends
+    // each triangle through the six face matrices; only face 0 is the identity here, the
+    // others map everything to one point and draw nothing.
+    Core::Matrix4 faces[6];
+    for (uint32_t face = 1; face < 6; ++face)
+        std::memset(faces[face].m, 0, sizeof(faces[face].m));
+    effect.GetParameterBySemantic("POINTSHADOWTRANSFORMS")->SetMatrixArray(faces, 6);
     target->Clear(0);
     Draw(effect, Fwd::ShaderVariant::GetTechniqueForPass(variant, 4), &target, 1);
     texel = Centre(target);

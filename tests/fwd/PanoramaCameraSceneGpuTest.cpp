@@ -17,6 +17,7 @@
 #include "fwd/StandardGeometry.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Format.h"
+#include "platform/gpu/Resource.h"
 #include "scenegraph/CubeFaceTransform.h"
 
 #include <gtest/gtest.h>

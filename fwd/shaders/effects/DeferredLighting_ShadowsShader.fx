@@ -27,6 +27,13 @@ RasterizerState ShadowNoCull
     CullMode = NONE;
     FillMode = SOLID;
 };
+// Every channel written, unblended: the casters' passes leave their own blend state (a
+// write mask of none for depth-only maps) bound, and these passes must not inherit it.
+BlendState ShadowNoBlend
+{
+    BlendEnable[0] = FALSE;
+    RenderTargetWriteMask[0] = 0x0F;
+};
 
 struct ShadowQuadVertex
 {
@@ -80,17 +87,20 @@ float2 MinMaxReducePS(float4 position : SV_Position) : SV_Target
 technique11 GenerateMinMaxShadowMapPass0
 {
     pass P0 { SetVertexShader(CompileShader(vs_5_0, ShadowQuadVS())); SetPixelShader(CompileShader(ps_5_0, MinMaxPass0PS()));
-             SetDepthStencilState(ShadowNoDepth, 0); SetRasterizerState(ShadowNoCull); }
+             SetDepthStencilState(ShadowNoDepth, 0); SetRasterizerState(ShadowNoCull);\
+             SetBlendState(ShadowNoBlend, float4(0, 0, 0, 0), 0xFFFFFFFF); }
 }
 technique11 GenerateMinMaxShadowMapPass0MSAA
 {
     pass P0 { SetVertexShader(CompileShader(vs_5_0, ShadowQuadVS())); SetPixelShader(CompileShader(ps_5_0, MinMaxPass0MSAAPS()));
-             SetDepthStencilState(ShadowNoDepth, 0); SetRasterizerState(ShadowNoCull); }
+             SetDepthStencilState(ShadowNoDepth, 0); SetRasterizerState(ShadowNoCull);\
+             SetBlendState(ShadowNoBlend, float4(0, 0, 0, 0), 0xFFFFFFFF); }
 }
 technique11 GenerateMinMaxShadowMap
 {
     pass P0 { SetVertexShader(CompileShader(vs_5_0, ShadowQuadVS())); SetPixelShader(CompileShader(ps_5_0, MinMaxReducePS()));
-             SetDepthStencilState(ShadowNoDepth, 0); SetRasterizerState(ShadowNoCull); }
+             SetDepthStencilState(ShadowNoDepth, 0); SetRasterizerState(ShadowNoCull);\
+             SetBlendState(ShadowNoBlend, float4(0, 0, 0, 0), 0xFFFFFFFF); }
 }
 
 // Exponential variance maps (see EncodeEVSMMoments).
@@ -170,27 +180,32 @@ float4 DownsampleVariancePS(float4 position : SV_Position) : SV_Target
 technique11 GenerateVarianceShadowMap
 {
     pass P0 { SetVertexShader(CompileShader(vs_5_0, ShadowQuadVS())); SetPixelShader(CompileShader(ps_5_0, GenerateVariancePS()));
-             SetDepthStencilState(ShadowNoDepth, 0); SetRasterizerState(ShadowNoCull); }
+             SetDepthStencilState(ShadowNoDepth, 0); SetRasterizerState(ShadowNoCull);\
+             SetBlendState(ShadowNoBlend, float4(0, 0, 0, 0), 0xFFFFFFFF); }
 }
 technique11 GenerateVarianceShadowMapMSAA
 {
     pass P0 { SetVertexShader(CompileShader(vs_5_0, ShadowQuadVS())); SetPixelShader(CompileShader(ps_5_0, GenerateVarianceMSAAPS()));
-             SetDepthStencilState(ShadowNoDepth, 0); SetRasterizerState(ShadowNoCull); }
+             SetDepthStencilState(ShadowNoDepth, 0); SetRasterizerState(ShadowNoCull);\
+             SetBlendState(ShadowNoBlend, float4(0, 0, 0, 0), 0xFFFFFFFF); }
 }
 technique11 BlurVarianceShadowMapX
 {
     pass P0 { SetVertexShader(CompileShader(vs_5_0, ShadowQuadVS())); SetPixelShader(CompileShader(ps_5_0, BlurVarianceXPS()));
-             SetDepthStencilState(ShadowNoDepth, 0); SetRasterizerState(ShadowNoCull); }
+             SetDepthStencilState(ShadowNoDepth, 0); SetRasterizerState(ShadowNoCull);\
+             SetBlendState(ShadowNoBlend, float4(0, 0, 0, 0), 0xFFFFFFFF); }
 }
 technique11 BlurVarianceShadowMapY
 {
     pass P0 { SetVertexShader(CompileShader(vs_5_0, ShadowQuadVS())); SetPixelShader(CompileShader(ps_5_0, BlurVarianceYPS()));
-             SetDepthStencilState(ShadowNoDepth, 0); SetRasterizerState(ShadowNoCull); }
+             SetDepthStencilState(ShadowNoDepth, 0); SetRasterizerState(ShadowNoCull);\
+             SetBlendState(ShadowNoBlend, float4(0, 0, 0, 0), 0xFFFFFFFF); }
 }
 technique11 DownsampleVarianceShadowMap
 {
     pass P0 { SetVertexShader(CompileShader(vs_5_0, ShadowQuadVS())); SetPixelShader(CompileShader(ps_5_0, DownsampleVariancePS()));
-             SetDepthStencilState(ShadowNoDepth, 0); SetRasterizerState(ShadowNoCull); }
+             SetDepthStencilState(ShadowNoDepth, 0); SetRasterizerState(ShadowNoCull);\
+             SetBlendState(ShadowNoBlend, float4(0, 0, 0, 0), 0xFFFFFFFF); }
 }
 
 // ---- Forward copy ------------------------------------------------------------------------
@@ -225,7 +240,8 @@ float2 CopyVariancePS(CopyVertex i) : SV_Target
 technique11 CopyVarianceShadowMap
 {
     pass P0 { SetVertexShader(CompileShader(vs_5_0, CopyQuadVS())); SetPixelShader(CompileShader(ps_5_0, CopyVariancePS()));
-             SetDepthStencilState(ShadowNoDepth, 0); SetRasterizerState(ShadowNoCull); }
+             SetDepthStencilState(ShadowNoDepth, 0); SetRasterizerState(ShadowNoCull);\
+             SetBlendState(ShadowNoBlend, float4(0, 0, 0, 0), 0xFFFFFFFF); }
 }
 
 // ---- Point lights --------------------------------------------------------------------------
@@ -324,7 +340,8 @@ float4 DownsampleVariancePointPS(FaceVertex i) : SV_Target
 
 #define SHADOW_FACES_PASS(PS) \
     pass P0 { SetVertexShader(CompileShader(vs_5_0, FaceQuadVS())); SetGeometryShader(CompileShader(gs_5_0, SixFacesGS())); \
-             SetPixelShader(CompileShader(ps_5_0, PS())); SetDepthStencilState(ShadowNoDepth, 0); SetRasterizerState(ShadowNoCull); }
+             SetPixelShader(CompileShader(ps_5_0, PS())); SetDepthStencilState(ShadowNoDepth, 0); SetRasterizerState(ShadowNoCull);\
+             SetBlendState(ShadowNoBlend, float4(0, 0, 0, 0), 0xFFFFFFFF); }
 
 technique11 GenerateVariancePointShadowMap { SHADOW_FACES_PASS(GenerateVariancePointPS) }
 technique11 GenerateVariancePointShadowMapMSAA { SHADOW_FACES_PASS(GenerateVariancePointMSAAPS) }

@@ -75,6 +75,8 @@ int FlipPolygonsEnabled : FLIPPOLYGONSENABLED = 0;
 uint ViewportShadingMode : VIEWPORTSHADINGMODE = 0;
 Texture2DArray<float2> ForwardRenderSpotShadowBuffer : FORWARDRENDERSPOTSHADOWBUFFER;
 float4 PointShadowPositionAttenuation : POINTSHADOWPOSITIONATTENUATION = float4(0, 0, 0, 1);
+// World to the clip space of each face of a point light's cube map (+x, -x, +y, -y, +z, -z).
+float4x4 PointShadowTransforms[6] : POINTSHADOWTRANSFORMS;
 float FertilizerTime : FERTILIZERTIME = 0;
 // World space into the space of the clip box in force, whose box is -1..+1 on each axis.
 // Outside any clip box it is the zero matrix: every point maps to the centre and is kept.
@@ -642,14 +644,6 @@ float4 ShadowPS(ObjectVSOut i) : SV_Target
     return float4(depth, depth * depth, 0, 1);
 }
 
-// Point shadows keep the distance to the light, scaled by its attenuation range.
-float4 PointShadowPS(ObjectVSOut i) : SV_Target
-{
-    ClipBoxTest(i.m_world);
-    float distance = length(i.m_world - PointShadowPositionAttenuation.xyz) * PointShadowPositionAttenuation.w;
-    return float4(distance, distance * distance, 0, 1);
-}
-
 // The picking target holds the pick address (low word, high word), then the object index and
 // the material index. The target is a float one (R32G32_FLOAT in a render layer), so every
 // word is written as the float of the same bits; the picking read-back takes the bits back.
@@ -754,6 +748,9 @@ struct GeneratePointsGSOut
     float2 m_diffuseUV : TEXCOORD1;
     float4 m_colour : COLOR0;
     uint m_viewport : SV_ViewportArrayIndex;
+    // The slice of a layered target; 0 here. The point-shadow stage below emits this same
+    // record: every geometry stage of one effect must emit one record type.
+    uint m_slice : SV_RenderTargetArrayIndex;
 };
 
 float3 GridPosition(float4 clip)
@@ -791,9 +788,41 @@ void GeneratePointsGS(triangle ObjectVSOut input[3], inout TriangleStream<Genera
         o.m_diffuseUV = input[i].m_diffuseUV;
         o.m_colour = input[i].m_colour;
         o.m_viewport = axis;
+        o.m_slice = 0;
         stream.Append(o);
     }
     stream.RestartStrip();
+}
+
+// A point light's shadow map is one six-slice array drawn in one pass: every triangle goes
+// to each face through that face's matrix, into the slice of the face.
+[maxvertexcount(18)]
+void PointShadowFacesGS(triangle ObjectVSOut input[3], inout TriangleStream<GeneratePointsGSOut> stream)
+{
+    for (uint face = 0; face < 6; ++face) {
+        for (uint k = 0; k < 3; ++k) {
+            GeneratePointsGSOut o;
+            o.m_position = mul(float4(input[k].m_world, 1), PointShadowTransforms[face]);
+            o.m_grid = float3(0, 0, 0);
+            o.m_world = input[k].m_world;
+            o.m_normal = input[k].m_normal;
+            o.m_uv = input[k].m_uv;
+            o.m_diffuseUV = input[k].m_diffuseUV;
+            o.m_colour = input[k].m_colour;
+            o.m_viewport = 0;
+            o.m_slice = face;
+            stream.Append(o);
+        }
+        stream.RestartStrip();
+    }
+}
+
+// Point shadows keep the distance to the light, scaled by its attenuation range.
+float4 PointShadowFacePS(GeneratePointsGSOut i) : SV_Target
+{
+    ClipBoxTest(i.m_world);
+    float distance = length(i.m_world - PointShadowPositionAttenuation.xyz) * PointShadowPositionAttenuation.w;
+    return float4(distance, distance * distance, 0, 1);
 }
 
 uint PackPointUnorm10(float3 v)
@@ -864,7 +893,18 @@ technique11 ColorNormal { OBJECT_PASS(ColorNormalPS, CurrentBlendState, DepthWri
 technique11 Alpha { OBJECT_PASS(ColorNormalPS, AlphaBlendState, DepthTestOnly) }
 technique11 Shadow { OBJECT_PASS(ShadowPS, CurrentBlendState, DepthWrite) }
 technique11 DeferredGBufferPass { OBJECT_PASS(GBufferPS, CurrentBlendState, DepthWrite) }
-technique11 PointShadow { OBJECT_PASS(PointShadowPS, CurrentBlendState, DepthWrite) }
+technique11 PointShadow
+{
+    pass P0
+    {
+        SET_OBJECT_GEOMETRY_STAGES;
+        SetGeometryShader(CompileShader(gs_5_0, PointShadowFacesGS()));
+        SetPixelShader(CompileShader(ps_5_0, PointShadowFacePS()));
+        SetBlendState(CurrentBlendState, float4(0, 0, 0, 0), 0xFFFFFFFF);
+        SetDepthStencilState(DepthWrite, 0);
+        SetRasterizerState(CurrentRasterState);
+    }
+}
 technique11 ForwardZPrePass { OBJECT_PASS(DepthOnlyPS, CurrentBlendState, DepthWrite) }
 technique11 DeferredZPrePass { OBJECT_PASS(DepthOnlyPS, CurrentBlendState, DepthWrite) }
 technique11 PickingMain { OBJECT_PASS(PickingPS, PickingBlendState, DepthWrite) }
