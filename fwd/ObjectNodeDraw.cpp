@@ -256,8 +256,10 @@ void ObjectNode::PrepareMesh(RenderContext& context, RenderManager* renderManage
     context.m_local = m_localMatrix;
     ApplyObjectParameters(context);
 
+    // Each overlay's material comes from the first material node on its "Material" input
+    // that takes it, else from the overlay's own settings.
     if (GetMaterialOverlayCount() > 0)
-        ResetMaterialOverlays();
+        ResetMaterialOverlays(context);
     if (context.m_overrideMaterial)
         for (OrvaneResource::Mesh* part : layer->m_meshes)
             if (part)

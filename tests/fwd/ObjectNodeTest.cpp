@@ -133,11 +133,14 @@ protected:
         m_handler->m_importSettings = &options;
         EXPECT_TRUE(object->LoadLightWaveFromMemory(bytes.data(), bytes.size(), m_handler));
         m_handler->m_importSettings = nullptr;
+        // As loaded: the node's material overlays start from the loaded settings.
         for (Res::Material& surface : object->GetSurfaces()) {
-            std::memcpy(surface.m_material.m_colour, kColour, sizeof kColour);
-            surface.m_material.m_blendMode = 0;
-            surface.m_material.m_emissiveness = 0.0f;
-            surface.m_material.m_backfaceCullMode = 0;
+            for (Res::MaterialSettings* settings : {&surface.m_material, &surface.m_loadedMaterial}) {
+                std::memcpy(settings->m_colour, kColour, sizeof kColour);
+                settings->m_blendMode = 0;
+                settings->m_emissiveness = 0.0f;
+                settings->m_backfaceCullMode = 0;
+            }
             surface.m_effect = m_node->GetUberShader();
         }
         m_node->SetObject(object);
@@ -284,6 +287,46 @@ TEST_F(ObjectNodeTest, MaterialsWithoutAnEffectDrawWithTheNodesUberShader)
     EXPECT_GT(m_manager->GetMeshDrawcallCount(), 0u);
     for (const Res::Material* material : layer->m_materials)
         EXPECT_EQ(material->m_effect, m_node->GetBuiltInUberShader());
+}
+
+TEST_F(ObjectNodeTest, AMaterialNodeOnAnOverlayGivesTheDrawnColour)
+{
+    Fwd::ObjectLayer* layer = Load(CubeObject());
+    ASSERT_NE(layer, nullptr);
+    ASSERT_GT(m_node->GetMaterialOverlayCount(), 0u);
+    Res::MaterialNode material;
+    material.m_flags |= Core::BaseNode::kFlagActive;
+    material.SetEndTime(100.0);
+    const float green[3] = {0.125f, 0.875f, 0.25f};
+    for (int c = 0; c < 3; ++c) {
+        Scenegraph::Envelope& channel = material.m_properties.m_diffuseColour.m_channels[c];
+        channel.m_defaultValue = channel.m_value = green[c];
+    }
+    for (const auto scalar : {Res::ObjectMaterialProperties::kBrightness, Res::ObjectMaterialProperties::kAlpha}) {
+        Scenegraph::Envelope& envelope = material.m_properties.m_scalars[scalar];
+        envelope.m_defaultValue = envelope.m_value = 1.0f;
+    }
+    m_context.m_time = 1.0;
+    m_context.m_globalTime = 1.0;
+
+    // Drawn with the loaded colour, then with the connected material node's.
+    for (const float* expected : {kColour, green}) {
+        if (expected == green)
+            m_node->GetMaterialOverlay(0)->m_materialInput.Connect(&material);
+        m_manager->BeginFrame();
+        m_node->UpdateAnimatedObjects(m_context);
+        Submit();
+        ASSERT_GT(m_manager->GetMeshDrawcallCount(), 0u);
+        m_manager->PrepareDrawcalls(m_context);
+        const std::vector<D3D11::RenderTarget*> targets = GBuffer();
+        Bind(targets);
+        EXPECT_GT(m_manager->RenderDrawcallsForRenderPass(m_context, -5), 0u);
+        m_device->SetRenderTargets(nullptr, 0, nullptr, false);
+        const std::vector<float> albedo = Albedo(targets[Fwd::kGBufferColour], kSize / 2, kSize / 2);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(albedo[c], expected[c], 1.0f / 255.0f) << c;
+    }
+    m_node->GetMaterialOverlay(0)->m_materialInput.DisconnectAll();
 }
 
 TEST_F(ObjectNodeTest, SubmitKeepsTheDrawIndexAndCameraMatrixForTheForwardDraw)
