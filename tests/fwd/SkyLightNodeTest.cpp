@@ -1,0 +1,396 @@
+// The sky light node: its settings, what it submits each frame (light record, shadow-map job,
+// sky dome), the shared default environment (read back), its environment sources and its
+// object mask.
+#include "fwd/SkyLightNode.h"
+
+#include "d3d11/RenderDevice.h"
+#include "d3d11/TextureArray.h"
+#include "fwd/BaseShader.h"
+#include "fwd/DeferredRenderer.h"
+#include "fwd/DualLevelBrickmap.h"
+#include "fwd/EffectRenderElement.h"
+#include "fwd/RenderContext.h"
+#include "fwd/RenderLayer.h"
+#include "fwd/RenderManager.h"
+#include "fwd/RenderPass.h"
+#include "fwd/SkyboxNode.h"
+#include "platform/gpu/Context.h"
+#include "platform/gpu/Device.h"
+#include "platform/gpu/Format.h"
+#include "platform/gpu/Resource.h"
+#include "scenegraph/Node.h"
+
+#include "FwdGpuTest.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace SkyLightNodeTests {
+
+namespace Fwd = Orvane::Fwd;
+namespace Core = Orvane::Core;
+namespace D3D11 = Orvane::D3D11;
+namespace Gpu = Orvane::Gpu;
+namespace Scenegraph = Orvane::Scenegraph;
+
+namespace {
+
+std::vector<std::string> EnvelopeTail(Fwd::SkyLightNode& node, uint32_t count, std::vector<float>* defaults)
+{
+    Scenegraph::Envelope* buffer[64];
+    Scenegraph::EnvelopeList list(buffer, 64);
+    node.GetEnvelopes(list);
+    std::vector<std::string> names;
+    for (uint32_t i = list.GetCount() - count; i < list.GetCount(); ++i) {
+        names.emplace_back(list.At(i)->m_name);
+        defaults->push_back(list.At(i)->GetDefaultValue());
+    }
+    return names;
+}
+
+std::vector<std::string> InputNames(Fwd::SkyLightNode& node)
+{
+    Core::NodeInput* buffer[64];
+    Scenegraph::InputList list(buffer, 64);
+    node.GetInputs(list);
+    std::vector<std::string> names;
+    for (uint32_t i = 0; i < list.GetCount(); ++i)
+        names.emplace_back(list.At(i)->GetName());
+    return names;
+}
+
+// Empties the manager's frame lists before the test's nodes, whose jobs they hold, go.
+class FrameEnd {
+public:
+    explicit FrameEnd(Fwd::RenderManager* manager) : m_manager(manager) {}
+    ~FrameEnd()
+    {
+        m_manager->BeginFrame();
+        D3D11::RenderDevice::GetD3D11Instance()->GetDeviceContext()->ClearState();
+    }
+
+private:
+    Fwd::RenderManager* m_manager;
+};
+
+class SkyLightGpuTest : public Orvane::Test::FwdGpuTest {
+public:
+    void SetUp() override
+    {
+        FwdGpuTest::SetUp();
+        m_manager = new Fwd::RenderManager();
+    }
+    void TearDown() override
+    {
+        m_manager->m_allElements.Clear();
+        m_device->GetDeviceContext()->ClearState();
+        m_manager->BeginFrame();
+        m_manager->Release();
+        FwdGpuTest::TearDown();
+    }
+
+    void BeginFrame(bool gbufferPass = true)
+    {
+        m_manager->BeginFrame();
+        m_context.Reset();
+        m_context.m_renderManager = m_manager;
+        m_context.m_outputRect = m_context.m_viewportRect = Fwd::PixelRect{0, 0, 32, 32};
+        m_context.m_time = m_context.m_globalTime = 1.0;
+        if (gbufferPass)
+            m_manager->GetRenderPass(Fwd::RenderPass::kDeferredGBuffer);
+    }
+
+    uint32_t SkyRecordCount(const Fwd::SkyLightNode& node)
+    {
+        uint32_t n = 0;
+        for (uint32_t i = 0; i < m_context.m_lights.GetCount(); ++i) {
+            const Scenegraph::LightRecord& record = m_context.m_lights.At(i)->m_record;
+            if (record.m_type == 9 &&
+                Fwd::SkyLightNode::FromRecordNode(record.m_node) == static_cast<const Core::BaseNode*>(&node))
+                ++n;
+        }
+        return n;
+    }
+
+    uint32_t PreJobCount()
+    {
+        Fwd::RenderPass* pass = m_manager->FindRenderPass(Fwd::RenderPass::kDeferredGBuffer);
+        return pass ? pass->m_preJobs.GetCount() : 0;
+    }
+
+    const Fwd::EffectDrawcall* Dome(const Fwd::SkyLightNode& node) const
+    {
+        for (uint32_t i = 0; i < m_manager->GetEffectDrawcallCount(); ++i) {
+            const Fwd::EffectDrawcall* drawcall = m_manager->GetEffectDrawcallAt(i);
+            if (drawcall->m_ownerNode == &node && drawcall->m_tag == Fwd::SkyLightNode::kTagVisibleSky)
+                return drawcall;
+        }
+        return nullptr;
+    }
+
+    static const Fwd::EffectDrawcallParameter* Parameter(const Fwd::EffectDrawcall& drawcall, const char* name)
+    {
+        for (uint32_t i = 0; i < drawcall.m_parameters.GetCount(); ++i)
+            if (drawcall.m_parameters.At(i)->m_name == name)
+                return drawcall.m_parameters.At(i);
+        return nullptr;
+    }
+
+    // Every texel of level 0 of each face of a float RGBA cube.
+    std::vector<float> CubeTexels(D3D11::TextureArray* cube)
+    {
+        std::vector<float> out;
+        Gpu::Texture2DDesc desc = cube->GetDesc();
+        const uint32_t slices = desc.ArraySize;
+        desc.ArraySize = 1;
+        desc.MipLevels = 1;
+        desc.MiscFlags = 0;
+        desc.Usage = Gpu::USAGE_STAGING;
+        desc.BindFlags = 0;
+        desc.CPUAccessFlags = Gpu::CPU_ACCESS_READ;
+        Gpu::Context* context = m_device->GetDeviceContext();
+        for (uint32_t face = 0; face < slices; ++face) {
+            Gpu::Texture2D* staging = nullptr;
+            if (m_device->GetDevice()->CreateTexture2D(desc, nullptr, 0, &staging) != Gpu::S_OK || !staging)
+                return {};
+            context->CopySubresourceRegion(staging, 0, 0, 0, 0, cube->GetTexture2D(), face * cube->GetMipLevels(),
+                                           nullptr);
+            Gpu::MappedSubresource mapped;
+            if (context->Map(staging, 0, Gpu::MAP_READ, 0, &mapped) == Gpu::S_OK && mapped.pData) {
+                for (uint32_t y = 0; y < desc.Height; ++y) {
+                    const auto* row = reinterpret_cast<const float*>(static_cast<const uint8_t*>(mapped.pData) +
+                                                                     static_cast<size_t>(y) * mapped.RowPitch);
+                    out.insert(out.end(), row, row + desc.Width * 4);
+                }
+                context->Unmap(staging, 0);
+            }
+            staging->Release();
+        }
+        return out;
+    }
+
+    Fwd::RenderManager* m_manager = nullptr;
+    Fwd::RenderContext m_context;
+};
+
+} // namespace
+
+TEST(SkyLightNodeSettings, TypeEnvelopesInputsAndDefaults)
+{
+    Fwd::SkyLightNode node;
+    EXPECT_EQ(node.GetTypeId(), Scenegraph::Node::kTypeId * 3329u);
+    EXPECT_EQ(node.GetJob()->GetPriority(), 200);
+    EXPECT_EQ(node.GetSampleCount(), 256u);
+    EXPECT_EQ(node.m_rendersPerFrame, 256u);
+    EXPECT_EQ(node.m_raytracedSamples, 4u);
+    EXPECT_EQ(node.m_shadowMapSize, 512u);
+    EXPECT_EQ(node.m_dynamic, 1);
+    EXPECT_EQ(node.m_applyDiffuse, 1);
+    EXPECT_EQ(node.m_applySpecular, 0);
+    EXPECT_FLOAT_EQ(node.m_shadowBias, 0.0001f);
+
+    std::vector<float> defaults;
+    EXPECT_EQ(EnvelopeTail(node, 3, &defaults),
+              (std::vector<std::string>{"Brightness", "Sky Dome Radius", "Dome Vertical Weight"}));
+    EXPECT_EQ(defaults, (std::vector<float>{1, 100, 1}));
+    std::vector<std::string> inputs = InputNames(node);
+    ASSERT_GE(inputs.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(inputs.begin(), inputs.begin() + 3),
+              (std::vector<std::string>{"Objects", "Environment Map", "Point Cache"}));
+
+    // The ambient-occlusion tracer's form.
+    node.m_ambientOcclusion = 1;
+    defaults.clear();
+    EXPECT_EQ(EnvelopeTail(node, 3, &defaults), (std::vector<std::string>{"Brightness", "Blend Amount", "Radius"}));
+    EXPECT_EQ(defaults, (std::vector<float>{1, 1, 100}));
+    inputs = InputNames(node);
+    EXPECT_EQ(inputs.front(), "Objects");
+    EXPECT_EQ(std::count(inputs.begin(), inputs.end(), std::string("Environment Map")), 0);
+    EXPECT_EQ(std::count(inputs.begin(), inputs.end(), std::string("Point Cache")), 0);
+}
+
+TEST(SkyLightNodeSettings, SampleCountIsAtLeastSixteenAndOmnidirectionalIgnoresItsCurrentValue)
+{
+    Fwd::SkyLightNode node;
+    node.SetSampleCount(8);
+    EXPECT_EQ(node.GetSampleCount(), 16u);
+    EXPECT_TRUE(node.AreSamplesDirty());
+    node.SetSampleCount(300);
+    EXPECT_EQ(node.GetSampleCount(), 300u);
+    node.SetOmnidirectional(0);
+    EXPECT_EQ(node.GetOmnidirectional(), 0);
+    node.SetOmnidirectional(1);
+    EXPECT_EQ(node.GetOmnidirectional(), 1);
+}
+
+TEST_F(SkyLightGpuTest, SubmitRegistersASkyLightAndQueuesTheJobBeforeTheGBufferPass)
+{
+    Fwd::SkyLightNode node;
+    FrameEnd frameEnd(m_manager);
+    ASSERT_NE(node.GetDefaultShader(), nullptr) << "the sky light effect compiles";
+    Fwd::RenderLayer layer;
+    node.m_applySpecular = 1;
+    BeginFrame();
+    m_context.m_currentRenderLayer = &layer;
+    node.GetChangedObjectMask()[2] = 5u;
+    node.m_bakedObjectMask[1] = 7u;
+    node.Submit(m_context, *m_manager);
+    ASSERT_EQ(SkyRecordCount(node), 1u);
+    const Scenegraph::LightRecord& record = m_context.m_lights.At(0)->m_record;
+    EXPECT_EQ(Fwd::SkyLightNode::FromRecordNode(record.m_owner), static_cast<Core::BaseNode*>(&node));
+    EXPECT_EQ(record.m_applyDiffuse, 1);
+    EXPECT_EQ(record.m_applySpecular, 1);
+    ASSERT_EQ(PreJobCount(), 1u);
+    EXPECT_EQ(*m_manager->FindRenderPass(Fwd::RenderPass::kDeferredGBuffer)->m_preJobs.At(0), node.GetJob());
+    EXPECT_EQ(node.GetCurrentRenderLayer(), &layer);
+    EXPECT_EQ(node.GetChangedObjectMask()[2], 0u);
+    EXPECT_EQ(node.GetBakedObjectMask()[1], 0u);
+    EXPECT_EQ(Dome(node), nullptr) << "no dome unless asked";
+
+    // Without a G-buffer pass: the record but no job.
+    BeginFrame(false);
+    node.Submit(m_context, *m_manager);
+    EXPECT_EQ(SkyRecordCount(node), 1u);
+
+    // A disabled node clears its masks and submits nothing.
+    BeginFrame();
+    node.m_enabled = 0;
+    node.GetChangedObjectMask()[0] = 1u;
+    node.Submit(m_context, *m_manager);
+    EXPECT_EQ(SkyRecordCount(node), 0u);
+    EXPECT_EQ(PreJobCount(), 0u);
+    EXPECT_EQ(node.GetChangedObjectMask()[0], 0u);
+}
+
+TEST_F(SkyLightGpuTest, TheAmbientOcclusionFormRegistersOnlyWhileTheRendererTracesRays)
+{
+    Fwd::SkyLightNode node;
+    FrameEnd frameEnd(m_manager);
+    node.m_ambientOcclusion = 1;
+    BeginFrame();
+    Fwd::DeferredRenderer* renderer = m_manager->GetDeferredRenderer();
+    ASSERT_NE(renderer, nullptr);
+    renderer->m_rayTracer = nullptr;
+    node.Submit(m_context, *m_manager);
+    EXPECT_EQ(SkyRecordCount(node), 0u);
+    EXPECT_EQ(PreJobCount(), 0u);
+
+    Fwd::DualLevelBrickmap tracer;
+    renderer->m_rayTracer = &tracer;
+    BeginFrame();
+    node.Submit(m_context, *m_manager);
+    renderer->m_rayTracer = nullptr;
+    EXPECT_EQ(SkyRecordCount(node), 1u);
+    EXPECT_EQ(PreJobCount(), 1u);
+}
+
+TEST_F(SkyLightGpuTest, TheDomeDrawsTheBoxAroundTheSkyWithTheDefaultEnvironment)
+{
+    Fwd::SkyLightNode node;
+    FrameEnd frameEnd(m_manager);
+    node.m_visibleSkyDome = 1;
+    BeginFrame();
+    node.Submit(m_context, *m_manager);
+    const Fwd::EffectDrawcall* dome = Dome(node);
+    ASSERT_NE(dome, nullptr);
+    EXPECT_FLOAT_EQ(dome->m_sortOffset, 10000.0f);
+    EXPECT_EQ(dome->m_material.m_lit, 0);
+    EXPECT_EQ(dome->m_material.m_castsShadows, 0);
+    EXPECT_EQ(dome->m_material.m_backfaceCullMode, 1);
+    EXPECT_EQ(dome->m_boundsTest, 0);
+    ASSERT_EQ(dome->m_passTechniqueCount, 2u);
+    ASSERT_NE(dome->m_passTechniques[0].m_technique, nullptr);
+    EXPECT_STREQ(dome->m_passTechniques[0].m_technique->GetName(), "RenderSkybox");
+    EXPECT_EQ(dome->m_passTechniques[1].m_passId, -5);
+    ASSERT_NE(dome->m_passTechniques[1].m_technique, nullptr);
+    EXPECT_STREQ(dome->m_passTechniques[1].m_technique->GetName(), "RenderSkyboxGBuffer");
+    const Fwd::EffectDrawcallParameter* size = Parameter(*dome, "SKYBOXSIZE");
+    ASSERT_NE(size, nullptr);
+    EXPECT_FLOAT_EQ(size->m_values[0], 1000.0f);
+    const Fwd::EffectDrawcallParameter* cube = Parameter(*dome, "CUBEENVMAP");
+    ASSERT_NE(cube, nullptr);
+    EXPECT_EQ(cube->m_object, Fwd::SkyLightNode::GetDefaultEnvironment());
+}
+
+TEST_F(SkyLightGpuTest, TheDefaultEnvironmentIsASixteenTexelGreyCubeSharedByEverySkyLight)
+{
+    D3D11::TextureArray* shared = nullptr;
+    {
+        Fwd::SkyLightNode first;
+        Fwd::SkyLightNode second;
+        shared = Fwd::SkyLightNode::GetDefaultEnvironment();
+        ASSERT_NE(shared, nullptr);
+        EXPECT_EQ(first.GetEnvironmentCubeMapOrDefault(m_context), shared);
+        EXPECT_EQ(second.GetEnvironmentCubeMapOrDefault(m_context), shared);
+        EXPECT_FALSE(first.HasEnvironmentMap(m_context));
+        const Gpu::Texture2DDesc desc = shared->GetDesc();
+        EXPECT_EQ(desc.Width, 16u);
+        EXPECT_EQ(desc.Height, 16u);
+        EXPECT_EQ(desc.ArraySize, 6u);
+        EXPECT_EQ(desc.Format, static_cast<uint32_t>(Gpu::FORMAT_R32G32B32A32_FLOAT));
+        const std::vector<float> texels = CubeTexels(shared);
+        ASSERT_EQ(texels.size(), 6u * 16 * 16 * 4);
+        for (float v : texels)
+            ASSERT_EQ(v, 0.5f);
+    }
+    EXPECT_EQ(Fwd::SkyLightNode::GetDefaultEnvironment(), nullptr) << "released with its last user";
+}
+
+TEST_F(SkyLightGpuTest, ASkyboxOnEnvironmentMapSuppliesTheCubeItRenderedThisFrame)
+{
+    Fwd::SkyboxNode sky;
+    Fwd::SkyLightNode node;
+    FrameEnd frameEnd(m_manager);
+    sky.SetEndTime(1000.0);
+    sky.m_resolution = 16;
+    node.m_environmentMapInput.Connect(&sky);
+    BeginFrame();
+    sky.EvaluateEnvelopes(m_context, 1.0, 0);
+    sky.Update(nullptr, &m_context, m_manager);
+    m_manager->PrepareDrawcalls(m_context);
+    m_manager->RunPreRenderJobs(m_context);
+    ASSERT_NE(sky.GetCubeMap(), nullptr);
+    EXPECT_EQ(node.GetEnvironmentCubeMap(m_context), sky.GetCubeMap());
+    EXPECT_EQ(node.GetEnvironmentCubeMapOrDefault(m_context), sky.GetCubeMap());
+    // A disabled source yields nothing: the default stands in.
+    sky.m_enabled = 0;
+    EXPECT_EQ(node.GetEnvironmentCubeMap(m_context), nullptr);
+    EXPECT_EQ(node.GetEnvironmentCubeMapOrDefault(m_context), Fwd::SkyLightNode::GetDefaultEnvironment());
+    node.m_environmentMapInput.DisconnectAll();
+}
+
+TEST_F(SkyLightGpuTest, TheObjectMaskHoldsTheIndicesBelow128OfConnectedNodes)
+{
+    Fwd::SkyLightNode node;
+    Scenegraph::Node owner;
+    Scenegraph::Node other;
+    const int32_t indices[] = {0, 3, 40, 127, 128, 200, 255};
+    Fwd::EffectRenderElement elements[7];
+    Fwd::EffectRenderElement foreign;
+    for (int i = 0; i < 7; ++i) {
+        elements[i].m_ownerNode = &owner;
+        elements[i].m_objectState.m_objectIndex = indices[i];
+        m_manager->m_allElements.PushBack(&elements[i]);
+    }
+    foreign.m_ownerNode = &other;
+    foreign.m_objectState.m_objectIndex = 5;
+    m_manager->m_allElements.PushBack(&foreign);
+
+    uint32_t mask[4] = {1, 1, 1, 1};
+    node.GetAffectingObjectMask(nullptr, mask);
+    EXPECT_EQ((std::vector<uint32_t>(mask, mask + 4)), (std::vector<uint32_t>{0, 0, 0, 0}));
+    node.GetAffectingObjectMask(m_manager, mask);
+    EXPECT_EQ((std::vector<uint32_t>(mask, mask + 4)), (std::vector<uint32_t>{~0u, ~0u, ~0u, ~0u}));
+    node.m_objectsInput.Connect(&owner);
+    node.GetAffectingObjectMask(m_manager, mask);
+    EXPECT_EQ((std::vector<uint32_t>(mask, mask + 4)),
+              (std::vector<uint32_t>{(1u << 0) | (1u << 3), 1u << 8, 0u, 1u << 31}));
+    node.m_objectsInput.DisconnectAll();
+    m_manager->m_allElements.Clear();
+}
+
+} // namespace SkyLightNodeTests
