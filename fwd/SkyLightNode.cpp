@@ -1,6 +1,10 @@
 #include "fwd/SkyLightNode.h"
 
+#include "Core/System/Log.h"
+#include "d3d11/GpuTimerProfiler.h"
 #include "d3d11/RenderDevice.h"
+#include "d3d11/ShaderParam.h"
+#include "d3d11/StructuredBuffer.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/TextureArray.h"
@@ -16,7 +20,9 @@
 #include "fwd/RenderPass.h"
 #include "fwd/SkyboxNode.h"
 #include "fwd/StandardGeometry.h"
+#include "platform/gpu/Context.h"
 #include "platform/gpu/Format.h"
+#include "platform/gpu/Resource.h"
 
 #include <algorithm>
 #include <vector>
@@ -28,6 +34,8 @@ namespace SkyLightShared {
 SharedBuiltInEffect<BaseShader> g_effect("SkyLightShader");
 BaseGeometry* g_box = nullptr;
 uint32_t g_boxUsers = 0;
+BaseGeometry* g_triangle = nullptr;
+uint32_t g_triangleUsers = 0;
 D3D11::TextureArray* g_defaultEnvironment = nullptr;
 uint32_t g_defaultEnvironmentUsers = 0;
 
@@ -48,6 +56,84 @@ D3D11::TextureArray* MakeDefaultEnvironment()
         return nullptr;
     }
     return cube;
+}
+
+constexpr const char* kModule = "SkyLightNode";
+
+D3D11::ShaderParam* Param(BaseShader& shader, const char* semantic) { return shader.GetParameterBySemantic(semantic); }
+
+void SetUInt(BaseShader& shader, const char* semantic, uint32_t value)
+{
+    if (D3D11::ShaderParam* p = Param(shader, semantic))
+        p->SetInt(static_cast<int32_t>(value));
+}
+
+void SetView(BaseShader& shader, const char* semantic, Gpu::ShaderResourceView* view)
+{
+    if (D3D11::ShaderParam* p = Param(shader, semantic))
+        p->SetShaderResourceView(view);
+}
+
+void SetBuffer(BaseShader& shader, const char* semantic, D3D11::StructuredBuffer* buffer)
+{
+    if (D3D11::ShaderParam* p = Param(shader, semantic))
+        p->SetStructuredBuffer(buffer);
+}
+
+void SetRWBuffer(BaseShader& shader, const char* semantic, D3D11::StructuredBuffer* buffer)
+{
+    if (D3D11::ShaderParam* p = Param(shader, semantic))
+        p->SetUnorderedAccessView(buffer ? buffer->GetUAV() : nullptr);
+}
+
+class TimedSection {
+public:
+    TimedSection(const char* label, void* user)
+    {
+        if (D3D11::GPUTimer* timer = D3D11::GetGPUTimer()) {
+            timer->Begin(label, user);
+            m_open = true;
+        }
+    }
+    ~TimedSection()
+    {
+        if (D3D11::GPUTimer* timer = D3D11::GetGPUTimer(); timer && m_open)
+            timer->End();
+    }
+    TimedSection(const TimedSection&) = delete;
+    TimedSection& operator=(const TimedSection&) = delete;
+
+private:
+    bool m_open = false;
+};
+
+bool PushTarget(D3D11::RenderTarget* target)
+{
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetD3D11Instance();
+    D3D11::RenderTarget* targets[1] = {target};
+    if (!device || !target || !device->PushRenderTargets(targets, 1, nullptr, false))
+        return false;
+    Gpu::Viewport viewport{};
+    viewport.Width = static_cast<float>(target->GetWidth());
+    viewport.Height = static_cast<float>(target->GetHeight());
+    viewport.MaxDepth = 1.0f;
+    device->GetRenderTargetStack().SetViewport(viewport);
+    return true;
+}
+
+void PopTarget()
+{
+    if (D3D11::RenderDevice* device = D3D11::RenderDevice::GetD3D11Instance())
+        device->PopRenderTargets();
+}
+
+// The render target of all six slices of one mip.
+D3D11::RenderTarget* LevelTarget(D3D11::TextureArray& array, uint32_t mip)
+{
+    const auto& targets = array.GetLevelRenderTargets();
+    if (mip < targets.GetCount())
+        return *targets.At(mip);
+    return mip == 0 ? array.GetRenderTarget() : nullptr;
 }
 
 bool IsConnectionActive(const Core::BaseNode* node, double time)
@@ -83,6 +169,12 @@ SkyLightNode::SkyLightNode()
             ++SkyLightShared::g_boxUsers;
             m_box = SkyLightShared::g_box;
         }
+        if (!SkyLightShared::g_triangle)
+            SkyLightShared::g_triangle = CreateFullScreenTriangle();
+        if (SkyLightShared::g_triangle) {
+            ++SkyLightShared::g_triangleUsers;
+            m_triangle = SkyLightShared::g_triangle;
+        }
         if (!SkyLightShared::g_defaultEnvironment)
             SkyLightShared::g_defaultEnvironment = SkyLightShared::MakeDefaultEnvironment();
         if (SkyLightShared::g_defaultEnvironment) {
@@ -102,6 +194,12 @@ SkyLightNode::~SkyLightNode()
         SkyLightShared::g_box = nullptr;
     }
     m_box = nullptr;
+    if (m_triangle && --SkyLightShared::g_triangleUsers == 0) {
+        SkyLightShared::g_triangle->Release();
+        SkyLightShared::g_triangle = nullptr;
+    }
+    m_triangle = nullptr;
+    ReleaseSampling();
     if (m_defaultEnvironment && --SkyLightShared::g_defaultEnvironmentUsers == 0) {
         SkyLightShared::g_defaultEnvironment->Release();
         SkyLightShared::g_defaultEnvironment = nullptr;
@@ -164,10 +262,41 @@ void SkyLightNode::ReleaseShadowAtlas()
 
 void SkyLightNode::ReleaseImperfectAtlas() {}
 
+void SkyLightNode::ReleaseSampling()
+{
+    D3D11::RenderTargetCache* cache = SkyLightShared::Cache();
+    if (m_cdfCube && cache)
+        cache->UnlockTextureArray(m_cdfCube);
+    m_cdfCube = nullptr;
+    if (m_cdfTotal && cache)
+        cache->UnlockStructuredBuffer(m_cdfTotal);
+    if (m_cdfTotalBuffer == m_cdfTotal)
+        m_cdfTotalBuffer = nullptr;
+    m_cdfTotal = nullptr;
+    for (D3D11::StructuredBuffer** owned : {&m_positionBuffer, &m_colourBuffer, &m_transformBuffer, &m_stagingBuffer}) {
+        for (D3D11::StructuredBuffer** published :
+             {&m_samplePositionBuffer, &m_sampleColourBuffer, &m_sampleTransformBuffer})
+            if (*published == *owned)
+                *published = nullptr;
+        if (*owned)
+            (*owned)->Release();
+        *owned = nullptr;
+    }
+}
+
 bool SkyLightNode::OnInactive()
 {
     ReleaseShadowAtlas();
     ReleaseImperfectAtlas();
+    D3D11::RenderTargetCache* cache = SkyLightShared::Cache();
+    if (m_cdfCube && cache)
+        cache->UnlockTextureArray(m_cdfCube);
+    m_cdfCube = nullptr;
+    if (m_cdfTotal && cache)
+        cache->UnlockStructuredBuffer(m_cdfTotal);
+    if (m_cdfTotalBuffer == m_cdfTotal)
+        m_cdfTotalBuffer = nullptr;
+    m_cdfTotal = nullptr;
     m_renderedShadowMaps = 0;
     m_imperfectStarted = false;
     return true;
@@ -320,10 +449,203 @@ void SkyLightNode::AddDome(RenderContext& context, RenderManager& manager, BaseS
     context.UpdateWorldMatrices();
 }
 
-void SkyLightNode::UpdateShadowMaps(RenderContext&, RenderManager&)
+// ---- sampling ---------------------------------------------------------------------------------
+
+void SkyLightNode::GenerateCDF(RenderContext& context)
 {
+    using namespace SkyLightShared;
+    BaseShader* effect = GetActiveShader();
+    D3D11::RenderTargetCache* cache = Cache();
+    D3D11::TextureArray* environment = GetEnvironmentCubeMapOrDefault(context);
+    if (!effect || !cache || !environment)
+        return;
+    TimedSection section("SkyLightGenerateCDFMips", this);
+    const uint32_t w = environment->GetDesc().Width;
+    const uint32_t h = environment->GetDesc().Height;
+    if (w != 0) {
+        uint32_t levels = 1;
+        for (uint32_t a = w, b = h; a >= 2 || b >= 2; a >>= 1, b >>= 1)
+            ++levels;
+        if (w != h)
+            ORV_LOG_AT(2, kModule, __LINE__, "w == h");
+        D3D11::TextureArray* cdf =
+            cache->LockTextureArray(static_cast<int32_t>(w), static_cast<int32_t>(w), 6, Gpu::FORMAT_R32G32_FLOAT,
+                                    Gpu::FORMAT_R32G32_FLOAT, false, levels, false, 0, 0);
+        if (cdf) {
+            if (D3D11::ShaderTechnique* level0 = effect->GetTechniqueByName("CalculateCDFLevel0")) {
+                TimedSection fill("FillBaseMipmapCubemap", this);
+                effect->SelectTechnique(level0);
+                SetUInt(*effect, "CUBEMAPSIZE", w);
+                SetUInt(*effect, "OMNIDIRECTIONAL", m_omnidirectional != 0 ? 1u : 0u);
+                SetView(*effect, "ENVMAPCUBEMAP", environment->GetShaderView());
+                if (m_triangle && PushTarget(LevelTarget(*cdf, 0))) {
+                    m_triangle->Draw(context, *effect);
+                    PopTarget();
+                }
+                SetView(*effect, "ENVMAPCUBEMAP", nullptr);
+            }
+            MipmapCubemap(context, cdf);
+            if (m_cdfCube)
+                cache->UnlockTextureArray(m_cdfCube);
+            m_cdfCube = cdf;
+            SetView(*effect, "CUBEENVMAPCDF", cdf->GetShaderView());
+            SetUInt(*effect, "NUMCUBEENVMAPCDFLEVELS", cdf->GetMipLevels());
+            m_cubeMapCDFLevels = cdf->GetMipLevels();
+        }
+        if (D3D11::ShaderTechnique* total = effect->GetTechniqueByName("EvaluateCDFTotal")) {
+            D3D11::StructuredBuffer* buffer = cache->LockStructuredBuffer(1, 4, false, false);
+            if (buffer) {
+                effect->SelectTechnique(total);
+                SetRWBuffer(*effect, "RWCDFTOTALBUFFER", buffer);
+                effect->DispatchCompute(context, 1, 1, 1);
+                SetRWBuffer(*effect, "RWCDFTOTALBUFFER", nullptr);
+                if (m_cdfTotal)
+                    cache->UnlockStructuredBuffer(m_cdfTotal);
+                m_cdfTotal = buffer;
+            }
+        }
+    } else {
+        // An environment without size: a total of 1.
+        D3D11::StructuredBuffer* buffer = cache->LockStructuredBuffer(1, 4, false, false);
+        if (buffer) {
+            buffer->ClearUAV(0x3F800000u);
+            if (m_cdfTotal)
+                cache->UnlockStructuredBuffer(m_cdfTotal);
+            m_cdfTotal = buffer;
+        }
+    }
+    m_cdfTotalBuffer = m_cdfTotal;
+}
+
+void SkyLightNode::MipmapCubemap(RenderContext& context, D3D11::TextureArray* cdf)
+{
+    using namespace SkyLightShared;
+    BaseShader* effect = GetActiveShader();
+    D3D11::ShaderTechnique* technique = effect ? effect->GetTechniqueByName("MipmapCubemap") : nullptr;
+    if (!technique || !cdf || !m_triangle)
+        return;
+    TimedSection section("GenerateMips", this);
+    const auto& views = cdf->GetLevelShaderViews();
+    effect->SelectTechnique(technique);
+    for (uint32_t i = 1; i < cdf->GetMipLevels() && i - 1 < views.GetCount(); ++i) {
+        SetView(*effect, "CDFSOURCEMIP", *views.At(i - 1));
+        if (PushTarget(LevelTarget(*cdf, i))) {
+            m_triangle->Draw(context, *effect);
+            PopTarget();
+        }
+    }
+    SetView(*effect, "CDFSOURCEMIP", nullptr);
+}
+
+void SkyLightNode::GenerateSamplePoints(RenderContext& context)
+{
+    using namespace SkyLightShared;
+    BaseShader* effect = GetActiveShader();
+    D3D11::ShaderTechnique* technique = effect ? effect->GetTechniqueByName("GenerateSamplePoints") : nullptr;
+    D3D11::TextureArray* environment = GetEnvironmentCubeMapOrDefault(context);
+    if (!technique || !m_cdfCube || !environment || !m_colourBuffer || !m_positionBuffer)
+        return;
+    effect->SelectTechnique(technique);
+    SetUInt(*effect, "NUMSHADOWMAPS", m_sampleCount);
+    SetUInt(*effect, "CUBEMAPSIZE", m_cdfCube->GetWidth());
+    SetUInt(*effect, "NUMCUBEENVMAPCDFLEVELS", m_cdfCube->GetMipLevels());
+    SetView(*effect, "CUBEENVMAPCDF", m_cdfCube->GetShaderView());
+    SetView(*effect, "CUBEENVMAP", environment->GetShaderView());
+    SetBuffer(*effect, "CDFTOTALBUFFER", m_cdfTotal);
+    SetRWBuffer(*effect, "RWSAMPLECOLOURBUFFER", m_colourBuffer);
+    SetRWBuffer(*effect, "RWSAMPLEPOSITIONBUFFER", m_positionBuffer);
+    effect->DispatchCompute(context, (m_sampleCount + 63) / 64, 1, 1);
+    SetRWBuffer(*effect, "RWSAMPLECOLOURBUFFER", nullptr);
+    SetRWBuffer(*effect, "RWSAMPLEPOSITIONBUFFER", nullptr);
+    SetBuffer(*effect, "CDFTOTALBUFFER", nullptr);
+}
+
+bool SkyLightNode::EnsureSampleBuffers(bool pointCache)
+{
+    auto remake = [this](D3D11::StructuredBuffer*& buffer, uint32_t stride, bool dynamic, bool uav) {
+        if (buffer && buffer->GetElementCount() == m_sampleCount && (buffer->GetUAV() != nullptr) == uav)
+            return true;
+        if (buffer)
+            buffer->Release();
+        buffer = new D3D11::StructuredBuffer();
+        if (buffer->Create(m_sampleCount, stride, dynamic, uav, nullptr))
+            return true;
+        buffer->Release();
+        buffer = nullptr;
+        return false;
+    };
+    const bool made = remake(m_transformBuffer, 64, !pointCache, pointCache) &&
+                      remake(m_positionBuffer, 16, false, true) && remake(m_colourBuffer, 16, false, true);
+    m_samplePositionBuffer = m_positionBuffer;
+    m_sampleColourBuffer = m_colourBuffer;
+    m_sampleTransformBuffer = m_transformBuffer;
+    return made;
+}
+
+void SkyLightNode::ReadBackSampleDirections()
+{
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetD3D11Instance();
+    if (!device || !m_positionBuffer)
+        return;
+    m_sampleDirections.assign(static_cast<size_t>(m_sampleCount) * 3, 0.0f);
+    m_sampleMatrices.assign(m_sampleCount, Core::Matrix4());
+    if (m_stagingBuffer && m_stagingBuffer->GetElementCount() != m_sampleCount) {
+        m_stagingBuffer->Release();
+        m_stagingBuffer = nullptr;
+    }
+    if (!m_stagingBuffer) {
+        m_stagingBuffer = new D3D11::StructuredBuffer();
+        if (!m_stagingBuffer->CreateStaging(m_sampleCount, 16)) {
+            m_stagingBuffer->Release();
+            m_stagingBuffer = nullptr;
+            return;
+        }
+    }
+    device->GetDeviceContext()->CopyResource(m_stagingBuffer->GetBuffer(), m_positionBuffer->GetBuffer());
+    if (const auto* data = static_cast<const float*>(m_stagingBuffer->LockRead(true))) {
+        for (uint32_t i = 0; i < m_sampleCount; ++i)
+            for (uint32_t c = 0; c < 3; ++c)
+                m_sampleDirections[static_cast<size_t>(i) * 3 + c] = data[static_cast<size_t>(i) * 4 + c];
+        m_stagingBuffer->Unlock();
+    }
+    m_samplesDirty = false;
+}
+
+void SkyLightNode::UpdateShadowMaps(RenderContext& context, RenderManager& renderManager)
+{
+    using namespace SkyLightShared;
     if (!GetActiveShader())
         return;
+    TimedSection section("UpdateShadowMaps", this);
+    D3D11::TextureArray* environment = GetEnvironmentCubeMapOrDefault(context);
+    const DeferredRenderer* deferred = renderManager.GetDeferredRenderer();
+    const bool rayTracingScene = deferred && deferred->m_rayTracer;
+    // Point caches (the imperfect mode) are not read yet: the rasterised path runs.
+    const bool pointCache = false;
+    // The position buffer always has unordered access, so it is reusable only while a point
+    // cache is found.
+    const bool buffersReusable = m_transformBuffer && m_positionBuffer &&
+                                 m_transformBuffer->GetElementCount() == m_sampleCount &&
+                                 m_positionBuffer->GetElementCount() == m_sampleCount &&
+                                 (m_transformBuffer->GetUAV() != nullptr) == pointCache && pointCache;
+    if (!m_dynamic && buffersReusable && environment == m_lastEnvironment && !m_samplesDirty)
+        return;
+    if (!EnsureSampleBuffers(pointCache))
+        return;
+    if (rayTracingScene && m_rayTraced) {
+        GenerateCDF(context);
+        TimedSection cube("GetCubeEnvMap", this);
+        m_lastEnvironment = environment;
+        return;
+    }
+    if (m_ambientOcclusion)
+        return;
+    ReleaseImperfectAtlas();
+    GenerateCDF(context);
+    GenerateSamplePoints(context);
+    if (m_samplesDirty)
+        ReadBackSampleDirections();
+    m_lastEnvironment = environment;
 }
 
 } // namespace Orvane::Fwd

@@ -20,6 +20,7 @@
 #include "scenegraph/NodeTypePrimes.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace Orvane::D3D11 {
 class RenderTarget;
@@ -141,6 +142,18 @@ public:
 
     // The job's work (sampling and shadow maps).
     void UpdateShadowMaps(RenderContext& context, RenderManager& renderManager);
+    // The CDF cube of the environment (or the default) and its total.
+    void GenerateCDF(RenderContext& context);
+    void MipmapCubemap(RenderContext& context, D3D11::TextureArray* cdf);
+    // One direction and colour per sample into the position and colour buffers.
+    void GenerateSamplePoints(RenderContext& context);
+    D3D11::TextureArray* GetCDFCubeMap() const { return m_cdfCube; }
+    D3D11::StructuredBuffer* GetCDFTotalBuffer() const { return m_cdfTotal; }
+    D3D11::StructuredBuffer* GetSamplePositionBuffer() const { return m_positionBuffer; }
+    D3D11::StructuredBuffer* GetSampleColourBuffer() const { return m_colourBuffer; }
+    D3D11::StructuredBuffer* GetSampleTransformBuffer() const { return m_transformBuffer; }
+    // The sample directions read back after the samples changed (3 floats per sample).
+    const std::vector<float>& GetSampleDirections() const { return m_sampleDirections; }
 
     // Sky shadow maps: their count, the atlas they are rendered into and each map's size.
     uint32_t m_numSkyShadowMaps = 0;
@@ -208,6 +221,10 @@ private:
     void AddDome(RenderContext& context, RenderManager& manager, BaseShader& effect);
     void ReleaseShadowAtlas();
     void ReleaseImperfectAtlas();
+    void ReleaseSampling();
+    // Makes the sample buffers of the sample count; false when one cannot be made.
+    bool EnsureSampleBuffers(bool pointCache);
+    void ReadBackSampleDirections();
 
     uint32_t m_sampleCount = 256;
     bool m_samplesDirty = true;
@@ -216,8 +233,19 @@ private:
     D3D11::RenderTarget* m_depthAtlas = nullptr; // borrowed rasterised atlas
     RenderLayer* m_currentRenderLayer = nullptr;
 
+    D3D11::TextureArray* m_cdfCube = nullptr;      // borrowed
+    D3D11::StructuredBuffer* m_cdfTotal = nullptr; // borrowed
+    D3D11::StructuredBuffer* m_positionBuffer = nullptr;
+    D3D11::StructuredBuffer* m_colourBuffer = nullptr;
+    D3D11::StructuredBuffer* m_transformBuffer = nullptr;
+    D3D11::StructuredBuffer* m_stagingBuffer = nullptr;
+    std::vector<float> m_sampleDirections;
+    std::vector<Core::Matrix4> m_sampleMatrices;
+    D3D11::TextureArray* m_lastEnvironment = nullptr;
+
     BaseShader* m_defaultShader = nullptr;
     BaseGeometry* m_box = nullptr;
+    BaseGeometry* m_triangle = nullptr; // shared
     D3D11::TextureArray* m_defaultEnvironment = nullptr; // shared
     SkyLightShadowMapRenderJob* m_job = nullptr;
 };

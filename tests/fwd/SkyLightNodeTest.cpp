@@ -3,6 +3,10 @@
 // object mask.
 #include "fwd/SkyLightNode.h"
 
+#include "d3d11/StructuredBuffer.h"
+#include "fwd/SkyLightSampling.h"
+#include "tests/LogCapture.h"
+
 #include "d3d11/RenderDevice.h"
 #include "d3d11/TextureArray.h"
 #include "fwd/BaseShader.h"
@@ -25,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -88,6 +93,8 @@ public:
     {
         m_manager->m_allElements.Clear();
         m_device->GetDeviceContext()->ClearState();
+        for (D3D11::TextureArray* cube : m_cubes)
+            cube->Release();
         m_manager->BeginFrame();
         m_manager->Release();
         FwdGpuTest::TearDown();
@@ -173,8 +180,81 @@ public:
         return out;
     }
 
+    // An RGBA32F cube of edge w x h whose face f is the grey faces[f].
+    D3D11::TextureArray* GreyCube(uint32_t w, uint32_t h, const float faces[6])
+    {
+        std::vector<std::vector<float>> data(6);
+        const void* slices[6];
+        for (int f = 0; f < 6; ++f) {
+            data[f].assign(static_cast<size_t>(w) * h * 4, faces[f]);
+            slices[f] = data[f].data();
+        }
+        Gpu::Texture2DDesc desc;
+        desc.Width = w;
+        desc.Height = h;
+        desc.MipLevels = 1;
+        desc.ArraySize = 6;
+        desc.Format = Gpu::FORMAT_R32G32B32A32_FLOAT;
+        desc.SampleDesc = {1, 0};
+        desc.Usage = Gpu::USAGE_DEFAULT;
+        desc.BindFlags = Gpu::BIND_SHADER_RESOURCE;
+        // Only a square array can be a cube; a non-square one stays a six-slice array.
+        desc.MiscFlags = w == h ? Gpu::RESOURCE_MISC_TEXTURECUBE : 0;
+        auto* cube = new D3D11::TextureArray();
+        EXPECT_TRUE(cube->CreateFromDescPerSlice(desc, slices, w * 16, Gpu::FORMAT_R32G32B32A32_FLOAT));
+        m_cubes.push_back(cube);
+        return cube;
+    }
+
+    // The red channel of every face of one mip of an R32G32 array, as a pyramid level.
+    std::vector<float> CDFLevel(D3D11::TextureArray* cdf, uint32_t mip)
+    {
+        std::vector<float> out;
+        Gpu::Texture2DDesc desc = cdf->GetDesc();
+        const uint32_t edge = std::max(desc.Width >> mip, 1u);
+        const uint32_t mips = desc.MipLevels;
+        desc.Width = desc.Height = edge;
+        desc.ArraySize = 1;
+        desc.MipLevels = 1;
+        desc.MiscFlags = 0;
+        desc.Usage = Gpu::USAGE_STAGING;
+        desc.BindFlags = 0;
+        desc.CPUAccessFlags = Gpu::CPU_ACCESS_READ;
+        Gpu::Context* context = m_device->GetDeviceContext();
+        for (uint32_t face = 0; face < 6; ++face) {
+            Gpu::Texture2D* staging = nullptr;
+            if (m_device->GetDevice()->CreateTexture2D(desc, nullptr, 0, &staging) != Gpu::S_OK || !staging)
+                return {};
+            context->CopySubresourceRegion(staging, 0, 0, 0, 0, cdf->GetTexture2D(), face * mips + mip, nullptr);
+            Gpu::MappedSubresource mapped;
+            if (context->Map(staging, 0, Gpu::MAP_READ, 0, &mapped) == Gpu::S_OK && mapped.pData) {
+                for (uint32_t y = 0; y < edge; ++y) {
+                    const auto* row = reinterpret_cast<const float*>(static_cast<const uint8_t*>(mapped.pData) +
+                                                                     static_cast<size_t>(y) * mapped.RowPitch);
+                    for (uint32_t x = 0; x < edge; ++x)
+                        out.push_back(row[x * 2]);
+                }
+                context->Unmap(staging, 0);
+            }
+            staging->Release();
+        }
+        return out;
+    }
+
+    float Total(const Fwd::SkyLightNode& node)
+    {
+        if (!node.GetCDFTotalBuffer())
+            return -1.0f;
+        const std::vector<uint8_t> bytes = ReadBuffer(*node.GetCDFTotalBuffer());
+        float total = -1.0f;
+        if (bytes.size() >= 4)
+            std::memcpy(&total, bytes.data(), 4);
+        return total;
+    }
+
     Fwd::RenderManager* m_manager = nullptr;
     Fwd::RenderContext m_context;
+    std::vector<D3D11::TextureArray*> m_cubes;
 };
 
 } // namespace
@@ -391,6 +471,131 @@ TEST_F(SkyLightGpuTest, TheObjectMaskHoldsTheIndicesBelow128OfConnectedNodes)
               (std::vector<uint32_t>{(1u << 0) | (1u << 3), 1u << 8, 0u, 1u << 31}));
     node.m_objectsInput.DisconnectAll();
     m_manager->m_allElements.Clear();
+}
+
+TEST_F(SkyLightGpuTest, TheSamplesFollowTheBrightFaceAndMatchTheCpuReference)
+{
+    namespace Sampling = Fwd::SkyLightSampling;
+    Fwd::SkyLightNode node;
+    FrameEnd frameEnd(m_manager);
+    const float faces[6] = {1, 1, 100, 1, 1, 1};
+    node.m_connectedEnvironmentMap = GreyCube(16, 16, faces);
+    BeginFrame();
+    node.UpdateShadowMaps(m_context, *m_manager);
+
+    // The CDF against the reference built from the same environment.
+    D3D11::TextureArray* cdf = node.GetCDFCubeMap();
+    ASSERT_NE(cdf, nullptr);
+    EXPECT_EQ(cdf->GetMipLevels(), 5u);
+    const Sampling::Pyramid reference = Sampling::BuildPyramid(16, false, [](const Sampling::Direction& d) {
+        const bool plusY = d[1] >= std::fabs(d[0]) && d[1] >= std::fabs(d[2]);
+        return plusY ? 100.0f : 1.0f;
+    });
+    Sampling::Pyramid gpu;
+    gpu.edge = 16;
+    for (uint32_t mip = 0; mip < 5; ++mip) {
+        gpu.levels.push_back(CDFLevel(cdf, mip));
+        ASSERT_EQ(gpu.levels[mip].size(), reference.levels[mip].size()) << mip;
+        for (size_t i = 0; i < gpu.levels[mip].size(); ++i)
+            ASSERT_NEAR(gpu.levels[mip][i], reference.levels[mip][i], 1e-3f * (1.0f + reference.levels[mip][i]))
+                << "mip " << mip << " texel " << i;
+    }
+    EXPECT_NEAR(Total(node), reference.Total(), 1e-3f * reference.Total());
+
+    // The directions against the reference drawn from the GPU's own CDF.
+    const std::vector<float>& directions = node.GetSampleDirections();
+    ASSERT_EQ(directions.size(), 256u * 3);
+    EXPECT_FALSE(node.AreSamplesDirty());
+    uint32_t matching = 0;
+    uint32_t up = 0;
+    for (uint32_t i = 0; i < 256; ++i) {
+        const Sampling::Direction expected = Sampling::SampleDirection(gpu, i);
+        bool same = true;
+        for (int c = 0; c < 3; ++c)
+            same = same && std::fabs(directions[i * 3 + c] - expected[c]) < 1e-3f;
+        matching += same ? 1 : 0;
+        up += directions[i * 3 + 1] > 0.5f ? 1 : 0;
+    }
+    EXPECT_GE(matching, 250u);
+    EXPECT_GE(up, 205u) << "at least 80% of the samples towards the bright +Y face";
+
+    // A uniform grey sky: the samples cover the upper half, each weighted by 2 pi / 4 pi.
+    const float grey[6] = {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f};
+    node.m_connectedEnvironmentMap = GreyCube(16, 16, grey);
+    node.SetSampleCount(8);
+    EXPECT_TRUE(node.AreSamplesDirty());
+    node.UpdateShadowMaps(m_context, *m_manager);
+    EXPECT_FALSE(node.AreSamplesDirty());
+    EXPECT_EQ(node.GetSampleDirections().size(), 16u * 3);
+    const std::vector<uint8_t> bytes = ReadBuffer(*node.GetSampleColourBuffer());
+    ASSERT_EQ(bytes.size(), 16u * 16);
+    std::vector<float> colours(16 * 4);
+    std::memcpy(colours.data(), bytes.data(), bytes.size());
+    for (uint32_t i = 0; i < 16; ++i)
+        EXPECT_NEAR(colours[i * 4], 0.25f, 1e-3f) << i;
+    // 8 differs from the stored 16: dirty again.
+    node.SetSampleCount(8);
+    EXPECT_TRUE(node.AreSamplesDirty());
+}
+
+TEST_F(SkyLightGpuTest, ANonSquareEnvironmentIsReportedAndStillBuildsACDF)
+{
+    Fwd::SkyLightNode node;
+    FrameEnd frameEnd(m_manager);
+    const float faces[6] = {1, 1, 1, 1, 1, 1};
+    node.m_connectedEnvironmentMap = GreyCube(16, 8, faces);
+    BeginFrame();
+    Orvane::Test::LogCapture capture;
+    node.UpdateShadowMaps(m_context, *m_manager);
+    bool asserted = false;
+    for (const auto& record : capture.Records())
+        asserted = asserted || (record.level == 2 && record.expression == "w == h");
+    EXPECT_TRUE(asserted);
+    ASSERT_NE(node.GetCDFCubeMap(), nullptr);
+    EXPECT_EQ(node.GetCDFCubeMap()->GetWidth(), 16u);
+    EXPECT_GT(Total(node), 0.0f);
+}
+
+TEST_F(SkyLightGpuTest, AnEffectWithoutTheTotalTechniqueKeepsThePreviousTotal)
+{
+    Fwd::SkyLightNode node;
+    FrameEnd frameEnd(m_manager);
+    BeginFrame();
+    node.UpdateShadowMaps(m_context, *m_manager);
+    D3D11::StructuredBuffer* total = node.GetCDFTotalBuffer();
+    ASSERT_NE(total, nullptr);
+    const float before = Total(node);
+    // The default environment above the horizon: grey 0.5 over half the sphere.
+    EXPECT_NEAR(before, 0.5f * 2.0f * 3.14159265f, 0.01f);
+
+    const char* const source = "RWStructuredBuffer<float> Out : RWOUT;\n"
+                               "[numthreads(1, 1, 1)] void NothingCS() { Out[0] = 0; }\n"
+                               "technique11 Nothing { pass P0 { SetComputeShader(CompileShader(cs_5_0, NothingCS())); } }\n";
+    auto* custom = new Fwd::BaseShader();
+    ASSERT_TRUE(custom->CreateFromSource("nothing.fx", source, std::strlen(source), nullptr, nullptr, 0))
+        << custom->GetErrorText();
+    node.m_customShader = custom;
+    node.UpdateShadowMaps(m_context, *m_manager);
+    EXPECT_EQ(node.GetCDFTotalBuffer(), total);
+    EXPECT_FLOAT_EQ(Total(node), before);
+    node.m_customShader = nullptr;
+    custom->Release();
+}
+
+TEST_F(SkyLightGpuTest, WithRayTracingOnlyTheCDFIsBuilt)
+{
+    Fwd::SkyLightNode node;
+    FrameEnd frameEnd(m_manager);
+    node.m_rayTraced = 1;
+    BeginFrame();
+    Fwd::DualLevelBrickmap tracer;
+    m_manager->GetDeferredRenderer()->m_rayTracer = &tracer;
+    node.UpdateShadowMaps(m_context, *m_manager);
+    m_manager->GetDeferredRenderer()->m_rayTracer = nullptr;
+    EXPECT_NE(node.GetCDFCubeMap(), nullptr);
+    EXPECT_TRUE(node.GetSampleDirections().empty());
+    EXPECT_TRUE(node.AreSamplesDirty());
+    EXPECT_EQ(node.GetShadowAtlasColumns(), 0u);
 }
 
 } // namespace SkyLightNodeTests
