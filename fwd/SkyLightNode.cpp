@@ -25,6 +25,7 @@
 #include "platform/gpu/Resource.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace Orvane::Fwd {
@@ -609,6 +610,59 @@ void SkyLightNode::ReadBackSampleDirections()
         m_stagingBuffer->Unlock();
     }
     m_samplesDirty = false;
+}
+
+void SkyLightNode::AtlasGrid(uint32_t samples, uint32_t& columns, uint32_t& rows)
+{
+    columns = 1;
+    rows = 1;
+    while (columns * rows < samples) {
+        if (columns == rows)
+            ++columns;
+        else
+            ++rows;
+    }
+}
+
+Core::Matrix4 SkyLightNode::ShadowProjection(float domeRadius)
+{
+    const float farDepth = 2.0f * domeRadius;
+    const float nearDepth = 0.1f;
+    Core::Matrix4 p = Core::Matrix4::Scaling(4.0f / domeRadius, 4.0f / domeRadius, 1.0f / (farDepth - nearDepth));
+    p.m[3][2] = -nearDepth / (farDepth - nearDepth);
+    p.m[3][3] = 1.0f;
+    return p;
+}
+
+Core::Matrix4 SkyLightNode::ShadowTextureTransform(uint32_t size)
+{
+    const float half = size ? 0.5f / static_cast<float>(size) : 0.0f;
+    Core::Matrix4 t = Core::Matrix4::Scaling(0.5f, -0.5f, 1.0f);
+    t.SetTranslation(0.5f + half, 0.5f - half, 0.0f);
+    return t;
+}
+
+Core::Matrix4 SkyLightNode::GetSampleView(uint32_t index) const
+{
+    Core::Vector3 direction(0.0f, 1.0f, 0.0f);
+    if (static_cast<size_t>(index) * 3 + 2 < m_sampleDirections.size())
+        direction = Core::Vector3(m_sampleDirections[index * 3], m_sampleDirections[index * 3 + 1],
+                                  m_sampleDirections[index * 3 + 2]);
+    return SampleView(direction, m_skyDomeRadius.GetValue(), m_world);
+}
+
+Core::Matrix4 SkyLightNode::SampleView(const Core::Vector3& direction, float radius, const Core::Matrix4& world)
+{
+    const Core::Vector3 eye(direction.x * radius, direction.y * radius, direction.z * radius);
+    // Looking along the up axis has no sideways axis: +Z stands in for up there.
+    const float length = std::sqrt(direction.x * direction.x + direction.y * direction.y + direction.z * direction.z);
+    const bool alongUp = std::sqrt(direction.x * direction.x + direction.z * direction.z) <= 1e-6f * length;
+    const Core::Vector3 up = alongUp ? Core::Vector3(0.0f, 0.0f, 1.0f) : Core::Vector3(0.0f, 1.0f, 0.0f);
+    Core::Matrix4 camera = Core::Matrix4::LookAtView(Core::Vector3(0.0f, 0.0f, 0.0f), eye, up);
+    camera.InvertAffine();
+    Core::Matrix4 view = camera * world;
+    view.InvertAffine();
+    return view;
 }
 
 void SkyLightNode::UpdateShadowMaps(RenderContext& context, RenderManager& renderManager)

@@ -152,6 +152,19 @@ public:
     D3D11::StructuredBuffer* GetSamplePositionBuffer() const { return m_positionBuffer; }
     D3D11::StructuredBuffer* GetSampleColourBuffer() const { return m_colourBuffer; }
     D3D11::StructuredBuffer* GetSampleTransformBuffer() const { return m_transformBuffer; }
+    // The rasterised atlas's grid: from 1 x 1, while columns x rows is below the sample
+    // count, a column when columns equals rows, else a row (256: 16 x 16, 17: 5 x 4).
+    static void AtlasGrid(uint32_t samples, uint32_t& columns, uint32_t& rows);
+    // Every shadow map's projection: orthographic over the dome (scale 4 / d on x and y),
+    // depth 0.1 to 2d, for "Sky Dome Radius" d.
+    static Core::Matrix4 ShadowProjection(float domeRadius);
+    // Clip space to the texture space of one map of edge `size` (y down, half-texel offset).
+    static Core::Matrix4 ShadowTextureTransform(uint32_t size);
+    // The view of sample `index`: from "Sky Dome Radius" along its direction towards the
+    // origin, in the node's space. A direction along the up axis takes +Z as up, so that
+    // the view never degenerates.
+    Core::Matrix4 GetSampleView(uint32_t index) const;
+    static Core::Matrix4 SampleView(const Core::Vector3& direction, float domeRadius, const Core::Matrix4& world);
     // The sample directions read back after the samples changed (3 floats per sample).
     const std::vector<float>& GetSampleDirections() const { return m_sampleDirections; }
 

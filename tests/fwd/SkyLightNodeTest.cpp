@@ -307,6 +307,44 @@ TEST(SkyLightNodeSettings, SampleCountIsAtLeastSixteenAndOmnidirectionalIgnoresI
     EXPECT_EQ(node.GetOmnidirectional(), 1);
 }
 
+TEST(SkyLightNodeSettings, AtlasGridProjectionAndTextureTransform)
+{
+    const struct {
+        uint32_t samples, columns, rows;
+    } grids[] = {{256, 16, 16}, {17, 5, 4}, {16, 4, 4}, {1, 1, 1}, {3, 2, 2}};
+    for (const auto& g : grids) {
+        uint32_t columns = 0;
+        uint32_t rows = 0;
+        Fwd::SkyLightNode::AtlasGrid(g.samples, columns, rows);
+        EXPECT_EQ(columns, g.columns) << g.samples;
+        EXPECT_EQ(rows, g.rows) << g.samples;
+    }
+    const Core::Matrix4 p = Fwd::SkyLightNode::ShadowProjection(100.0f);
+    EXPECT_FLOAT_EQ(p.m[0][0], 0.04f);
+    EXPECT_FLOAT_EQ(p.m[1][1], 0.04f);
+    // Depth 0.1 maps to 0 and 200 to 1.
+    EXPECT_NEAR(0.1f * p.m[2][2] + p.m[3][2], 0.0f, 1e-6f);
+    EXPECT_NEAR(200.0f * p.m[2][2] + p.m[3][2], 1.0f, 1e-6f);
+    EXPECT_FLOAT_EQ(p.m[3][3], 1.0f);
+    // Straight up and straight down: a finite view with the origin 100 ahead and the eye at
+    // the view's origin.
+    for (float y : {1.0f, -1.0f}) {
+        Core::Matrix4 world;
+        const Core::Matrix4 view = Fwd::SkyLightNode::SampleView(Core::Vector3(0.0f, y, 0.0f), 100.0f, world);
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                ASSERT_TRUE(std::isfinite(view.m[r][c])) << y;
+        EXPECT_NEAR(view.m[3][2], 100.0f, 1e-3f);
+        // The eye (0, 100y, 0) maps to view depth 0.
+        EXPECT_NEAR(100.0f * y * view.m[1][2] + view.m[3][2], 0.0f, 1e-3f);
+    }
+    const Core::Matrix4 t = Fwd::SkyLightNode::ShadowTextureTransform(512);
+    EXPECT_FLOAT_EQ(t.m[0][0], 0.5f);
+    EXPECT_FLOAT_EQ(t.m[1][1], -0.5f);
+    EXPECT_FLOAT_EQ(t.m[3][0], 0.5f + 0.5f / 512.0f);
+    EXPECT_FLOAT_EQ(t.m[3][1], 0.5f - 0.5f / 512.0f);
+}
+
 TEST_F(SkyLightGpuTest, SubmitRegistersASkyLightAndQueuesTheJobBeforeTheGBufferPass)
 {
     Fwd::SkyLightNode node;
@@ -533,6 +571,13 @@ TEST_F(SkyLightGpuTest, TheSamplesFollowTheBrightFaceAndMatchTheCpuReference)
     std::memcpy(colours.data(), bytes.data(), bytes.size());
     for (uint32_t i = 0; i < 16; ++i)
         EXPECT_NEAR(colours[i * 4], 0.25f, 1e-3f) << i;
+    // Every sample's view puts the origin "Sky Dome Radius" ahead.
+    node.m_world = Core::Matrix4();
+    node.EvaluateEnvelopes(m_context, 1.0, 0);
+    for (uint32_t i = 0; i < 16; ++i) {
+        const Core::Matrix4 view = node.GetSampleView(i);
+        EXPECT_NEAR(view.m[3][2], 100.0f, 1e-2f) << i;
+    }
     // 8 differs from the stored 16: dirty again.
     node.SetSampleCount(8);
     EXPECT_TRUE(node.AreSamplesDirty());
