@@ -5,6 +5,7 @@
 #include "FwdGpuTest.h"
 
 #include "Core/Math/Matrix.h"
+#include "d3d11/DepthStencil.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/ShaderParam.h"
@@ -24,6 +25,7 @@
 #include "platform/fx/Effect.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Format.h"
+#include "platform/gpu/Resource.h"
 
 #include "LogCapture.h"
 
