@@ -16,6 +16,7 @@
 #include "fwd/BaseGeometry.h"
 #include "fwd/BaseShader.h"
 #include "fwd/BuiltInEffect.h"
+#include "fwd/ComputePass.h"
 #include "fwd/EffectRenderElement.h"
 #include "fwd/PointCacheNode.h"
 #include "fwd/RenderContext.h"
@@ -30,6 +31,12 @@
 namespace Orvane::Fwd {
 
 namespace PointBasedGIShared {
+
+using ComputePass::Cache;
+using ComputePass::GiveBack;
+using ComputePass::Dispatch;
+using ComputePass::DispatchIndirect;
+using ComputePass::TimerScope;
 
 SharedBuiltInEffect<BaseShader> g_effect("PointBasedGIShader");
 BaseGeometry* g_quad = nullptr;
@@ -58,25 +65,6 @@ constexpr uint32_t kFormatR32Uint = 42;    // DXGI_FORMAT_R32_UINT
 constexpr uint32_t kFormatRGBA16Float = 10; // DXGI_FORMAT_R16G16B16A16_FLOAT
 constexpr uint32_t kEmptyRasterTexel = 0xFFFFFF;
 
-D3D11::RenderTargetCache* Cache()
-{
-    D3D11::RenderDevice* device = D3D11::RenderDevice::GetD3D11Instance();
-    return device ? device->GetRenderTargetCache() : nullptr;
-}
-
-void Unlock(D3D11::RenderTargetCache& cache, D3D11::StructuredBuffer* buffer) { cache.UnlockStructuredBuffer(buffer); }
-void Unlock(D3D11::RenderTargetCache& cache, D3D11::Texture* texture) { cache.UnlockTexture(texture); }
-void Unlock(D3D11::RenderTargetCache& cache, D3D11::RawBuffer* buffer) { cache.UnlockRawBuffer(buffer); }
-
-template <typename T>
-void GiveBack(T*& resource)
-{
-    if (!resource)
-        return;
-    if (D3D11::RenderTargetCache* cache = Cache())
-        Unlock(*cache, resource);
-    resource = nullptr;
-}
 
 void SetTexture(BaseShader& effect, const char* semantic, D3D11::Texture* texture)
 {
@@ -125,25 +113,6 @@ void SetUInt3(BaseShader& effect, const char* semantic, uint32_t v)
         p->SetInt3U(v, v, v);
 }
 
-bool Dispatch(BaseShader& effect, RenderContext& context, const char* technique, uint32_t x, uint32_t y, uint32_t z)
-{
-    D3D11::ShaderTechnique* t = effect.GetTechniqueByName(technique);
-    if (!t || !effect.SelectTechnique(t))
-        return false;
-    effect.DispatchCompute(context, x, y, z);
-    return true;
-}
-
-bool DispatchIndirect(BaseShader& effect, RenderContext& context, const char* technique,
-                      D3D11::DrawIndirectArgumentBuffer* arguments)
-{
-    D3D11::ShaderTechnique* t = effect.GetTechniqueByName(technique);
-    if (!t || !arguments || !effect.SelectTechnique(t))
-        return false;
-    effect.DispatchComputeIndirect(context, *arguments);
-    return true;
-}
-
 // Clears a float texture's unordered-access view with four values.
 void ClearFloat(D3D11::Texture* texture, const float values[4])
 {
@@ -152,25 +121,6 @@ void ClearFloat(D3D11::Texture* texture, const float values[4])
     if (Gpu::Context* context = D3D11::RenderDevice::CurrentContext())
         context->ClearUnorderedAccessViewFloat(texture->GetUAV(), values);
 }
-
-class TimerScope {
-public:
-    explicit TimerScope(const char* name)
-    {
-        if ((m_timer = D3D11::GPUTimer::GetInstance()))
-            m_timer->Begin(name, nullptr);
-    }
-    ~TimerScope()
-    {
-        if (m_timer)
-            m_timer->End();
-    }
-    TimerScope(const TimerScope&) = delete;
-    TimerScope& operator=(const TimerScope&) = delete;
-
-private:
-    D3D11::GPUTimer* m_timer = nullptr;
-};
 
 // Resources borrowed for one evaluation; whatever is still held is given back on leaving.
 struct Borrowed {

@@ -15,6 +15,7 @@
 #include "fwd/BaseGeometry.h"
 #include "fwd/BaseShader.h"
 #include "fwd/BuiltInEffect.h"
+#include "fwd/ComputePass.h"
 #include "fwd/DeferredRenderer.h"
 #include "fwd/EffectRenderElement.h"
 #include "fwd/MultiViewSet.h"
@@ -34,6 +35,12 @@
 namespace Orvane::Fwd {
 
 namespace PointCacheShared {
+
+using ComputePass::Cache;
+using ComputePass::GiveBack;
+using ComputePass::Dispatch;
+using ComputePass::DispatchIndirect;
+using ComputePass::TimerScope;
 
 SharedBuiltInEffect<BaseShader> g_effect("PointCacheShader");
 BaseGeometry* g_quad = nullptr;
@@ -61,30 +68,10 @@ void ReleaseQuad(BaseGeometry*& quad)
 constexpr uint32_t kFormatR32Uint = 42;      // DXGI_FORMAT_R32_UINT
 constexpr uint32_t kFormatR32G32Uint = 17;   // DXGI_FORMAT_R32G32_UINT
 
-D3D11::RenderTargetCache* Cache()
-{
-    D3D11::RenderDevice* device = D3D11::RenderDevice::GetD3D11Instance();
-    return device ? device->GetRenderTargetCache() : nullptr;
-}
-
 constexpr uint32_t kFormatR32Float = 41;     // DXGI_FORMAT_R32_FLOAT
 // One group per active tile, at most this many.
 constexpr uint32_t kMaxActiveTileGroups = 4194304;
 
-void Unlock(D3D11::RenderTargetCache& cache, D3D11::StructuredBuffer* buffer) { cache.UnlockStructuredBuffer(buffer); }
-void Unlock(D3D11::RenderTargetCache& cache, D3D11::RawBuffer* buffer) { cache.UnlockRawBuffer(buffer); }
-void Unlock(D3D11::RenderTargetCache& cache, D3D11::VolumeTexture* volume) { cache.UnlockVolumeTexture(volume); }
-
-// Gives a borrowed resource back to the cache and nulls the holder.
-template <typename T>
-void GiveBack(T*& resource)
-{
-    if (!resource)
-        return;
-    if (D3D11::RenderTargetCache* cache = Cache())
-        Unlock(*cache, resource);
-    resource = nullptr;
-}
 
 void SetVolume(BaseShader& effect, const char* semantic, D3D11::VolumeTexture* volume)
 {
@@ -102,45 +89,6 @@ void SetFloat3(BaseShader& effect, const char* semantic, float v)
     if (D3D11::ShaderParam* p = effect.GetParameterBySemantic(semantic))
         p->SetVector3(Core::Vector3(v, v, v));
 }
-
-// Selects the technique and dispatches it directly; false when the effect lacks it.
-bool Dispatch(BaseShader& effect, RenderContext& context, const char* technique, uint32_t x, uint32_t y, uint32_t z)
-{
-    D3D11::ShaderTechnique* t = effect.GetTechniqueByName(technique);
-    if (!t || !effect.SelectTechnique(t))
-        return false;
-    effect.DispatchCompute(context, x, y, z);
-    return true;
-}
-
-bool DispatchIndirect(BaseShader& effect, RenderContext& context, const char* technique,
-                      D3D11::DrawIndirectArgumentBuffer* arguments)
-{
-    D3D11::ShaderTechnique* t = effect.GetTechniqueByName(technique);
-    if (!t || !arguments || !effect.SelectTechnique(t))
-        return false;
-    effect.DispatchComputeIndirect(context, *arguments);
-    return true;
-}
-
-class TimerScope {
-public:
-    explicit TimerScope(const char* name)
-    {
-        if ((m_timer = D3D11::GPUTimer::GetInstance()))
-            m_timer->Begin(name, nullptr);
-    }
-    ~TimerScope()
-    {
-        if (m_timer)
-            m_timer->End();
-    }
-    TimerScope(const TimerScope&) = delete;
-    TimerScope& operator=(const TimerScope&) = delete;
-
-private:
-    D3D11::GPUTimer* m_timer = nullptr;
-};
 
 } // namespace PointCacheShared
 

@@ -13,6 +13,7 @@
 #include "fwd/BaseGeometry.h"
 #include "fwd/BaseShader.h"
 #include "fwd/BuiltInEffect.h"
+#include "fwd/ComputePass.h"
 #include "fwd/EffectRenderElement.h"
 #include "fwd/EnvironmentMapNode.h"
 #include "fwd/PointCacheNode.h"
@@ -33,6 +34,10 @@
 namespace Orvane::Fwd {
 
 namespace ProbeLightingShared {
+
+using ComputePass::Cache;
+using ComputePass::Dispatch;
+using ComputePass::TimerScope;
 
 constexpr const char* kModule = "ProbeLightingNode";
 
@@ -60,12 +65,6 @@ void ReleaseGeometry(BaseGeometry*& shared, BaseGeometry*& held)
         shared = nullptr;
     held->Release();
     held = nullptr;
-}
-
-D3D11::RenderTargetCache* Cache()
-{
-    D3D11::RenderDevice* device = D3D11::RenderDevice::GetD3D11Instance();
-    return device ? device->GetRenderTargetCache() : nullptr;
 }
 
 void GiveBack(D3D11::TextureArray*& atlas)
@@ -109,34 +108,6 @@ void SetTextureArray(BaseShader& effect, const char* semantic, D3D11::TextureArr
     if (D3D11::ShaderParam* p = effect.GetParameterBySemantic(semantic))
         p->SetTextureArray(array);
 }
-
-bool Dispatch(BaseShader& effect, RenderContext& context, const char* technique, uint32_t x, uint32_t y, uint32_t z)
-{
-    D3D11::ShaderTechnique* t = effect.GetTechniqueByName(technique);
-    if (!t || !effect.SelectTechnique(t))
-        return false;
-    effect.DispatchCompute(context, x, y, z);
-    return true;
-}
-
-class TimerScope {
-public:
-    explicit TimerScope(const char* name)
-    {
-        if ((m_timer = D3D11::GPUTimer::GetInstance()))
-            m_timer->Begin(name, nullptr);
-    }
-    ~TimerScope()
-    {
-        if (m_timer)
-            m_timer->End();
-    }
-    TimerScope(const TimerScope&) = delete;
-    TimerScope& operator=(const TimerScope&) = delete;
-
-private:
-    D3D11::GPUTimer* m_timer = nullptr;
-};
 
 // Whether a child takes part at the context's time.
 bool IsActiveChild(const Scenegraph::BaseNode* child, double time)

@@ -1,0 +1,87 @@
+#pragma once
+// Small pieces that the compute-driven nodes (point cache, point-based lighting, probe
+// lighting) share: dispatching a technique by name, giving borrowed resources back to the
+// device's render-target cache, and timing a stretch of GPU work.
+
+#include "d3d11/DrawIndirectArgumentBuffer.h"
+#include "d3d11/GpuTimerProfiler.h"
+#include "d3d11/RawBuffer.h"
+#include "d3d11/RenderDevice.h"
+#include "d3d11/RenderTargetCache.h"
+#include "d3d11/ShaderTechnique.h"
+#include "d3d11/StructuredBuffer.h"
+#include "d3d11/Texture.h"
+#include "d3d11/VolumeTexture.h"
+#include "fwd/BaseShader.h"
+#include "fwd/RenderContext.h"
+
+#include <cstdint>
+
+namespace Orvane::Fwd::ComputePass {
+
+// The render device's cache of borrowed buffers and textures, or null without a device.
+inline D3D11::RenderTargetCache* Cache()
+{
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetD3D11Instance();
+    return device ? device->GetRenderTargetCache() : nullptr;
+}
+
+inline void Unlock(D3D11::RenderTargetCache& cache, D3D11::StructuredBuffer* buffer) { cache.UnlockStructuredBuffer(buffer); }
+inline void Unlock(D3D11::RenderTargetCache& cache, D3D11::Texture* texture) { cache.UnlockTexture(texture); }
+inline void Unlock(D3D11::RenderTargetCache& cache, D3D11::RawBuffer* buffer) { cache.UnlockRawBuffer(buffer); }
+inline void Unlock(D3D11::RenderTargetCache& cache, D3D11::VolumeTexture* volume) { cache.UnlockVolumeTexture(volume); }
+
+// Gives a borrowed resource back to the cache and nulls the holder.
+template <typename T>
+void GiveBack(T*& resource)
+{
+    if (!resource)
+        return;
+    if (D3D11::RenderTargetCache* cache = Cache())
+        Unlock(*cache, resource);
+    resource = nullptr;
+}
+
+// Selects the technique and dispatches it directly; false when the effect lacks it.
+inline bool Dispatch(BaseShader& effect, RenderContext& context, const char* technique, uint32_t x, uint32_t y,
+                     uint32_t z)
+{
+    D3D11::ShaderTechnique* t = effect.GetTechniqueByName(technique);
+    if (!t || !effect.SelectTechnique(t))
+        return false;
+    effect.DispatchCompute(context, x, y, z);
+    return true;
+}
+
+// The same with the group counts taken from an argument buffer on the GPU.
+inline bool DispatchIndirect(BaseShader& effect, RenderContext& context, const char* technique,
+                             D3D11::DrawIndirectArgumentBuffer* arguments)
+{
+    D3D11::ShaderTechnique* t = effect.GetTechniqueByName(technique);
+    if (!t || !arguments || !effect.SelectTechnique(t))
+        return false;
+    effect.DispatchComputeIndirect(context, *arguments);
+    return true;
+}
+
+// Times the GPU work of its lifetime under a name when a GPU timer exists.
+class TimerScope {
+public:
+    explicit TimerScope(const char* name)
+    {
+        if ((m_timer = D3D11::GPUTimer::GetInstance()))
+            m_timer->Begin(name, nullptr);
+    }
+    ~TimerScope()
+    {
+        if (m_timer)
+            m_timer->End();
+    }
+    TimerScope(const TimerScope&) = delete;
+    TimerScope& operator=(const TimerScope&) = delete;
+
+private:
+    D3D11::GPUTimer* m_timer = nullptr;
+};
+
+} // namespace Orvane::Fwd::ComputePass
