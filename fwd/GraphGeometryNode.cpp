@@ -86,28 +86,6 @@ void SetBounds(BaseGeometry& geometry)
     }
 }
 
-// The line group's values as the deform context reads them.
-class LineParameters : public LineParameterSource {
-public:
-    explicit LineParameters(const OrvaneResource::LineRenderSettings& lines) : m_lines(lines) {}
-    float GetLineWidth() const override { return m_lines.m_thickLineWidth.GetValue(); }
-    float GetLineDepthBias() const override { return m_lines.m_depthBias.GetValue(); }
-    float GetLineNormalDifferenceAngle() const override { return m_lines.m_normalDifferenceAngle.GetValue(); }
-    float GetLineNormalFadeSharpness() const override { return m_lines.m_normalFadeSharpness.GetValue(); }
-    float GetLineSilhouetteFadeSharpness() const override { return m_lines.m_silhouetteFadeSharpness.GetValue(); }
-    int32_t GetLineMode() const override { return m_lines.m_blendMode; }
-    int32_t GetLineUsesVertexColours() const override { return m_lines.m_useVertexColours; }
-    float GetLineWeight(uint32_t index) const override
-    {
-        const Scenegraph::Envelope* weights[4] = {&m_lines.m_unsharedWeight, &m_lines.m_silhouetteWeight,
-                                                  &m_lines.m_normalDifferenceWeight, &m_lines.m_otherWeight};
-        return index < 4 ? weights[index]->GetValue() : 0.0f;
-    }
-
-private:
-    const OrvaneResource::LineRenderSettings& m_lines;
-};
-
 // A text node whose text the graph writes directly.
 class LabelTextNode : public TextNode {
 public:
@@ -581,7 +559,7 @@ void GraphGeometryNode::Submit(Scenegraph::RenderContext& sceneContext, Scenegra
         lineMaterial.m_reflections = 0;
         lineMaterial.m_refractions = 0;
         lineMaterial.m_blendMode = lines.m_blendMode;
-        deform.SetLineParameters(GraphGeometryDetail::LineParameters(lines));
+        deform.SetLineParameters(LineGroupParameters(lines));
         if (!deform.m_objectPositionBuffer)
             deform.m_objectPositionBuffer = m_positions;
         if (deform.m_objectPositionBuffer)

@@ -33,28 +33,6 @@ namespace LineGeometryDetail {
 
 constexpr const char* kModule = "Fwd\\LineGeometryNode";
 
-// The line group's values as the deform context reads them.
-class LineParameters : public LineParameterSource {
-public:
-    explicit LineParameters(const OrvaneResource::LineRenderSettings& lines) : m_lines(lines) {}
-    float GetLineWidth() const override { return m_lines.m_thickLineWidth.GetValue(); }
-    float GetLineDepthBias() const override { return m_lines.m_depthBias.GetValue(); }
-    float GetLineNormalDifferenceAngle() const override { return m_lines.m_normalDifferenceAngle.GetValue(); }
-    float GetLineNormalFadeSharpness() const override { return m_lines.m_normalFadeSharpness.GetValue(); }
-    float GetLineSilhouetteFadeSharpness() const override { return m_lines.m_silhouetteFadeSharpness.GetValue(); }
-    int32_t GetLineMode() const override { return m_lines.m_blendMode; }
-    int32_t GetLineUsesVertexColours() const override { return m_lines.m_useVertexColours; }
-    float GetLineWeight(uint32_t index) const override
-    {
-        const Scenegraph::Envelope* weights[4] = {&m_lines.m_unsharedWeight, &m_lines.m_silhouetteWeight,
-                                                  &m_lines.m_normalDifferenceWeight, &m_lines.m_otherWeight};
-        return index < 4 ? weights[index]->GetValue() : 0.0f;
-    }
-
-private:
-    const OrvaneResource::LineRenderSettings& m_lines;
-};
-
 void ReleaseOwned(D3D11::StructuredBuffer*& buffer)
 {
     if (buffer)
@@ -404,7 +382,7 @@ void LineGeometryNode::Submit(Scenegraph::RenderContext& sceneContext, Scenegrap
     material.m_reflections = 0;
     material.m_refractions = 0;
     material.m_blendMode = lines.m_blendMode;
-    deform.SetLineParameters(LineGeometryDetail::LineParameters(lines));
+    deform.SetLineParameters(LineGroupParameters(lines));
     deform.m_tessellation = 0;
     deform.m_wingedEdgeBuffer = nullptr;
 

@@ -1,5 +1,7 @@
 #include "fwd/ObjectDeformContext.h"
 
+#include "resource/LineRenderSettings.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -135,6 +137,21 @@ void ObjectDeformContext::Assign(ObjectDeformContext& destination, const ObjectD
     destination.m_materials.Clear();
     for (uint32_t i = 0; i < source.m_materials.GetCount(); ++i)
         destination.m_materials.PushBack(source.m_materials.At(i));
+}
+
+float LineGroupParameters::GetLineWidth() const { return m_lines.m_thickLineWidth.GetValue(); }
+float LineGroupParameters::GetLineDepthBias() const { return m_lines.m_depthBias.GetValue(); }
+float LineGroupParameters::GetLineNormalDifferenceAngle() const { return m_lines.m_normalDifferenceAngle.GetValue(); }
+float LineGroupParameters::GetLineNormalFadeSharpness() const { return m_lines.m_normalFadeSharpness.GetValue(); }
+float LineGroupParameters::GetLineSilhouetteFadeSharpness() const { return m_lines.m_silhouetteFadeSharpness.GetValue(); }
+int32_t LineGroupParameters::GetLineMode() const { return m_lines.m_blendMode; }
+int32_t LineGroupParameters::GetLineUsesVertexColours() const { return m_lines.m_useVertexColours; }
+
+float LineGroupParameters::GetLineWeight(uint32_t index) const
+{
+    const Scenegraph::Envelope* weights[4] = {&m_lines.m_unsharedWeight, &m_lines.m_silhouetteWeight,
+                                              &m_lines.m_normalDifferenceWeight, &m_lines.m_otherWeight};
+    return index < 4 ? weights[index]->GetValue() : 0.0f;
 }
 
 void ObjectDeformContext::SetLineParameters(const LineParameterSource& node)

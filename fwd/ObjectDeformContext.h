@@ -17,6 +17,7 @@ namespace Orvane::D3D11 {
 class StructuredBuffer;
 }
 namespace Orvane::OrvaneResource {
+class LineRenderSettings;
 class Material;
 }
 
@@ -37,6 +38,24 @@ public:
     virtual int32_t GetLineUsesVertexColours() const = 0;
     // Unshared, silhouette, normal-difference and other lines; index 0 to 3.
     virtual float GetLineWeight(uint32_t index) const = 0;
+};
+
+// The values of a node's line-settings group, as every node drawing edge lines with such a
+// group hands them to the deform context.
+class LineGroupParameters : public LineParameterSource {
+public:
+    explicit LineGroupParameters(const OrvaneResource::LineRenderSettings& lines) : m_lines(lines) {}
+    float GetLineWidth() const override;
+    float GetLineDepthBias() const override;
+    float GetLineNormalDifferenceAngle() const override;
+    float GetLineNormalFadeSharpness() const override;
+    float GetLineSilhouetteFadeSharpness() const override;
+    int32_t GetLineMode() const override;
+    int32_t GetLineUsesVertexColours() const override;
+    float GetLineWeight(uint32_t index) const override;
+
+private:
+    const OrvaneResource::LineRenderSettings& m_lines;
 };
 
 struct ObjectDeformContext {

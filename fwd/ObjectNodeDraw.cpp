@@ -45,28 +45,6 @@ struct ObjectDrawTimes {
     double m_secondTime;
 };
 
-// The line group's values as the deform context reads them.
-class ObjectLineGroupParameters : public LineParameterSource {
-public:
-    explicit ObjectLineGroupParameters(const OrvaneResource::LineRenderSettings& lines) : m_lines(lines) {}
-    float GetLineWidth() const override { return m_lines.m_thickLineWidth.GetValue(); }
-    float GetLineDepthBias() const override { return m_lines.m_depthBias.GetValue(); }
-    float GetLineNormalDifferenceAngle() const override { return m_lines.m_normalDifferenceAngle.GetValue(); }
-    float GetLineNormalFadeSharpness() const override { return m_lines.m_normalFadeSharpness.GetValue(); }
-    float GetLineSilhouetteFadeSharpness() const override { return m_lines.m_silhouetteFadeSharpness.GetValue(); }
-    int32_t GetLineMode() const override { return m_lines.m_blendMode; }
-    int32_t GetLineUsesVertexColours() const override { return m_lines.m_useVertexColours; }
-    float GetLineWeight(uint32_t index) const override
-    {
-        const Scenegraph::Envelope* weights[4] = {&m_lines.m_unsharedWeight, &m_lines.m_silhouetteWeight,
-                                                  &m_lines.m_normalDifferenceWeight, &m_lines.m_otherWeight};
-        return index < 4 ? weights[index]->GetValue() : 0.0f;
-    }
-
-private:
-    const OrvaneResource::LineRenderSettings& m_lines;
-};
-
 // The input a select-input node's value names: (int)(value + 0.001); null outside its inputs.
 Scenegraph::BaseNode* ObjectSelectedInput(Scenegraph::SelectInputNode& select)
 {
@@ -179,7 +157,7 @@ void ObjectNode::Submit(Scenegraph::RenderContext& sceneContext, Scenegraph::Bas
         context.m_material.m_colour[1] = colour.g;
         context.m_material.m_colour[2] = colour.b;
         context.m_material.m_colour[3] = colour.a * lines.m_linesAlpha.GetValue();
-        context.m_objectDeformContext.SetLineParameters(ObjectLineGroupParameters(lines));
+        context.m_objectDeformContext.SetLineParameters(LineGroupParameters(lines));
         layer->RenderEdgeLines(context, m_world, GetUberShader(), lines.m_thickLines != 0);
     }
 

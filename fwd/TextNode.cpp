@@ -38,28 +38,6 @@ constexpr const char* kTextNodeModule = "TextNode";
 
 SharedBuiltInEffect<BaseShader> g_textGeneratorShader("TextGeneratorShader");
 
-// The line group's values as the deform context reads them.
-class TextLineParameters : public LineParameterSource {
-public:
-    explicit TextLineParameters(const OrvaneResource::LineRenderSettings& lines) : m_lines(lines) {}
-    float GetLineWidth() const override { return m_lines.m_thickLineWidth.GetValue(); }
-    float GetLineDepthBias() const override { return m_lines.m_depthBias.GetValue(); }
-    float GetLineNormalDifferenceAngle() const override { return m_lines.m_normalDifferenceAngle.GetValue(); }
-    float GetLineNormalFadeSharpness() const override { return m_lines.m_normalFadeSharpness.GetValue(); }
-    float GetLineSilhouetteFadeSharpness() const override { return m_lines.m_silhouetteFadeSharpness.GetValue(); }
-    int32_t GetLineMode() const override { return m_lines.m_blendMode; }
-    int32_t GetLineUsesVertexColours() const override { return m_lines.m_useVertexColours; }
-    float GetLineWeight(uint32_t index) const override
-    {
-        const Scenegraph::Envelope* weights[4] = {&m_lines.m_unsharedWeight, &m_lines.m_silhouetteWeight,
-                                                  &m_lines.m_normalDifferenceWeight, &m_lines.m_otherWeight};
-        return index < 4 ? weights[index]->GetValue() : 0.0f;
-    }
-
-private:
-    const OrvaneResource::LineRenderSettings& m_lines;
-};
-
 D3D11::RenderTargetCache* Cache()
 {
     return D3D11::RenderDevice::CurrentRenderTargetCache();
@@ -497,7 +475,7 @@ void TextNode::Submit(Scenegraph::RenderContext& sceneContext, Scenegraph::BaseR
             material.m_reflections = 0;
             material.m_refractions = 0;
             material.m_blendMode = lines.m_blendMode;
-            context.m_objectDeformContext.SetLineParameters(TextNodeDetail::TextLineParameters(lines));
+            context.m_objectDeformContext.SetLineParameters(LineGroupParameters(lines));
             context.m_objectDeformContext.m_linesHaveIndexBuffer = 1;
             if (EffectDrawcall* line = manager.AddUberShaderDrawcall(context, m_lineGeometry, m_uberShader)) {
                 line->m_transparent = 1;
@@ -553,7 +531,7 @@ void TextNode::BindGeneratedGeometry(RenderContext& context, RenderManager& rend
         element->m_boundsTest = (!deformed && !m_indirectClones) ? 1 : 0;
         if (element->m_geometry == m_lineGeometry) {
             ObjectDeformContext& lines = element->m_deformContext;
-            lines.SetLineParameters(TextNodeDetail::TextLineParameters(m_lineSettings));
+            lines.SetLineParameters(LineGroupParameters(m_lineSettings));
             lines.m_indexOffsetBuffer = nullptr;
             lines.m_indexBuffer = m_edgeLineIndexBuffer;
             lines.m_lineIndexBuffer = m_edgeLineIndexBuffer;
