@@ -505,11 +505,13 @@ TEST_F(ProbeLightingGpuTest, SubmitQueuesTheMapJobBeforeTheMainPassAndLightsEach
         node.m_requiredObjectMask[2] = 4;
         node.m_excludedObjectMask[0] = 1;
 
-        // No effect at all: the masks are cleared and nothing is queued.
+        // A disabled node clears the masks and queues nothing.
+        node.m_enabled = false;
         node.Submit(context, *manager);
         EXPECT_EQ(node.m_requiredObjectMask[2], 0u);
         EXPECT_EQ(node.m_excludedObjectMask[0], 0u);
         EXPECT_EQ(manager->m_lightingJobs.GetCount(), 0u);
+        node.m_enabled = true;
 
         node.m_shader = effect;
         manager->GetRenderPass(ProbeLightingNode::kMainPass);
