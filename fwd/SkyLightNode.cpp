@@ -671,11 +671,15 @@ void SkyLightNode::UpdateShadowMaps(RenderContext& context, RenderManager& rende
     if (!GetActiveShader())
         return;
     TimedSection section("UpdateShadowMaps", this);
+    const bool objectTestPassed = ObjectTestPasses(renderManager);
+    UpdateDomeDrawcalls(context, renderManager);
+    PointCacheNode* pointCacheNode = FindPointCache(context);
+    const bool pointCache = pointCacheNode != nullptr;
+    if (IsShadowMapRunComplete(pointCache, objectTestPassed))
+        return;
     D3D11::TextureArray* environment = GetEnvironmentCubeMapOrDefault(context);
     const DeferredRenderer* deferred = renderManager.GetDeferredRenderer();
     const bool rayTracingScene = deferred && deferred->m_rayTracer;
-    // Point caches (the imperfect mode) are not read yet: the rasterised path runs.
-    const bool pointCache = false;
     // The position buffer always has unordered access, so it is reusable only while a point
     // cache is found.
     const bool buffersReusable = m_transformBuffer && m_positionBuffer &&
@@ -692,14 +696,49 @@ void SkyLightNode::UpdateShadowMaps(RenderContext& context, RenderManager& rende
         m_lastEnvironment = environment;
         return;
     }
-    if (m_ambientOcclusion)
-        return;
+    if (pointCache && m_applyDiffuse) {
+        if (m_ambientOcclusion)
+            return;
+        UpdateImperfectShadowMaps(context, renderManager, *pointCacheNode);
+    } else {
+        if (m_ambientOcclusion)
+            return;
+        UpdateRasterisedShadowMaps(context, renderManager);
+    }
+    m_lastEnvironment = environment;
+}
+
+// ---- object test, dome and run completion ------------------------------------------------
+
+bool SkyLightNode::ObjectTestPasses(const RenderManager& renderManager) const
+{
+    (void)renderManager;
+    return false;
+}
+
+void SkyLightNode::UpdateDomeDrawcalls(RenderContext& context, RenderManager& renderManager)
+{
+    (void)context;
+    (void)renderManager;
+}
+
+bool SkyLightNode::IsShadowMapRunComplete(bool pointCache, bool objectTestPassed) const
+{
+    (void)pointCache;
+    (void)objectTestPassed;
+    return false;
+}
+
+// ---- rasterised mode -----------------------------------------------------------------------
+
+void SkyLightNode::UpdateRasterisedShadowMaps(RenderContext& context, RenderManager& renderManager)
+{
+    (void)renderManager;
     ReleaseImperfectAtlas();
     GenerateCDF(context);
     GenerateSamplePoints(context);
     if (m_samplesDirty)
         ReadBackSampleDirections();
-    m_lastEnvironment = environment;
 }
 
 } // namespace Orvane::Fwd

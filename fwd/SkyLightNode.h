@@ -41,6 +41,7 @@ class RenderContext;
 class RenderLayer;
 class RenderManager;
 class SkyLightNode;
+class PointCacheNode;
 
 // Builds the sky light's sampling buffers and shadow maps before the G-buffer pass.
 class SkyLightShadowMapRenderJob : public RenderJob {
@@ -142,6 +143,9 @@ public:
 
     // The job's work (sampling and shadow maps).
     void UpdateShadowMaps(RenderContext& context, RenderManager& renderManager);
+    // The last enabled node on "Point Cache" active at the context time, else the last
+    // enabled, active one of the context's point caches; null when none.
+    PointCacheNode* FindPointCache(RenderContext& context) const;
     // The CDF cube of the environment (or the default) and its total.
     void GenerateCDF(RenderContext& context);
     void MipmapCubemap(RenderContext& context, D3D11::TextureArray* cdf);
@@ -231,6 +235,17 @@ public:
     Scenegraph::BaseNode* m_pointCacheNode = nullptr;
 
 private:
+    // Rasterised mode: the object test, the dome's drawcalls, the end of the progressive
+    // fill and the atlas itself.
+    bool ObjectTestPasses(const RenderManager& renderManager) const;
+    void UpdateDomeDrawcalls(RenderContext& context, RenderManager& renderManager);
+    bool IsShadowMapRunComplete(bool pointCache, bool objectTestPassed) const;
+    void UpdateRasterisedShadowMaps(RenderContext& context, RenderManager& renderManager);
+
+    // Imperfect mode: the point cache's points splatted into one map per sample.
+    void UpdateImperfectShadowMaps(RenderContext& context, RenderManager& renderManager, PointCacheNode& pointCache);
+    void GeneratePoints(RenderContext& context, PointCacheNode& pointCache);
+
     void AddDome(RenderContext& context, RenderManager& manager, BaseShader& effect);
     void ReleaseShadowAtlas();
     void ReleaseImperfectAtlas();
