@@ -37,6 +37,38 @@ bool SkyLightsObject(uint objectId)
     return objectId >= 128 || LightAffectsObject(SkyAffectingObjectMask, objectId);
 }
 
+// Whether map i of the rasterised atlas sees `position` (1) or a nearer surface hides it (0).
+float SkyRasterisedVisibility(uint i, float3 position, float bias)
+{
+    const uint columns = max(NumSkyShadowMapsX, 1u);
+    const float4x4 m = float4x4(SkySampleTransforms[i * 4 + 0], SkySampleTransforms[i * 4 + 1],
+                                SkySampleTransforms[i * 4 + 2], SkySampleTransforms[i * 4 + 3]);
+    const float4 p = mul(float4(position, 1.0), m);
+    const float3 clip = p.xyz / max(abs(p.w), 1e-6);
+    const float2 uv = float2(clip.x * 0.5 + 0.5, 0.5 - clip.y * 0.5);
+    if (any(uv < 0.0) || any(uv > 1.0))
+        return 1.0;
+    const float2 atlas = (float2(i % columns, i / columns) + uv) * InvSkyShadowMapSampleSize;
+    const float depth = SkyShadowMapAtlas.SampleLevel(SkyPointClamp, atlas, 0);
+    return clip.z <= depth + bias ? 1.0 : 0.0;
+}
+
+// Whether map i of a point cache's imperfect atlas sees `position`.
+float SkyImperfectVisibility(uint i, float3 position, float bias)
+{
+    const uint columns = max(NumSkyShadowMapsX, 1u);
+    const float4x4 m = float4x4(SkySampleTransforms[i * 4 + 0], SkySampleTransforms[i * 4 + 1],
+                                SkySampleTransforms[i * 4 + 2], SkySampleTransforms[i * 4 + 3]);
+    const float4 p = mul(float4(position, 1.0), m);
+    const float3 clip = p.xyz / max(abs(p.w), 1e-6);
+    const float2 uv = float2(clip.x * 0.5 + 0.5, 0.5 - clip.y * 0.5);
+    if (any(uv < 0.0) || any(uv > 1.0))
+        return 1.0;
+    const float2 atlas = (float2(i % columns, i / columns) + uv) * InvSkyShadowMapSampleSize;
+    const float depth = SkyImperfectShadowMapAtlas.SampleLevel(SkyPointClamp, atlas, 0);
+    return clip.z <= depth + bias ? 1.0 : 0.0;
+}
+
 // The diffuse sky light at a surface: the maps' sample directions spread over the sphere,
 // each lighting by N.L where its map sees the surface; a uniform sky of colour c lights a
 // white surface facing it with c. Scaled by the sky brightness.
@@ -44,26 +76,15 @@ float3 EvaluateSkyShadowMaps(DeferredShadingInput s, float3 position, float3 fac
 {
     if (!SkyLightsObject(objectId) || NumSkyShadowMaps == 0)
         return float3(0.0, 0.0, 0.0);
-    uint columns = max(NumSkyShadowMapsX, 1u);
-    float bias = imperfect ? SkyImperfectShadowMapBias : 1.0 / max(SkyShadowMapSize, 1.0);
+    const float bias = imperfect ? SkyImperfectShadowMapBias : 1.0 / max(SkyShadowMapSize, 1.0);
+    const float3 biased = position + faceNormal * bias;
     float3 sum = float3(0.0, 0.0, 0.0);
     for (uint i = 0; i < NumSkyShadowMaps; ++i) {
-        float3 direction = normalize(SkySamplePositions[i].xyz + 1e-8);
-        float NdotL = dot(s.m_normal, direction);
+        const float3 direction = normalize(SkySamplePositions[i].xyz + 1e-8);
+        const float NdotL = dot(s.m_normal, direction);
         if (NdotL <= 0.0)
             continue;
-        float4x4 m = float4x4(SkySampleTransforms[i * 4 + 0], SkySampleTransforms[i * 4 + 1],
-                              SkySampleTransforms[i * 4 + 2], SkySampleTransforms[i * 4 + 3]);
-        float4 p = mul(float4(position + faceNormal * bias, 1.0), m);
-        float3 clip = p.xyz / max(abs(p.w), 1e-6);
-        float2 uv = float2(clip.x * 0.5 + 0.5, 0.5 - clip.y * 0.5);
-        float visible = 1.0;
-        if (all(uv >= 0.0) && all(uv <= 1.0)) {
-            float2 atlas = (float2(i % columns, i / columns) + uv) * InvSkyShadowMapSampleSize;
-            float depth = imperfect ? SkyImperfectShadowMapAtlas.SampleLevel(SkyPointClamp, atlas, 0)
-                                    : SkyShadowMapAtlas.SampleLevel(SkyPointClamp, atlas, 0);
-            visible = clip.z <= depth + bias ? 1.0 : 0.0;
-        }
+        const float visible = imperfect ? SkyImperfectVisibility(i, biased, bias) : SkyRasterisedVisibility(i, biased, bias);
         sum += SkySampleColours[i].rgb * NdotL * visible;
     }
     return s.m_albedo * (1.0 - s.m_metallicness) * sum * (4.0 / NumSkyShadowMaps) * SkyBrightness;
