@@ -16,6 +16,7 @@
 #include "fwd/DeferredTileLayout.h"
 #include "fwd/EffectRenderElement.h"
 #include "fwd/PointCacheNode.h"
+#include "fwd/ProbeLightingMapping.h"
 #include "fwd/ProbeGridNode.h"
 #include "fwd/ProbeLightingNode.h"
 #include "fwd/RenderContext.h"
@@ -39,12 +40,16 @@ using namespace Orvane;
 using Fwd::ProbeLightingNode;
 
 // Writes one colour into every texel of the probe map atlas and another into the diffuse
-// map atlas (the formats of the atlases without HDR).
+// map atlas (the formats of the atlases without HDR); slice 1 of the diffuse atlas takes a
+// colour and its depth map a value of their own, the other depth maps see nothing.
 const char* const kFillEffect = R"(
 float4 MapColour;
 float4 DiffuseColour;
+float4 DiffuseColour1;
+uint Depth1;
 [[spv::format_rgba8]] RWTexture2DArray<float4> Map;
 [[spv::format_rgba16]] RWTexture2DArray<float4> Diffuse;
+[[spv::format_r32ui]] RWTexture2DArray<uint> Depth;
 
 [numthreads(8, 8, 1)]
 void FillCS(uint3 id : SV_DispatchThreadID)
@@ -53,8 +58,11 @@ void FillCS(uint3 id : SV_DispatchThreadID)
     Map.GetDimensions(w, h, n);
     if (id.x < w && id.y < h && id.z < n) {
         Map[id] = MapColour;
-        Diffuse[id] = DiffuseColour;
+        Diffuse[id] = id.z == 1 ? DiffuseColour1 : DiffuseColour;
     }
+    Depth.GetDimensions(w, h, n);
+    if (id.x < w && id.y < h && id.z < n)
+        Depth[id] = id.z == 1 ? Depth1 : 0;
 }
 
 technique11 Fill { pass P0 { SetComputeShader(CompileShader(cs_5_0, FillCS())); } }
@@ -171,10 +179,11 @@ protected:
 
     // Gathers the probes, makes the atlases and fills them: probe map red, diffuse map half
     // green. The probe buffers are bound on the effect as the probe-map job leaves them.
-    void MakeMaps()
+    void MakeMaps(std::array<float, 3> diffuse1 = {0.0f, 0.5f, 0.0f}, uint32_t depth1 = 0)
     {
         m_node->GatherProbes(&m_context);
         m_node->UploadProbeBuffers();
+        m_node->ReleaseMismatchedAtlases();
         ASSERT_TRUE(m_node->MakeAtlases());
         auto* fill = new Fwd::BaseShader();
         ASSERT_TRUE(fill->CreateFromSource("fill.fx", kFillEffect, std::strlen(kFillEffect), nullptr, nullptr, 0))
@@ -183,6 +192,9 @@ protected:
         fill->GetParameterByName("DiffuseColour")->SetFloat4(0.0f, 0.5f, 0.0f, 1.0f);
         fill->GetParameterByName("Map")->SetUnorderedAccessView(m_node->GetProbeMapAtlas()->GetUAV());
         fill->GetParameterByName("Diffuse")->SetUnorderedAccessView(m_node->GetDiffuseMapAtlas()->GetUAV());
+        fill->GetParameterByName("DiffuseColour1")->SetFloat4(diffuse1[0], diffuse1[1], diffuse1[2], 1.0f);
+        fill->GetParameterByName("Depth1")->SetUInt(depth1);
+        fill->GetParameterByName("Depth")->SetUnorderedAccessView(m_node->GetDepthAtlas()->GetUAV());
         ASSERT_TRUE(fill->SelectTechnique(fill->GetTechniqueByName("Fill")));
         const uint32_t groups = (2 * m_node->m_probeMapSize + 7) / 8;
         fill->DispatchCompute(m_context, groups, groups, m_node->m_numProbesTotal);
@@ -267,6 +279,45 @@ TEST_F(ProbeEvaluationTest, OnlyThePixelsOfAffectedObjectsAreLitLessTheExcludedO
             ExpectNear(LayerLighting(layer, x, y), (x < kSize / 2 ? row.left : row.right) ? kLit : kUnlit);
         }
     }
+}
+
+// A probe whose depth map sees a surface nearer than the pixel (a wall between them) hardly
+// counts; a grid lights only the surfaces inside its box.
+TEST_F(ProbeEvaluationTest, ProbesBehindWallsHardlyCountAndGridsLightOnlyInsideTheirBox)
+{
+    Fwd::RenderLayer& layer = *m_layers[0];
+    PrepareLayer(layer);
+    GenerateTiles();
+    Scenegraph::Node* points[2] = {m_probes->Add(0.0f, 0.0f, 3.0f), m_probes->Add(0.1f, 0.0f, 3.0f)};
+    const auto lightAt = [&](uint32_t x, uint32_t y) {
+        layer.m_msaaLightingBuffer->ClearUAV(0);
+        m_node->GetLightingJob()->ApplyLayerLighting(m_context, *m_manager, layer);
+        return LayerLighting(layer, x, y);
+    };
+    // Probe 1 sees blue. Unhidden, the two probes mix; hidden behind a wall 0.5 away, probe 1
+    // leaves probe 0's green alone.
+    const std::array<float, 3> blue = {0.0f, 0.0f, 0.5f};
+    MakeMaps(blue);
+    const std::array<float, 3> mixed = lightAt(8, 8);
+    EXPECT_NEAR(mixed[1], 0.3f, 0.05f);
+    EXPECT_NEAR(mixed[2], 0.2f, 0.05f);
+    MakeMaps(blue, Fwd::ProbeMapping::EncodeDepth(0.5f));
+    ExpectNear(lightAt(8, 8), kLit);
+
+    // Grid probes alone: the layer's surface (x, y in -1..1, z 0.5) lies inside a box of
+    // 2 x 2 x 1 around (0, 0, 0.5) and outside the same box moved to x = 5.
+    for (Scenegraph::Node* point : points)
+        point->m_enabled = 0;
+    auto* grid = m_probes->Add<Fwd::ProbeGridNode>(0.0f, 0.0f, 0.5f);
+    grid->m_world.m[0][0] = 2.0f;
+    grid->m_world.m[1][1] = 2.0f;
+    grid->m_width = grid->m_height = grid->m_depth = 2;
+    MakeMaps();
+    ExpectNear(lightAt(8, 8), kLit);
+    ExpectNear(lightAt(30, 2), kLit);
+    grid->m_world.m[3][0] = 5.0f;
+    MakeMaps();
+    ExpectNear(lightAt(8, 8), kUnlit);
 }
 
 class DispatchLog : public Fwd::ShaderTestHook {
