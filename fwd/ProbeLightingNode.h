@@ -81,7 +81,6 @@ public:
     static constexpr uint32_t kMaxProbes = 2048;
     static constexpr int32_t kMainPass = -5;
     static constexpr uint32_t kPointsPerGroup = 256;
-    static constexpr uint32_t kRayResultsPerGroup = 256;
 
     ProbeLightingNode();
     ~ProbeLightingNode() override;
@@ -119,6 +118,8 @@ public:
     void ApplyRayResultLighting(D3D11::StructuredBuffer* output, RenderContext& context, RenderManager& renderManager,
                                 D3D11::StructuredBuffer* samples, D3D11::StructuredBuffer* sampleCount,
                                 RenderLayer& layer, uint32_t sampleKind);
+    // Samples lit by one group of the ray-result pass.
+    static constexpr uint32_t kRayResultsPerGroup = 256;
     // The point cache whose points are `points` (this frame's, else one that submitted).
     const PointCacheNode* FindPointCacheOfBuffer(const RenderContext& context,
                                                  const D3D11::StructuredBuffer* points) const;
