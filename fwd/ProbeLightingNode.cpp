@@ -16,6 +16,7 @@
 #include "fwd/ComputePass.h"
 #include "fwd/EffectRenderElement.h"
 #include "fwd/EnvironmentMapNode.h"
+#include "fwd/EnvmapTileApply.h"
 #include "fwd/PointCacheNode.h"
 #include "fwd/ProbeGridNode.h"
 #include "fwd/RenderContext.h"
@@ -301,6 +302,8 @@ void ProbeLightingNode::DrawProbes(RenderContext& context)
     }
     if (grids && !m_gridParams.empty() && !m_gridTransforms.empty() && m_numGrids != 0) {
         effect.SetBySemantic("NUMGRIDS", m_numGrids);
+        // Grid probes are numbered after the point probes.
+        effect.SetBySemantic("NUMPROBES", m_numProbes);
         if (!effect.SelectTechnique(grids))
             return;
         for (uint32_t j = 0; j < m_numGrids; ++j) {
@@ -457,8 +460,11 @@ void ProbeLightingNode::BindProbeParameters(RenderContext& context, RenderManage
     effect.SetBySemantic("PROBEMAPSIZE", m_probeMapSize);
     PLS::SetTextureArray(effect, "PROBEMAPATLAS", m_probeMapAtlas);
     PLS::SetTextureArray(effect, "PROBEDIFFUSEMAPATLAS", m_probeDiffuseMapAtlas);
+    // The depth maps keep probes behind walls from lighting the surfaces in front of them.
+    PLS::SetTextureArray(effect, "PROBEDEPTHMAPATLAS", m_probeDepthMapAtlas);
     effect.SetBySemantic("NUMPROBES", m_numProbes);
     effect.SetBySemantic("NUMPROBESTOTAL", m_numProbesTotal);
+    effect.SetBySemantic("DISPATCHFOLDWIDTH", D3D11::GenerateDrawCall::GetMaxGroupsPerDimension());
     effect.SetBySemantic("NUMMIPS", m_probeMapAtlas ? m_probeMapAtlas->GetMipLevels() : 0u);
     if (D3D11::ShaderParam* p = effect.GetParameterBySemantic("SPECULARBRIGHTNESS"))
         p->SetFloat(m_specularBrightness.m_value);
@@ -466,13 +472,15 @@ void ProbeLightingNode::BindProbeParameters(RenderContext& context, RenderManage
         p->SetFloat(m_diffuseBrightness.m_value);
 }
 
-void ProbeLightingNode::ApplyLayerLighting(RenderContext& context, RenderManager& renderManager, RenderLayer&)
+void ProbeLightingNode::ApplyLayerLighting(RenderContext& context, RenderManager& renderManager, RenderLayer& layer)
 {
     if (!m_shader || renderManager.m_usedLayers.GetCount() == 0)
         return;
     if (!context.m_currentRenderLayer)
         context.m_currentRenderLayer = *renderManager.m_usedLayers.At(0);
-    EvaluateProbeLighting(context, renderManager, *context.m_currentRenderLayer);
+    // The renderer lights its layers one after another without making each current: the
+    // layer it names is the one to light, so that every layer gets its probe light once.
+    EvaluateProbeLighting(context, renderManager, layer);
 }
 
 void ProbeLightingNode::EvaluateProbeLighting(RenderContext& context, RenderManager& renderManager, RenderLayer& layer)
@@ -486,6 +494,8 @@ void ProbeLightingNode::EvaluateProbeLighting(RenderContext& context, RenderMana
     layer.BindBuffers(context, effect);
     context.m_world = m_world;
     context.UpdateWorldMatrices();
+    // Pixels carry their material: the table names the object drawn with each slot.
+    D3D11::StructuredBuffer* materialObjects = EnvmapTiles::BindMaterialObjects(effect, renderManager);
 
     PLS::TimerScope timer("EvaluateProbeLighting");
     const uint32_t tiles = std::max(layer.m_tileInfoBuffer->GetElementCount(), 1u);
@@ -506,19 +516,27 @@ void ProbeLightingNode::EvaluateProbeLighting(RenderContext& context, RenderMana
             }
         }
         if (m_dispatchArgs) {
+            // One group per active tile; the count stays on the GPU, and the kernel reads it
+            // too, since counts past the per-dimension group limit are folded.
             activeTiles->CopyCounterToRawBuffer(raw);
             m_generateDrawCall->GenerateDispatchRaw(m_dispatchArgs, raw, 1, 0x400000u);
             effect.SetBySemantic("ACTIVETILEBUFFER", activeTiles);
+            D3D11::ShaderParam* count = effect.GetParameterBySemantic("ACTIVETILECOUNTBUFFER");
+            if (count)
+                count->SetRawBuffer(raw);
             if (D3D11::ShaderTechnique* evaluate = effect.GetTechniqueByName("EvaluateProbeLightingOctahedral"))
                 if (effect.SelectTechnique(evaluate))
                     effect.DispatchComputeIndirect(context, *m_dispatchArgs);
             effect.SetBySemantic("ACTIVETILEBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
+            if (count)
+                count->SetRawBuffer(nullptr);
         }
     }
     if (raw)
         cache->UnlockRawBuffer(raw);
     if (activeTiles)
         cache->UnlockStructuredBuffer(activeTiles);
+    EnvmapTiles::ReleaseMaterialObjects(effect, materialObjects);
 }
 
 void ProbeLightingNode::ApplyRayResultLighting(D3D11::StructuredBuffer* output, RenderContext& context,
@@ -537,23 +555,48 @@ void ProbeLightingNode::ApplyRayResultLighting(D3D11::StructuredBuffer* output, 
     effect.SetBySemantic("DEFERREDGBUFFER", points ? nullptr : samples);
     effect.SetBySemantic("DEFERREDPBGIGBUFFER", points ? samples : nullptr);
     effect.SetBySemantic("USEPBGIBUFFER", points ? 1u : 0u);
+    // The kernels stop at the GPU count, and place points with their cache's grid.
+    effect.SetBySemantic("DEFERREDGCOUNTBUFFER", sampleCount);
+    if (points)
+        if (const PointCacheNode* cache = FindPointCacheOfBuffer(context, samples))
+            effect.SetBySemantic("GRIDTOWORLD", cache->m_gridToWorld);
     effect.SetBySemantic("RWLIGHTINGMSAABUFFER", output->GetUAV());
     effect.SetBySemantic("RENDERTARGETWIDTH", samples ? samples->GetElementCount() : 0u);
     effect.SetBySemantic("RENDERTARGETHEIGHT", 1u);
     D3D11::ShaderTechnique* evaluate = effect.GetTechniqueByName("EvaluateProbeLightingOctahedralCSBuffers");
-    if (!evaluate || !sampleCount || !m_generateDrawCall)
-        return;
-    if (!m_dispatchArgs) {
+    if (evaluate && sampleCount && m_generateDrawCall && !m_dispatchArgs) {
         m_dispatchArgs = new D3D11::DrawIndirectArgumentBuffer();
         if (!m_dispatchArgs->CreateForDispatch()) {
             m_dispatchArgs->Release();
             m_dispatchArgs = nullptr;
-            return;
         }
     }
-    m_generateDrawCall->GenerateDispatch(m_dispatchArgs, sampleCount, 0, 256, 0x400000u);
-    if (effect.SelectTechnique(evaluate))
-        effect.DispatchComputeIndirect(context, *m_dispatchArgs);
+    if (evaluate && sampleCount && m_generateDrawCall && m_dispatchArgs) {
+        m_generateDrawCall->GenerateDispatch(m_dispatchArgs, sampleCount, 0, kRayResultsPerGroup, 0x400000u);
+        if (effect.SelectTechnique(evaluate))
+            effect.DispatchComputeIndirect(context, *m_dispatchArgs);
+    }
+    // The shared effect keeps no view of the caller's buffers.
+    effect.SetBySemantic("DEFERREDGBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
+    effect.SetBySemantic("DEFERREDPBGIGBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
+    effect.SetBySemantic("DEFERREDGCOUNTBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
+    effect.SetBySemantic("RWLIGHTINGMSAABUFFER", static_cast<Gpu::UnorderedAccessView*>(nullptr));
+}
+
+const PointCacheNode* ProbeLightingNode::FindPointCacheOfBuffer(const RenderContext& context,
+                                                                const D3D11::StructuredBuffer* points) const
+{
+    if (!points)
+        return nullptr;
+    if (m_pointCacheNode && m_pointCacheNode->m_pointBuffer == points)
+        return m_pointCacheNode;
+    for (uint32_t i = 0; i < context.m_pointCaches.GetCount(); ++i) {
+        Scenegraph::BaseNode* node = *context.m_pointCaches.At(i);
+        if (node && node->IsKindOf(PointCacheNode::kTypeId) &&
+            static_cast<const PointCacheNode*>(node)->m_pointBuffer == points)
+            return static_cast<const PointCacheNode*>(node);
+    }
+    return nullptr;
 }
 
 // ---- rules ---------------------------------------------------------------------------------

@@ -111,12 +111,18 @@ public:
     void GenerateProbeMapsFromPoints(RenderContext& context, RenderManager& renderManager);
 
     // --- evaluation ----------------------------------------------------------------------
-    // Lights the context's current layer (the manager's first used layer when it has none).
+    // Lights the layer the renderer names (the context's current layer becomes the manager's
+    // first used layer when it has none).
     virtual void ApplyLayerLighting(RenderContext& context, RenderManager& renderManager, RenderLayer& layer);
     // Adds probe lighting to a list of samples: ray hits (kind 0) or point-cache points (1).
     void ApplyRayResultLighting(D3D11::StructuredBuffer* output, RenderContext& context, RenderManager& renderManager,
                                 D3D11::StructuredBuffer* samples, D3D11::StructuredBuffer* sampleCount,
                                 RenderLayer& layer, uint32_t sampleKind);
+    // Samples lit by one group of the ray-result pass.
+    static constexpr uint32_t kRayResultsPerGroup = 256;
+    // The point cache whose points are `points` (this frame's, else one that submitted).
+    const PointCacheNode* FindPointCacheOfBuffer(const RenderContext& context,
+                                                 const D3D11::StructuredBuffer* points) const;
     // Lights the pixels of the layer's tiles that "AnalyseTiles" marks active.
     void EvaluateProbeLighting(RenderContext& context, RenderManager& renderManager, RenderLayer& layer);
     // The editor display: spheres at the probes, coloured from their maps; only after a
