@@ -201,8 +201,9 @@ public:
     // The point cache's imperfect shadow maps: one R32 slice per sample (borrowed, R32_UINT
     // unordered view), each texel the float bits of the nearest point's depth in that
     // sample's map (1.0 where none); the sample's transform gives the texel and depth of a
-    // world position. Read through GetImperfectShadowMapAtlasView. And their depth bias.
+    // world position. The lighting reads it through GetImperfectShadowMapAtlasView.
     D3D11::TextureArray* m_imperfectShadowMapAtlas = nullptr;
+    // The depth bias of the imperfect maps' comparisons.
     float m_imperfectShadowMapBias = 0.01f;
 
     // --- inputs ---------------------------------------------------------------------------

@@ -265,7 +265,7 @@ TEST_F(SkyLightImperfectTest, TheFirstRunDrawsEveryMapThenTheRingGoesRoundRender
     }
 }
 
-TEST_F(SkyLightImperfectTest, AMissingCountIsReportedAndAmbientOcclusionDrawsNothing)
+TEST_F(SkyLightImperfectTest, AMissingCountIsReportedAFailedBorrowEndsTheRunAndAmbientOcclusionDrawsNothing)
 {
     SetPoints({EncodePoint(0, 0, 0)}, false);
     Fwd::SkyLightNode node;
@@ -291,6 +291,19 @@ TEST_F(SkyLightImperfectTest, AMissingCountIsReportedAndAmbientOcclusionDrawsNot
             ASSERT_EQ(t, 0x3F800000u);
     }
     node.OnInactive();
+    {
+        // More samples than the device has array layers: the atlas cannot be borrowed and
+        // the run ends without maps.
+        Orvane::Test::LogCapture capture;
+        EffectLog log;
+        node.SetSampleCount(4096);
+        node.UpdateShadowMaps(m_context, *m_manager);
+        EXPECT_EQ(node.m_imperfectShadowMapAtlas, nullptr);
+        EXPECT_EQ(node.GetImperfectShadowMapAtlasView(), nullptr);
+        EXPECT_EQ(log.Dispatches("GenerateImperfectShadowMapTransforms"), 0u);
+        EXPECT_EQ(log.Dispatches("RasteriseImperfectShadowMap"), 0u);
+        node.SetSampleCount(16);
+    }
     node.m_ambientOcclusion = 1;
     {
         EffectLog log;
