@@ -237,16 +237,20 @@ void DispatchSkyTiles(DeferredRenderer& renderer, RenderContext& context, Render
         sky->DispatchComputeIndirect(context, *renderer.m_dispatchArgs);
 }
 
-// The imperfect atlas as "SKYIMPERFECTSHADOWMAPATLAS"; an effect without the variable is
-// reported and the atlas stays unbound.
-void BindImperfectAtlas(BaseShader* effect, D3D11::Texture* atlas)
+// The node's imperfect atlas (one slice per sky sample) as "SKYIMPERFECTSHADOWMAPATLAS",
+// through the R32_FLOAT view the node made over all its slices, else through the atlas's own
+// view; an effect without the variable is reported and the atlas stays unbound.
+void BindImperfectAtlas(BaseShader* effect, SkyLightNode& node)
 {
     D3D11::ShaderParam* imperfectShadowMapAtlasParam = Param(effect, "SKYIMPERFECTSHADOWMAPATLAS");
     if (!imperfectShadowMapAtlasParam || !imperfectShadowMapAtlasParam->GetVariable()) {
         ORV_LOG_AT(2, kModule, __LINE__, "imperfectShadowMapAtlasParam->GetVariable() != 0");
         return;
     }
-    imperfectShadowMapAtlasParam->SetTexture(atlas);
+    Gpu::ShaderResourceView* view = node.GetImperfectShadowMapAtlasView();
+    if (!view && node.m_imperfectShadowMapAtlas)
+        view = node.m_imperfectShadowMapAtlas->GetShaderView();
+    imperfectShadowMapAtlasParam->SetShaderResourceView(view);
 }
 
 // Traces the sky's rays over the layer's tiles, in chunks of D tiles, S passes each, into
@@ -400,7 +404,7 @@ void DeferredRenderer::RenderSkyLight(D3D11::StructuredBuffer*& results, RenderC
         // Step 5: the point cache's imperfect shadow-map atlas.
         D3D11::ShaderTechnique* evaluate = Find(sky, "EvaluateSkyLightPointCache");
         if (evaluate && node->m_imperfectShadowMapAtlas && diffuse) {
-            BindImperfectAtlas(sky, node->m_imperfectShadowMapAtlas);
+            BindImperfectAtlas(sky, *node);
             DispatchSkyTiles(*this, context, layer, sky, evaluate);
         }
     }
@@ -493,7 +497,7 @@ void DeferredRenderer::RenderSkyLightCSBuffer(D3D11::StructuredBuffer* output, R
         }
     } else if (diffuse && node->GetPointCacheNode()) {
         if (D3D11::ShaderTechnique* t = Find(effect, "EvaluateSkyLightingPointCache")) {
-            BindImperfectAtlas(effect, node->m_imperfectShadowMapAtlas);
+            BindImperfectAtlas(effect, *node);
             sampleDispatch(t);
         }
     } else if (diffuse) {

@@ -168,6 +168,28 @@ uint32_t PointCacheNode::ComputeObjectMask(const RenderManager& renderManager) c
     return ComputeObjectMask(m_objectsInput, renderManager);
 }
 
+PointCacheNode* PointCacheNode::FindForConsumer(const Core::NodeInput& input, const RenderContext* context)
+{
+    if (!context)
+        return nullptr;
+    const auto accepts = [context](Core::BaseNode* node) {
+        if (!node || !node->IsKindOf(kTypeId))
+            return false;
+        const auto* cache = static_cast<const PointCacheNode*>(node);
+        return cache->m_enabled && cache->IsActiveAtTime(context->m_time);
+    };
+    PointCacheNode* found = nullptr;
+    for (uint32_t i = 0; i < input.GetConnectionCount(); ++i)
+        if (accepts(input.GetNode(i)))
+            found = static_cast<PointCacheNode*>(input.GetNode(i));
+    if (found)
+        return found;
+    for (uint32_t i = 0; i < context->m_pointCaches.GetCount(); ++i)
+        if (accepts(*context->m_pointCaches.At(i)))
+            found = static_cast<PointCacheNode*>(*context->m_pointCaches.At(i));
+    return found;
+}
+
 uint32_t PointCacheNode::ComputeObjectMask(const ObjectNodeInput& objects, const RenderManager& renderManager)
 {
     if (objects.GetConnectionCount() == 0)

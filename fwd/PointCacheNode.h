@@ -164,6 +164,10 @@ public:
     uint32_t ComputeObjectMask(const RenderManager& renderManager) const;
     // The same rule over any object input (the point-based GI node's as well).
     static uint32_t ComputeObjectMask(const ObjectNodeInput& objects, const RenderManager& renderManager);
+    // The point cache a consumer reads: the last node on its point-cache input that is an
+    // enabled point cache active at the context time; when none qualifies, by the same test
+    // the last of the context's point caches of the frame. Null without a context.
+    static PointCacheNode* FindForConsumer(const Core::NodeInput& input, const RenderContext* context);
     // Viewport axis of a triangle from its grid-space normal: 0 x, 1 y, 2 z (the rule the
     // geometry stage of the point generation pass follows).
     static uint32_t DominantAxis(float nx, float ny, float nz);

@@ -371,24 +371,7 @@ void ProbeLightingNode::GatherProbes(RenderContext* context)
 
 PointCacheNode* ProbeLightingNode::FindPointCacheNode(RenderContext* context) const
 {
-    if (!context)
-        return nullptr;
-    const auto accepts = [context](Core::BaseNode* node) {
-        if (!node || !node->IsKindOf(PointCacheNode::kTypeId))
-            return false;
-        const auto* cache = static_cast<const PointCacheNode*>(node);
-        return cache->m_enabled && cache->IsActiveAtTime(context->m_time);
-    };
-    PointCacheNode* found = nullptr;
-    for (uint32_t i = 0; i < m_pointCacheInput.GetConnectionCount(); ++i)
-        if (accepts(m_pointCacheInput.GetNode(i)))
-            found = static_cast<PointCacheNode*>(m_pointCacheInput.GetNode(i));
-    if (found)
-        return found;
-    for (uint32_t i = 0; i < context->m_pointCaches.GetCount(); ++i)
-        if (accepts(*context->m_pointCaches.At(i)))
-            found = static_cast<PointCacheNode*>(*context->m_pointCaches.At(i));
-    return found;
+    return PointCacheNode::FindForConsumer(m_pointCacheInput, context);
 }
 
 D3D11::TextureArray* ProbeLightingNode::GetEnvironmentCube(RenderContext* context) const

@@ -188,6 +188,7 @@ SkyLightNode::SkyLightNode()
 SkyLightNode::~SkyLightNode()
 {
     OnInactive();
+    ReleaseImperfectResources();
     m_job->m_node = nullptr;
     m_job->Release();
     if (m_box && --SkyLightShared::g_boxUsers == 0) {
@@ -260,8 +261,6 @@ void SkyLightNode::ReleaseShadowAtlas()
             cache->UnlockRenderTarget(m_depthAtlas);
     m_depthAtlas = nullptr;
 }
-
-void SkyLightNode::ReleaseImperfectAtlas() {}
 
 void SkyLightNode::ReleaseSampling()
 {

@@ -23,11 +23,16 @@
 #include <vector>
 
 namespace Orvane::D3D11 {
+class DrawIndirectArgumentBuffer;
+class GenerateDrawCall;
 class RenderTarget;
 class StructuredBuffer;
 class Texture;
 class TextureArray;
 } // namespace Orvane::D3D11
+namespace Orvane::Gpu {
+class ShaderResourceView;
+} // namespace Orvane::Gpu
 namespace Orvane::Scenegraph {
 class LightNode;
 class RenderContext;
@@ -169,6 +174,14 @@ public:
     // the view never degenerates.
     Core::Matrix4 GetSampleView(uint32_t index) const;
     static Core::Matrix4 SampleView(const Core::Vector3& direction, float domeRadius, const Core::Matrix4& world);
+    // The R32_FLOAT view over every slice of the imperfect atlas, made anew each run that
+    // splats it; null without one.
+    Gpu::ShaderResourceView* GetImperfectShadowMapAtlasView() const { return m_imperfectAtlasView; }
+    // Where the next partial run of imperfect maps starts.
+    uint32_t GetImperfectShadowMapOffset() const { return m_imperfectShadowMapOffset; }
+    // The point cache's buffers that the imperfect mode splats (not owned).
+    D3D11::StructuredBuffer* GetPointBuffer() const { return m_pointBuffer; }
+    D3D11::StructuredBuffer* GetPointCountBuffer() const { return m_pointCountBuffer; }
     // The sample directions read back after the samples changed (3 floats per sample).
     const std::vector<float>& GetSampleDirections() const { return m_sampleDirections; }
 
@@ -185,8 +198,12 @@ public:
     D3D11::TextureArray* m_cubeMap = nullptr;
     D3D11::Texture* m_cubeMapCDF = nullptr;
     uint32_t m_cubeMapCDFLevels = 0;
-    // The point cache's imperfect shadow-map atlas and its depth bias.
-    D3D11::Texture* m_imperfectShadowMapAtlas = nullptr;
+    // The point cache's imperfect shadow maps: one R32 slice per sample (borrowed, R32_UINT
+    // unordered view), each texel the float bits of the nearest point's depth in that
+    // sample's map (1.0 where none); the sample's transform gives the texel and depth of a
+    // world position. The lighting reads it through GetImperfectShadowMapAtlasView.
+    D3D11::TextureArray* m_imperfectShadowMapAtlas = nullptr;
+    // The depth bias of the imperfect maps' comparisons.
     float m_imperfectShadowMapBias = 0.01f;
 
     // --- inputs ---------------------------------------------------------------------------
@@ -245,6 +262,10 @@ private:
     // Imperfect mode: the point cache's points splatted into one map per sample.
     void UpdateImperfectShadowMaps(RenderContext& context, RenderManager& renderManager, PointCacheNode& pointCache);
     void GeneratePoints(RenderContext& context, PointCacheNode& pointCache);
+    // Gives back the imperfect atlas and its view (the maps start over).
+    void GiveBackImperfectAtlas();
+    // The imperfect atlas, its view, the indirect arguments and the count generator.
+    void ReleaseImperfectResources();
 
     void AddDome(RenderContext& context, RenderManager& manager, BaseShader& effect);
     void ReleaseShadowAtlas();
@@ -270,6 +291,14 @@ private:
     std::vector<float> m_sampleDirections;
     std::vector<Core::Matrix4> m_sampleMatrices;
     D3D11::TextureArray* m_lastEnvironment = nullptr;
+
+    // Imperfect mode.
+    Gpu::ShaderResourceView* m_imperfectAtlasView = nullptr; // owned
+    uint32_t m_imperfectShadowMapOffset = 0;
+    D3D11::StructuredBuffer* m_pointBuffer = nullptr;      // the point cache's
+    D3D11::StructuredBuffer* m_pointCountBuffer = nullptr; // the point cache's
+    D3D11::GenerateDrawCall* m_generateDrawCall = nullptr;
+    D3D11::DrawIndirectArgumentBuffer* m_pointDispatchArgs = nullptr;
 
     BaseShader* m_defaultShader = nullptr;
     BaseGeometry* m_box = nullptr;

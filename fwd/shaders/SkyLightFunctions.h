@@ -29,7 +29,8 @@ SamplerState SkyPointClamp
     AddressV = Clamp;
 };
 Texture2D<float> SkyShadowMapAtlas : SKYSHADOWMAPATLASTEXTURE;
-Texture2D<float> SkyImperfectShadowMapAtlas : SKYIMPERFECTSHADOWMAPATLAS;
+// One slice per map; a texel holds the nearest point's depth in that map (1 where none).
+Texture2DArray<float> SkyImperfectShadowMapAtlas : SKYIMPERFECTSHADOWMAPATLAS;
 
 // Object ids past the mask's 128 bits (screen pixels carry none) are always lit.
 bool SkyLightsObject(uint objectId)
@@ -53,20 +54,23 @@ float SkyRasterisedVisibility(uint i, float3 position, float bias)
     return clip.z <= depth + bias ? 1.0 : 0.0;
 }
 
-// Whether map i of a point cache's imperfect atlas sees `position`.
+// Whether map i of a point cache's imperfect atlas (slice i) sees `position`. The map's
+// transform is stored as its four columns and gives the texel (u, v in 0..1) and depth
+// (0..1) of a world position; outside the map nothing hides it.
 float SkyImperfectVisibility(uint i, float3 position, float bias)
 {
-    const uint columns = max(NumSkyShadowMapsX, 1u);
-    const float4x4 m = float4x4(SkySampleTransforms[i * 4 + 0], SkySampleTransforms[i * 4 + 1],
-                                SkySampleTransforms[i * 4 + 2], SkySampleTransforms[i * 4 + 3]);
-    const float4 p = mul(float4(position, 1.0), m);
-    const float3 clip = p.xyz / max(abs(p.w), 1e-6);
-    const float2 uv = float2(clip.x * 0.5 + 0.5, 0.5 - clip.y * 0.5);
-    if (any(uv < 0.0) || any(uv > 1.0))
+    const float4 v = float4(position, 1.0);
+    const float3 p = float3(dot(v, SkySampleTransforms[i * 4 + 0]), dot(v, SkySampleTransforms[i * 4 + 1]),
+                            dot(v, SkySampleTransforms[i * 4 + 2]));
+    if (any(p < 0.0) || p.x >= 1.0 || p.y >= 1.0 || p.z > 1.0)
         return 1.0;
-    const float2 atlas = (float2(i % columns, i / columns) + uv) * InvSkyShadowMapSampleSize;
-    const float depth = SkyImperfectShadowMapAtlas.SampleLevel(SkyPointClamp, atlas, 0);
-    return clip.z <= depth + bias ? 1.0 : 0.0;
+    uint width, height, slices;
+    SkyImperfectShadowMapAtlas.GetDimensions(width, height, slices);
+    if (i >= slices || width == 0 || height == 0)
+        return 1.0;
+    const uint2 texel = min(uint2(p.xy * float2(width, height)), uint2(width - 1, height - 1));
+    const float depth = SkyImperfectShadowMapAtlas.Load(int4(texel, i, 0));
+    return p.z <= depth + bias ? 1.0 : 0.0;
 }
 
 // The diffuse sky light at a surface: the maps' sample directions spread over the sphere,

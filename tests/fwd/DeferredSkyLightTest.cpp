@@ -271,7 +271,37 @@ TEST_F(SkyLightTest, APointCacheTakesItsPathAndAMissingAtlasVariableIsReported)
     Fwd::SkyLightNode pointCache;
     m_sky.m_pointCacheNode = &pointCache;
     m_sky.m_shadowMapAtlas = m_atlas;
-    m_sky.m_imperfectShadowMapAtlas = m_atlas->GetTexture();
+    // Two maps, both towards the sky, each seeing every point at texel (8, 8) and depth 0.5
+    // (transforms stored as their four columns). Slice 0 holds nothing nearer; slice 1 a
+    // surface at depth 0.2 in front of every point.
+    const float directions[8] = {0, 1, 0, 0, 0, 1, 0, 0};
+    const float colours[8] = {0.25f, 0.25f, 0.25f, 0, 0.25f, 0.25f, 0.25f, 0};
+    float transforms[32] = {};
+    for (int map = 0; map < 2; ++map) {
+        for (int column = 0; column < 3; ++column)
+            transforms[map * 16 + column * 4 + 3] = 0.5f;
+        transforms[map * 16 + 15] = 1.0f;
+    }
+    m_sky.m_samplePositionBuffer = Buffer(2, 16, directions);
+    m_sky.m_sampleColourBuffer = Buffer(2, 16, colours);
+    m_sky.m_sampleTransformBuffer = Buffer(8, 16, transforms);
+    m_sky.m_numSkyShadowMaps = 2;
+    const std::vector<float> far(16 * 16, 1.0f), near(16 * 16, 0.2f);
+    const void* slices[2] = {far.data(), near.data()};
+    Gpu::Texture2DDesc desc;
+    desc.Width = 16;
+    desc.Height = 16;
+    desc.MipLevels = 1;
+    desc.ArraySize = 2;
+    desc.Format = Gpu::FORMAT_R32_FLOAT;
+    desc.SampleDesc = {1, 0};
+    desc.Usage = Gpu::USAGE_DEFAULT;
+    desc.BindFlags = Gpu::BIND_SHADER_RESOURCE;
+    desc.CPUAccessFlags = 0;
+    desc.MiscFlags = 0;
+    auto* imperfect = new D3D11::TextureArray();
+    ASSERT_TRUE(imperfect->CreateFromDescPerSlice(desc, slices, 16 * 4, Gpu::FORMAT_R32_FLOAT));
+    m_sky.m_imperfectShadowMapAtlas = imperfect;
     {
         Orvane::Test::LogCapture capture;
         EffectLog log;
@@ -279,6 +309,13 @@ TEST_F(SkyLightTest, APointCacheTakesItsPathAndAMissingAtlasVariableIsReported)
         EXPECT_EQ(log.Dispatches("EvaluateSkyLightPointCache"), 1u);
         EXPECT_EQ(log.Dispatches("EvaluateSkyLight"), 0u);
         EXPECT_FALSE(Asserted(capture, "imperfectShadowMapAtlasParam->GetVariable() != 0"));
+        // Map 0 lights, map 1 is hidden: half of 0.5 x 0.25 x 4 x 1.5.
+        const std::vector<uint8_t> bytes = ReadBuffer(*m_layer->m_msaaLightingBuffer);
+        for (uint32_t pixel : {0u, 1000u, 4095u}) {
+            uint32_t w[2];
+            std::memcpy(w, bytes.data() + pixel * 8, 8);
+            EXPECT_NEAR(Core::HalfToFloat(uint16_t(w[0] & 0xFFFF)), 0.375f, 0.01f) << pixel;
+        }
     }
     auto* standIn = new Fwd::BaseShader();
     ASSERT_TRUE(standIn->CreateFromSource("sky.fx", kSkyWithoutAtlasVariable, std::strlen(kSkyWithoutAtlasVariable),
@@ -294,6 +331,10 @@ TEST_F(SkyLightTest, APointCacheTakesItsPathAndAMissingAtlasVariableIsReported)
     }
     m_renderer->m_skyLightShader.m_active = builtIn;
     standIn->Release();
+    if (D3D11::ShaderParam* p = Sky()->GetParameterBySemantic("SKYIMPERFECTSHADOWMAPATLAS"))
+        p->SetShaderResourceView(nullptr);
+    m_sky.m_imperfectShadowMapAtlas = nullptr;
+    imperfect->Release();
 }
 
 TEST_F(SkyLightTest, ATracedSkyWithoutWhatItNeedsOnlySetsParameters)

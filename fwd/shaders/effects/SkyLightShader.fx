@@ -236,3 +236,4 @@ technique11 GenerateSamplePoints { pass P0 { SetComputeShader(CompileShader(cs_5
 
 technique11 RenderSkybox { SKY_PASS(DomeVS, DomePS, SkyDepthTest) }
 technique11 RenderSkyboxGBuffer { SKY_PASS(DomeVS, DomeGBufferPS, SkyDepthTest) }
+#include "SkyLightImperfect.h"
