@@ -1,7 +1,8 @@
 // Tiled volumetric lighting: the node's settings and submission, the light filter, the sizes
 // of the per-layer buffers and the smoke field, the technique choice, the parameters of the
 // composite, the layer slot never outliving the lighting object, and, read back from a 64 x
-// 64 layer, a spot light in haze brightening only the pixels whose view rays cross its cone.
+// 64 layer, a spot light in haze brightening only the pixels whose view rays cross its cone
+// and a point light's shadow cube darkening the haze behind an occluder.
 #include "FwdGpuTest.h"
 
 #include "Core/Math/Matrix.h"
@@ -11,6 +12,7 @@
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
+#include "d3d11/TextureArray.h"
 #include "d3d11/VolumeTexture.h"
 #include "fwd/BaseShader.h"
 #include "fwd/DeferredLightEntry.h"
@@ -313,6 +315,59 @@ TEST_F(VolumetricGpuTest, ASpotLightInHazeBrightensOnlyThePixelsLookingThroughIt
         for (int c = 0; c < 3; ++c)
             EXPECT_LE(t[c], 1.0f / 255.0f) << x << ", " << y;
     }
+}
+
+// A white point light at (0, 0, 1) reaching 1.2, casting shadows, seen in haze through its
+// six-face depth maps. With an occluder 0.2 in front of the light on its +x side (the whole
+// +x face), the pixels right of the centre, whose view rays pass the light on that side,
+// composite darker than without it; those left of it see the same light either way.
+TEST_F(VolumetricGpuTest, APointLightsShadowCubeDarkensTheHazeBehindAnOccluder)
+{
+    Fwd::DeferredLightEntry point = Spot();
+    point.m_light.m_type = 1;
+    point.m_light.m_castsShadows = 1;
+    // The depth the shadow-map stage stores for a face-axis distance z (near 0.002, far 2 x
+    // reach + 10); 1 where nothing was drawn.
+    const float n = 0.002f, f = 2.0f * 1.2f + 10.0f;
+    const auto depthAt = [&](float z) { return f / (f - n) * (1.0f - n / z); };
+    const auto composite = [&](bool occluder) {
+        constexpr uint32_t kFace = 16;
+        std::vector<std::vector<float>> faces(6, std::vector<float>(kFace * kFace, 1.0f));
+        if (occluder)
+            faces[0].assign(kFace * kFace, depthAt(0.2f));
+        const void* slices[6];
+        for (int i = 0; i < 6; ++i)
+            slices[i] = faces[i].data();
+        Gpu::Texture2DDesc desc;
+        desc.Width = kFace;
+        desc.Height = kFace;
+        desc.MipLevels = 1;
+        desc.ArraySize = 6;
+        desc.Format = Gpu::FORMAT_R32_FLOAT;
+        desc.BindFlags = Gpu::BIND_SHADER_RESOURCE;
+        auto* maps = new D3D11::TextureArray();
+        EXPECT_TRUE(maps->CreateFromDescPerSlice(desc, slices, kFace * 4, 0));
+        MakeTargets(kSize, kSize);
+        Volumetric v;
+        v.m_maxDepth = 3.0f;
+        v.SetNumDepthSlices(64);
+        v.m_smokiness = 0.0f;
+        v.BeginAccumulation(m_context, m_layer);
+        TechniqueLog log;
+        v.AccumulatePointLightShadowed(m_context, point, maps, nullptr);
+        EXPECT_TRUE(log.Has("AccumulatePointLightShadow"));
+        v.EndAccumulation(m_context, m_layer);
+        m_context.m_currentRenderLayer = m_layer;
+        v.Composite(m_context, 4.0f);
+        maps->Release();
+        return std::array<float, 2>{Texel(48, 32)[0], Texel(16, 32)[0]};
+    };
+    const std::array<float, 2> open = composite(false);
+    const std::array<float, 2> shadowed = composite(true);
+    EXPECT_GT(open[0], 0.05f);
+    EXPECT_GT(open[1], 0.05f);
+    EXPECT_LT(shadowed[0], open[0] * 0.8f) << open[0];
+    EXPECT_NEAR(shadowed[1], open[1], 1.0f / 255.0f);
 }
 
 TEST_F(VolumetricGpuTest, ANegativeUniformScatteringSubtracts)

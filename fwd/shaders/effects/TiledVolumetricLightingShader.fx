@@ -177,6 +177,60 @@ float SpotVolumeShadow(DeferredLight light, float3 position, uint shadow)
     return stored >= lightDepth - (0.02 + 0.01 * lightDepth) ? 1.0 : 0.0;
 }
 
+// A point light's maps: six faces (+x, -x, +y, -y, +z, -z) drawn from the light through
+// these matrices, with the near plane VOLUME_POINT_SHADOW_NEAR and the far plane 2 x reach +
+// 10, as the shadow-map stage draws them.
+float4x4 PointShadowFaceMatrices[6];
+#define VOLUME_POINT_SHADOW_NEAR 0.002
+
+uint VolumePointFace(float3 d)
+{
+    float3 a = abs(d);
+    if (a.x >= a.y && a.x >= a.z)
+        return d.x >= 0.0 ? 0u : 1u;
+    if (a.y >= a.z)
+        return d.y >= 0.0 ? 2u : 3u;
+    return d.z >= 0.0 ? 4u : 5u;
+}
+
+float VolumeChebyshev(float mean, float meanSquare, float t)
+{
+    if (t <= mean)
+        return 1.0;
+    float variance = max(meanSquare - mean * mean, 1e-6 * max(mean * mean, 1e-6));
+    float d = t - mean;
+    return variance / (variance + d * d);
+}
+
+// The lit fraction of a point light at a position of the volume: the face the direction from
+// the light falls on, then the stored depth there (depth maps) or the exponential variance
+// moments of the distance over the reach (variance maps).
+float PointVolumeShadow(DeferredLight light, float3 position, uint shadow)
+{
+    float3 d = position - light.m_position;
+    uint face = VolumePointFace(d);
+    float4 clip = mul(float4(position, 1.0), PointShadowFaceMatrices[face]);
+    if (clip.w <= 0.0)
+        return 1.0;
+    float2 uv = float2(clip.x / clip.w * 0.5 + 0.5, 0.5 - clip.y / clip.w * 0.5);
+    float lightDepth = clip.w;
+    if (shadow == SHADOW_VARIANCE) {
+        float4 moments = VolumePointVarianceShadowMap.SampleLevel(VolumeLinearClamp, float3(uv, face), 0);
+        float4 t = EncodeEVSMMoments(saturate(length(d) / (light.m_attenuationOuter + 0.001) - 0.002),
+                                     float2(EVSM_POSITIVE_EXPONENT, EVSM_NEGATIVE_EXPONENT));
+        return min(VolumeChebyshev(moments.x, moments.y, t.x), VolumeChebyshev(moments.z, moments.w, t.z));
+    }
+    uint w, h, slices;
+    VolumePointShadowMap.GetDimensions(w, h, slices);
+    int2 size = int2(max(w, 1u), max(h, 1u));
+    int2 texel = clamp(int2(uv * float2(size)), int2(0, 0), size - 1);
+    float f = 2.0 * light.m_attenuationOuter + 10.0;
+    float a = f / (f - VOLUME_POINT_SHADOW_NEAR);
+    float depth = VolumePointShadowMap.Load(int4(texel, face, 0));
+    float stored = -VOLUME_POINT_SHADOW_NEAR * a / min(depth - a, -1e-7);
+    return stored >= lightDepth - (0.02 + 0.01 * lightDepth) ? 1.0 : 0.0;
+}
+
 float3 InScattered(DeferredLight light, float3 x, uint shadow, bool projected)
 {
     float3 fromLight = x - light.m_position;
@@ -197,6 +251,8 @@ float3 InScattered(DeferredLight light, float3 x, uint shadow, bool projected)
     }
     if (shadow != SHADOW_NONE && light.m_lightType == LIGHT_TYPE_SPOT)
         a *= lerp(1.0, SpotVolumeShadow(light, x, shadow), saturate(light.m_shadowAmount));
+    else if (shadow != SHADOW_NONE && light.m_lightType == LIGHT_TYPE_POINT)
+        a *= lerp(1.0, PointVolumeShadow(light, x, shadow), saturate(light.m_shadowAmount));
     return colour * a * light.m_scatterAmount; // the record holds the amount squared
 }
 
@@ -267,9 +323,8 @@ ACCUMULATE_KERNEL(AccumulateSpotLightShadow, SHADOW_DEPTH, false)
 ACCUMULATE_KERNEL(AccumulateSpotLightShadowProjectTexture, SHADOW_DEPTH, true)
 ACCUMULATE_KERNEL(AccumulateSpotLightVarianceShadow, SHADOW_VARIANCE, false)
 ACCUMULATE_KERNEL(AccumulateSpotLightVarianceShadowProjectTexture, SHADOW_VARIANCE, true)
-// Point maps are not sampled here: a shadowed point light scatters as an unshadowed one.
-ACCUMULATE_KERNEL(AccumulatePointLightShadow, SHADOW_NONE, false)
-ACCUMULATE_KERNEL(AccumulatePointLightVarianceShadow, SHADOW_NONE, false)
+ACCUMULATE_KERNEL(AccumulatePointLightShadow, SHADOW_DEPTH, false)
+ACCUMULATE_KERNEL(AccumulatePointLightVarianceShadow, SHADOW_VARIANCE, false)
 ACCUMULATE_KERNEL(AccumulateAreaLight, SHADOW_NONE, false)
 ACCUMULATE_KERNEL(AccumulateAreaLightProjectedTexture, SHADOW_NONE, true)
 ACCUMULATE_KERNEL(AccumulateMeshAreaLight, SHADOW_NONE, false)
