@@ -22,6 +22,7 @@
 #include "fwd/RenderLayer.h"
 #include "fwd/RenderManager.h"
 #include "fwd/RenderPass.h"
+#include "fwd/ShaderSharedStructures.h"
 #include "fwd/TiledVolumetricLighting.h"
 #include "fwd/TiledVolumetricLightingNode.h"
 #include "platform/fx/Effect.h"
@@ -318,23 +319,37 @@ TEST_F(VolumetricGpuTest, ASpotLightInHazeBrightensOnlyThePixelsLookingThroughIt
 }
 
 // A white point light at (0, 0, 1) reaching 1.2, casting shadows, seen in haze through its
-// six-face depth maps. With an occluder 0.2 in front of the light on its +x side (the whole
-// +x face), the pixels right of the centre, whose view rays pass the light on that side,
-// composite darker than without it; those left of it see the same light either way.
+// six-face depth maps or its six-face variance maps. With an occluder 0.2 in front of the
+// light on its +x side (the whole +x face), the pixels right of the centre, whose view rays
+// pass the light on that side, composite darker than without it; those left of it see the
+// same light either way.
 TEST_F(VolumetricGpuTest, APointLightsShadowCubeDarkensTheHazeBehindAnOccluder)
 {
     Fwd::DeferredLightEntry point = Spot();
     point.m_light.m_type = 1;
     point.m_light.m_castsShadows = 1;
-    // The depth the shadow-map stage stores for a face-axis distance z (near 0.002, far 2 x
-    // reach + 10); 1 where nothing was drawn.
+    // What the shadow-map stage stores for an occluder at face-axis distance z: the depth
+    // (near 0.002, far 2 x reach + 10; 1 where nothing was drawn), or the exponential
+    // moments of the distance over the reach.
     const float n = 0.002f, f = 2.0f * 1.2f + 10.0f;
     const auto depthAt = [&](float z) { return f / (f - n) * (1.0f - n / z); };
-    const auto composite = [&](bool occluder) {
+    const auto momentsAt = [](float t) {
+        double m[4];
+        Fwd::EncodeEVSMMoments(t, Fwd::kEvsmPositiveExponent, Fwd::kEvsmNegativeExponent, m);
+        return std::array<float, 4>{float(m[0]), float(m[1]), float(m[2]), float(m[3])};
+    };
+    const auto composite = [&](bool occluder, bool variance) {
         constexpr uint32_t kFace = 16;
-        std::vector<std::vector<float>> faces(6, std::vector<float>(kFace * kFace, 1.0f));
-        if (occluder)
-            faces[0].assign(kFace * kFace, depthAt(0.2f));
+        const uint32_t channels = variance ? 4 : 1;
+        std::vector<std::vector<float>> faces(6);
+        for (uint32_t face = 0; face < 6; ++face) {
+            const bool occluded = occluder && face == 0;
+            std::array<float, 4> texel = {occluded ? depthAt(0.2f) : 1.0f, 0.0f, 0.0f, 0.0f};
+            if (variance)
+                texel = momentsAt(occluded ? 0.2f / 1.201f : 1.0f);
+            for (uint32_t i = 0; i < kFace * kFace; ++i)
+                faces[face].insert(faces[face].end(), texel.begin(), texel.begin() + channels);
+        }
         const void* slices[6];
         for (int i = 0; i < 6; ++i)
             slices[i] = faces[i].data();
@@ -343,10 +358,10 @@ TEST_F(VolumetricGpuTest, APointLightsShadowCubeDarkensTheHazeBehindAnOccluder)
         desc.Height = kFace;
         desc.MipLevels = 1;
         desc.ArraySize = 6;
-        desc.Format = Gpu::FORMAT_R32_FLOAT;
+        desc.Format = variance ? Gpu::FORMAT_R32G32B32A32_FLOAT : Gpu::FORMAT_R32_FLOAT;
         desc.BindFlags = Gpu::BIND_SHADER_RESOURCE;
         auto* maps = new D3D11::TextureArray();
-        EXPECT_TRUE(maps->CreateFromDescPerSlice(desc, slices, kFace * 4, 0));
+        EXPECT_TRUE(maps->CreateFromDescPerSlice(desc, slices, kFace * 4 * channels, 0));
         MakeTargets(kSize, kSize);
         Volumetric v;
         v.m_maxDepth = 3.0f;
@@ -354,20 +369,23 @@ TEST_F(VolumetricGpuTest, APointLightsShadowCubeDarkensTheHazeBehindAnOccluder)
         v.m_smokiness = 0.0f;
         v.BeginAccumulation(m_context, m_layer);
         TechniqueLog log;
-        v.AccumulatePointLightShadowed(m_context, point, maps, nullptr);
-        EXPECT_TRUE(log.Has("AccumulatePointLightShadow"));
+        v.AccumulatePointLightShadowed(m_context, point, variance ? nullptr : maps, variance ? maps : nullptr);
+        EXPECT_TRUE(log.Has(variance ? "AccumulatePointLightVarianceShadow" : "AccumulatePointLightShadow"));
         v.EndAccumulation(m_context, m_layer);
         m_context.m_currentRenderLayer = m_layer;
         v.Composite(m_context, 4.0f);
         maps->Release();
         return std::array<float, 2>{Texel(48, 32)[0], Texel(16, 32)[0]};
     };
-    const std::array<float, 2> open = composite(false);
-    const std::array<float, 2> shadowed = composite(true);
-    EXPECT_GT(open[0], 0.05f);
-    EXPECT_GT(open[1], 0.05f);
-    EXPECT_LT(shadowed[0], open[0] * 0.8f) << open[0];
-    EXPECT_NEAR(shadowed[1], open[1], 1.0f / 255.0f);
+    for (bool variance : {false, true}) {
+        SCOPED_TRACE(variance ? "variance maps" : "depth maps");
+        const std::array<float, 2> open = composite(false, variance);
+        const std::array<float, 2> shadowed = composite(true, variance);
+        EXPECT_GT(open[0], 0.05f);
+        EXPECT_GT(open[1], 0.05f);
+        EXPECT_LT(shadowed[0], open[0] * 0.8f) << open[0];
+        EXPECT_NEAR(shadowed[1], open[1], 1.0f / 255.0f);
+    }
 }
 
 TEST_F(VolumetricGpuTest, ANegativeUniformScatteringSubtracts)
