@@ -388,6 +388,58 @@ TEST_F(VolumetricGpuTest, APointLightsShadowCubeDarkensTheHazeBehindAnOccluder)
     }
 }
 
+// The spot light of Spot() casting shadows through an exponential variance map that the
+// test fills with one occluder distance (light-space depth over the shadow range 10): haze
+// in front of an occluder at 0.6 stays lit and only the part behind it darkens, so the
+// centre composites between the open map and an occluder at 0.05, which darkens nearly all.
+TEST_F(VolumetricGpuTest, ASpotLightsVarianceMapShadowsOnlyTheHazeBehindTheOccluder)
+{
+    Fwd::DeferredLightEntry spot = Spot();
+    spot.m_light.m_castsShadows = 1;
+    // World to (u, v, -, light depth): u = 0.5 + 0.5 x / (z - 1), v alike, depth z - 1.
+    Core::Matrix4 transform;
+    std::memset(transform.m, 0, sizeof(transform.m));
+    transform.m[0][0] = 0.5f;
+    transform.m[2][0] = 0.5f;
+    transform.m[3][0] = -0.5f;
+    transform.m[1][1] = 0.5f;
+    transform.m[2][1] = 0.5f;
+    transform.m[3][1] = -0.5f;
+    transform.m[2][3] = 1.0f;
+    transform.m[3][3] = -1.0f;
+    spot.m_light.m_auxMatrix = transform;
+    const auto composite = [&](float occluder) {
+        D3D11::RenderTarget* map = Cache()->LockRenderTarget(16, 16, Gpu::FORMAT_R32G32B32A32_FLOAT, 1);
+        EXPECT_NE(map, nullptr);
+        if (!map)
+            return -1.0f;
+        double m[4];
+        Fwd::EncodeEVSMMoments(occluder / 10.0f, Fwd::kEvsmPositiveExponent, Fwd::kEvsmNegativeExponent, m);
+        const float moments[4] = {float(m[0]), float(m[1]), float(m[2]), float(m[3])};
+        D3D11::RenderDevice::CurrentContext()->ClearRenderTargetView(map->GetView(), moments);
+        MakeTargets(kSize, kSize);
+        Volumetric v;
+        v.m_maxDepth = 3.0f;
+        v.SetNumDepthSlices(64);
+        v.m_smokiness = 0.0f;
+        v.BeginAccumulation(m_context, m_layer);
+        TechniqueLog log;
+        v.AccumulateSpotLightShadowed(m_context, spot, nullptr, map);
+        EXPECT_TRUE(log.Has("AccumulateSpotLightVarianceShadow"));
+        v.EndAccumulation(m_context, m_layer);
+        m_context.m_currentRenderLayer = m_layer;
+        v.Composite(m_context, 4.0f);
+        Cache()->UnlockRenderTarget(map);
+        return Texel(32, 32)[0];
+    };
+    const float open = composite(10.0f);
+    const float behindMost = composite(0.6f);
+    const float behindAll = composite(0.05f);
+    EXPECT_GT(open, 0.05f);
+    EXPECT_LT(behindMost, open * 0.95f) << open;
+    EXPECT_GT(behindMost, behindAll * 1.25f + 1.0f / 255.0f) << behindAll;
+}
+
 TEST_F(VolumetricGpuTest, ANegativeUniformScatteringSubtracts)
 {
     Volumetric v;

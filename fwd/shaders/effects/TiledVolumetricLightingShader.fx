@@ -150,6 +150,23 @@ void CullCells(uint3 id, uint kind)
 // NUMDEPTHSLICES = slices S, TARGETWIDTH = the record rows' width.
 // ---------------------------------------------------------------------------------------
 
+// The lit fraction of a depth in 0..1 against the exponential variance moments the shadow-map
+// stage stores: Chebyshev's bound on each warp, the smaller of the two.
+float VolumeChebyshev(float mean, float meanSquare, float t)
+{
+    if (t <= mean)
+        return 1.0;
+    float variance = max(meanSquare - mean * mean, 1e-6 * max(mean * mean, 1e-6));
+    float d = t - mean;
+    return variance / (variance + d * d);
+}
+
+float VolumeEVSMVisibility(float4 moments, float depth)
+{
+    float4 t = EncodeEVSMMoments(saturate(depth - 0.002), float2(EVSM_POSITIVE_EXPONENT, EVSM_NEGATIVE_EXPONENT));
+    return min(VolumeChebyshev(moments.x, moments.y, t.x), VolumeChebyshev(moments.z, moments.w, t.z));
+}
+
 float SpotVolumeShadow(DeferredLight light, float3 position, uint shadow)
 {
     float4 p = mul(float4(position, 1.0), light.m_shadowTransform);
@@ -162,12 +179,7 @@ float SpotVolumeShadow(DeferredLight light, float3 position, uint shadow)
     float lightDepth = p.w;
     if (shadow == SHADOW_VARIANCE) {
         float4 moments = VolumeVarianceShadowMap.SampleLevel(VolumeLinearClamp, uv, 0);
-        float t = lightDepth / max(bp.w, 1e-6);
-        if (t <= moments.x)
-            return 1.0;
-        float variance = max(moments.y - moments.x * moments.x, 1e-6);
-        float dd = t - moments.x;
-        return variance / (variance + dd * dd);
+        return VolumeEVSMVisibility(moments, lightDepth / max(bp.w, 1e-6));
     }
     uint w, h;
     VolumeShadowMap.GetDimensions(w, h);
@@ -193,15 +205,6 @@ uint VolumePointFace(float3 d)
     return d.z >= 0.0 ? 4u : 5u;
 }
 
-float VolumeChebyshev(float mean, float meanSquare, float t)
-{
-    if (t <= mean)
-        return 1.0;
-    float variance = max(meanSquare - mean * mean, 1e-6 * max(mean * mean, 1e-6));
-    float d = t - mean;
-    return variance / (variance + d * d);
-}
-
 // The lit fraction of a point light at a position of the volume: the face the direction from
 // the light falls on, then the stored depth there (depth maps) or the exponential variance
 // moments of the distance over the reach (variance maps).
@@ -216,9 +219,7 @@ float PointVolumeShadow(DeferredLight light, float3 position, uint shadow)
     float lightDepth = clip.w;
     if (shadow == SHADOW_VARIANCE) {
         float4 moments = VolumePointVarianceShadowMap.SampleLevel(VolumeLinearClamp, float3(uv, face), 0);
-        float4 t = EncodeEVSMMoments(saturate(length(d) / (light.m_attenuationOuter + 0.001) - 0.002),
-                                     float2(EVSM_POSITIVE_EXPONENT, EVSM_NEGATIVE_EXPONENT));
-        return min(VolumeChebyshev(moments.x, moments.y, t.x), VolumeChebyshev(moments.z, moments.w, t.z));
+        return VolumeEVSMVisibility(moments, length(d) / (light.m_attenuationOuter + 0.001));
     }
     uint w, h, slices;
     VolumePointShadowMap.GetDimensions(w, h, slices);
