@@ -1,4 +1,4 @@
-// The lights that a multi-point or mesh-area light node generates on the GPU, and the
+// The lights that a mesh point or mesh area light node generates on the GPU, and the
 // imperfect shadow maps of a multi-point light: instead of drawing the scene once per
 // generated light, the points of the light's point cloud are splatted into one small
 // octahedral depth map per light, the nearest point of each texel kept by atomic minimum.
@@ -16,6 +16,7 @@
 #include "d3d11/TextureArray.h"
 #include "fwd/BaseShader.h"
 #include "fwd/LightNode.h"
+#include "fwd/MeshLightNodes.h"
 #include "fwd/PointCacheNode.h"
 #include "fwd/RenderContext.h"
 #include "fwd/ShaderSharedStructures.h"
@@ -70,6 +71,23 @@ void RasterisePoints(RenderContext& context, BaseShader& shader, D3D11::Generate
     arguments->Release();
 }
 
+// The generated buffer's hidden counter into `count`, clamped on the GPU to the records the
+// buffer can hold (at most kMaxGeneratedLights): a generator that counted past the end must
+// not make the lighting passes read past it. Without the generator the plain copy is kept.
+void CopyGeneratedLightCount(D3D11::StructuredBuffer& lights, D3D11::StructuredBuffer& count,
+                             D3D11::GenerateDrawCall* generator, D3D11::RenderTargetCache& cache)
+{
+    D3D11::StructuredBuffer* counter = generator ? cache.LockStructuredBuffer(4, 4, false, false) : nullptr;
+    if (!counter) {
+        lights.CopyCounterTo(&count);
+        return;
+    }
+    lights.CopyCounterTo(counter);
+    const uint32_t capacity = std::min(lights.GetElementCount(), MeshAreaLightNode::kMaxGeneratedLights);
+    generator->MultiplyCountLiteral(&count, counter, 1, 0, capacity);
+    cache.UnlockStructuredBuffer(counter);
+}
+
 } // namespace DeferredRendererImperfectShadows
 
 void DeferredRenderer::GetImperfectShadowTexel(const Core::Vector3& direction, uint32_t size, uint32_t& x,
@@ -105,7 +123,7 @@ void DeferredRenderer::GenerateMeshLightShadowMaps(DeferredLightEntry& entry, Re
         return;
     D3D11::StructuredBuffer* count = cache->LockStructuredBuffer(4, 4, false, false);
     if (count)
-        lights->CopyCounterTo(count);
+        CopyGeneratedLightCount(*lights, *count, m_generateDrawCall, *cache);
     entry.SetResource(DeferredLightEntry::kGpuLightBufferSlot, lights);
     if (count)
         entry.SetResource(DeferredLightEntry::kGpuLightCountSlot, count);

@@ -542,10 +542,8 @@ void DeferredRenderer::RenderLighting(RenderContext& context, RenderManager& ren
                 SetRecord(tile, "CURRENTDEFERREDLIGHT", &record, sizeof(record));
                 SetBaseTexture(lighting, "IESLOOKUPTEXTURE", entry.m_light.m_iesTexture);
                 SetBaseTexture(lighting, "PROJECTLIGHTTEXTURE", ProjectionTexture(entry, context));
-                // Multi-point lights generate 32-byte records, mesh-area lights whole light
-                // records: each kind has its own view of the buffer.
-                SetBuffer(lighting, "GPULIGHTBUFFER", type == kTypeMultiPoint ? gpuLights : nullptr);
-                SetBuffer(lighting, "GPUMESHLIGHTBUFFER", type == kTypeMeshArea ? gpuLights : nullptr);
+                // Both kinds generate whole light records.
+                SetBuffer(lighting, "GPULIGHTBUFFER", gpuLights);
                 SetBuffer(lighting, "GPULIGHTCOUNTBUFFER",
                           static_cast<D3D11::StructuredBuffer*>(entry.GetResource(DeferredLightEntry::kGpuLightCountSlot)));
                 SetFloat(lighting, "TEXTUREPROJECTIONAMOUNT", entry.m_light.m_projectionMapAmount);

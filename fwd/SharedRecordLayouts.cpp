@@ -27,7 +27,7 @@ constexpr RecordBinding kRecordBindings[] = {
     {RecordRoute::StructuredBySemantic, "MATERIALPARAMETERSBUFFER", sizeof(MaterialProperties)},
     {RecordRoute::StructuredBySemantic, "LIGHTTILEJOBBUFFER", sizeof(LightTileJob)},
     {RecordRoute::StructuredBySemantic, "RWLIGHTTILEJOBBUFFER", sizeof(LightTileJob)},
-    {RecordRoute::StructuredBySemantic, "GPULIGHTBUFFER", sizeof(MultiPointLight)},
+    {RecordRoute::StructuredBySemantic, "GPULIGHTBUFFER", sizeof(DeferredLight)},
     {RecordRoute::VariableBySemantic, "CURRENTDEFERREDLIGHT", sizeof(DeferredLight)},
     {RecordRoute::VariableBySemantic, "DEFERREDLIGHTBATCH", sizeof(DeferredLight) * kDeferredLightBatchSize},
     {RecordRoute::ConstantBufferByName, "DirectionalLightBuffer", sizeof(DirectionalLightBufferStruct)},

@@ -115,6 +115,27 @@ void VolumeTimerEnd()
 
 uint32_t VolumeCeilDiv(uint32_t a, uint32_t b) { return (a + b - 1) / b; }
 
+// The six face matrices of a point light's shadow maps as the shadow-map stage draws them
+// (without its sub-texel jitter): from the light's position along each cube face, near
+// 0.002, far 2 x reach + 10.
+void VolumePointFaceMatrices(const Scenegraph::LightRecord& light, Core::Matrix4 out[6])
+{
+    constexpr float kNear = 0.002f;
+    const float f = 2.0f * light.m_attenuation + 10.0f;
+    Core::Matrix4 projection;
+    projection.m[2][2] = f / (f - kNear);
+    projection.m[2][3] = 1.0f;
+    projection.m[3][2] = -kNear * f / (f - kNear);
+    projection.m[3][3] = 0.0f;
+    for (uint32_t face = 0; face < 6; ++face) {
+        Core::Matrix4 r = DeferredRenderer::GetCubeFaceRotation(face);
+        r.m[3][0] = light.m_position.x;
+        r.m[3][1] = light.m_position.y;
+        r.m[3][2] = light.m_position.z;
+        out[face] = Core::Matrix4::Inverse(r) * projection;
+    }
+}
+
 } // namespace TiledVolumetricDetail
 
 TiledVolumetricLighting::TiledVolumetricLighting(Core::BaseNode* owner)
@@ -461,6 +482,11 @@ void TiledVolumetricLighting::AccumulatePointLightShadowed(RenderContext& contex
     using namespace TiledVolumetricDetail;
     VolumeSetView(*effect, "POINTSHADOWMAPBUFFER", depthArray ? depthArray->GetShaderView() : nullptr);
     VolumeSetView(*effect, "POINTVARIANCESHADOWMAPBUFFER", varianceArray ? varianceArray->GetShaderView() : nullptr);
+    if (D3D11::ShaderParam* p = effect->GetParameterByName("PointShadowFaceMatrices")) {
+        Core::Matrix4 faces[6];
+        VolumePointFaceMatrices(entry.m_light, faces);
+        p->SetMatrixArray(faces, 6);
+    }
     const Techniques t = ChooseTechniques(kPointShadowed, entry.m_light.m_type, false, varianceArray != nullptr);
     AccumulateCells(context, entry, t, true, nullptr, nullptr);
     VolumeSetView(*effect, "POINTSHADOWMAPBUFFER", nullptr);

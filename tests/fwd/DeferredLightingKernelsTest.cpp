@@ -910,24 +910,23 @@ TEST_F(LightingKernelsGpuTest, ShadowedKernelsScaleEachLightByItsByteOfTheTileSh
     ExpectLight(Lighting(40, 20), full * 0.25f);
 }
 
-// The generated lights of a multi-point light (GPULIGHTBUFFER with its count): point lights of
-// their own colour ending at their attenuation distance, shaped by the parent's falloff;
-// lights past the count add nothing.
+// The generated lights of a mesh point or mesh area light (GPULIGHTBUFFER with its count):
+// whole light records, each a point light of its own colour ending at its attenuation
+// distance, shaped by its falloff; lights past the count add nothing.
 TEST_F(LightingKernelsGpuTest, MultiPointLightsSumTheirGeneratedLights)
 {
     PrepareFloor(FloorMaterial{});
-    Fwd::MultiPointLight generated[3] = {};
+    Fwd::DeferredLight generated[3];
     const Vec positions[3] = {{-1.0f, 1.0f, 1.0f}, {2.0f, 0.5f, -1.0f}, {0.0f, 1.0f, 0.0f}};
     const Vec colours[3] = {{1.0f, 0.2f, 0.2f}, {0.2f, 1.0f, 0.4f}, {50.0f, 50.0f, 50.0f}};
     for (int i = 0; i < 3; ++i) {
-        for (int c = 0; c < 3; ++c) {
-            generated[i].m_position[c] = positions[i][c];
-            generated[i].m_colour[c] = colours[i][c];
-        }
-        generated[i].m_attenuation = 4.0f;
+        generated[i] = MakeLight(Fwd::kLightTypeMultiPoint, colours[i]);
+        SetPosition(generated[i], positions[i]);
+        generated[i].m_attenuationOuter = 4.0f;
+        generated[i].m_falloffPower = 2.0f;
     }
     auto* lights = new D3D11::StructuredBuffer();
-    ASSERT_TRUE(lights->Create(3, sizeof(Fwd::MultiPointLight), false, false, generated));
+    ASSERT_TRUE(lights->Create(3, sizeof(Fwd::DeferredLight), false, false, generated));
     m_owned.push_back(lights);
     const uint32_t counts[4] = {2, 0, 0, 0}; // the third light is past the count
     auto* count = new D3D11::StructuredBuffer();
@@ -943,8 +942,7 @@ TEST_F(LightingKernelsGpuTest, MultiPointLightsSumTheirGeneratedLights)
         shader->GetParameterBySemantic("CURRENTDEFERREDLIGHT")->SetRawValue(&parent, sizeof(parent));
     lighting->SetBySemantic("GPULIGHTBUFFER", lights);
     lighting->SetBySemantic("GPULIGHTCOUNTBUFFER", count);
-    // (Mesh-area lights generate whole light records; their technique reads another buffer.)
-    for (const char* technique : {"EvaluateMultiPointLightTiles"}) {
+    for (const char* technique : {"EvaluateMultiPointLightTiles", "EvaluateMeshAreaLightTiles"}) {
         SCOPED_TRACE(technique);
         ClearLighting();
         EXPECT_EQ(CullAndLight("EvaluateVisibleTilesForMultiPointLight", *lighting, technique).size(), 64u);

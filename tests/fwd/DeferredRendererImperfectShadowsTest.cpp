@@ -58,8 +58,15 @@ TEST(DeferredRendererImperfectShadowsTest, OctahedralTexels)
     }
 }
 
+// One generated point light: where it is and how far it reaches.
+struct GeneratedLight {
+    Core::Vector3 m_position;
+    float m_range;
+};
+
 // A light node that generates its lights from a list: a counter buffer from the cache with
-// the lights and their count in its hidden counter.
+// the lights as whole light records and their count (or `m_counter`, when set) in its
+// hidden counter.
 class ListLightNode : public Fwd::LightNode {
 public:
     D3D11::StructuredBuffer* GenerateMeshLights(Fwd::RenderContext&, Fwd::DeferredLightEntry&) override
@@ -67,21 +74,30 @@ public:
         ++m_calls;
         D3D11::RenderDevice* device = D3D11::RenderDevice::GetD3D11Instance();
         D3D11::StructuredBuffer* buffer = device->GetRenderTargetCache()->LockStructuredBuffer(
-            8, sizeof(Fwd::MultiPointLight), false, true);
+            m_capacity, sizeof(Fwd::DeferredLight), false, true);
         if (!buffer)
             return nullptr;
-        std::vector<Fwd::MultiPointLight> records(8, Fwd::MultiPointLight{});
-        std::copy(m_lights.begin(), m_lights.end(), records.begin());
+        std::vector<Fwd::DeferredLight> records(m_capacity);
+        std::memset(records.data(), 0, records.size() * sizeof(Fwd::DeferredLight));
+        for (size_t i = 0; i < m_lights.size() && i < records.size(); ++i) {
+            records[i].m_lightType = Fwd::kLightTypeMultiPoint;
+            records[i].m_position[0] = m_lights[i].m_position.x;
+            records[i].m_position[1] = m_lights[i].m_position.y;
+            records[i].m_position[2] = m_lights[i].m_position.z;
+            records[i].m_attenuationOuter = m_lights[i].m_range;
+        }
         buffer->UploadData(records.data());
         Gpu::UnorderedAccessView* uav = buffer->GetUAV();
-        const uint32_t count = static_cast<uint32_t>(m_lights.size());
+        const uint32_t count = m_counter ? m_counter : static_cast<uint32_t>(m_lights.size());
         device->GetDeviceContext()->CSSetUnorderedAccessViews(0, 1, &uav, &count);
         Gpu::UnorderedAccessView* none = nullptr;
         device->GetDeviceContext()->CSSetUnorderedAccessViews(0, 1, &none, nullptr);
         return buffer;
     }
 
-    std::vector<Fwd::MultiPointLight> m_lights;
+    std::vector<GeneratedLight> m_lights;
+    uint32_t m_capacity = 8;
+    uint32_t m_counter = 0;
     uint32_t m_calls = 0;
 };
 
@@ -120,8 +136,8 @@ protected:
         m_renderer = new Fwd::DeferredRenderer();
         m_context.m_renderManager = m_manager;
         m_light.m_lights = {
-            {{0, 0, 0}, 20.0f, {1, 1, 1}, 0},
-            {{5, 0, 0}, 3.0f, {1, 1, 1}, 0},
+            {Core::Vector3(0, 0, 0), 20.0f},
+            {Core::Vector3(5, 0, 0), 3.0f},
         };
         // The grid cube -1..1 spans -10..10.
         m_cloud.m_gridToWorld = Core::Matrix4::Scaling(10, 10, 10);
@@ -269,14 +285,14 @@ TEST_F(DeferredRendererImperfectShadowsGpuTest, PointsLowerTheTexelsOfTheLightsT
     std::vector<Expected> expected;
     for (uint32_t l = 0; l < 2; ++l)
         for (uint32_t p = 0; p < 3; ++p) {
-            const Fwd::MultiPointLight& light = m_light.m_lights[l];
+            const GeneratedLight& light = m_light.m_lights[l];
             const Core::Vector3 world = Decoded(m_points[p]);
-            const Core::Vector3 d(world.x - light.m_position[0], world.y - light.m_position[1],
-                                  world.z - light.m_position[2]);
+            const Core::Vector3 d(world.x - light.m_position.x, world.y - light.m_position.y,
+                                  world.z - light.m_position.z);
             const float distance = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-            if (distance >= light.m_attenuation)
+            if (distance >= light.m_range)
                 continue;
-            Expected e{l, 0, 0, distance / light.m_attenuation};
+            Expected e{l, 0, 0, distance / light.m_range};
             Fwd::DeferredRenderer::GetImperfectShadowTexel(d, 512, e.x, e.y);
             expected.push_back(e);
         }
@@ -357,6 +373,31 @@ TEST_F(DeferredRendererImperfectShadowsGpuTest, WhatEachLightGets)
     for (uint32_t word : words)
         ASSERT_EQ(word, Fwd::kImperfectShadowMapClear);
     cleared.ReleaseResources(Cache());
+}
+
+// The count handed to the lighting passes never passes the records the buffer holds, nor
+// 256, whatever the generator's counter says (clamped on the GPU, read back).
+TEST_F(DeferredRendererImperfectShadowsGpuTest, TheCopiedCountStopsAtTheBuffersRecords)
+{
+    struct Case {
+        uint32_t capacity, counter, expected;
+    };
+    for (const Case& c : {Case{8, 0, 2}, Case{8, 1000, 8}, Case{300, 1000, 256}, Case{256, 256, 256}}) {
+        SCOPED_TRACE(testing::Message() << c.capacity << " records, counter " << c.counter);
+        m_light.m_capacity = c.capacity;
+        m_light.m_counter = c.counter;
+        Fwd::DeferredLightEntry entry = Entry(Fwd::kLightTypeMeshArea, false, &m_light);
+        m_renderer->GenerateLightShadowMaps(entry, m_context, *m_manager);
+        auto* count =
+            static_cast<D3D11::StructuredBuffer*>(entry.GetResource(Fwd::DeferredLightEntry::kGpuLightCountSlot));
+        ASSERT_NE(count, nullptr);
+        const std::vector<uint8_t> bytes = ReadBuffer(*count);
+        uint32_t value = 0;
+        ASSERT_GE(bytes.size(), 4u);
+        std::memcpy(&value, bytes.data(), 4);
+        EXPECT_EQ(value, c.expected);
+        entry.ReleaseResources(Cache());
+    }
 }
 
 } // namespace DeferredRendererImperfectShadowsTests

@@ -5,12 +5,14 @@
 #include "FwdGpuTest.h"
 #include "GBufferTestWriter.h"
 
+#include "Core/Math/Half.h"
 #include "Core/Math/Matrix.h"
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/BaseShader.h"
 #include "fwd/DeferredLightEntry.h"
 #include "d3d11/ShaderParam.h"
+#include "fwd/DeferredLightingModel.h"
 #include "fwd/DeferredRenderer.h"
 #include "fwd/DeferredTileLayout.h"
 #include "fwd/MeshLightNodes.h"
@@ -458,39 +460,81 @@ TEST_F(MeshSourceGpuTest, AMeshWithoutAPolygonListUsesItsTriangles)
     }
 }
 
-// Through the deferred renderer's generated-light path: a floor (the identity camera's
-// depth-0.5 plane, facing +z) lit by a two-triangle area light hanging over its left half
-// reads brighter under the light than at the far right.
-TEST_F(MeshSourceGpuTest, AFloorUnderATwoTriangleAreaLightReadsBrighterBelowIt)
-{
-    constexpr uint32_t kSize = 64;
-    m_context.m_outputRect = Fwd::PixelRect{0, 0, kSize, kSize};
-    m_context.m_viewportRect = m_context.m_outputRect;
-    Fwd::DeferredRenderer* renderer = m_manager->GetDeferredRenderer();
-    ASSERT_NE(renderer, nullptr);
-    for (Fwd::DeferredRenderer::EffectSlot* slot :
-         {&renderer->m_deferredLightingShader, &renderer->m_tileCullingShader, &renderer->m_areaLightShader,
-          &renderer->m_rimLightingShader}) {
-        slot->m_active = nullptr;
-        ASSERT_NE(slot->Use(), nullptr); // the built-in effects
-    }
-    auto layer = std::make_unique<Fwd::RenderLayer>();
-    layer->m_deferred = 1;
-    m_manager->m_usedLayers.PushBack(layer.get());
-    std::vector<Fwd::GBufferTestValue> floor(kSize * kSize, Orvane::Test::MakeGBufferValue(1, 1, 1, true));
-    const float background[4] = {0, 0, 0, 0};
-    Orvane::Test::WriteTestGBuffer(*m_device, *layer, kSize, 1, floor, float(kSize), float(kSize), background);
-    Fwd::MaterialProperties material;
-    std::memset(&material, 0, sizeof(material));
-    material.m_roughness = 0.5f;
-    material.m_specularity = 0.5f;
-    auto* materials = new D3D11::StructuredBuffer();
-    ASSERT_TRUE(materials->Create(1, sizeof(material), false, false, &material));
-    m_owned.push_back(materials);
-    layer->m_materialParametersBuffer = materials;
-    layer->m_specularScale = 0.0f;
-    renderer->GenerateTileLists(m_context);
+// A floor (the identity camera's depth-0.5 plane, facing +z) lit through the deferred
+// renderer's generated-light path, and ray hits lit through its ray-hit path.
+class MeshLightFloorGpuTest : public MeshSourceGpuTest {
+protected:
+    static constexpr uint32_t kSize = 64;
 
+    Fwd::DeferredRenderer* Renderer()
+    {
+        Fwd::DeferredRenderer* renderer = m_manager->GetDeferredRenderer();
+        EXPECT_NE(renderer, nullptr);
+        return renderer;
+    }
+
+    // Lights a 64 x 64 white floor with the generated lights the entry holds (given back
+    // afterwards); answers the red of the layer's lighting per pixel, row by row.
+    std::vector<float> LightFloor(const Fwd::DeferredLightEntry& entry)
+    {
+        std::vector<float> reds(kSize * kSize, -1.0f);
+        m_context.m_outputRect = Fwd::PixelRect{0, 0, kSize, kSize};
+        m_context.m_viewportRect = m_context.m_outputRect;
+        Fwd::DeferredRenderer* renderer = Renderer();
+        if (!renderer)
+            return reds;
+        for (Fwd::DeferredRenderer::EffectSlot* slot :
+             {&renderer->m_deferredLightingShader, &renderer->m_tileCullingShader, &renderer->m_areaLightShader,
+              &renderer->m_rimLightingShader}) {
+            slot->m_active = nullptr;
+            EXPECT_NE(slot->Use(), nullptr); // the built-in effects
+        }
+        auto layer = std::make_unique<Fwd::RenderLayer>();
+        layer->m_deferred = 1;
+        m_manager->m_usedLayers.PushBack(layer.get());
+        std::vector<Fwd::GBufferTestValue> floor(kSize * kSize, Orvane::Test::MakeGBufferValue(1, 1, 1, true));
+        const float background[4] = {0, 0, 0, 0};
+        Orvane::Test::WriteTestGBuffer(*m_device, *layer, kSize, 1, floor, float(kSize), float(kSize), background);
+        Fwd::MaterialProperties material;
+        std::memset(&material, 0, sizeof(material));
+        material.m_roughness = 0.5f;
+        material.m_specularity = 0.5f;
+        auto* materials = new D3D11::StructuredBuffer();
+        EXPECT_TRUE(materials->Create(1, sizeof(material), false, false, &material));
+        m_owned.push_back(materials);
+        layer->m_materialParametersBuffer = materials;
+        layer->m_specularScale = 0.0f;
+        renderer->GenerateTileLists(m_context);
+
+        renderer->m_shadowMappedLights.PushBack(entry);
+        renderer->RenderLighting(m_context, *m_manager, *layer);
+        if (layer->m_msaaLightingBuffer) {
+            const std::vector<uint8_t> bytes = ReadBuffer(*layer->m_msaaLightingBuffer);
+            for (uint32_t y = 0; y < kSize; ++y)
+                for (uint32_t x = 0; x < kSize; ++x) {
+                    const uint32_t element = Fwd::GetLightingElement(0, Fwd::GetTilePixelIndex(x, y, kSize / 8), kSize * kSize);
+                    uint32_t word = 0;
+                    if (bytes.size() >= (element + 1) * 8u)
+                        std::memcpy(&word, bytes.data() + element * 8u, 4);
+                    const uint32_t h = word & 0xFFFFu; // a positive half float
+                    const int32_t exponent = static_cast<int32_t>((h >> 10) & 0x1F);
+                    reds[y * kSize + x] =
+                        exponent == 0 ? 0.0f : std::ldexp(1.0f + static_cast<float>(h & 0x3FF) / 1024.0f, exponent - 15);
+                }
+        }
+        renderer->m_shadowMappedLights.At(0)->ReleaseResources(Cache());
+        renderer->m_shadowMappedLights.Clear();
+        m_manager->m_usedLayers.Clear();
+        layer->m_materialParametersBuffer = nullptr;
+        layer->ReleaseTargets();
+        return reds;
+    }
+};
+
+// Through the deferred renderer's generated-light path: a two-triangle area light hanging
+// over the floor's left half lights it brighter under the light than at the far right.
+TEST_F(MeshLightFloorGpuTest, AFloorUnderATwoTriangleAreaLightReadsBrighterBelowIt)
+{
     // The unit square, halved, centred at (-0.5, 0) a little in front of the floor.
     std::unique_ptr<Fwd::ObjectNode> mesh = MeshNode(true);
     mesh->m_world = Core::Matrix4::Scaling(0.5f, 0.5f, 1.0f);
@@ -506,29 +550,121 @@ TEST_F(MeshSourceGpuTest, AFloorUnderATwoTriangleAreaLightReadsBrighterBelowIt)
     lights->CopyCounterTo(count);
     entry.SetResource(Fwd::DeferredLightEntry::kGpuLightBufferSlot, lights);
     entry.SetResource(Fwd::DeferredLightEntry::kGpuLightCountSlot, count);
-    renderer->m_shadowMappedLights.PushBack(entry);
-    renderer->RenderLighting(m_context, *m_manager, *layer);
-    ASSERT_NE(layer->m_msaaLightingBuffer, nullptr);
-    const std::vector<uint8_t> bytes = ReadBuffer(*layer->m_msaaLightingBuffer);
-    const auto red = [&](uint32_t x, uint32_t y) {
-        const uint32_t element = Fwd::GetLightingElement(0, Fwd::GetTilePixelIndex(x, y, kSize / 8), kSize * kSize);
-        uint32_t word = 0;
-        if (bytes.size() >= (element + 1) * 8u)
-            std::memcpy(&word, bytes.data() + element * 8u, 4);
-        const uint32_t h = word & 0xFFFFu; // a positive half float
-        const int32_t exponent = static_cast<int32_t>((h >> 10) & 0x1F);
-        return exponent == 0 ? 0.0f : std::ldexp(1.0f + static_cast<float>(h & 0x3FF) / 1024.0f, exponent - 15);
-    };
-    const float under = red(16, 32);
-    const float far = red(60, 32);
+    const std::vector<float> reds = LightFloor(entry);
+    const float under = reds[32 * kSize + 16];
+    const float far = reds[32 * kSize + 60];
     EXPECT_GT(under, 0.01f);
     EXPECT_GT(under, far * 4.0f) << far;
+}
 
+// The four corners of a small square 0.2 in front of the floor's left half become four point
+// lights, generated and counted through the shadow-map stage: the floor reads alike bright
+// under each corner, brighter still at the square's centre that all four reach, and dark at
+// the far right beyond their reach.
+TEST_F(MeshLightFloorGpuTest, AFloorUnderAFourVertexMeshPointLightReadsBrighterNearThePoints)
+{
+    std::unique_ptr<Fwd::ObjectNode> mesh = MeshNode(false);
+    mesh->m_world = Core::Matrix4::Scaling(0.5f, 0.5f, 1.0f);
+    mesh->m_world.SetTranslation(-0.75f, -0.25f, 0.7f); // corners at x -0.75, -0.25 and y -0.25, 0.25
+    Fwd::MeshPointLightNode light;
+    light.GetSourceInput().Connect(mesh.get());
+    Fwd::DeferredLightEntry entry = Entry(light);
+    EXPECT_EQ(entry.m_light.m_type, 7);
+    entry.m_light.m_attenuation = 0.6f;
+    entry.m_light.m_castsShadows = 0;
+    Fwd::DeferredRenderer* renderer = Renderer();
+    ASSERT_NE(renderer, nullptr);
+    renderer->GenerateLightShadowMaps(entry, m_context, *m_manager);
+    auto* lights = static_cast<D3D11::StructuredBuffer*>(entry.GetResource(Fwd::DeferredLightEntry::kGpuLightBufferSlot));
+    ASSERT_NE(lights, nullptr);
+    EXPECT_EQ(lights->GetStride(), sizeof(Fwd::DeferredLight));
+    EXPECT_EQ(Count(*lights), 4u);
+    const std::vector<float> reds = LightFloor(entry);
+    // Pixel (x, y) shows the floor at (x / 32 - 1, 1 - y / 32): the corners are near the
+    // pixels (8, 24), (24, 24), (8, 40) and (24, 40).
+    const float corners[4] = {reds[24 * kSize + 8], reds[24 * kSize + 24], reds[40 * kSize + 8], reds[40 * kSize + 24]};
+    const float centre = reds[32 * kSize + 16];
+    const float far = reds[32 * kSize + 60];
+    for (float corner : corners) {
+        EXPECT_GT(corner, 0.05f);
+        EXPECT_NEAR(corner, corners[0], 0.05f * corners[0]);
+        EXPECT_GT(centre, corner);
+    }
+    EXPECT_LE(far, 1e-3f);
+}
+
+// A ray hit just below one generated point light is lit by the generated records as the
+// lighting model lights them, one far from every light stays dark.
+TEST_F(MeshLightFloorGpuTest, TheRayHitPathLightsAHitNearAGeneratedPointLight)
+{
+    std::unique_ptr<Fwd::ObjectNode> mesh = MeshNode(false);
+    mesh->m_world = Translation(0.0f, 0.0f, 2.0f); // corners at (0|1, 0|1, 2)
+    Fwd::MeshPointLightNode light;
+    light.GetSourceInput().Connect(mesh.get());
+    Fwd::DeferredLightEntry entry = Entry(light);
+    entry.m_light.m_attenuation = 0.8f;
+    entry.m_light.m_castsShadows = 0;
+    Fwd::DeferredRenderer* renderer = Renderer();
+    ASSERT_NE(renderer, nullptr);
+    renderer->GenerateLightShadowMaps(entry, m_context, *m_manager);
+    auto* lights = static_cast<D3D11::StructuredBuffer*>(entry.GetResource(Fwd::DeferredLightEntry::kGpuLightBufferSlot));
+    ASSERT_NE(lights, nullptr);
+    const std::vector<Fwd::DeferredLight> records = Records(*lights, Count(*lights));
+    ASSERT_EQ(records.size(), 4u);
+
+    // Two hits facing +z: 0.3 below the corner at the origin, and far away.
+    const Core::Vector3 positions[2] = {Core::Vector3(0.0f, 0.0f, 1.7f), Core::Vector3(5.0f, 5.0f, 1.7f)};
+    std::vector<Fwd::DeferredGBufferSample> samples(2);
+    std::memset(samples.data(), 0, samples.size() * sizeof(Fwd::DeferredGBufferSample));
+    Fwd::DeferredShadingInput surface;
+    surface.m_albedo = Core::Vector3(1.0f, 1.0f, 1.0f);
+    surface.m_metallicness = 0.0f;
+    surface.m_roughness = 0.5f;
+    surface.m_specularity = 0.5f;
+    surface.m_normal = Core::Vector3(0.0f, 0.0f, 1.0f);
+    surface.m_view = Core::Vector3(0.0f, 0.0f, 1.0f);
+    const uint32_t one = Core::FloatToHalf(1.0f);
+    for (size_t i = 0; i < samples.size(); ++i) {
+        Fwd::DeferredGBufferSample& g = samples[i];
+        g.m_worldPosition[0] = positions[i].x;
+        g.m_worldPosition[1] = positions[i].y;
+        g.m_worldPosition[2] = positions[i].z;
+        g.m_worldNormal[2] = 1.0f;
+        g.m_viewDirection[2] = 1.0f;
+        g.m_diffuseColour[0] = g.m_diffuseColour[1] = one | one << 16;
+        g.m_specularColour[0] = one | one << 16;
+        g.m_specularColour[1] = one | uint32_t(Core::FloatToHalf(0.5f)) << 16;
+        g.m_roughness = 0.5f;
+        g.m_faceNormal = Fwd::Pack10BitUnorm3(0.5f, 0.5f, 1.0f);
+    }
+    auto* sampleBuffer = new D3D11::StructuredBuffer();
+    ASSERT_TRUE(sampleBuffer->Create(2, sizeof(Fwd::DeferredGBufferSample), false, false, samples.data()));
+    m_owned.push_back(sampleBuffer);
+    D3D11::StructuredBuffer* sampleCount = Words({2, 0, 0, 0});
+    auto* output = new D3D11::StructuredBuffer();
+    ASSERT_TRUE(output->Create(2, 8, false, true, nullptr));
+    m_owned.push_back(output);
+
+    Fwd::RenderLayer layer;
+    renderer->m_shadowMappedLights.PushBack(entry);
+    renderer->LightRayResults(output, m_context, *m_manager, sampleBuffer, sampleCount, layer, 0);
     renderer->m_shadowMappedLights.At(0)->ReleaseResources(Cache());
     renderer->m_shadowMappedLights.Clear();
-    m_manager->m_usedLayers.Clear();
-    layer->m_materialParametersBuffer = nullptr;
-    layer->ReleaseTargets();
+
+    const std::vector<uint8_t> bytes = ReadBuffer(*output);
+    ASSERT_EQ(bytes.size(), 16u);
+    float reds[2];
+    for (int i = 0; i < 2; ++i) {
+        uint32_t word = 0;
+        std::memcpy(&word, bytes.data() + i * 8, 4);
+        reds[i] = Core::HalfToFloat(uint16_t(word & 0xFFFF));
+    }
+    Core::Vector3 want(0.0f, 0.0f, 0.0f);
+    for (const Fwd::DeferredLight& record : records)
+        want = want + Fwd::DeferredEvaluatePunctualLight(record, surface, positions[0], 1.0f);
+    EXPECT_GT(want.x, 0.05f);
+    EXPECT_NEAR(reds[0], want.x, 0.02f * want.x + 2e-3f);
+    EXPECT_EQ(reds[1], 0.0f);
 }
 
 TEST_F(MeshLightNodesGpuTest, NoUsableSourceGivesNoBuffer)

@@ -1,7 +1,8 @@
 // Tiled volumetric lighting: the node's settings and submission, the light filter, the sizes
 // of the per-layer buffers and the smoke field, the technique choice, the parameters of the
 // composite, the layer slot never outliving the lighting object, and, read back from a 64 x
-// 64 layer, a spot light in haze brightening only the pixels whose view rays cross its cone.
+// 64 layer, a spot light in haze brightening only the pixels whose view rays cross its cone
+// and a point light's shadow cube darkening the haze behind an occluder.
 #include "FwdGpuTest.h"
 
 #include "Core/Math/Matrix.h"
@@ -11,6 +12,7 @@
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
+#include "d3d11/TextureArray.h"
 #include "d3d11/VolumeTexture.h"
 #include "fwd/BaseShader.h"
 #include "fwd/DeferredLightEntry.h"
@@ -20,6 +22,7 @@
 #include "fwd/RenderLayer.h"
 #include "fwd/RenderManager.h"
 #include "fwd/RenderPass.h"
+#include "fwd/ShaderSharedStructures.h"
 #include "fwd/TiledVolumetricLighting.h"
 #include "fwd/TiledVolumetricLightingNode.h"
 #include "platform/fx/Effect.h"
@@ -313,6 +316,128 @@ TEST_F(VolumetricGpuTest, ASpotLightInHazeBrightensOnlyThePixelsLookingThroughIt
         for (int c = 0; c < 3; ++c)
             EXPECT_LE(t[c], 1.0f / 255.0f) << x << ", " << y;
     }
+}
+
+// A white point light at (0, 0, 1) reaching 1.2, casting shadows, seen in haze through its
+// six-face depth maps or its six-face variance maps. With an occluder 0.2 in front of the
+// light on its +x side (the whole +x face), the pixels right of the centre, whose view rays
+// pass the light on that side, composite darker than without it; those left of it see the
+// same light either way.
+TEST_F(VolumetricGpuTest, APointLightsShadowCubeDarkensTheHazeBehindAnOccluder)
+{
+    Fwd::DeferredLightEntry point = Spot();
+    point.m_light.m_type = 1;
+    point.m_light.m_castsShadows = 1;
+    // What the shadow-map stage stores for an occluder at face-axis distance z: the depth
+    // (near 0.002, far 2 x reach + 10; 1 where nothing was drawn), or the exponential
+    // moments of the distance over the reach.
+    const float n = 0.002f, f = 2.0f * 1.2f + 10.0f;
+    const auto depthAt = [&](float z) { return f / (f - n) * (1.0f - n / z); };
+    const auto momentsAt = [](float t) {
+        double m[4];
+        Fwd::EncodeEVSMMoments(t, Fwd::kEvsmPositiveExponent, Fwd::kEvsmNegativeExponent, m);
+        return std::array<float, 4>{float(m[0]), float(m[1]), float(m[2]), float(m[3])};
+    };
+    const auto composite = [&](bool occluder, bool variance) {
+        constexpr uint32_t kFace = 16;
+        const uint32_t channels = variance ? 4 : 1;
+        std::vector<std::vector<float>> faces(6);
+        for (uint32_t face = 0; face < 6; ++face) {
+            const bool occluded = occluder && face == 0;
+            std::array<float, 4> texel = {occluded ? depthAt(0.2f) : 1.0f, 0.0f, 0.0f, 0.0f};
+            if (variance)
+                texel = momentsAt(occluded ? 0.2f / 1.201f : 1.0f);
+            for (uint32_t i = 0; i < kFace * kFace; ++i)
+                faces[face].insert(faces[face].end(), texel.begin(), texel.begin() + channels);
+        }
+        const void* slices[6];
+        for (int i = 0; i < 6; ++i)
+            slices[i] = faces[i].data();
+        Gpu::Texture2DDesc desc;
+        desc.Width = kFace;
+        desc.Height = kFace;
+        desc.MipLevels = 1;
+        desc.ArraySize = 6;
+        desc.Format = variance ? Gpu::FORMAT_R32G32B32A32_FLOAT : Gpu::FORMAT_R32_FLOAT;
+        desc.BindFlags = Gpu::BIND_SHADER_RESOURCE;
+        auto* maps = new D3D11::TextureArray();
+        EXPECT_TRUE(maps->CreateFromDescPerSlice(desc, slices, kFace * 4 * channels, 0));
+        MakeTargets(kSize, kSize);
+        Volumetric v;
+        v.m_maxDepth = 3.0f;
+        v.SetNumDepthSlices(64);
+        v.m_smokiness = 0.0f;
+        v.BeginAccumulation(m_context, m_layer);
+        TechniqueLog log;
+        v.AccumulatePointLightShadowed(m_context, point, variance ? nullptr : maps, variance ? maps : nullptr);
+        EXPECT_TRUE(log.Has(variance ? "AccumulatePointLightVarianceShadow" : "AccumulatePointLightShadow"));
+        v.EndAccumulation(m_context, m_layer);
+        m_context.m_currentRenderLayer = m_layer;
+        v.Composite(m_context, 4.0f);
+        maps->Release();
+        return std::array<float, 2>{Texel(48, 32)[0], Texel(16, 32)[0]};
+    };
+    for (bool variance : {false, true}) {
+        SCOPED_TRACE(variance ? "variance maps" : "depth maps");
+        const std::array<float, 2> open = composite(false, variance);
+        const std::array<float, 2> shadowed = composite(true, variance);
+        EXPECT_GT(open[0], 0.05f);
+        EXPECT_GT(open[1], 0.05f);
+        EXPECT_LT(shadowed[0], open[0] * 0.8f) << open[0];
+        EXPECT_NEAR(shadowed[1], open[1], 1.0f / 255.0f);
+    }
+}
+
+// The spot light of Spot() casting shadows through an exponential variance map that the
+// test fills with one occluder distance (light-space depth over the shadow range 10): haze
+// in front of an occluder at 0.6 stays lit and only the part behind it darkens, so the
+// centre composites between the open map and an occluder at 0.05, which darkens nearly all.
+TEST_F(VolumetricGpuTest, ASpotLightsVarianceMapShadowsOnlyTheHazeBehindTheOccluder)
+{
+    Fwd::DeferredLightEntry spot = Spot();
+    spot.m_light.m_castsShadows = 1;
+    // World to (u, v, -, light depth): u = 0.5 + 0.5 x / (z - 1), v alike, depth z - 1.
+    Core::Matrix4 transform;
+    std::memset(transform.m, 0, sizeof(transform.m));
+    transform.m[0][0] = 0.5f;
+    transform.m[2][0] = 0.5f;
+    transform.m[3][0] = -0.5f;
+    transform.m[1][1] = 0.5f;
+    transform.m[2][1] = 0.5f;
+    transform.m[3][1] = -0.5f;
+    transform.m[2][3] = 1.0f;
+    transform.m[3][3] = -1.0f;
+    spot.m_light.m_auxMatrix = transform;
+    const auto composite = [&](float occluder) {
+        D3D11::RenderTarget* map = Cache()->LockRenderTarget(16, 16, Gpu::FORMAT_R32G32B32A32_FLOAT, 1);
+        EXPECT_NE(map, nullptr);
+        if (!map)
+            return -1.0f;
+        double m[4];
+        Fwd::EncodeEVSMMoments(occluder / 10.0f, Fwd::kEvsmPositiveExponent, Fwd::kEvsmNegativeExponent, m);
+        const float moments[4] = {float(m[0]), float(m[1]), float(m[2]), float(m[3])};
+        D3D11::RenderDevice::CurrentContext()->ClearRenderTargetView(map->GetView(), moments);
+        MakeTargets(kSize, kSize);
+        Volumetric v;
+        v.m_maxDepth = 3.0f;
+        v.SetNumDepthSlices(64);
+        v.m_smokiness = 0.0f;
+        v.BeginAccumulation(m_context, m_layer);
+        TechniqueLog log;
+        v.AccumulateSpotLightShadowed(m_context, spot, nullptr, map);
+        EXPECT_TRUE(log.Has("AccumulateSpotLightVarianceShadow"));
+        v.EndAccumulation(m_context, m_layer);
+        m_context.m_currentRenderLayer = m_layer;
+        v.Composite(m_context, 4.0f);
+        Cache()->UnlockRenderTarget(map);
+        return Texel(32, 32)[0];
+    };
+    const float open = composite(10.0f);
+    const float behindMost = composite(0.6f);
+    const float behindAll = composite(0.05f);
+    EXPECT_GT(open, 0.05f);
+    EXPECT_LT(behindMost, open * 0.95f) << open;
+    EXPECT_GT(behindMost, behindAll * 1.25f + 1.0f / 255.0f) << behindAll;
 }
 
 TEST_F(VolumetricGpuTest, ANegativeUniformScatteringSubtracts)

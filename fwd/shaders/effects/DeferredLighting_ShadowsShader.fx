@@ -354,7 +354,7 @@ technique11 DownsampleVariancePointShadowMap { SHADOW_FACES_PASS(DownsampleVaria
 // generated light (one atlas slice per light) that it lies within the attenuation distance
 // of; a texel keeps the nearest point's distance over that distance by atomic minimum on
 // the float bits (non-negative floats order as their bits do).
-StructuredBuffer<MultiPointLight> GPULightBuffer : GPULIGHTBUFFER;
+StructuredBuffer<DeferredLight> GPULightBuffer : GPULIGHTBUFFER;
 StructuredBuffer<uint> GPULightCountBuffer : GPULIGHTCOUNTBUFFER;
 StructuredBuffer<PBGIPoint> ImperfectPointBuffer : POINTBUFFER;
 StructuredBuffer<uint> ImperfectPointCountBuffer : POINTCOUNTBUFFER;
@@ -376,14 +376,15 @@ void RasteriseImperfectShadowMapCS(uint3 id : SV_DispatchThreadID)
     const float3 world =
         mul(float4(DecodePBGIPointGridPosition(ImperfectPointBuffer[id.x]), 1.0), PointGridToWorld).xyz;
     for (uint l = 0; l < numLights; ++l) {
-        const MultiPointLight light = GPULightBuffer[l];
-        const float3 d = world - light.m_position;
+        const float3 position = GPULightBuffer[l].m_position;
+        const float range = GPULightBuffer[l].m_attenuationOuter;
+        const float3 d = world - position;
         const float distance = length(d);
-        if (distance <= 0.0 || distance >= light.m_attenuation)
+        if (distance <= 0.0 || distance >= range)
             continue;
         const uint2 texel = ImperfectShadowMapTexel(d, ImperfectShadowMapSize);
         uint previous;
-        InterlockedMin(RWImperfectShadowMapAtlas[uint3(texel, l)], asuint(distance / light.m_attenuation), previous);
+        InterlockedMin(RWImperfectShadowMapAtlas[uint3(texel, l)], asuint(distance / range), previous);
     }
 }
 

@@ -150,6 +150,23 @@ void CullCells(uint3 id, uint kind)
 // NUMDEPTHSLICES = slices S, TARGETWIDTH = the record rows' width.
 // ---------------------------------------------------------------------------------------
 
+// The lit fraction of a depth in 0..1 against the exponential variance moments the shadow-map
+// stage stores: Chebyshev's bound on each warp, the smaller of the two.
+float VolumeChebyshev(float mean, float meanSquare, float t)
+{
+    if (t <= mean)
+        return 1.0;
+    float variance = max(meanSquare - mean * mean, 1e-6 * max(mean * mean, 1e-6));
+    float d = t - mean;
+    return variance / (variance + d * d);
+}
+
+float VolumeEVSMVisibility(float4 moments, float depth)
+{
+    float4 t = EncodeEVSMMoments(saturate(depth - 0.002), float2(EVSM_POSITIVE_EXPONENT, EVSM_NEGATIVE_EXPONENT));
+    return min(VolumeChebyshev(moments.x, moments.y, t.x), VolumeChebyshev(moments.z, moments.w, t.z));
+}
+
 float SpotVolumeShadow(DeferredLight light, float3 position, uint shadow)
 {
     float4 p = mul(float4(position, 1.0), light.m_shadowTransform);
@@ -162,18 +179,56 @@ float SpotVolumeShadow(DeferredLight light, float3 position, uint shadow)
     float lightDepth = p.w;
     if (shadow == SHADOW_VARIANCE) {
         float4 moments = VolumeVarianceShadowMap.SampleLevel(VolumeLinearClamp, uv, 0);
-        float t = lightDepth / max(bp.w, 1e-6);
-        if (t <= moments.x)
-            return 1.0;
-        float variance = max(moments.y - moments.x * moments.x, 1e-6);
-        float dd = t - moments.x;
-        return variance / (variance + dd * dd);
+        return VolumeEVSMVisibility(moments, lightDepth / max(bp.w, 1e-6));
     }
     uint w, h;
     VolumeShadowMap.GetDimensions(w, h);
     int2 texel = clamp(int2(uv * float2(max(w, 1u), max(h, 1u))), int2(0, 0), int2(max(w, 1u), max(h, 1u)) - 1);
     float depth = VolumeShadowMap.Load(int3(texel, 0));
     float stored = LightIsOrthoProjection != 0 ? lerp(bp.z, bp.w, depth) : -bp.y / min(depth - bp.x, -1e-7);
+    return stored >= lightDepth - (0.02 + 0.01 * lightDepth) ? 1.0 : 0.0;
+}
+
+// A point light's maps: six faces (+x, -x, +y, -y, +z, -z) drawn from the light through
+// these matrices, with the near plane VOLUME_POINT_SHADOW_NEAR and the far plane 2 x reach +
+// 10, as the shadow-map stage draws them.
+float4x4 PointShadowFaceMatrices[6];
+#define VOLUME_POINT_SHADOW_NEAR 0.002
+
+uint VolumePointFace(float3 d)
+{
+    float3 a = abs(d);
+    if (a.x >= a.y && a.x >= a.z)
+        return d.x >= 0.0 ? 0u : 1u;
+    if (a.y >= a.z)
+        return d.y >= 0.0 ? 2u : 3u;
+    return d.z >= 0.0 ? 4u : 5u;
+}
+
+// The lit fraction of a point light at a position of the volume: the face the direction from
+// the light falls on, then the stored depth there (depth maps) or the exponential variance
+// moments of the distance over the reach (variance maps).
+float PointVolumeShadow(DeferredLight light, float3 position, uint shadow)
+{
+    float3 d = position - light.m_position;
+    uint face = VolumePointFace(d);
+    float4 clip = mul(float4(position, 1.0), PointShadowFaceMatrices[face]);
+    if (clip.w <= 0.0)
+        return 1.0;
+    float2 uv = float2(clip.x / clip.w * 0.5 + 0.5, 0.5 - clip.y / clip.w * 0.5);
+    float lightDepth = clip.w;
+    if (shadow == SHADOW_VARIANCE) {
+        float4 moments = VolumePointVarianceShadowMap.SampleLevel(VolumeLinearClamp, float3(uv, face), 0);
+        return VolumeEVSMVisibility(moments, length(d) / (light.m_attenuationOuter + 0.001));
+    }
+    uint w, h, slices;
+    VolumePointShadowMap.GetDimensions(w, h, slices);
+    int2 size = int2(max(w, 1u), max(h, 1u));
+    int2 texel = clamp(int2(uv * float2(size)), int2(0, 0), size - 1);
+    float f = 2.0 * light.m_attenuationOuter + 10.0;
+    float a = f / (f - VOLUME_POINT_SHADOW_NEAR);
+    float depth = VolumePointShadowMap.Load(int4(texel, face, 0));
+    float stored = -VOLUME_POINT_SHADOW_NEAR * a / min(depth - a, -1e-7);
     return stored >= lightDepth - (0.02 + 0.01 * lightDepth) ? 1.0 : 0.0;
 }
 
@@ -197,6 +252,8 @@ float3 InScattered(DeferredLight light, float3 x, uint shadow, bool projected)
     }
     if (shadow != SHADOW_NONE && light.m_lightType == LIGHT_TYPE_SPOT)
         a *= lerp(1.0, SpotVolumeShadow(light, x, shadow), saturate(light.m_shadowAmount));
+    else if (shadow != SHADOW_NONE && light.m_lightType == LIGHT_TYPE_POINT)
+        a *= lerp(1.0, PointVolumeShadow(light, x, shadow), saturate(light.m_shadowAmount));
     return colour * a * light.m_scatterAmount; // the record holds the amount squared
 }
 
@@ -267,9 +324,8 @@ ACCUMULATE_KERNEL(AccumulateSpotLightShadow, SHADOW_DEPTH, false)
 ACCUMULATE_KERNEL(AccumulateSpotLightShadowProjectTexture, SHADOW_DEPTH, true)
 ACCUMULATE_KERNEL(AccumulateSpotLightVarianceShadow, SHADOW_VARIANCE, false)
 ACCUMULATE_KERNEL(AccumulateSpotLightVarianceShadowProjectTexture, SHADOW_VARIANCE, true)
-// Point maps are not sampled here: a shadowed point light scatters as an unshadowed one.
-ACCUMULATE_KERNEL(AccumulatePointLightShadow, SHADOW_NONE, false)
-ACCUMULATE_KERNEL(AccumulatePointLightVarianceShadow, SHADOW_NONE, false)
+ACCUMULATE_KERNEL(AccumulatePointLightShadow, SHADOW_DEPTH, false)
+ACCUMULATE_KERNEL(AccumulatePointLightVarianceShadow, SHADOW_VARIANCE, false)
 ACCUMULATE_KERNEL(AccumulateAreaLight, SHADOW_NONE, false)
 ACCUMULATE_KERNEL(AccumulateAreaLightProjectedTexture, SHADOW_NONE, true)
 ACCUMULATE_KERNEL(AccumulateMeshAreaLight, SHADOW_NONE, false)
