@@ -6,6 +6,7 @@
 #include "fwd/DeferredRenderer.h"
 
 #include "Core/System/Log.h"
+#include "d3d11/DepthStencil.h"
 #include "d3d11/DrawIndirectArgumentBuffer.h"
 #include "d3d11/GenerateDrawCall.h"
 #include "d3d11/GpuTimerProfiler.h"
