@@ -248,6 +248,11 @@ TEST_F(SkyLightTest, RayTracingWithoutATracerTakesTheAtlasPath)
     RunSky();
     EXPECT_EQ(log.Dispatches("EvaluateSkyLight"), 1u);
     EXPECT_EQ(log.Values("NUMSKYSHADOWMAPSX"), (std::vector<uint32_t>{4}));
+    // One map's share of the atlas, 4 x 2 maps of 16: the pair reaches the float2.
+    float tile[4] = {};
+    Sky()->GetParameterBySemantic("INVSKYSHADOWMAPSAMPLESIZE")->GetVariable()->AsVector()->GetFloatVector(tile);
+    EXPECT_FLOAT_EQ(tile[0], 0.25f);
+    EXPECT_FLOAT_EQ(tile[1], 0.5f);
     EXPECT_FLOAT_EQ(GetFloat(Sky(), "SKYBRIGHTNESS"), 1.5f);
     EXPECT_EQ(m_results, nullptr);
     // The uniform sky through one unshadowed map lights the grey floor with its colour x 4

@@ -17,6 +17,7 @@
 #include "fwd/RenderContext.h"
 #include "fwd/RenderManager.h"
 #include "fwd/RenderPass.h"
+#include "fwd/ShaderInclude.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Format.h"
 #include "scenegraph/EditorObjectRenderer.h"
@@ -26,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -94,6 +96,25 @@ void CopyCS(uint3 id : SV_DispatchThreadID)
 technique11 Copy { pass P0 { SetComputeShader(CompileShader(cs_5_0, CopyCS())); } }
 )";
 
+// The renderer's look-up of one rasterised map, for every map and point.
+const char* const kVisibilityEffect = R"(
+#define DEFERRED_LIGHTING_KERNELS
+#include "ShaderSharedStructures.h"
+#include "DeferredLightingFunctions.h"
+#include "SkyLightFunctions.h"
+StructuredBuffer<float4> Points : TESTPOINTS;
+RWStructuredBuffer<float> Visible : TESTVISIBLE;
+uint PointCount : TESTPOINTCOUNT;
+uint MapCount : TESTMAPCOUNT;
+[numthreads(64, 1, 1)]
+void VisibilityCS(uint3 id : SV_DispatchThreadID)
+{
+    if (id.x < PointCount * MapCount)
+        Visible[id.x] = SkyRasterisedVisibility(id.x / PointCount, Points[id.x % PointCount].xyz, 0.002);
+}
+technique11 Visibility { pass P0 { SetComputeShader(CompileShader(cs_5_0, VisibilityCS())); } }
+)";
+
 // Stands in for the frame's shadow casters: pass -6 has one drawcall; its drawing records
 // the context it sees and, with an effect, draws the box and the floor.
 class Casters : public Fwd::RenderManagerTestHook {
@@ -120,6 +141,8 @@ public:
         Core::Matrix4 box = Core::Matrix4::Scaling(0.5f, 0.5f, 0.5f);
         box.SetTranslation(0.0f, 1.0f, 0.0f);
         for (const Core::Matrix4& placement : {floor, box}) {
+            if (!m_drawFloor && placement.m[1][1] < 0.1f) // the floor slab
+                continue;
             m_effect->GetParameterByName("Placement")->SetMatrix(placement);
             m_effect->SelectTechnique(m_effect->GetTechniqueByName("Box"));
             m_effect->ApplyPass(0);
@@ -143,6 +166,7 @@ public:
     std::vector<int32_t> m_multiViewCounts;
     std::vector<Scenegraph::LightNode*> m_lightNodes;
     D3D11::Shader* m_effect = nullptr;
+    bool m_drawFloor = true;
 };
 
 struct SphereRecorder : Scenegraph::EditorObjectRenderer {
@@ -457,6 +481,112 @@ TEST_F(SkyLightShadowAtlasTest, ABoxAboveAFloorIsNearerInTheTilesOfItsSamples)
         EXPECT_NEAR(stored, expected, 0.02f);
     }
     EXPECT_GT(checked, 0u);
+}
+
+// Whether the ray from p along d meets the box (centre (0, 1, 0), half size h).
+bool RayMeetsBox(const float p[3], const float d[3], float h)
+{
+    const float lo[3] = {-h, 1.0f - h, -h};
+    const float hi[3] = {h, 1.0f + h, h};
+    float near = 0.0f;
+    float far = 1e30f;
+    for (int a = 0; a < 3; ++a) {
+        if (std::fabs(d[a]) < 1e-8f) {
+            if (p[a] < lo[a] || p[a] > hi[a])
+                return false;
+            continue;
+        }
+        float t0 = (lo[a] - p[a]) / d[a];
+        float t1 = (hi[a] - p[a]) / d[a];
+        if (t0 > t1)
+            std::swap(t0, t1);
+        near = std::max(near, t0);
+        far = std::min(far, t1);
+    }
+    return near <= far;
+}
+
+TEST_F(SkyLightShadowAtlasTest, TheRenderersLookUpFindsTheBoxShadowWhereTheMapsStoredIt)
+{
+    m_casters.m_effect = new D3D11::Shader();
+    ASSERT_TRUE(m_casters.m_effect->CreateFromSource("casters.fx", kCasterEffect, std::strlen(kCasterEffect), nullptr,
+                                                     nullptr, 0));
+    m_casters.m_drawFloor = false;
+    Fwd::SkyLightNode node;
+    FrameEnd frameEnd(m_manager);
+    constexpr uint32_t kMapSize = 32;
+    constexpr uint32_t kMaps = 17; // a 5 x 4 grid with one row not full
+    node.SetSampleCount(kMaps);
+    node.m_shadowMapSize = kMapSize;
+    node.m_skyDomeRadius.m_value = 8.0f;
+    BeginFrame();
+    ASSERT_EQ(Run(node), size_t(kMaps));
+    D3D11::DepthStencil* atlas = node.GetShadowAtlas();
+    ASSERT_NE(atlas, nullptr);
+
+    // Points on the ground around the box, looked up in every map as the renderer does.
+    std::vector<float> points;
+    for (int i = -6; i <= 6; ++i)
+        for (int k = -6; k <= 6; ++k)
+            points.insert(points.end(), {0.25f * float(i), 0.0f, 0.25f * float(k), 1.0f});
+    const uint32_t pointCount = static_cast<uint32_t>(points.size() / 4);
+    Fwd::ShaderInclude includes;
+    auto* effect = new Fwd::BaseShader();
+    ASSERT_TRUE(effect->CreateFromSource("visibility.fx", kVisibilityEffect, std::strlen(kVisibilityEffect), &includes,
+                                         nullptr, 0));
+    auto* pointBuffer = new D3D11::StructuredBuffer();
+    auto* visible = new D3D11::StructuredBuffer();
+    ASSERT_TRUE(pointBuffer->Create(pointCount, 16, false, false, points.data()));
+    ASSERT_TRUE(visible->Create(pointCount * kMaps, 4, false, true, nullptr));
+    // The atlas values as the renderer binds them.
+    const uint32_t columns = atlas->GetWidth() / kMapSize;
+    const uint32_t rows = atlas->GetHeight() / kMapSize;
+    ASSERT_EQ(columns, 5u);
+    ASSERT_EQ(rows, 4u);
+    effect->GetParameterBySemantic("NUMSKYSHADOWMAPSX")->SetInt(static_cast<int32_t>(columns));
+    effect->GetParameterBySemantic("INVSKYSHADOWMAPSAMPLESIZE")->SetFloat4(1.0f / float(columns), 1.0f / float(rows),
+                                                                           0.0f, 0.0f);
+    effect->GetParameterBySemantic("SKYSAMPLETRANSFORMBUFFER")->SetStructuredBuffer(node.m_sampleTransformBuffer);
+    effect->GetParameterBySemantic("SKYSHADOWMAPATLASTEXTURE")->SetShaderResourceView(
+        node.m_shadowMapAtlas->GetTexture()->GetShaderView());
+    effect->GetParameterBySemantic("TESTPOINTS")->SetStructuredBuffer(pointBuffer);
+    effect->GetParameterBySemantic("TESTVISIBLE")->SetUnorderedAccessView(visible->GetUAV());
+    effect->GetParameterBySemantic("TESTPOINTCOUNT")->SetInt(static_cast<int32_t>(pointCount));
+    effect->GetParameterBySemantic("TESTMAPCOUNT")->SetInt(static_cast<int32_t>(kMaps));
+    effect->SelectTechnique(effect->GetTechniqueByName("Visibility"));
+    effect->DispatchCompute(m_context, (pointCount * kMaps + 63) / 64, 1, 1);
+    effect->GetParameterBySemantic("SKYSHADOWMAPATLASTEXTURE")->SetShaderResourceView(nullptr);
+    effect->GetParameterBySemantic("TESTVISIBLE")->SetUnorderedAccessView(nullptr);
+    const std::vector<uint8_t> bytes = ReadBuffer(*visible);
+    pointBuffer->Release();
+    visible->Release();
+    effect->Release();
+    ASSERT_EQ(bytes.size(), size_t(pointCount) * kMaps * 4);
+    std::vector<float> result(pointCount * kMaps);
+    std::memcpy(result.data(), bytes.data(), bytes.size());
+
+    // Against a ray cast towards each sample; points within a texel or two of the shadow's
+    // edge are left out.
+    const std::vector<float>& directions = node.GetSampleDirections();
+    uint32_t shadowed = 0;
+    uint32_t lit = 0;
+    for (uint32_t m = 0; m < kMaps; ++m) {
+        const float* d = &directions[m * 3];
+        if (d[1] < 0.3f)
+            continue;
+        for (uint32_t q = 0; q < pointCount; ++q) {
+            const float* p = &points[q * 4];
+            const bool inner = RayMeetsBox(p, d, 0.3f);
+            const bool outer = RayMeetsBox(p, d, 0.7f);
+            if (inner != outer)
+                continue;
+            const float got = result[m * pointCount + q];
+            EXPECT_EQ(got, inner ? 0.0f : 1.0f) << "map " << m << " point (" << p[0] << ", " << p[2] << ")";
+            (inner ? shadowed : lit) += 1;
+        }
+    }
+    EXPECT_GT(shadowed, 10u);
+    EXPECT_GT(lit, 100u);
 }
 
 TEST_F(SkyLightShadowAtlasTest, AFailedAtlasBorrowEndsTheRunAndPutsTheContextBack)
