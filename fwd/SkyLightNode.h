@@ -183,7 +183,7 @@ public:
     uint32_t m_numSkyShadowMaps = 0;
     D3D11::DepthStencil* m_shadowMapAtlas = nullptr; // not owned
     uint32_t m_skyShadowMapSize = 0;
-    // Per map: direction towards the sky (float4), sky colour (float4), world-to-clip rows.
+    // Per map: direction towards the sky (float4), sky colour (float4), the matrix above.
     D3D11::StructuredBuffer* m_samplePositionBuffer = nullptr;
     D3D11::StructuredBuffer* m_sampleColourBuffer = nullptr;
     D3D11::StructuredBuffer* m_sampleTransformBuffer = nullptr;
