@@ -1,6 +1,7 @@
 // The sky light's rasterised shadow maps: the atlas grid and its size, the progressive fill
-// over runs and the early stop, the matrices handed to the renderer, the depth drawn into
-// the tiles (read back), the sky dome's cube and the editor gizmo.
+// over runs and the early stop, a failed atlas borrow, the matrices handed to the renderer,
+// the depth drawn into the tiles (read back) and the renderer's look-up of it, the sky
+// dome's cube and the editor gizmo.
 #include "fwd/SkyLightNode.h"
 
 #include "Core/Math/Colour.h"
