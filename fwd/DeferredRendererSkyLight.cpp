@@ -6,6 +6,7 @@
 #include "fwd/DeferredRenderer.h"
 
 #include "Core/System/Log.h"
+#include "d3d11/DepthStencil.h"
 #include "d3d11/DrawIndirectArgumentBuffer.h"
 #include "d3d11/GenerateDrawCall.h"
 #include "d3d11/GpuTimerProfiler.h"
@@ -72,8 +73,12 @@ void SetFloat(BaseShader* shader, const char* semantic, float value)
 void SetFloat2(BaseShader* shader, const char* semantic, float x, float y)
 {
     const float v[2] = {x, y};
-    if (D3D11::ShaderParam* p = Param(shader, semantic))
+    // A float2 is a vector variable and a float[2] a scalar array: each setter leaves the
+    // other kind alone, so whichever the effect declares takes the pair.
+    if (D3D11::ShaderParam* p = Param(shader, semantic)) {
         p->SetFloatArray(v, 2);
+        p->SetFloat4(x, y, 0.0f, 0.0f);
+    }
 }
 
 void SetBuffer(BaseShader* shader, const char* semantic, D3D11::StructuredBuffer* buffer)

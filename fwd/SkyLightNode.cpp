@@ -1,6 +1,7 @@
 #include "fwd/SkyLightNode.h"
 
 #include "Core/System/Log.h"
+#include "d3d11/DepthStencil.h"
 #include "d3d11/GpuTimerProfiler.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/ShaderParam.h"
@@ -12,6 +13,7 @@
 #include "fwd/BaseShader.h"
 #include "fwd/BuiltInEffect.h"
 #include "fwd/DeferredRenderer.h"
+#include "fwd/EditorObjectRenderer.h"
 #include "fwd/EffectRenderElement.h"
 #include "fwd/EnvironmentMapNode.h"
 #include "fwd/RenderContext.h"
@@ -25,7 +27,9 @@
 #include "platform/gpu/Resource.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace Orvane::Fwd {
@@ -191,6 +195,8 @@ SkyLightNode::~SkyLightNode()
     ReleaseImperfectResources();
     m_job->m_node = nullptr;
     m_job->Release();
+    if (m_editorRenderer)
+        m_editorRenderer->Release();
     if (m_box && --SkyLightShared::g_boxUsers == 0) {
         SkyLightShared::g_box->Release();
         SkyLightShared::g_box = nullptr;
@@ -258,7 +264,12 @@ void SkyLightNode::ReleaseShadowAtlas()
 {
     if (m_depthAtlas)
         if (D3D11::RenderTargetCache* cache = SkyLightShared::Cache())
-            cache->UnlockRenderTarget(m_depthAtlas);
+            cache->UnlockDepthStencil(m_depthAtlas);
+    // The renderer stops reading the maps with the atlas.
+    if (m_depthAtlas && m_shadowMapAtlas == m_depthAtlas) {
+        m_shadowMapAtlas = nullptr;
+        m_numSkyShadowMaps = 0;
+    }
     m_depthAtlas = nullptr;
 }
 
@@ -711,33 +722,185 @@ void SkyLightNode::UpdateShadowMaps(RenderContext& context, RenderManager& rende
 
 bool SkyLightNode::ObjectTestPasses(const RenderManager& renderManager) const
 {
-    (void)renderManager;
-    return false;
+    const bool anyChanged =
+        (m_changedObjectMask[0] | m_changedObjectMask[1] | m_changedObjectMask[2] | m_changedObjectMask[3]) != 0;
+    if (!anyChanged)
+        return false;
+    uint32_t mask[4];
+    GetAffectingObjectMask(&renderManager, mask);
+    if ((mask[0] & mask[1] & mask[2] & mask[3]) == ~0u)
+        for (int w = 0; w < 4; ++w)
+            mask[w] = static_cast<uint32_t>(renderManager.m_objectIdMask[w / 2] >> (32 * (w % 2)));
+    for (int w = 0; w < 4; ++w)
+        if ((m_changedObjectMask[w] & ~mask[w]) != 0)
+            return false;
+    return true;
 }
 
 void SkyLightNode::UpdateDomeDrawcalls(RenderContext& context, RenderManager& renderManager)
 {
-    (void)context;
-    (void)renderManager;
+    if (!m_visibleSkyDome)
+        return;
+    D3D11::TextureArray* cube = GetEnvironmentCubeMapOrDefault(context);
+    for (uint32_t i = 0; i < renderManager.GetEffectDrawcallCount(); ++i) {
+        EffectDrawcall* drawcall = renderManager.GetEffectDrawcallAt(i);
+        if (!drawcall || drawcall->m_ownerNode != this)
+            continue;
+        // Replace the recorded cube in place: the drawcall applies its parameters in order,
+        // so a second record would also do, but would grow every frame.
+        bool replaced = false;
+        for (uint32_t p = 0; p < drawcall->m_parameters.GetCount(); ++p) {
+            EffectDrawcallParameter& parameter = *drawcall->m_parameters.At(p);
+            if (parameter.m_kind == EffectDrawcallParameter::kTextureObject && parameter.m_name == "CUBEENVMAP") {
+                parameter.m_object = cube;
+                replaced = true;
+            }
+        }
+        if (!replaced)
+            drawcall->SetTextureObject("CUBEENVMAP", cube);
+    }
 }
 
 bool SkyLightNode::IsShadowMapRunComplete(bool pointCache, bool objectTestPassed) const
 {
-    (void)pointCache;
-    (void)objectTestPassed;
-    return false;
+    const bool atlas = pointCache ? m_imperfectShadowMapAtlas != nullptr : m_depthAtlas != nullptr;
+    return m_renderedShadowMaps >= m_sampleCount && objectTestPassed && atlas;
 }
 
 // ---- rasterised mode -----------------------------------------------------------------------
 
 void SkyLightNode::UpdateRasterisedShadowMaps(RenderContext& context, RenderManager& renderManager)
 {
-    (void)renderManager;
     ReleaseImperfectAtlas();
     GenerateCDF(context);
     GenerateSamplePoints(context);
     if (m_samplesDirty)
         ReadBackSampleDirections();
+    if (!m_applyDiffuse)
+        return;
+
+    Scenegraph::CameraState camera;
+    context.SaveCamera(camera);
+    const int32_t multiViewCount = context.m_activeMultiViewSet.m_count;
+    context.m_activeMultiViewSet.m_count = 0;
+
+    uint32_t columns = 0;
+    uint32_t rows = 0;
+    AtlasGrid(m_sampleCount, columns, rows);
+    const bool fits = m_depthAtlas && m_depthAtlas->GetWidth() == columns * m_shadowMapSize &&
+                      m_depthAtlas->GetHeight() == rows * m_shadowMapSize;
+    uint32_t count = std::min(m_sampleCount, m_rendersPerFrame);
+    if (!fits) {
+        count = std::min(m_sampleCount, kFirstRunShadowMaps);
+        if (!EnsureShadowAtlas(columns, rows))
+            count = 0;
+    }
+    if (m_depthAtlas && count > 0)
+        RenderShadowMaps(context, renderManager, count, columns);
+
+    context.m_activeMultiViewSet.m_count = multiViewCount;
+    context.RestoreCamera(camera);
+    context.UpdateViewProjectionMatrices();
+}
+
+bool SkyLightNode::EnsureShadowAtlas(uint32_t columns, uint32_t rows)
+{
+    ReleaseShadowAtlas();
+    D3D11::RenderTargetCache* cache = SkyLightShared::Cache();
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetD3D11Instance();
+    const uint64_t width = static_cast<uint64_t>(columns) * m_shadowMapSize;
+    const uint64_t height = static_cast<uint64_t>(rows) * m_shadowMapSize;
+    if (!cache || !device || width == 0 || height == 0 || width > INT32_MAX || height > INT32_MAX)
+        return false;
+    m_depthAtlas = cache->LockDepthStencil(static_cast<int32_t>(width), static_cast<int32_t>(height),
+                                           Gpu::FORMAT_D24_UNORM_S8_UINT, 1);
+    if (!m_depthAtlas || !m_depthAtlas->GetView()) {
+        // A failed borrow ends the run; whatever came back goes straight back.
+        ReleaseShadowAtlas();
+        return false;
+    }
+    device->GetDeviceContext()->ClearDepthStencilView(m_depthAtlas->GetView(), Gpu::CLEAR_DEPTH | Gpu::CLEAR_STENCIL,
+                                                      1.0f, 0);
+    m_renderedShadowMaps = 0;
+    return true;
+}
+
+void SkyLightNode::RenderShadowMaps(RenderContext& context, RenderManager& renderManager, uint32_t count,
+                                    uint32_t columns)
+{
+    using namespace SkyLightShared;
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetD3D11Instance();
+    BaseShader* effect = GetActiveShader();
+    if (!device || !effect)
+        return;
+    TimedSection section("RenderSkyLightShadowMaps", this);
+    D3D11::RenderTarget* noColour[1] = {nullptr};
+    if (!device->PushRenderTargets(noColour, 0, m_depthAtlas, false))
+        return;
+    if (m_sampleMatrices.size() != m_sampleCount)
+        m_sampleMatrices.assign(m_sampleCount, Core::Matrix4());
+    D3D11::ShaderTechnique* clear = effect->GetTechniqueByName("ClearShadowDepth");
+    const Core::Matrix4 projection = ShadowProjection(m_skyDomeRadius.GetValue());
+    const Core::Matrix4 texture = ShadowTextureTransform(m_shadowMapSize);
+    const float size = static_cast<float>(m_shadowMapSize);
+    for (uint32_t n = 0; n < count; ++n) {
+        const uint32_t index = m_renderedShadowMaps % m_sampleCount;
+        Gpu::Viewport viewport;
+        viewport.TopLeftX = static_cast<float>(index % columns) * size;
+        viewport.TopLeftY = static_cast<float>(index / columns) * size;
+        viewport.Width = size;
+        viewport.Height = size;
+        viewport.MinDepth = 0.0f;
+        viewport.MaxDepth = 1.0f;
+        device->GetRenderTargetStack().SetViewport(viewport);
+        const Core::Matrix4 view = GetSampleView(index);
+        if (clear && m_triangle && effect->SelectTechnique(clear))
+            m_triangle->Draw(context, *effect);
+        context.m_view = view;
+        context.m_projection = projection;
+        context.UpdateViewProjectionMatrices();
+        context.UpdateWorldMatrices();
+        context.m_shadowLightNode = AsRecordNode();
+        if (renderManager.BuildBufferedDrawcallList(context, kShadowCasterPass) > 0)
+            renderManager.RenderBufferedDrawcalls(context, kShadowCasterPass);
+        // The matrix is kept whether or not anything was drawn: the tile was cleared, so a
+        // lookup through it finds the sky open rather than reading a neighbouring tile.
+        m_sampleMatrices[index] = view * projection * texture;
+        ++m_renderedShadowMaps;
+    }
+    context.m_shadowLightNode = nullptr;
+    device->PopRenderTargets();
+    WriteSampleMatrices();
+    m_shadowMapAtlas = m_depthAtlas;
+    m_numSkyShadowMaps = std::min(m_renderedShadowMaps, m_sampleCount);
+    m_skyShadowMapSize = m_shadowMapSize;
+}
+
+void SkyLightNode::WriteSampleMatrices()
+{
+    if (!m_transformBuffer || m_transformBuffer->GetElementCount() != m_sampleCount ||
+        m_sampleMatrices.size() != m_sampleCount)
+        return;
+    std::vector<Core::Matrix4> transposed(m_sampleCount);
+    for (uint32_t i = 0; i < m_sampleCount; ++i)
+        transposed[i] = m_sampleMatrices[i].Transposed();
+    if (void* data = m_transformBuffer->Lock(true)) {
+        std::memcpy(data, transposed.data(), transposed.size() * sizeof(Core::Matrix4));
+        m_transformBuffer->Unlock();
+    }
+}
+
+// ---- editor helpers --------------------------------------------------------------------------
+
+void SkyLightNode::DrawHelpers(Scenegraph::RenderContext& context)
+{
+    if (!m_editorRenderer)
+        m_editorRenderer = new EditorObjectRenderer();
+    if (m_rayTraced)
+        return;
+    const float radius = m_skyDomeRadius.GetValue();
+    m_editorRenderer->DrawSphereLines(&context, Core::Matrix4::Scaling(radius, radius, radius) * m_world,
+                                      Core::Colour(0.8f, 0.8f, 1.0f, 0.7f));
 }
 
 } // namespace Orvane::Fwd

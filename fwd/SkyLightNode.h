@@ -23,6 +23,7 @@
 #include <vector>
 
 namespace Orvane::D3D11 {
+class DepthStencil;
 class DrawIndirectArgumentBuffer;
 class GenerateDrawCall;
 class RenderTarget;
@@ -34,6 +35,7 @@ namespace Orvane::Gpu {
 class ShaderResourceView;
 } // namespace Orvane::Gpu
 namespace Orvane::Scenegraph {
+class EditorObjectRenderer;
 class LightNode;
 class RenderContext;
 } // namespace Orvane::Scenegraph
@@ -98,6 +100,8 @@ public:
     // "Objects", then (except in ambient-occlusion mode) "Environment Map" and "Point
     // Cache", then the transform node's inputs.
     uint32_t GetInputs(Scenegraph::InputList& out) override;
+    // Unless raytrace is on, the dome as sphere lines of "Sky Dome Radius" about the node.
+    void DrawHelpers(Scenegraph::RenderContext& context) override;
 
     // --- settings -----------------------------------------------------------------------
     // Both ignore an unchanged value; otherwise they store it (the count at least 16), mark
@@ -186,10 +190,13 @@ public:
     const std::vector<float>& GetSampleDirections() const { return m_sampleDirections; }
 
     // Sky shadow maps: their count, the atlas they are rendered into and each map's size.
+    // Map i is the tile (i mod columns, i div columns) of the depth atlas; its row of the
+    // transform buffer is the map's view x projection x texture transform, transposed, so a
+    // world position p gives the tile's uv as (p.M).xy / (p.M).w and its depth as .z / .w.
     uint32_t m_numSkyShadowMaps = 0;
-    D3D11::RenderTarget* m_shadowMapAtlas = nullptr; // not owned
+    D3D11::DepthStencil* m_shadowMapAtlas = nullptr; // not owned
     uint32_t m_skyShadowMapSize = 0;
-    // Per map: direction towards the sky (float4), sky colour (float4), world-to-clip rows.
+    // Per map: direction towards the sky (float4), sky colour (float4), the matrix above.
     D3D11::StructuredBuffer* m_samplePositionBuffer = nullptr;
     D3D11::StructuredBuffer* m_sampleColourBuffer = nullptr;
     D3D11::StructuredBuffer* m_sampleTransformBuffer = nullptr;
@@ -279,7 +286,6 @@ private:
     bool m_samplesDirty = true;
     uint32_t m_renderedShadowMaps = 0;
     bool m_imperfectStarted = false;
-    D3D11::RenderTarget* m_depthAtlas = nullptr; // borrowed rasterised atlas
     RenderLayer* m_currentRenderLayer = nullptr;
 
     D3D11::TextureArray* m_cdfCube = nullptr;      // borrowed
@@ -305,6 +311,27 @@ private:
     BaseGeometry* m_triangle = nullptr; // shared
     D3D11::TextureArray* m_defaultEnvironment = nullptr; // shared
     SkyLightShadowMapRenderJob* m_job = nullptr;
+
+    // --- rasterised atlas ---------------------------------------------------------------------
+public:
+    // The dome gizmo's renderer, made on first use; released with the node.
+    Scenegraph::EditorObjectRenderer* m_editorRenderer = nullptr;
+    // Maps the run that borrows the atlas draws; later runs draw the renders per frame.
+    static constexpr uint32_t kFirstRunShadowMaps = 64;
+    // The pass whose buffered drawcalls cast the sky's shadows.
+    static constexpr int32_t kShadowCasterPass = -6;
+    // Every map drawn so far (keeps counting past the sample count; map = count mod samples).
+    uint32_t GetRenderedShadowMapCount() const { return m_renderedShadowMaps; }
+    D3D11::DepthStencil* GetShadowAtlas() const { return m_depthAtlas; }
+
+private:
+    // Borrows the atlas for the grid at the shadow map size (given back first when its size
+    // no longer fits) and clears it; false when it cannot be had.
+    bool EnsureShadowAtlas(uint32_t columns, uint32_t rows);
+    void RenderShadowMaps(RenderContext& context, RenderManager& renderManager, uint32_t count, uint32_t columns);
+    void WriteSampleMatrices();
+
+    D3D11::DepthStencil* m_depthAtlas = nullptr; // borrowed D24S8 atlas of columns x rows maps
 };
 
 } // namespace Orvane::Fwd

@@ -2,7 +2,7 @@
 // light at a surface from the atlas of sky shadow maps (or a point cache's imperfect atlas).
 // Each map looks at the scene from one sample direction of the sky: "SKYSAMPLEPOSITIONBUFFER"
 // holds the direction towards the sky (xyz), "SKYSAMPLECOLOURBUFFER" the sky's colour there,
-// "SKYSAMPLETRANSFORMBUFFER" four rows of the map's world-to-clip matrix per map. Needs the
+// "SKYSAMPLETRANSFORMBUFFER" four float4 of the map's matrix per map. Needs the
 // lighting model of ShaderSharedStructures.h.
 #ifndef SKYLIGHTFUNCTIONS_H
 #define SKYLIGHTFUNCTIONS_H
@@ -39,19 +39,21 @@ bool SkyLightsObject(uint objectId)
 }
 
 // Whether map i of the rasterised atlas sees `position` (1) or a nearer surface hides it (0).
+// The map's four float4 are the columns of its world-to-texture matrix (the node stores it
+// transposed), which already maps into the tile's uv: tile (i mod columns, i div columns).
 float SkyRasterisedVisibility(uint i, float3 position, float bias)
 {
     const uint columns = max(NumSkyShadowMapsX, 1u);
-    const float4x4 m = float4x4(SkySampleTransforms[i * 4 + 0], SkySampleTransforms[i * 4 + 1],
-                                SkySampleTransforms[i * 4 + 2], SkySampleTransforms[i * 4 + 3]);
-    const float4 p = mul(float4(position, 1.0), m);
-    const float3 clip = p.xyz / max(abs(p.w), 1e-6);
-    const float2 uv = float2(clip.x * 0.5 + 0.5, 0.5 - clip.y * 0.5);
+    const float4 w = float4(position, 1.0);
+    const float4 p = float4(dot(w, SkySampleTransforms[i * 4 + 0]), dot(w, SkySampleTransforms[i * 4 + 1]),
+                            dot(w, SkySampleTransforms[i * 4 + 2]), dot(w, SkySampleTransforms[i * 4 + 3]));
+    const float3 t = p.xyz / max(abs(p.w), 1e-6);
+    const float2 uv = t.xy;
     if (any(uv < 0.0) || any(uv > 1.0))
         return 1.0;
     const float2 atlas = (float2(i % columns, i / columns) + uv) * InvSkyShadowMapSampleSize;
     const float depth = SkyShadowMapAtlas.SampleLevel(SkyPointClamp, atlas, 0);
-    return clip.z <= depth + bias ? 1.0 : 0.0;
+    return t.z <= depth + bias ? 1.0 : 0.0;
 }
 
 // Whether map i of a point cache's imperfect atlas (slice i) sees `position`. The map's

@@ -5,6 +5,7 @@
 #include "fwd/DeferredRenderer.h"
 
 #include "Core/Math/Half.h"
+#include "d3d11/DepthStencil.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/ShaderParam.h"
@@ -137,14 +138,15 @@ protected:
         m_entry.m_light.m_node = m_sky.AsRecordNode();
         m_sky.m_brightness.m_value = 0.75f;
 
-        m_atlas = new D3D11::RenderTarget();
-        ASSERT_TRUE(m_atlas->Create(64, 32, Gpu::FORMAT_R32_FLOAT, 1));
+        m_atlas = new D3D11::DepthStencil();
+        ASSERT_TRUE(m_atlas->Create(64, 32, Gpu::FORMAT_D24_UNORM_S8_UINT, 1));
         const float direction[4] = {0, 1, 0, 0};
         const float colour[4] = {0.25f, 0.25f, 0.25f, 0};
-        // Clip position (5, 5) for every point: outside the map, so nothing shadows.
+        // Map uv (5, 5) for every point: outside the map, so nothing shadows. The matrix is
+        // stored transposed: its translation row is the last column.
         float transform[16] = {};
-        transform[12] = 5.0f;
-        transform[13] = 5.0f;
+        transform[3] = 5.0f;
+        transform[7] = 5.0f;
         transform[15] = 1.0f;
         m_sky.m_samplePositionBuffer = Buffer(1, 16, direction);
         m_sky.m_sampleColourBuffer = Buffer(1, 16, colour);
@@ -231,7 +233,7 @@ protected:
     Fwd::SkyLightNode m_sky;
     Fwd::DeferredLightEntry m_entry;
     Fwd::DualLevelBrickmap m_tracer;
-    D3D11::RenderTarget* m_atlas = nullptr;
+    D3D11::DepthStencil* m_atlas = nullptr;
     D3D11::TextureArray* m_cube = nullptr;
     D3D11::Texture* m_cdf = nullptr;
     D3D11::StructuredBuffer* m_results = nullptr;
@@ -246,6 +248,11 @@ TEST_F(SkyLightTest, RayTracingWithoutATracerTakesTheAtlasPath)
     RunSky();
     EXPECT_EQ(log.Dispatches("EvaluateSkyLight"), 1u);
     EXPECT_EQ(log.Values("NUMSKYSHADOWMAPSX"), (std::vector<uint32_t>{4}));
+    // One map's share of the atlas, 4 x 2 maps of 16: the pair reaches the float2.
+    float tile[4] = {};
+    Sky()->GetParameterBySemantic("INVSKYSHADOWMAPSAMPLESIZE")->GetVariable()->AsVector()->GetFloatVector(tile);
+    EXPECT_FLOAT_EQ(tile[0], 0.25f);
+    EXPECT_FLOAT_EQ(tile[1], 0.5f);
     EXPECT_FLOAT_EQ(GetFloat(Sky(), "SKYBRIGHTNESS"), 1.5f);
     EXPECT_EQ(m_results, nullptr);
     // The uniform sky through one unshadowed map lights the grey floor with its colour x 4

@@ -13,6 +13,9 @@
 // RWCDFTOTALBUFFER, and "GenerateSamplePoints" draws one direction per sample with its
 // colour, weighted so that the lighting's 4 / n x sum of colour x N.L is an estimate of the
 // irradiance (a uniform sky of colour c gives every sample the colour c).
+//
+// "ClearShadowDepth" resets one tile of the rasterised shadow-map atlas to the far depth:
+// drawn over the full-screen triangle with the tile as viewport, it writes depth 1 always.
 #include "ShaderSharedStructures.h"
 #include "SkyLightSampling.h"
 
@@ -226,6 +229,38 @@ technique11 CalculateCDFLevel0 { CDF_PASS(CDFLevel0PS) }
 technique11 MipmapCubemap { CDF_PASS(MipmapCubemapPS) }
 technique11 EvaluateCDFTotal { pass P0 { SetComputeShader(CompileShader(cs_5_0, EvaluateCDFTotalCS())); } }
 technique11 GenerateSamplePoints { pass P0 { SetComputeShader(CompileShader(cs_5_0, GenerateSamplePointsCS())); } }
+
+// ---- rasterised shadow maps ------------------------------------------------------------------
+
+DepthStencilState SkyWriteDepthAlways
+{
+    DepthEnable = TRUE;
+    DepthWriteMask = ALL;
+    DepthFunc = ALWAYS;
+};
+
+float4 ClearShadowDepthVS(uint id : SV_VertexID) : SV_Position
+{
+    return float4(id == 2 ? 3.0 : -1.0, id == 1 ? 3.0 : -1.0, 1.0, 1.0);
+}
+
+float ClearShadowDepthPS(float4 position : SV_Position) : SV_Depth
+{
+    return 1.0;
+}
+
+technique11 ClearShadowDepth
+{
+    pass P0
+    {
+        SetVertexShader(CompileShader(vs_5_0, ClearShadowDepthVS()));
+        SetGeometryShader(NULL);
+        SetPixelShader(CompileShader(ps_5_0, ClearShadowDepthPS()));
+        SetBlendState(SkyNoBlend, float4(0, 0, 0, 0), 0xFFFFFFFF);
+        SetDepthStencilState(SkyWriteDepthAlways, 0);
+        SetRasterizerState(SkyNoCull);
+    }
+}
 
 // ---- techniques ---------------------------------------------------------------------------
 
