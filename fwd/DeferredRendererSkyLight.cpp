@@ -200,7 +200,7 @@ void SetRayParameters(BaseShader* ray, BaseShader* lighting, SkyLightNode& node,
     SetBuffer(ray, "MATERIALPARAMETERSBUFFER", renderManager.GetMaterialParametersBuffer());
     SetUInt(ray, "NUMSHADOWMAPS", node.m_numSkyShadowMaps);
     SetUInt(ray, "NUMCUBEENVMAPCDFLEVELS", node.m_cubeMapCDFLevels);
-    SetTexture(ray, "CUBEENVMAPCDF", node.m_cubeMapCDF);
+    SetCube(ray, "CUBEENVMAPCDF", node.m_cubeMapCDF);
     SetCube(ray, "CUBEENVMAP", v.cube);
     SetUInt(ray, "CUBEMAPSIZE", v.cube ? v.cube->GetWidth() : 0u);
     SetUInt(ray, "OMNIDIRECTIONAL", node.m_omnidirectional != 0 ? 1u : 0u);
