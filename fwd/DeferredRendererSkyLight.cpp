@@ -275,9 +275,19 @@ void TraceSkyTiles(DeferredRenderer& r, D3D11::StructuredBuffer*& results, Rende
     const DeferredRenderer::RayBatchPlan plan =
         DeferredRenderer::PlanRayBatches(tileCount, colourSamples, renderManager.GetMultisampleCount() > 1,
                                          DualLevelBrickmap::GetRayBudget(), DeferredRenderer::GetMaxRayBufferBytes());
+    // A failed borrow ends the step; the ray buffers go back with their holder.
     RayBuffers buffers;
     if (plan.m_tilesPerBatch == 0 || !buffers.Lock(plan.m_capacity))
         return;
+    if (!results) {
+        if (D3D11::RenderTargetCache* cache = Cache()) {
+            results = cache->LockStructuredBuffer(2 * aovSize, 8, false, false);
+            if (results)
+                results->ClearUAV(0);
+        }
+        if (!results)
+            return;
+    }
     if (D3D11::ShaderParam* param = Param(ray, "TILECOUNTRAWBUFFER"))
         param->SetRawBuffer(layer.m_tileInfoCountBuffer);
     DeferredRenderer::s_skyRayFrameCounter += samples;
@@ -285,13 +295,6 @@ void TraceSkyTiles(DeferredRenderer& r, D3D11::StructuredBuffer*& results, Rende
     SetUInt(ray, "NUMPIXELSPERRAY", p);
     SetUInt(ray, "MAXRAYSPERTILE", plan.m_raysPerTile);
     SetUInt(ray, "NUMMSAASAMPLES", colourSamples);
-    if (!results) {
-        if (D3D11::RenderTargetCache* cache = Cache()) {
-            results = cache->LockStructuredBuffer(2 * aovSize, 8, false, false);
-            if (results)
-                results->ClearUAV(0);
-        }
-    }
     const bool translucent = node.m_translucentShadows != 0;
     auto traceAndEvaluate = [&](D3D11::ShaderTechnique* generator, const char* evaluation) {
         buffers.rays->ResetCounter();

@@ -253,6 +253,13 @@ protected:
         return p;
     }
 
+    const Sampling::Pyramid& ReadPyramidOnce()
+    {
+        if (m_pyramid.levels.empty())
+            m_pyramid = ReadPyramid();
+        return m_pyramid;
+    }
+
     // A layer of kSize^2 lit grey pixels facing `normal`, and a renderer with its effects.
     void MakeLayer(const float normal[3])
     {
@@ -322,6 +329,7 @@ protected:
     Fwd::DeferredLightEntry m_entry;
     Fwd::DualLevelBrickmap m_tracer;
     D3D11::StructuredBuffer* m_results = nullptr;
+    Sampling::Pyramid m_pyramid;
 };
 
 TEST_F(SkyLightTracedTest, TheJobOfATracedSkyBuildsOnlyTheCDFAndHandsItToTheRenderer)
@@ -457,6 +465,82 @@ TEST_F(SkyLightTracedTest, TheLitResultIsTheSkyIrradianceForFacingAndSidewaysSur
         delete m_renderer;
         m_renderer = nullptr;
     }
+}
+
+TEST_F(SkyLightTracedTest, TheRayHitVariantLightsItsSamplesFromTheSameSky)
+{
+    const float up[3] = {0.0f, 1.0f, 0.0f};
+    MakeLayer(up);
+    m_sky->m_rayTraced = 1;
+    m_sky->m_samplesPerPixel = 16;
+    m_sky->GenerateCDF(m_context);
+    m_renderer->m_skyLights.PushBack(m_entry);
+    // Upward samples of albedo 0.5 on an object the mask does not cover.
+    Fwd::DeferredGBufferSample sample;
+    std::memset(&sample, 0, sizeof(sample));
+    sample.m_worldNormal[1] = 1.0f;
+    sample.m_viewDirection[1] = 1.0f;
+    sample.m_faceNormal = Fwd::Pack10BitUnorm3(0.5f, 1.0f, 0.5f);
+    sample.m_objectId = 200;
+    sample.m_diffuseColour[0] = uint32_t(Core::FloatToHalf(0.5f)) | uint32_t(Core::FloatToHalf(0.5f)) << 16;
+    sample.m_diffuseColour[1] = uint32_t(Core::FloatToHalf(0.5f)) | uint32_t(Core::FloatToHalf(1.0f)) << 16;
+    constexpr uint32_t kSamples = 300;
+    const std::vector<Fwd::DeferredGBufferSample> samples(kSamples, sample);
+    const uint32_t count[4] = {kSamples, 0, 0, 0};
+    auto* sampleBuffer = new D3D11::StructuredBuffer();
+    auto* countBuffer = new D3D11::StructuredBuffer();
+    auto* output = new D3D11::StructuredBuffer();
+    std::vector<uint8_t> bytes;
+    TraceLog log;
+    if (sampleBuffer->Create(kSamples, sizeof(sample), false, false, samples.data()) &&
+        countBuffer->Create(4, 4, false, false, count) && output->Create(kSamples, 8, false, true, nullptr)) {
+        m_renderer->LightRayResults(output, m_context, *m_manager, sampleBuffer, countBuffer, *m_layer, 0);
+        bytes = ReadBuffer(*output);
+    }
+    m_renderer->m_skyLights.Clear();
+    ASSERT_EQ(bytes.size(), size_t(kSamples) * 8);
+    EXPECT_TRUE(log.Selected("GenerateImportanceSampledEnvRaysCSBuffers"));
+    ASSERT_EQ(log.m_passes.size(), 16u);
+    uint32_t rays = 0;
+    uint32_t matching = 0;
+    for (const TracedPass& pass : log.m_passes)
+        for (const Fwd::ShadowRay& ray : pass.rays) {
+            ++rays;
+            const Sampling::Direction d =
+                Sampling::SampleDirection(ReadPyramidOnce(), Sampling::RaySampleIndex(ray.m_element, pass.frame));
+            matching += std::fabs(ray.m_direction[1] - d[1]) < 1e-3f ? 1 : 0;
+        }
+    EXPECT_EQ(rays, 16u * kSamples);
+    EXPECT_GE(matching, rays * 97 / 100);
+    // Each sample: albedo x 2 x brightness x the floor's irradiance over pi (83.78 for this
+    // sky, as the tile case finds), the brightness divided over the passes.
+    double sum = 0.0;
+    for (uint32_t i = 0; i < kSamples; ++i) {
+        uint32_t w[2];
+        std::memcpy(w, bytes.data() + size_t(i) * 8, 8);
+        sum += Core::HalfToFloat(uint16_t(w[0] & 0xFFFF));
+    }
+    EXPECT_NEAR(sum / kSamples, 0.5 * 83.78, 0.03 * 0.5 * 83.78);
+    output->Release();
+    countBuffer->Release();
+    sampleBuffer->Release();
+}
+
+TEST_F(SkyLightTracedTest, AFailedResultBorrowEndsTheTracedStepAndGivesTheRayBuffersBack)
+{
+    const float up[3] = {0.0f, 1.0f, 0.0f};
+    MakeLayer(up);
+    m_sky->m_rayTraced = 1;
+    m_sky->GenerateCDF(m_context);
+    const uint64_t lockedBefore = Cache()->GetLockedMemorySizeKB();
+    TraceLog log;
+    m_layer->m_msaaLightingBuffer->ClearUAV(0);
+    // An empty result buffer cannot be borrowed.
+    m_renderer->RenderSkyLight(m_results, m_context, *m_manager, *m_layer, m_entry, 0);
+    EXPECT_EQ(m_results, nullptr);
+    EXPECT_FALSE(log.Selected("GenerateImportanceSampledEnvRays"));
+    EXPECT_TRUE(log.m_passes.empty());
+    EXPECT_EQ(Cache()->GetLockedMemorySizeKB(), lockedBefore);
 }
 
 // The ray-hit sample as the effects read it: a compute pass copies members of each record
