@@ -127,6 +127,8 @@ struct SkyCDFSample
 {
     float3 m_direction; // in the sky's own space
     float m_pdf;        // per steradian; 0 when the distribution holds nothing
+    uint m_face;        // the texel drawn at mip 0
+    uint2 m_texel;
 };
 
 // Sample `index` of the CDF (edge `edge` at mip 0, `levels` mips, total `total`): a face by
@@ -138,6 +140,8 @@ SkyCDFSample SkySampleCDF(uint index, uint edge, uint levels, float total)
     SkyCDFSample s;
     s.m_direction = float3(0.0, 1.0, 0.0);
     s.m_pdf = 0.0;
+    s.m_face = 2;
+    s.m_texel = uint2(0, 0);
     if (levels == 0 || edge == 0 || !(total > 0.0))
         return s;
     const uint top = levels - 1u;
@@ -157,6 +161,8 @@ SkyCDFSample SkySampleCDF(uint index, uint edge, uint levels, float total)
     }
     const float2 uv = (float2(x, y) + float2(SkySampleRandom(index, 40), SkySampleRandom(index, 41))) / float(edge);
     s.m_direction = SkyCubeFaceDirection(face, uv);
+    s.m_face = face;
+    s.m_texel = uint2(x, y);
     const float weight = SkyCDFWeight(edge, 0, face, x, y);
     const float solidAngle = SkyTexelSolidAngle(x, y, edge);
     s.m_pdf = solidAngle > 0.0 ? max(weight, 0.0) / (total * solidAngle) : 0.0;

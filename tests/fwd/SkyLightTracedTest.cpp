@@ -386,10 +386,16 @@ TEST_F(SkyLightTracedTest, EnvironmentRaysFollowTheBrightSkyAsTheCpuMirrorDrawsT
     uint32_t up05 = 0;
     uint32_t matching = 0;
     uint32_t mirrorUp = 0;
+    uint32_t balanced = 0;
+    // A grey sky drawn by its luminance: every ray carries brightness x weight x total x N.L
+    // / pi, the same for a ray of the bright face and one of a dim texel beside it.
+    const float total = gpu.Total();
     for (const TracedPass& pass : log.m_passes) {
         EXPECT_EQ(pass.rays.size(), size_t(kSize) * kSize) << "every lit pixel sends one ray a pass";
         for (const Fwd::ShadowRay& ray : pass.rays) {
             ++rays;
+            const float carried = 1.5f * 0.5f * total * ray.m_direction[1] / 3.14159265f;
+            balanced += std::fabs(ray.m_colour[0] - carried) <= 1e-3f * carried ? 1 : 0;
             up05 += ray.m_direction[1] > 0.5f ? 1 : 0;
             const Sampling::Sample expected =
                 Sampling::DrawSample(gpu, Sampling::RaySampleIndex(ray.m_element, pass.frame));
@@ -406,6 +412,7 @@ TEST_F(SkyLightTracedTest, EnvironmentRaysFollowTheBrightSkyAsTheCpuMirrorDrawsT
     EXPECT_GE(up05, rays * 9 / 10);
     EXPECT_GE(matching, rays * 97 / 100);
     EXPECT_NEAR(double(up05) / rays, double(mirrorUp) / rays, 0.01);
+    EXPECT_GE(balanced, rays * 99 / 100);
     // Two passes take different draws.
     EXPECT_NE(log.m_passes[0].frame, log.m_passes[1].frame);
 }

@@ -58,6 +58,13 @@ SamplerState RayLinearClamp
     AddressV = Clamp;
 };
 
+SamplerState RayPointClamp
+{
+    Filter = MIN_MAG_MIP_POINT;
+    AddressU = Clamp;
+    AddressV = Clamp;
+};
+
 uint RayHash(uint x)
 {
     x ^= x >> 16;
@@ -114,7 +121,9 @@ void EmitSkyRay(DeferredShadingInput s, float3 position, float3 faceNormal, uint
         element += GlossyAOVOffset;
     } else if (kind == 1) {
         // One draw from the sky's distribution: the ray carries L N.L / (pi p), whose mean is
-        // the sky's irradiance over pi; directions under the surface bring nothing.
+        // the sky's irradiance over pi; directions under the surface bring nothing. L is the
+        // drawn texel's own colour, the one its weight was made from, so that a dim texel
+        // beside a bright one never borrows the bright light at the density of the dim one.
         SkyCDFSample c = SkySampleCDF(SkyRaySampleIndex(element, FrameIndex), CubeMapSize, NumCubeEnvMapCDFLevels,
                                       RaySkyCDFTotal[0]);
         if (!(c.m_pdf > 0.0))
@@ -123,7 +132,8 @@ void EmitSkyRay(DeferredShadingInput s, float3 position, float3 faceNormal, uint
         float cosine = dot(s.m_normal, ray.m_direction);
         if (!(cosine > 0.0))
             return;
-        float3 sky = CubeEnvMap.SampleLevel(RayLinearClamp, c.m_direction, 0).rgb;
+        float3 texelCentre = SkyCubeFaceDirection(c.m_face, (float2(c.m_texel) + 0.5) / float(max(CubeMapSize, 1u)));
+        float3 sky = CubeEnvMap.SampleLevel(RayPointClamp, texelCentre, 0).rgb;
         ray.m_colour.rgb = sky * albedo * Brightness * (cosine / (DEFERRED_PI * c.m_pdf));
         ray.m_flags = 0u;
         ray.m_maxDistance = 1e30;
