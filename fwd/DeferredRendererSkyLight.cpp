@@ -205,7 +205,7 @@ void SetRayParameters(BaseShader* ray, BaseShader* lighting, SkyLightNode& node,
     SetBuffer(ray, "MATERIALPARAMETERSBUFFER", renderManager.GetMaterialParametersBuffer());
     SetUInt(ray, "NUMSHADOWMAPS", node.m_numSkyShadowMaps);
     SetUInt(ray, "NUMCUBEENVMAPCDFLEVELS", node.m_cubeMapCDFLevels);
-    SetTexture(ray, "CUBEENVMAPCDF", node.m_cubeMapCDF);
+    SetCube(ray, "CUBEENVMAPCDF", node.m_cubeMapCDF);
     SetCube(ray, "CUBEENVMAP", v.cube);
     SetUInt(ray, "CUBEMAPSIZE", v.cube ? v.cube->GetWidth() : 0u);
     SetUInt(ray, "OMNIDIRECTIONAL", node.m_omnidirectional != 0 ? 1u : 0u);
@@ -284,9 +284,19 @@ void TraceSkyTiles(DeferredRenderer& r, D3D11::StructuredBuffer*& results, Rende
     const DeferredRenderer::RayBatchPlan plan =
         DeferredRenderer::PlanRayBatches(tileCount, colourSamples, renderManager.GetMultisampleCount() > 1,
                                          DualLevelBrickmap::GetRayBudget(), DeferredRenderer::GetMaxRayBufferBytes());
+    // A failed borrow ends the step; the ray buffers go back with their holder.
     RayBuffers buffers;
     if (plan.m_tilesPerBatch == 0 || !buffers.Lock(plan.m_capacity))
         return;
+    if (!results) {
+        if (D3D11::RenderTargetCache* cache = Cache()) {
+            results = cache->LockStructuredBuffer(2 * aovSize, 8, false, false);
+            if (results)
+                results->ClearUAV(0);
+        }
+        if (!results)
+            return;
+    }
     if (D3D11::ShaderParam* param = Param(ray, "TILECOUNTRAWBUFFER"))
         param->SetRawBuffer(layer.m_tileInfoCountBuffer);
     DeferredRenderer::s_skyRayFrameCounter += samples;
@@ -294,13 +304,6 @@ void TraceSkyTiles(DeferredRenderer& r, D3D11::StructuredBuffer*& results, Rende
     SetUInt(ray, "NUMPIXELSPERRAY", p);
     SetUInt(ray, "MAXRAYSPERTILE", plan.m_raysPerTile);
     SetUInt(ray, "NUMMSAASAMPLES", colourSamples);
-    if (!results) {
-        if (D3D11::RenderTargetCache* cache = Cache()) {
-            results = cache->LockStructuredBuffer(2 * aovSize, 8, false, false);
-            if (results)
-                results->ClearUAV(0);
-        }
-    }
     const bool translucent = node.m_translucentShadows != 0;
     auto traceAndEvaluate = [&](D3D11::ShaderTechnique* generator, const char* evaluation) {
         buffers.rays->ResetCounter();

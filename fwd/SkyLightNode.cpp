@@ -278,6 +278,8 @@ void SkyLightNode::ReleaseSampling()
     D3D11::RenderTargetCache* cache = SkyLightShared::Cache();
     if (m_cdfCube && cache)
         cache->UnlockTextureArray(m_cdfCube);
+    if (m_cubeMapCDF == m_cdfCube)
+        m_cubeMapCDF = nullptr;
     m_cdfCube = nullptr;
     if (m_cdfTotal && cache)
         cache->UnlockStructuredBuffer(m_cdfTotal);
@@ -302,6 +304,8 @@ bool SkyLightNode::OnInactive()
     D3D11::RenderTargetCache* cache = SkyLightShared::Cache();
     if (m_cdfCube && cache)
         cache->UnlockTextureArray(m_cdfCube);
+    if (m_cubeMapCDF == m_cdfCube)
+        m_cubeMapCDF = nullptr;
     m_cdfCube = nullptr;
     if (m_cdfTotal && cache)
         cache->UnlockStructuredBuffer(m_cdfTotal);
@@ -499,6 +503,7 @@ void SkyLightNode::GenerateCDF(RenderContext& context)
             if (m_cdfCube)
                 cache->UnlockTextureArray(m_cdfCube);
             m_cdfCube = cdf;
+            m_cubeMapCDF = cdf;
             SetView(*effect, "CUBEENVMAPCDF", cdf->GetShaderView());
             SetUInt(*effect, "NUMCUBEENVMAPCDFLEVELS", cdf->GetMipLevels());
             m_cubeMapCDFLevels = cdf->GetMipLevels();

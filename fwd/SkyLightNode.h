@@ -201,9 +201,10 @@ public:
     D3D11::StructuredBuffer* m_sampleColourBuffer = nullptr;
     D3D11::StructuredBuffer* m_sampleTransformBuffer = nullptr;
     D3D11::StructuredBuffer* m_cdfTotalBuffer = nullptr;
-    // The node's own environment cube and the CDF of its texels for importance sampling.
+    // The node's own environment cube, and the CDF cube of the environment for importance
+    // sampling (the one GenerateCDF built, six slices with their mips) and its mip count.
     D3D11::TextureArray* m_cubeMap = nullptr;
-    D3D11::Texture* m_cubeMapCDF = nullptr;
+    D3D11::TextureArray* m_cubeMapCDF = nullptr;
     uint32_t m_cubeMapCDFLevels = 0;
     // The point cache's imperfect shadow maps: one R32 slice per sample (borrowed, R32_UINT
     // unordered view), each texel the float bits of the nearest point's depth in that

@@ -5,7 +5,8 @@
 // A CDF pyramid: per mip, six faces of edge x edge weights (mip 0: luminance x solid angle,
 // zero below the horizon unless omnidirectional; each coarser texel the sum of its four).
 // A sample picks a face by the top weights, then a child texel per finer mip, then a
-// uniform point of the texel, each draw with its own hashed random number.
+// uniform point of the texel, each draw with its own hashed random number. The renderer's
+// traced sky rays draw the same way, one draw index per lighting element and frame.
 
 #include <algorithm>
 #include <array>
@@ -151,9 +152,20 @@ inline Pyramid BuildPyramid(uint32_t edge, bool omnidirectional,
     return p;
 }
 
-// The direction of sample `index`.
-inline Direction SampleDirection(const Pyramid& p, uint32_t index)
+// One draw from the pyramid: its direction and its density per steradian (the texel's
+// weight over the total and the texel's solid angle; 0 when the pyramid holds nothing).
+struct Sample {
+    Direction direction{0.0f, 1.0f, 0.0f};
+    float pdf = 0.0f;
+};
+
+// Sample `index`: a face by the top weights, a child per finer mip, a uniform point of the
+// texel.
+inline Sample DrawSample(const Pyramid& p, uint32_t index)
 {
+    Sample s;
+    if (p.levels.empty() || p.edge == 0)
+        return s;
     const uint32_t top = static_cast<uint32_t>(p.levels.size()) - 1;
     float faces[6];
     for (uint32_t f = 0; f < 6; ++f)
@@ -171,7 +183,26 @@ inline Direction SampleDirection(const Pyramid& p, uint32_t index)
     const float e = static_cast<float>(p.Edge(0));
     const float u = (static_cast<float>(x) + SampleRandom(index, kJitterDrawU)) / e;
     const float v = (static_cast<float>(y) + SampleRandom(index, kJitterDrawV)) / e;
-    return CubeFaceDirection(face, u, v);
+    s.direction = CubeFaceDirection(face, u, v);
+    const float total = p.Total();
+    const float solidAngle = TexelSolidAngle(x, y, p.Edge(0));
+    s.pdf = total > 0.0f && solidAngle > 0.0f ? std::max(p.At(0, face, x, y), 0.0f) / (total * solidAngle) : 0.0f;
+    return s;
+}
+
+// The direction of sample `index`.
+inline Direction SampleDirection(const Pyramid& p, uint32_t index) { return DrawSample(p, index).direction; }
+
+// The draw index of a traced sky ray for a lighting element and a frame.
+inline uint32_t RaySampleIndex(uint32_t element, uint32_t frame)
+{
+    uint32_t h = element * 0x9E3779B1u + frame * 0x7FEB352Du + 0x165667B1u;
+    h ^= h >> 15;
+    h *= 0x2C1B3C6Du;
+    h ^= h >> 12;
+    h *= 0x297A2D39u;
+    h ^= h >> 15;
+    return h;
 }
 
 } // namespace Orvane::Fwd::SkyLightSampling

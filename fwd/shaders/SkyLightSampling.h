@@ -7,7 +7,8 @@
 // total of the six is the total of the distribution. A sample descends the chain: it picks
 // a face by the top mip's weights, then one of the four texels of each finer mip by their
 // weights, each choice with its own hashed random number, and finally a uniform point of
-// the chosen texel. fwd/SkyLightSampling.h mirrors this on the CPU.
+// the chosen texel; its density is the texel's weight over the total and the texel's solid
+// angle. fwd/SkyLightSampling.h mirrors this on the CPU.
 #ifndef SKYLIGHTSAMPLING_H
 #define SKYLIGHTSAMPLING_H
 
@@ -94,5 +95,80 @@ uint SkyPickWeighted(float w[6], uint n, float u)
     }
     return last;
 }
+
+// The draw index of a traced sky ray: one per lighting element and frame, spread over the
+// hash's range so that neighbouring pixels and passes take unrelated draws.
+uint SkyRaySampleIndex(uint element, uint frame)
+{
+    uint h = element * 0x9E3779B1u + frame * 0x7FEB352Du + 0x165667B1u;
+    h ^= h >> 15;
+    h *= 0x2C1B3C6Du;
+    h ^= h >> 12;
+    h *= 0x297A2D39u;
+    h ^= h >> 15;
+    return h;
+}
+
+// With SKY_CDF_TEXTURE naming the effect's CDF cube (a Texture2DArray<float2> declared
+// before the include), the descent itself.
+#ifdef SKY_CDF_TEXTURE
+
+// The weight of texel (x, y) of a face at a mip of a CDF whose mip 0 has edge `edge`; zero
+// outside the face.
+float SkyCDFWeight(uint edge, uint mip, uint face, uint x, uint y)
+{
+    const uint e = max(edge >> mip, 1u);
+    if (x >= e || y >= e)
+        return 0.0;
+    return SKY_CDF_TEXTURE.Load(int4(int(x), int(y), int(face), int(mip))).x;
+}
+
+struct SkyCDFSample
+{
+    float3 m_direction; // in the sky's own space
+    float m_pdf;        // per steradian; 0 when the distribution holds nothing
+    uint m_face;        // the texel drawn at mip 0
+    uint2 m_texel;
+};
+
+// Sample `index` of the CDF (edge `edge` at mip 0, `levels` mips, total `total`): a face by
+// the top mip, a child per finer mip and a uniform point of the texel, with the draws of the
+// node's sample points. The density is the texel's weight over the total and its solid
+// angle.
+SkyCDFSample SkySampleCDF(uint index, uint edge, uint levels, float total)
+{
+    SkyCDFSample s;
+    s.m_direction = float3(0.0, 1.0, 0.0);
+    s.m_pdf = 0.0;
+    s.m_face = 2;
+    s.m_texel = uint2(0, 0);
+    if (levels == 0 || edge == 0 || !(total > 0.0))
+        return s;
+    const uint top = levels - 1u;
+    float faces[6];
+    for (uint f = 0; f < 6; ++f)
+        faces[f] = SkyCDFWeight(edge, top, f, 0, 0);
+    const uint face = SkyPickWeighted(faces, 6, SkySampleRandom(index, 0));
+    uint x = 0;
+    uint y = 0;
+    for (uint m = top; m-- > 0;) {
+        float w[6] = {SkyCDFWeight(edge, m, face, 2 * x, 2 * y), SkyCDFWeight(edge, m, face, 2 * x + 1, 2 * y),
+                      SkyCDFWeight(edge, m, face, 2 * x, 2 * y + 1), SkyCDFWeight(edge, m, face, 2 * x + 1, 2 * y + 1),
+                      0.0, 0.0};
+        const uint child = SkyPickWeighted(w, 4, SkySampleRandom(index, 1 + m));
+        x = 2 * x + (child & 1u);
+        y = 2 * y + (child >> 1);
+    }
+    const float2 uv = (float2(x, y) + float2(SkySampleRandom(index, 40), SkySampleRandom(index, 41))) / float(edge);
+    s.m_direction = SkyCubeFaceDirection(face, uv);
+    s.m_face = face;
+    s.m_texel = uint2(x, y);
+    const float weight = SkyCDFWeight(edge, 0, face, x, y);
+    const float solidAngle = SkyTexelSolidAngle(x, y, edge);
+    s.m_pdf = solidAngle > 0.0 ? max(weight, 0.0) / (total * solidAngle) : 0.0;
+    return s;
+}
+
+#endif
 
 #endif

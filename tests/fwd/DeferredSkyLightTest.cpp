@@ -27,6 +27,7 @@
 
 #include "FwdGpuTest.h"
 #include "GBufferTestWriter.h"
+#include "SkyLightTestCDF.h"
 
 #include <gtest/gtest.h>
 
@@ -156,9 +157,10 @@ protected:
         std::vector<uint32_t> faces(6 * 4 * 4, 0xFFFFFFFFu);
         m_cube = new D3D11::TextureArray();
         ASSERT_TRUE(m_cube->CreateCubeMap(4, 4, Gpu::FORMAT_R8G8B8A8_UNORM, faces.data(), 0));
-        const float cdf[16] = {};
-        m_cdf = new D3D11::Texture();
-        ASSERT_TRUE(m_cdf->Create(4, 4, 1, Gpu::FORMAT_R32_FLOAT, false, cdf, 16, 0, false, 0));
+        // The CDF of the white cube, as the sky node lays it out.
+        m_cdf = Orvane::Test::MakeSkyCDFArray(Fwd::SkyLightSampling::BuildPyramid(
+            4, false, [](const Fwd::SkyLightSampling::Direction&) { return 1.0f; }));
+        ASSERT_NE(m_cdf, nullptr);
     }
 
     void TearDown() override
@@ -182,7 +184,8 @@ protected:
             b->Release();
         m_atlas->Release();
         m_cube->Release();
-        m_cdf->Release();
+        if (m_cdf)
+            m_cdf->Release();
         delete m_renderer;
         m_manager->BeginFrame();
         m_manager->Release();
@@ -235,7 +238,7 @@ protected:
     Fwd::DualLevelBrickmap m_tracer;
     D3D11::DepthStencil* m_atlas = nullptr;
     D3D11::TextureArray* m_cube = nullptr;
-    D3D11::Texture* m_cdf = nullptr;
+    D3D11::TextureArray* m_cdf = nullptr;
     D3D11::StructuredBuffer* m_results = nullptr;
     std::vector<D3D11::StructuredBuffer*> m_buffers;
 };

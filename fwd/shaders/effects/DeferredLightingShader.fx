@@ -273,9 +273,12 @@ technique11 EvaluateMultiPointLightTilesShadowed { pass P0 { SetComputeShader(Co
 technique11 EvaluateMeshAreaLightTiles { pass P0 { SetComputeShader(CompileShader(cs_5_0, EvaluateGeneratedLightTilesCS())); } }
 technique11 EvaluateUnshadowedDirectionalLights { pass P0 { SetComputeShader(CompileShader(cs_5_0, EvaluateUnshadowedDirectionalLightsCS())); } }
 
-// Ambient-occlusion rays of the ray-traced sky light into the shadow-ray result buffer.
+// Ambient-occlusion and environment rays of the ray-traced sky light into the shadow-ray
+// result buffer (translucent shadows arrive already weighted by the tracer).
 #include "SkyRayResultFunctions.h"
 technique11 EvaluateAmbientOcclusionRayResults { pass P0 { SetComputeShader(CompileShader(cs_5_0, EvaluateAmbientOcclusionRayResultsCS())); } }
+technique11 EvaluateShadowRayResults { pass P0 { SetComputeShader(CompileShader(cs_5_0, EvaluateShadowRayResultsCS())); } }
+technique11 EvaluateTranslucentShadowRayResults { pass P0 { SetComputeShader(CompileShader(cs_5_0, EvaluateShadowRayResultsCS())); } }
 
 // ---------------------------------------------------------------------------------------
 // Multisample transparency. The offset pass runs one 8 x 8 group per tile over the

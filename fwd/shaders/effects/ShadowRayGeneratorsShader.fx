@@ -1,6 +1,7 @@
 // Shadow and sky rays for the scene's ray tracer. The sky generators start one ray per lit
 // pixel (or per ray-hit sample in the "CSBuffers" variants) and pass: ambient-occlusion
-// rays and environment rays over the cosine-weighted hemisphere of the normal, specular
+// rays over the cosine-weighted hemisphere of the normal, environment rays drawn from the
+// sky's CDF cube (the sky light's own importance sampling, SkyLightSampling.h), specular
 // rays along the mirror direction. A ray carries the light it brings when nothing blocks
 // it; the lighting effect adds it after tracing.
 #define DEFERRED_LIGHTING_KERNELS
@@ -23,7 +24,8 @@ float4x4 WorldToSky : WORLDTOSKY;
 Texture2D<float4> BlueNoiseTexture : BLUENOISETEXTURE;
 uint NumShadowMaps : NUMSHADOWMAPS = 0;
 uint NumCubeEnvMapCDFLevels : NUMCUBEENVMAPCDFLEVELS = 0;
-Texture2D<float> CubeEnvMapCDF : CUBEENVMAPCDF;
+Texture2DArray<float2> CubeEnvMapCDF : CUBEENVMAPCDF;
+StructuredBuffer<float> RaySkyCDFTotal : SKYCDFTOTALBUFFER;
 TextureCube<float4> CubeEnvMap : CUBEENVMAP;
 uint CubeMapSize : CUBEMAPSIZE = 0;
 bool Omnidirectional : OMNIDIRECTIONAL = false;
@@ -45,9 +47,20 @@ float2 FrameSequenceSample : FRAMESEQUENCESAMPLE = float2(0.5, 0.5);
 uint TileOffset : TILEOFFSET = 0;
 uint RayPassIndex : RAYPASSINDEX = 0;
 
+#define SKY_CDF_TEXTURE CubeEnvMapCDF
+#include "SkyLightSampling.h"
+#undef SKY_CDF_TEXTURE
+
 SamplerState RayLinearClamp
 {
     Filter = MIN_MAG_MIP_LINEAR;
+    AddressU = Clamp;
+    AddressV = Clamp;
+};
+
+SamplerState RayPointClamp
+{
+    Filter = MIN_MAG_MIP_POINT;
     AddressU = Clamp;
     AddressV = Clamp;
 };
@@ -106,12 +119,29 @@ void EmitSkyRay(DeferredShadingInput s, float3 position, float3 faceNormal, uint
         ray.m_flags = SHADOWRAY_FLAG_SPECULAR;
         ray.m_maxDistance = 1e30;
         element += GlossyAOVOffset;
+    } else if (kind == 1) {
+        // One draw from the sky's distribution: the ray carries L N.L / (pi p), whose mean is
+        // the sky's irradiance over pi; directions under the surface bring nothing. L is the
+        // drawn texel's own colour, the one its weight was made from, so that a dim texel
+        // beside a bright one never borrows the bright light at the density of the dim one.
+        SkyCDFSample c = SkySampleCDF(SkyRaySampleIndex(element, FrameIndex), CubeMapSize, NumCubeEnvMapCDFLevels,
+                                      RaySkyCDFTotal[0]);
+        if (!(c.m_pdf > 0.0))
+            return;
+        ray.m_direction = normalize(mul(float4(c.m_direction, 0.0), SkyToWorld).xyz);
+        float cosine = dot(s.m_normal, ray.m_direction);
+        if (!(cosine > 0.0))
+            return;
+        float3 texelCentre = SkyCubeFaceDirection(c.m_face, (float2(c.m_texel) + 0.5) / float(max(CubeMapSize, 1u)));
+        float3 sky = CubeEnvMap.SampleLevel(RayPointClamp, texelCentre, 0).rgb;
+        ray.m_colour.rgb = sky * albedo * Brightness * (cosine / (DEFERRED_PI * c.m_pdf));
+        ray.m_flags = 0u;
+        ray.m_maxDistance = 1e30;
     } else {
         ray.m_direction = CosineHemisphere(s.m_normal, u);
-        float3 sky = kind == 0 ? float3(1.0, 1.0, 1.0) : EnvironmentLight(ray.m_direction);
-        ray.m_colour.rgb = sky * albedo * Brightness;
-        ray.m_flags = kind == 0 ? SHADOWRAY_FLAG_AO : 0u;
-        ray.m_maxDistance = kind == 0 && AORadius > 0.0 ? AORadius : 1e30;
+        ray.m_colour.rgb = albedo * Brightness;
+        ray.m_flags = SHADOWRAY_FLAG_AO;
+        ray.m_maxDistance = AORadius > 0.0 ? AORadius : 1e30;
     }
     ray.m_colour *= weight;
     ray.m_colour.a = weight;
