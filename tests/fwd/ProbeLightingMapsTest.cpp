@@ -365,6 +365,46 @@ TEST_F(ProbeLightingCubeGpuTest, AnEmissiveRedWallAtPlusXReadsRedTowardPlusXOnly
     EXPECT_LT(diffuse.At(PM::MapTexel({1, 0, 0}, s))[1], 0.02f);
 }
 
+// A probe whose capture draws nothing keeps its map; the context comes back as it was: the
+// camera, view and projection, the multi-view count and the point-shadow settings.
+TEST_F(ProbeLightingMapsGpuTest, EmptyCapturesKeepTheirMapsAndTheContextIsRestored)
+{
+    ProbeLightingNode node;
+    Scenegraph::Node probe, camera;
+    probe.SetEndTime(100.0);
+    node.AddChild(&probe);
+    node.m_probeMapSize = 8;
+    Fwd::RenderContext context;
+    Fwd::RenderManager* manager = new Fwd::RenderManager();
+    node.GatherProbes(&context);
+    ASSERT_TRUE(node.MakeAtlases());
+    // A map drawn earlier: every byte 0x40.
+    ASSERT_TRUE(node.GetProbeMapAtlas()->ClearUAV(0x40404040u));
+
+    const Core::Matrix4 view(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1);
+    const Core::Matrix4 projection = Core::Matrix4::PerspectiveFov(1.0f, 1.5f, 0.1f, 50.0f);
+    context.m_view = view;
+    context.m_projection = projection;
+    context.m_cameraNode = &camera;
+    context.m_activeMultiViewSet.m_count = 2;
+    const float attenuation[4] = {1, 2, 3, 4};
+    std::copy(attenuation, attenuation + 4, context.m_pointShadowPositionAttenuation);
+    node.GetProbeMapJob()->Execute(context, *manager);
+
+    EXPECT_EQ(context.m_view, view);
+    EXPECT_EQ(context.m_projection, projection);
+    EXPECT_EQ(context.m_cameraNode, &camera);
+    EXPECT_EQ(context.m_activeMultiViewSet.m_count, 2);
+    EXPECT_EQ(context.m_pointShadowTransforms, nullptr);
+    EXPECT_EQ(std::vector<float>(context.m_pointShadowPositionAttenuation, context.m_pointShadowPositionAttenuation + 4),
+              std::vector<float>(attenuation, attenuation + 4));
+    const Map map = ReadMap(node.GetProbeMapAtlas(), 0, 0);
+    for (float v : map.texels)
+        ASSERT_NEAR(v, float(0x40) / 255.0f, 1e-6f);
+    node.RemoveAllChildren();
+    manager->Release();
+}
+
 // The probe maps are written through a view of mip 0 over every slice, in the atlas's format.
 TEST_F(ProbeLightingMapsGpuTest, TheMip0ViewCoversEverySliceOfTheFirstLevel)
 {
