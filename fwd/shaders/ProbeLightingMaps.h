@@ -70,7 +70,9 @@ float3 ProbeMapProbePosition(uint index)
         const float3 extent = max(float3(p.xyz) - 1.0, 1.0);
         const float3 unit = float3(p.x > 1u ? cell.x / extent.x : 0.5, p.y > 1u ? cell.y / extent.y : 0.5,
                                    p.z > 1u ? cell.z / extent.z : 0.5) * 2.0 - 1.0;
-        return mul(GridTransforms[g], float4(unit, 1.0)).xyz;
+        // The buffer holds each matrix transposed, and structured-buffer matrices are read
+        // column by column: what the shader sees is the world matrix itself.
+        return mul(float4(unit, 1.0), GridTransforms[g]).xyz;
     }
     return float3(0.0, 0.0, 0.0);
 }

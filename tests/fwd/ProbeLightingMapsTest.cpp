@@ -13,6 +13,7 @@
 #include "fwd/ObjectLoaderHandler.h"
 #include "fwd/ObjectNode.h"
 #include "fwd/PointCacheNode.h"
+#include "fwd/ProbeGridNode.h"
 #include "fwd/ProbeLightingMapping.h"
 #include "fwd/ProbeLightingNode.h"
 #include "fwd/RenderContext.h"
@@ -467,10 +468,16 @@ TEST_F(ProbeLightingMapsGpuTest, ASurfacesPointsLandInTheProbesDepthAndColourMap
     cache.m_lightResultBuffer = results;
     cache.m_pointCountCopy = counts;
     cache.m_gridToWorld = Core::Matrix4(4, 0, 0, 0, 0, 4, 0, 0, 0, 0, 4, 0, 0, 0, 0, 1);
-    {
+    // The probe at (0.5, 0, 0): a point probe, or the one probe of a 1 x 1 x 1 grid there.
+    for (const bool grid : {false, true}) {
+        SCOPED_TRACE(grid ? "grid probe" : "point probe");
         ProbeLightingNode node;
-        Scenegraph::Node probe;
+        Scenegraph::Node point;
+        Fwd::ProbeGridNode lattice;
+        lattice.m_width = lattice.m_height = lattice.m_depth = 1;
+        Scenegraph::BaseNode& probe = grid ? static_cast<Scenegraph::BaseNode&>(lattice) : point;
         probe.SetEndTime(100.0);
+        probe.m_world.m[3][0] = 0.5f;
         node.AddChild(&probe);
         node.GetPointCacheInput().Connect(&cache);
         node.m_probeMapSize = 16;
@@ -479,18 +486,22 @@ TEST_F(ProbeLightingMapsGpuTest, ASurfacesPointsLandInTheProbesDepthAndColourMap
         node.GetProbeMapJob()->Execute(context, *manager);
         node.RemoveAllChildren();
         EXPECT_EQ(node.GetPointCacheNode(), &cache);
+        EXPECT_EQ(node.m_numProbesTotal, 1u);
+        EXPECT_EQ(node.m_numGrids, grid ? 1u : 0u);
 
         const uint32_t d = 16, s = 32;
         ASSERT_NE(node.GetDepthAtlas(), nullptr);
         const std::vector<uint32_t> depth = ReadDepth(node.GetDepthAtlas(), 0);
         ASSERT_EQ(depth.size(), size_t(d) * d);
         const PM::Texel plusX = PM::MapTexel({1, 0, 0}, d);
-        EXPECT_NEAR(PM::DecodeDepth(depth[plusX[1] * d + plusX[0]]), 2.0f, 0.02f);
+        EXPECT_NEAR(PM::DecodeDepth(depth[plusX[1] * d + plusX[0]]), 1.5f, 0.02f);
         const PM::Texel minusX = PM::MapTexel({-1, 0, 0}, d);
         EXPECT_EQ(depth[minusX[1] * d + minusX[0]], 0u);
         // Toward a corner of the wall the surface is farther away.
-        const PM::Texel corner = PM::MapTexel({2, 0.9f, 0.9f}, d);
-        EXPECT_NEAR(PM::DecodeDepth(depth[corner[1] * d + corner[0]]), std::sqrt(4.0f + 2 * 0.81f), 0.15f);
+        const PM::Texel corner = PM::MapTexel({1.5f, 0.9f, 0.9f}, d);
+        const float cornerDepth = PM::DecodeDepth(depth[corner[1] * d + corner[0]]);
+        EXPECT_GT(cornerDepth, 1.6f);
+        EXPECT_LT(cornerDepth, std::sqrt(2.25f + 2.0f));
 
         ASSERT_NE(node.GetProbeMapAtlas(), nullptr);
         const Map map = ReadMap(node.GetProbeMapAtlas(), 0, 0);

@@ -38,8 +38,9 @@ float3 ProbeWorldPosition(uint index)
             const float3 extent = max(float3(p.xyz) - 1.0, 1.0);
             const float3 unit = float3(p.x > 1u ? cell.x / extent.x : 0.5, p.y > 1u ? cell.y / extent.y : 0.5,
                                        p.z > 1u ? cell.z / extent.z : 0.5) * 2.0 - 1.0;
-            // The grid buffers hold the matrices transposed (column-major).
-            return mul(GridTransforms[g], float4(unit, 1.0)).xyz;
+            // The grid buffers hold the matrices transposed and structured-buffer matrices are
+            // read column by column, so the shader sees the world matrix itself.
+            return mul(float4(unit, 1.0), GridTransforms[g]).xyz;
         }
     }
     return float3(0.0, 0.0, 0.0);
