@@ -438,36 +438,59 @@ TEST_F(ProbeLightingMapsGpuTest, TheMip0ViewCoversEverySliceOfTheFirstLevel)
 
 uint16_t PackCoordinate(float v) { return uint16_t(std::lround((v * 0.5f + 0.5f) * 65535.0f)); }
 
-TEST_F(ProbeLightingMapsGpuTest, ASurfacesPointsLandInTheProbesDepthAndColourMapsTowardThem)
-{
-    // A wall of 21 x 21 red points at x = 2 (grid cube scaled by 4), each lit white.
-    std::vector<uint32_t> records;
-    std::vector<uint32_t> lights;
-    for (int j = 0; j <= 20; ++j)
-        for (int i = 0; i <= 20; ++i) {
-            const float y = -1.0f + 0.1f * float(i), z = -1.0f + 0.1f * float(j);
-            records.push_back(PackCoordinate(0.5f) | uint32_t(PackCoordinate(y / 4.0f)) << 16);
-            records.push_back(PackCoordinate(z / 4.0f));
-            records.push_back(1023u);                          // red albedo
-            records.push_back(512u | 512u << 10 | 1023u << 20); // normal, unused here
-            lights.push_back(0x3C00u | 0x3C00u << 16); // red 1, blue 1
-            lights.push_back(0x3C00u | 0x3C00u << 16); // green 1, alpha 1
-        }
-    const uint32_t count = uint32_t(lights.size() / 2);
-    auto* points = new D3D11::StructuredBuffer();
-    ASSERT_TRUE(points->Create(count, 16, false, false, records.data()));
-    auto* results = new D3D11::StructuredBuffer();
-    ASSERT_TRUE(results->Create(count, 8, false, false, lights.data()));
-    auto* counts = new D3D11::StructuredBuffer();
-    const uint32_t words[4] = {count, 0, 0, 0};
-    ASSERT_TRUE(counts->Create(4, 4, false, false, words));
+// A point cache holding a wall of 21 x 21 red points at x = 2 (grid cube scaled by 4), each
+// lit white.
+class ProbeLightingPointsGpuTest : public ProbeLightingMapsGpuTest {
+protected:
+    void SetUp() override
+    {
+        ProbeLightingMapsGpuTest::SetUp();
+        std::vector<uint32_t> records;
+        std::vector<uint32_t> lights;
+        for (int j = 0; j <= 20; ++j)
+            for (int i = 0; i <= 20; ++i) {
+                const float y = -1.0f + 0.1f * float(i), z = -1.0f + 0.1f * float(j);
+                records.push_back(PackCoordinate(0.5f) | uint32_t(PackCoordinate(y / 4.0f)) << 16);
+                records.push_back(PackCoordinate(z / 4.0f));
+                records.push_back(1023u);                          // red albedo
+                records.push_back(512u | 512u << 10 | 1023u << 20); // normal, unused here
+                lights.push_back(0x3C00u | 0x3C00u << 16);         // red 1, blue 1
+                lights.push_back(0x3C00u | 0x3C00u << 16);         // green 1, alpha 1
+            }
+        const uint32_t count = uint32_t(lights.size() / 2);
+        m_points = new D3D11::StructuredBuffer();
+        ASSERT_TRUE(m_points->Create(count, 16, false, false, records.data()));
+        m_results = new D3D11::StructuredBuffer();
+        ASSERT_TRUE(m_results->Create(count, 8, false, false, lights.data()));
+        m_counts = new D3D11::StructuredBuffer();
+        const uint32_t words[4] = {count, 0, 0, 0};
+        ASSERT_TRUE(m_counts->Create(4, 4, false, false, words));
+        m_cache.SetEndTime(100.0);
+        m_cache.m_pointBuffer = m_points;
+        m_cache.m_lightResultBuffer = m_results;
+        m_cache.m_pointCountCopy = m_counts;
+        m_cache.m_gridToWorld = Core::Matrix4(4, 0, 0, 0, 0, 4, 0, 0, 0, 0, 4, 0, 0, 0, 0, 1);
+    }
+    void TearDown() override
+    {
+        m_cache.m_pointBuffer = nullptr;
+        m_cache.m_lightResultBuffer = nullptr;
+        m_cache.m_pointCountCopy = nullptr;
+        for (D3D11::StructuredBuffer* b : {m_points, m_results, m_counts})
+            if (b)
+                b->Release();
+        m_device->GetDeviceContext()->ClearState();
+        ProbeLightingMapsGpuTest::TearDown();
+    }
 
-    Fwd::PointCacheNode cache;
-    cache.SetEndTime(100.0);
-    cache.m_pointBuffer = points;
-    cache.m_lightResultBuffer = results;
-    cache.m_pointCountCopy = counts;
-    cache.m_gridToWorld = Core::Matrix4(4, 0, 0, 0, 0, 4, 0, 0, 0, 0, 4, 0, 0, 0, 0, 1);
+    D3D11::StructuredBuffer* m_points = nullptr;
+    D3D11::StructuredBuffer* m_results = nullptr;
+    D3D11::StructuredBuffer* m_counts = nullptr;
+    Fwd::PointCacheNode m_cache;
+};
+
+TEST_F(ProbeLightingPointsGpuTest, ASurfacesPointsLandInTheProbesDepthAndColourMapsTowardThem)
+{
     // The probe at (0.5, 0, 0): a point probe, or the one probe of a 1 x 1 x 1 grid there.
     for (const bool grid : {false, true}) {
         SCOPED_TRACE(grid ? "grid probe" : "point probe");
@@ -479,13 +502,13 @@ TEST_F(ProbeLightingMapsGpuTest, ASurfacesPointsLandInTheProbesDepthAndColourMap
         probe.SetEndTime(100.0);
         probe.m_world.m[3][0] = 0.5f;
         node.AddChild(&probe);
-        node.GetPointCacheInput().Connect(&cache);
+        node.GetPointCacheInput().Connect(&m_cache);
         node.m_probeMapSize = 16;
         Fwd::RenderContext context;
         Fwd::RenderManager* manager = new Fwd::RenderManager();
         node.GetProbeMapJob()->Execute(context, *manager);
         node.RemoveAllChildren();
-        EXPECT_EQ(node.GetPointCacheNode(), &cache);
+        EXPECT_EQ(node.GetPointCacheNode(), &m_cache);
         EXPECT_EQ(node.m_numProbesTotal, 1u);
         EXPECT_EQ(node.m_numGrids, grid ? 1u : 0u);
 
@@ -524,12 +547,50 @@ TEST_F(ProbeLightingMapsGpuTest, ASurfacesPointsLandInTheProbesDepthAndColourMap
         EXPECT_GT(diffuse.At(PM::MapTexel({1, 0, 0}, s))[0], diffuse.At(PM::MapTexel({-1, 0, 0}, s))[0]);
         manager->Release();
     }
-    cache.m_pointBuffer = nullptr;
-    cache.m_lightResultBuffer = nullptr;
-    cache.m_pointCountCopy = nullptr;
-    for (D3D11::StructuredBuffer* b : {points, results, counts})
-        b->Release();
-    m_device->GetDeviceContext()->ClearState();
+}
+
+// A few maps a frame: "ClearProbeMaps" clears only the depth maps drawn this frame and the
+// rasterisation draws only those, in cyclic order.
+TEST_F(ProbeLightingPointsGpuTest, PartialFramesClearAndDrawOnlyTheirMaps)
+{
+    ProbeLightingNode node;
+    Scenegraph::Node probes[3];
+    for (Scenegraph::Node& probe : probes) {
+        probe.SetEndTime(100.0);
+        node.AddChild(&probe);
+    }
+    node.GetPointCacheInput().Connect(&m_cache);
+    node.m_probeMapSize = 8;
+    node.m_numRendersPerFrame = 1;
+    Fwd::RenderContext context;
+    Fwd::RenderManager* manager = new Fwd::RenderManager();
+    const uint32_t d = 8;
+    const PM::Texel plusX = PM::MapTexel({1, 0, 0}, d);
+    const auto depthTowardWall = [&](uint32_t slice) {
+        return ReadDepth(node.GetDepthAtlas(), slice)[plusX[1] * d + plusX[0]];
+    };
+    const uint32_t wall = PM::EncodeDepth(2.0f);
+
+    node.GetProbeMapJob()->Execute(context, *manager);
+    ASSERT_NE(node.GetDepthAtlas(), nullptr);
+    EXPECT_NEAR(PM::DecodeDepth(depthTowardWall(0)), 2.0f, 0.02f);
+    EXPECT_EQ(depthTowardWall(1), 0u);
+    EXPECT_EQ(depthTowardWall(2), 0u);
+    node.GetProbeMapJob()->Execute(context, *manager);
+    EXPECT_NE(depthTowardWall(1), 0u);
+    EXPECT_EQ(depthTowardWall(2), 0u);
+    node.GetProbeMapJob()->Execute(context, *manager);
+    EXPECT_NE(depthTowardWall(2), 0u);
+
+    // Back at map 0: its depth is cleared before it is drawn again, the others are left.
+    ASSERT_TRUE(node.GetDepthAtlas()->ClearUAV(0xFFFFFFFFu));
+    node.GetProbeMapJob()->Execute(context, *manager);
+    EXPECT_NEAR(float(depthTowardWall(0)), float(wall), float(wall) * 1e-3f);
+    EXPECT_EQ(ReadDepth(node.GetDepthAtlas(), 0)[PM::MapTexel({-1, 0, 0}, d)[1] * d + PM::MapTexel({-1, 0, 0}, d)[0]],
+              0u);
+    EXPECT_EQ(depthTowardWall(1), 0xFFFFFFFFu);
+    node.RemoveAllChildren();
+    manager->Release();
 }
 
 } // namespace ProbeLightingMapsTests
