@@ -8,6 +8,9 @@
 // and each border texel repeats the interior texel that lies beside it across the fold
 // (mirrored along the edge; a corner repeats the opposite interior corner).
 //
+// The depth maps (D x D) and the colour maps (2D x 2D) cover the same square, each with its
+// own border; ProbeMapDepthTexel gives the depth texel of a colour texel.
+//
 // Depth: the depth atlas holds per texel the distance from the probe to the nearest surface
 // seen in that direction, as an unsigned integer that grows as the surface comes nearer, so
 // that an atomic maximum keeps the nearest. 0 (the cleared value) means nothing was seen.
