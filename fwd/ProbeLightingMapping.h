@@ -45,23 +45,28 @@ inline Point MapUV(const Direction& d, uint32_t size)
     return {((e[0] * 0.5f + 0.5f) * (s - 2.0f) + 1.0f) / s, ((e[1] * 0.5f + 0.5f) * (s - 2.0f) + 1.0f) / s};
 }
 
-// The interior texel holding a direction.
-inline Texel MapTexel(const Direction& d, uint32_t size)
-{
-    const Point uv = MapUV(d, size);
-    const auto clampTexel = [size](float v) {
-        const float t = std::floor(v * static_cast<float>(size));
-        return static_cast<uint32_t>(std::fmin(std::fmax(t, 1.0f), static_cast<float>(size - 2)));
-    };
-    return {clampTexel(uv[0]), clampTexel(uv[1])};
-}
-
-inline Direction MapTexelDirection(Texel texel, uint32_t size)
+// The point of the square [-1, 1]^2 at the centre of an interior texel.
+inline Point MapTexelPoint(Texel texel, uint32_t size)
 {
     const float inner = static_cast<float>(size - 2);
-    return OctDecode({((static_cast<float>(texel[0]) - 0.5f) / inner) * 2.0f - 1.0f,
-                      ((static_cast<float>(texel[1]) - 0.5f) / inner) * 2.0f - 1.0f});
+    return {((static_cast<float>(texel[0]) - 1.0f + 0.5f) / inner) * 2.0f - 1.0f,
+            ((static_cast<float>(texel[1]) - 1.0f + 0.5f) / inner) * 2.0f - 1.0f};
 }
+
+// The interior texel holding a point of the square.
+inline Texel MapPointTexel(Point e, uint32_t size)
+{
+    const auto texel = [size](float v) {
+        const float t = std::floor((v * 0.5f + 0.5f) * static_cast<float>(size - 2) + 1.0f);
+        return static_cast<uint32_t>(std::fmin(std::fmax(t, 1.0f), static_cast<float>(size - 2)));
+    };
+    return {texel(e[0]), texel(e[1])};
+}
+
+// The interior texel holding a direction.
+inline Texel MapTexel(const Direction& d, uint32_t size) { return MapPointTexel(OctEncode(d), size); }
+
+inline Direction MapTexelDirection(Texel texel, uint32_t size) { return OctDecode(MapTexelPoint(texel, size)); }
 
 inline bool IsBorderTexel(Texel t, uint32_t size)
 {
@@ -85,6 +90,28 @@ inline Texel BorderSource(Texel t, uint32_t size)
         t[0] = size - 1 - t[0];
     }
     return t;
+}
+
+// The border texels repeating an interior texel; answers how many entries are filled.
+inline uint32_t BorderCopies(Texel t, uint32_t size, std::array<Texel, 3>& copies)
+{
+    uint32_t n = 0;
+    copies.fill(t);
+    const bool left = t[0] == 1, right = t[0] == size - 2;
+    const bool top = t[1] == 1, bottom = t[1] == size - 2;
+    if (left || right)
+        copies[n++] = {left ? 0u : size - 1, size - 1 - t[1]};
+    if (top || bottom)
+        copies[n++] = {size - 1 - t[0], top ? 0u : size - 1};
+    if ((left || right) && (top || bottom))
+        copies[n++] = {left ? size - 1 : 0u, top ? size - 1 : 0u};
+    return n;
+}
+
+// The depth-map texel covering a texel of a map of edge mapSize.
+inline Texel DepthTexel(Texel texel, uint32_t mapSize, uint32_t depthSize)
+{
+    return MapPointTexel(MapTexelPoint(BorderSource(texel, mapSize), mapSize), depthSize);
 }
 
 inline uint32_t EncodeDepth(float distance)

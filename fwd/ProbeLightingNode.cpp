@@ -26,10 +26,13 @@
 #include "fwd/RenderPass.h"
 #include "fwd/StandardGeometry.h"
 #include "platform/gpu/Context.h"
+#include "platform/gpu/Device.h"
 #include "platform/gpu/Format.h"
 #include "platform/gpu/GpuTypes.h"
+#include "platform/gpu/View.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace Orvane::Fwd {
@@ -760,21 +763,194 @@ void ProbeLightingNode::BindProbeResources(BaseShader& effect) const
 
 // ---- generation ----------------------------------------------------------------------------
 
+// ---- cube path -----------------------------------------------------------------------------
+
+void ProbeLightingNode::GetCubeCaptureMatrices(const float position[3], Core::Matrix4 faces[6])
+{
+    // 90 degrees square, near 0.002, far 210, w from z.
+    const float depthScale = 210.0f / 209.998f;
+    Core::Matrix4 projection;
+    projection.m[2][2] = depthScale;
+    projection.m[2][3] = 1.0f;
+    projection.m[3][2] = -0.002f * depthScale;
+    projection.m[3][3] = 0.0f;
+    // (angle about X, angle about Y) of each face's camera, looking along its +Z.
+    const float quarter = static_cast<float>(M_PI) * 0.5f;
+    const float angles[6][2] = {{0.0f, quarter},  {0.0f, -quarter}, {-quarter, 0.0f},
+                                {quarter, 0.0f},  {0.0f, 0.0f},     {0.0f, static_cast<float>(M_PI)}};
+    for (uint32_t f = 0; f < 6; ++f) {
+        Core::Matrix4 camera = Core::Matrix4::FromHeadingPitchBank(angles[f][0], angles[f][1], 0.0f);
+        camera.m[3][0] = position[0];
+        camera.m[3][1] = position[1];
+        camera.m[3][2] = position[2];
+        faces[f] = Core::Matrix4::Inverse(camera) * projection;
+    }
+}
+
+Gpu::UnorderedAccessView* ProbeLightingNode::CreateProbeMapMip0View() const
+{
+    Gpu::Device* device = D3D11::RenderDevice::CurrentDevice();
+    if (!device || !m_probeMapAtlas || !m_probeMapAtlas->GetTexture2D())
+        return nullptr;
+    const Gpu::Texture2DDesc& atlas = m_probeMapAtlas->GetDesc();
+    Gpu::UnorderedAccessViewDesc desc;
+    desc.Format = atlas.Format;
+    desc.ViewDimension = Gpu::UAV_DIMENSION_TEXTURE2DARRAY;
+    desc.Texture2DArray.MipSlice = 0;
+    desc.Texture2DArray.FirstArraySlice = 0;
+    desc.Texture2DArray.ArraySize = atlas.ArraySize;
+    Gpu::UnorderedAccessView* view = nullptr;
+    if (Gpu::Failed(device->CreateUnorderedAccessView(m_probeMapAtlas->GetTexture2D(), &desc, &view)))
+        return nullptr;
+    return view;
+}
+
+bool ProbeLightingNode::CaptureProbeCube(RenderContext& context, RenderManager& renderManager, BaseShader& effect,
+                                         uint32_t probe, Gpu::UnorderedAccessView* mip0)
+{
+    D3D11::RenderTargetCache* cache = PLS::Cache();
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetD3D11Instance();
+    if (!cache || !device)
+        return false;
+    if (renderManager.BuildBufferedDrawcallList(context, kCubeCapturePass) == 0)
+        return true; // nothing to capture: the probe keeps its map
+    const int32_t size = static_cast<int32_t>(kCubeCaptureSize);
+    D3D11::TextureArray* depth =
+        cache->LockDepthStencilArray(size, size, 6, Gpu::FORMAT_D32_FLOAT, Gpu::FORMAT_R32_FLOAT, Gpu::FORMAT_R32_TYPELESS,
+                                     false, 1);
+    D3D11::TextureArray* colour =
+        depth ? cache->LockTextureArray(size, size, 6, Gpu::FORMAT_R16G16B16A16_FLOAT, Gpu::FORMAT_R16G16B16A16_FLOAT,
+                                        true, 1, false, 0, 0)
+              : nullptr;
+    if (!depth || !colour) {
+        PLS::GiveBack(depth);
+        PLS::GiveBack(colour);
+        return false;
+    }
+    Gpu::Context* gpu = device->GetDeviceContext();
+    if (depth->GetDepthStencilView())
+        gpu->ClearDepthStencilView(depth->GetDepthStencilView(), Gpu::CLEAR_DEPTH | Gpu::CLEAR_STENCIL, 1.0f, 0);
+    D3D11::RenderTarget* target = colour->GetRenderTarget();
+    if (!target) {
+        ORV_LOG_AT(2, PLS::kModule, __LINE__, "renderTarget != 0");
+    } else {
+        const float zero[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        gpu->ClearRenderTargetView(colour->GetRenderTargetView(), zero);
+        D3D11::RenderTarget* targets[1] = {target};
+        if (device->PushRenderTargets(targets, 1, depth->GetDepthStencil(), false)) {
+            device->SetViewport(0.0f, static_cast<float>(size), static_cast<float>(size));
+            renderManager.RenderBufferedDrawcalls(context, kCubeCapturePass);
+            device->PopRenderTargets();
+        }
+    }
+    PLS::SetTextureArray(effect, "CUBEENVMAP", GetEnvironmentCube(&context));
+    PLS::SetTextureArray(effect, "PROBECUBE", colour);
+    effect.SetBySemantic("PROBEINDEX", probe);
+    effect.SetBySemantic("PROBEMAPSIZE", m_probeMapSize);
+    effect.SetBySemantic("RWPROBEMAPATLAS", mip0);
+    const uint32_t groups = (2 * m_probeMapSize + 7) / 8;
+    PLS::Dispatch(effect, context, "ProjectCubeToOctahedral", groups, groups, 1);
+    PLS::SetTextureArray(effect, "PROBECUBE", nullptr);
+    PLS::GiveBack(colour);
+    PLS::GiveBack(depth);
+    return true;
+}
+
+bool ProbeLightingNode::BlurProbeMaps(RenderContext& context, BaseShader& effect)
+{
+    D3D11::RenderTargetCache* cache = PLS::Cache();
+    if (!cache || !m_probeMapAtlas || !m_probeDiffuseMapAtlas)
+        return false;
+    const uint32_t d = m_probeMapSize;
+    const uint32_t t = m_numProbesTotal;
+    D3D11::TextureArray* temp =
+        cache->LockTextureArray(static_cast<int32_t>(2 * d), static_cast<int32_t>(2 * d), t,
+                                Gpu::FORMAT_R16G16B16A16_UNORM, Gpu::FORMAT_R16G16B16A16_UNORM, false, 1, true, 0, 0);
+    if (!temp)
+        return false;
+    PLS::SetTextureArray(effect, "BLURSOURCETEXTURE", m_probeMapAtlas);
+    effect.SetBySemantic("RWBLURDESTTEXTURE", temp->GetUAV());
+    PLS::Dispatch(effect, context, "DiffuseBlurX", (d + 7) / 8 + 1, (2 * d + 7) / 8, (t + 7) / 8);
+    PLS::SetTextureArray(effect, "BLURSOURCETEXTURE", temp);
+    effect.SetBySemantic("RWBLURDESTTEXTURE", m_probeDiffuseMapAtlas->GetUAV());
+    PLS::Dispatch(effect, context, "DiffuseBlurY", (d + 7) / 8 + 1, (d + 7) / 8 + 1, (t + 7) / 8);
+    effect.SetBySemantic("RWBLURDESTTEXTURE", static_cast<Gpu::UnorderedAccessView*>(nullptr));
+    PLS::SetTextureArray(effect, "BLURSOURCETEXTURE", nullptr);
+    cache->UnlockTextureArray(temp);
+    return true;
+}
+
 void ProbeLightingNode::GenerateProbeMapsFromCubes(RenderContext& context, RenderManager& renderManager)
 {
-    (void)context;
     if (!m_shader || m_numProbes == 0 || ShouldSkipGeneration(renderManager))
         return;
     ReleaseMismatchedAtlases();
+    BaseShader& effect = *m_shader;
     if (!m_dynamic && m_probeDepthMapAtlas && m_probeMapAtlas && m_probeDiffuseMapAtlas) {
-        BindProbeResources(*m_shader);
+        BindProbeResources(effect);
         return;
     }
     UploadProbeBuffers();
     if (!MakeAtlases())
         return;
-    // The cube capture of each point probe is drawn by a later step; the atlases and the
-    // probe buffers are ready for it.
+    Gpu::UnorderedAccessView* mip0 = CreateProbeMapMip0View();
+    if (!mip0)
+        return;
+    BindProbeResources(effect);
+    // The sky of the capture is seen in world directions; the shared effect may hold another
+    // node's rotation.
+    Core::Matrix4 worldToSky;
+    Core::MatrixInverse(worldToSky, m_world, false);
+    effect.SetBySemantic("WORLDTOSKY", worldToSky);
+
+    Scenegraph::CameraState camera;
+    context.SaveCamera(camera);
+    const Core::Matrix4 view = context.m_view;
+    const Core::Matrix4 projection = context.m_projection;
+    const int32_t multiViews = context.m_activeMultiViewSet.m_count;
+    float positionAttenuation[4];
+    std::copy(std::begin(context.m_pointShadowPositionAttenuation), std::end(context.m_pointShadowPositionAttenuation),
+              positionAttenuation);
+    context.m_activeMultiViewSet.m_count = 0;
+    {
+        PLS::TimerScope timer("ProbeLighting_GenerateProbeMaps");
+        // Only probes that own a slice are captured.
+        const uint32_t probes = std::min(m_numProbes, m_numProbesTotal);
+        bool complete = true;
+        for (uint32_t i = 0; i < probes && complete; ++i) {
+            const float* position = &m_probePositions[size_t(i) * 3];
+            Core::Matrix4 faces[6];
+            GetCubeCaptureMatrices(position, faces);
+            context.m_pointShadowTransforms = faces;
+            context.m_pointShadowPositionAttenuation[0] = position[0];
+            context.m_pointShadowPositionAttenuation[1] = position[1];
+            context.m_pointShadowPositionAttenuation[2] = position[2];
+            context.m_pointShadowPositionAttenuation[3] = 1.0f / 100.001f;
+            context.m_cameraNode = nullptr;
+            context.m_world = Core::Matrix4();
+            context.UpdateWorldMatrices();
+            complete = CaptureProbeCube(context, renderManager, effect, i, mip0);
+            context.m_cameraNode = camera.m_cameraNode;
+            context.m_pointShadowTransforms = nullptr;
+        }
+        if (complete) {
+            if (D3D11::RenderDevice* device = D3D11::RenderDevice::GetD3D11Instance())
+                if (m_probeMapAtlas->GetShaderView())
+                    device->GetDeviceContext()->GenerateMips(m_probeMapAtlas->GetShaderView());
+            BlurProbeMaps(context, effect);
+        }
+    }
+    // The effect keeps the atlas's own view once the mip-0 view is gone.
+    effect.SetBySemantic("RWPROBEMAPATLAS", m_probeMapAtlas->GetUAV());
+    mip0->Release();
+    std::copy(std::begin(positionAttenuation), std::end(positionAttenuation),
+              context.m_pointShadowPositionAttenuation);
+    context.m_view = view;
+    context.m_projection = projection;
+    context.UpdateViewProjectionMatrices();
+    context.UpdateWorldMatrices();
+    context.m_activeMultiViewSet.m_count = multiViews;
+    context.RestoreCamera(camera);
 }
 
 void ProbeLightingNode::GenerateProbeMapsFromPoints(RenderContext& context, RenderManager& renderManager)

@@ -29,6 +29,10 @@
 #include <cstdint>
 #include <vector>
 
+namespace Orvane::Gpu {
+class UnorderedAccessView;
+}
+
 namespace Orvane::D3D11 {
 class DrawIndirectArgumentBuffer;
 class GenerateDrawCall;
@@ -107,8 +111,27 @@ public:
     PointCacheNode* FindPointCacheNode(RenderContext* context) const;
     // The prefiltered cube of the last enabled, active node on "Environment Map".
     D3D11::TextureArray* GetEnvironmentCube(RenderContext* context) const;
+    // Captures a cube at every point probe (pass -27 into a 512 x 512 six-slice target),
+    // folds it into the probe's map through a mip-0 view of the atlas, then makes the mips
+    // and the diffuse maps. Grid probes get no maps this way.
     void GenerateProbeMapsFromCubes(RenderContext& context, RenderManager& renderManager);
     void GenerateProbeMapsFromPoints(RenderContext& context, RenderManager& renderManager);
+
+    // --- cube path --------------------------------------------------------------------------
+    static constexpr int32_t kCubeCapturePass = -27;
+    static constexpr uint32_t kCubeCaptureSize = 512;
+    // View x projection of the six capture faces (+X, -X, +Y, -Y, +Z, -Z) at a point.
+    static void GetCubeCaptureMatrices(const float position[3], Core::Matrix4 faces[6]);
+    // An unordered view of mip 0 of the probe map atlas over all its slices, in its format;
+    // the caller releases it. Null without an atlas or when the device refuses it.
+    Gpu::UnorderedAccessView* CreateProbeMapMip0View() const;
+    // Draws pass -27 into a borrowed cube and folds it into slice `probe`; true also when
+    // nothing was drawn, false when a cube could not be borrowed (everything given back).
+    bool CaptureProbeCube(RenderContext& context, RenderManager& renderManager, BaseShader& effect, uint32_t probe,
+                          Gpu::UnorderedAccessView* mip0);
+    // The two blur passes from the probe maps into the diffuse maps; false (skipped) when the
+    // temporary array cannot be borrowed.
+    bool BlurProbeMaps(RenderContext& context, BaseShader& effect);
 
     // --- evaluation ----------------------------------------------------------------------
     // Lights the layer the renderer names (the context's current layer becomes the manager's

@@ -8,6 +8,9 @@
 // and each border texel repeats the interior texel that lies beside it across the fold
 // (mirrored along the edge; a corner repeats the opposite interior corner).
 //
+// The depth maps (D x D) and the colour maps (2D x 2D) cover the same square, each with its
+// own border; ProbeMapDepthTexel gives the depth texel of a colour texel.
+//
 // Depth: the depth atlas holds per texel the distance from the probe to the nearest surface
 // seen in that direction, as an unsigned integer that grows as the surface comes nearer, so
 // that an atomic maximum keeps the nearest. 0 (the cleared value) means nothing was seen.
@@ -43,11 +46,29 @@ float2 ProbeMapUV(float3 d, uint size)
     return ((ProbeOctEncode(d) * 0.5 + 0.5) * (s - 2.0) + 1.0) / s;
 }
 
+// The point of the square [-1, 1]^2 at the centre of an interior texel of a map of edge `size`.
+float2 ProbeMapTexelPoint(uint2 texel, uint size)
+{
+    return ((float2(texel) - 1.0 + 0.5) / float(size - 2u)) * 2.0 - 1.0;
+}
+
+// The interior texel holding a point of the square [-1, 1]^2.
+uint2 ProbeMapPointTexel(float2 e, uint size)
+{
+    const float2 t = floor((e * 0.5 + 0.5) * float(size - 2u) + 1.0);
+    return uint2(clamp(t, 1.0, float(size - 2u)));
+}
+
+// The interior texel holding a direction.
+uint2 ProbeMapTexel(float3 d, uint size)
+{
+    return ProbeMapPointTexel(ProbeOctEncode(d), size);
+}
+
 // The direction through the centre of an interior texel of a map of edge `size`.
 float3 ProbeMapTexelDirection(uint2 texel, uint size)
 {
-    const float2 e = ((float2(texel) - 1.0 + 0.5) / float(size - 2u)) * 2.0 - 1.0;
-    return ProbeOctDecode(e);
+    return ProbeOctDecode(ProbeMapTexelPoint(texel, size));
 }
 
 bool ProbeMapIsBorderTexel(uint2 texel, uint size)
@@ -74,6 +95,34 @@ uint2 ProbeMapBorderSource(uint2 texel, uint size)
         t.x = size - 1u - t.x;
     }
     return t;
+}
+
+// The border texels that repeat an interior texel (BorderSource of each is the texel): one
+// beside each edge it touches and, at an interior corner, the opposite border corner. Answers
+// how many of the three entries are filled.
+uint ProbeMapBorderCopies(uint2 texel, uint size, out uint2 copies[3])
+{
+    uint n = 0u;
+    copies[0] = texel;
+    copies[1] = texel;
+    copies[2] = texel;
+    const bool left = texel.x == 1u, right = texel.x == size - 2u;
+    const bool top = texel.y == 1u, bottom = texel.y == size - 2u;
+    if (left || right)
+        copies[n++] = uint2(left ? 0u : size - 1u, size - 1u - texel.y);
+    if (top || bottom)
+        copies[n++] = uint2(size - 1u - texel.x, top ? 0u : size - 1u);
+    if ((left || right) && (top || bottom))
+        copies[n++] = uint2(left ? size - 1u : 0u, top ? size - 1u : 0u);
+    return n;
+}
+
+// The depth-map texel (map edge depthSize) that covers a texel of a map of edge mapSize: both
+// maps cover the same square, so the texel's centre point decides (a border texel answers for
+// the interior texel it repeats).
+uint2 ProbeMapDepthTexel(uint2 texel, uint mapSize, uint depthSize)
+{
+    return ProbeMapPointTexel(ProbeMapTexelPoint(ProbeMapBorderSource(texel, mapSize), mapSize), depthSize);
 }
 
 // Distance to the depth atlas's encoding: 1 / (1 + distance) as float bits, which order like

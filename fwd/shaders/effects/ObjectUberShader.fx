@@ -825,6 +825,38 @@ float4 PointShadowFacePS(GeneratePointsGSOut i) : SV_Target
     return float4(distance, distance * distance, 0, 1);
 }
 
+// The cube capture of a light probe (pass -27): every face of a six-slice target in one pass,
+// through the point-shadow stage above; the surface is shaded as the colour pass shades it,
+// seen from the capture point (POINTSHADOWPOSITIONATTENUATION).
+float4 ColorNormalCubePS(GeneratePointsGSOut i, bool frontFace : SV_IsFrontFace) : SV_Target
+{
+    ClipBoxTest(i.m_world);
+    ObjectVSOut v;
+    v.m_position = i.m_position;
+    v.m_world = i.m_world;
+    v.m_normal = i.m_normal;
+    v.m_uv = i.m_uv;
+    v.m_diffuseUV = i.m_diffuseUV;
+    v.m_colour = i.m_colour;
+    v.m_current = i.m_position;
+    v.m_previous = i.m_position;
+    ObjectSurface s = EvaluateSurface(v, frontFace);
+    AlphaDither(s.m_colour.a, i.m_position);
+#ifdef USE_LIGHTING
+    ForwardSurface f;
+    f.m_position = i.m_world;
+    f.m_normal = s.m_normal;
+    f.m_viewVector = normalize(PointShadowPositionAttenuation.xyz - i.m_world + 1e-8);
+    f.m_albedo = s.m_colour.rgb;
+    f.m_specular = s.m_specular;
+    f.m_roughness = s.m_roughness;
+    f.m_objectIndex = (uint)ObjectIndex;
+    return float4(ForwardLightSurface(f) + s.m_emissive, s.m_colour.a);
+#else
+    return float4(s.m_colour.rgb + s.m_emissive, s.m_colour.a);
+#endif
+}
+
 uint PackPointUnorm10(float3 v)
 {
     const uint3 q = (uint3)(saturate(v) * 1023.0);
@@ -908,7 +940,18 @@ technique11 PointShadow
 technique11 ForwardZPrePass { OBJECT_PASS(DepthOnlyPS, CurrentBlendState, DepthWrite) }
 technique11 DeferredZPrePass { OBJECT_PASS(DepthOnlyPS, CurrentBlendState, DepthWrite) }
 technique11 PickingMain { OBJECT_PASS(PickingPS, PickingBlendState, DepthWrite) }
-technique11 ColorNormalCube { OBJECT_PASS(ColorNormalPS, CurrentBlendState, DepthWrite) }
+technique11 ColorNormalCube
+{
+    pass P0
+    {
+        SET_OBJECT_GEOMETRY_STAGES;
+        SetGeometryShader(CompileShader(gs_5_0, PointShadowFacesGS()));
+        SetPixelShader(CompileShader(ps_5_0, ColorNormalCubePS()));
+        SetBlendState(CurrentBlendState, float4(0, 0, 0, 0), 0xFFFFFFFF);
+        SetDepthStencilState(DepthWrite, 0);
+        SetRasterizerState(CurrentRasterState);
+    }
+}
 technique11 RenderGeneratePoints
 {
     pass P0
