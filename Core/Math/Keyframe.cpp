@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include <emmintrin.h>
+
 namespace Orvane::Core {
 
 namespace {
@@ -96,26 +98,112 @@ float BezierPower(float p0, float p1, float p2, float p3, float u)
 // the first at or below 5e-4, after eleven halvings at most, and the search stops there
 // without looking at the curve.
 //
-// Only the chosen midpoint is evaluated. Frames a few milliseconds apart take nearly the
-// same path through the halvings, so the choice is mostly predicted and the processor
-// runs ahead through it; evaluating both candidates before the choice would take it off
-// the chain but doubles the arithmetic, which is what bounds this loop when predicted.
+// The halvings are taken four at a time. Every point the next four steps could look at
+// (1 + 2 + 4 + 8 of them) is evaluated at once, four to a vector, and the comparisons of
+// all of them are read as two bit masks; the path through the four steps is then followed
+// in the masks. Each point is a sum of powers of two no finer than 2^-12, so it is the
+// same float whichever way the steps add up to it, and each lane computes the curve with
+// the same operations in the same order as one point alone would: the answer is the one
+// the halvings one by one give. Where the track has many curves (one after another, each
+// taking its own path) this replaces eleven hard-to-predict branches, each waiting on the
+// curve value before it, by three short chains.
+namespace BezierSolve {
+
+constexpr uint32_t kSteps = 11;
+constexpr uint32_t kStepsPerGroup = 4;
+constexpr uint32_t kGroups = (kSteps + kStepsPerGroup - 1) / kStepsPerGroup;
+constexpr uint32_t kPoints = (1u << kStepsPerGroup) - 1;       // evaluated per group
+constexpr uint32_t kTargets = (1u << (kStepsPerGroup + 1)) - 1; // points and the moves after them
+
+// Offsets from the group's first point u of the points of its steps, as a heap: point i
+// moves down to 2i + 1 and up to 2i + 2 by the quarter of its step; the quarter of the
+// group's first step is 1 here and scaled per group.
+struct Offsets {
+    float m_unit[kTargets];
+    constexpr Offsets()
+        : m_unit()
+    {
+        m_unit[0] = 0.0f;
+        for (uint32_t i = 0; 2 * i + 2 < kTargets; ++i) {
+            uint32_t level = 0;
+            for (uint32_t j = i + 1; j > 1; j >>= 1)
+                ++level;
+            float quarter = 1.0f;
+            for (uint32_t l = 0; l < level; ++l)
+                quarter *= 0.5f;
+            m_unit[2 * i + 1] = m_unit[i] - quarter;
+            m_unit[2 * i + 2] = m_unit[i] + quarter;
+        }
+    }
+};
+constexpr Offsets kOffsets;
+
+// The offsets of every group, scaled by the quarter of its first step (0.25 x 2^-4g).
+struct GroupOffsets {
+    alignas(16) float m_offset[kGroups][kTargets + 1];
+    constexpr GroupOffsets()
+        : m_offset()
+    {
+        float quarter = 0.25f;
+        for (uint32_t g = 0; g < kGroups; ++g) {
+            for (uint32_t i = 0; i < kTargets; ++i)
+                m_offset[g][i] = kOffsets.m_unit[i] * quarter;
+            m_offset[g][kTargets] = 0.0f;
+            for (uint32_t s = 0; s < kStepsPerGroup; ++s)
+                quarter *= 0.5f;
+        }
+    }
+};
+alignas(16) constexpr GroupOffsets kGroupOffsets;
+
+} // namespace BezierSolve
+
 float SolveBezierTime(float t0, float t1, float t2, float t3, float time)
 {
+    using namespace BezierSolve;
+    // The coefficients of BezierPower.
+    const float c1 = 3.0f * (t1 - t0);
+    const float c2 = 3.0f * (t2 - t1) - c1;
+    const float c3 = t3 - t0 - c1 - c2;
+    const __m128 p0v = _mm_set1_ps(t0);
+    const __m128 c1v = _mm_set1_ps(c1);
+    const __m128 c2v = _mm_set1_ps(c2);
+    const __m128 c3v = _mm_set1_ps(c3);
+    const __m128 timev = _mm_set1_ps(time);
+    const __m128 tolerance = _mm_set1_ps(2e-4f);
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+
     float u = 0.5f;
-    float quarter = 0.25f; // distance from u to the next midpoint
-    // The width halves from 1 at each step: steps 0 to 10 are wider than 5e-4, and the
-    // point that step 11 reaches is the answer whatever the curve gives there, so it is
-    // not evaluated.
-    for (uint32_t step = 0; step < 11; ++step) {
-        const float x = BezierPower(t0, t1, t2, t3, u);
-        if (!(std::fabs(time - x) > 2e-4f))
-            break;
-        u = x > time ? u - quarter : u + quarter;
-        quarter *= 0.5f;
+    for (uint32_t g = 0; g < kGroups; ++g) {
+        const uint32_t steps = g + 1 < kGroups ? kStepsPerGroup : kSteps - g * kStepsPerGroup;
+        const uint32_t points = (1u << steps) - 1;
+        const float* offsets = kGroupOffsets.m_offset[g];
+        const __m128 uv = _mm_set1_ps(u);
+        uint32_t move = 0;
+        uint32_t down = 0;
+        for (uint32_t v = 0; v * 4 < points; ++v) {
+            const __m128 p = _mm_add_ps(uv, _mm_load_ps(offsets + v * 4));
+            // p0 + c1 u + c2 u u + c3 u u u, left to right as BezierPower computes it.
+            const __m128 a = _mm_add_ps(p0v, _mm_mul_ps(c1v, p));
+            const __m128 b = _mm_mul_ps(_mm_mul_ps(c2v, p), p);
+            const __m128 c = _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(c3v, p), p), p);
+            const __m128 x = _mm_add_ps(_mm_add_ps(a, b), c);
+            const __m128 far = _mm_cmpgt_ps(_mm_and_ps(_mm_sub_ps(timev, x), magnitude), tolerance);
+            move |= static_cast<uint32_t>(_mm_movemask_ps(far)) << (v * 4);
+            down |= static_cast<uint32_t>(_mm_movemask_ps(_mm_cmpgt_ps(x, timev))) << (v * 4);
+        }
+        uint32_t i = 0;
+        for (uint32_t s = 0; s < steps; ++s) {
+            // Close enough (or no number): the search ends at this point.
+            if (!((move >> i) & 1u))
+                return u + offsets[i];
+            i = 2 * i + 2 - ((down >> i) & 1u);
+        }
+        u = u + offsets[i];
     }
     return u;
 }
+
 
 // Half angle of a key's relative rotation for the control quaternions, in double
 // precision: a quarter turn for multi-turn keys, else angle / 2 folded below pi / 2.
