@@ -158,52 +158,68 @@ alignas(16) constexpr GroupOffsets kGroupOffsets;
 
 } // namespace BezierSolve
 
+// The curve at the group's points, four to a lane, and the comparisons the steps make
+// there.
+struct BezierLanes {
+    __m128 m_p0;
+    __m128 m_c1;
+    __m128 m_c2;
+    __m128 m_c3;
+    __m128 m_time;
+};
+
+// One group of `Steps` halvings from u, with the offsets of its group. Answers true when
+// the search ended inside the group; u is then the answer, else the group's last move.
+template <uint32_t Steps>
+inline bool SolveGroup(const BezierLanes& lanes, const float* offsets, float& u)
+{
+    constexpr uint32_t kVectors = ((1u << Steps) - 1 + 3) / 4;
+    const __m128 tolerance = _mm_set1_ps(2e-4f);
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    const __m128 uv = _mm_set1_ps(u);
+    uint32_t move = 0;
+    uint32_t down = 0;
+    for (uint32_t v = 0; v < kVectors; ++v) {
+        const __m128 p = _mm_add_ps(uv, _mm_load_ps(offsets + v * 4));
+        // p0 + c1 u + c2 u u + c3 u u u, left to right as BezierPower computes it.
+        const __m128 a = _mm_add_ps(lanes.m_p0, _mm_mul_ps(lanes.m_c1, p));
+        const __m128 b = _mm_mul_ps(_mm_mul_ps(lanes.m_c2, p), p);
+        const __m128 c = _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(lanes.m_c3, p), p), p);
+        const __m128 x = _mm_add_ps(_mm_add_ps(a, b), c);
+        const __m128 far = _mm_cmpgt_ps(_mm_and_ps(_mm_sub_ps(lanes.m_time, x), magnitude), tolerance);
+        move |= static_cast<uint32_t>(_mm_movemask_ps(far)) << (v * 4);
+        down |= static_cast<uint32_t>(_mm_movemask_ps(_mm_cmpgt_ps(x, lanes.m_time))) << (v * 4);
+    }
+    uint32_t i = 0;
+    for (uint32_t s = 0; s < Steps; ++s) {
+        // Close enough (or no number): the search ends at this point.
+        if (!((move >> i) & 1u)) {
+            u = u + offsets[i];
+            return true;
+        }
+        i = 2 * i + 2 - ((down >> i) & 1u);
+    }
+    u = u + offsets[i];
+    return false;
+}
+
 float SolveBezierTime(float t0, float t1, float t2, float t3, float time)
 {
     using namespace BezierSolve;
+    static_assert(kGroups == 3 && kSteps - 2 * kStepsPerGroup == 3, "groups of 4, 4 and 3 halvings");
     // The coefficients of BezierPower.
     const float c1 = 3.0f * (t1 - t0);
     const float c2 = 3.0f * (t2 - t1) - c1;
     const float c3 = t3 - t0 - c1 - c2;
-    const __m128 p0v = _mm_set1_ps(t0);
-    const __m128 c1v = _mm_set1_ps(c1);
-    const __m128 c2v = _mm_set1_ps(c2);
-    const __m128 c3v = _mm_set1_ps(c3);
-    const __m128 timev = _mm_set1_ps(time);
-    const __m128 tolerance = _mm_set1_ps(2e-4f);
-    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
-
+    const BezierLanes lanes{_mm_set1_ps(t0), _mm_set1_ps(c1), _mm_set1_ps(c2), _mm_set1_ps(c3), _mm_set1_ps(time)};
     float u = 0.5f;
-    for (uint32_t g = 0; g < kGroups; ++g) {
-        const uint32_t steps = g + 1 < kGroups ? kStepsPerGroup : kSteps - g * kStepsPerGroup;
-        const uint32_t points = (1u << steps) - 1;
-        const float* offsets = kGroupOffsets.m_offset[g];
-        const __m128 uv = _mm_set1_ps(u);
-        uint32_t move = 0;
-        uint32_t down = 0;
-        for (uint32_t v = 0; v * 4 < points; ++v) {
-            const __m128 p = _mm_add_ps(uv, _mm_load_ps(offsets + v * 4));
-            // p0 + c1 u + c2 u u + c3 u u u, left to right as BezierPower computes it.
-            const __m128 a = _mm_add_ps(p0v, _mm_mul_ps(c1v, p));
-            const __m128 b = _mm_mul_ps(_mm_mul_ps(c2v, p), p);
-            const __m128 c = _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(c3v, p), p), p);
-            const __m128 x = _mm_add_ps(_mm_add_ps(a, b), c);
-            const __m128 far = _mm_cmpgt_ps(_mm_and_ps(_mm_sub_ps(timev, x), magnitude), tolerance);
-            move |= static_cast<uint32_t>(_mm_movemask_ps(far)) << (v * 4);
-            down |= static_cast<uint32_t>(_mm_movemask_ps(_mm_cmpgt_ps(x, timev))) << (v * 4);
-        }
-        uint32_t i = 0;
-        for (uint32_t s = 0; s < steps; ++s) {
-            // Close enough (or no number): the search ends at this point.
-            if (!((move >> i) & 1u))
-                return u + offsets[i];
-            i = 2 * i + 2 - ((down >> i) & 1u);
-        }
-        u = u + offsets[i];
-    }
+    if (SolveGroup<kStepsPerGroup>(lanes, kGroupOffsets.m_offset[0], u))
+        return u;
+    if (SolveGroup<kStepsPerGroup>(lanes, kGroupOffsets.m_offset[1], u))
+        return u;
+    SolveGroup<kSteps - 2 * kStepsPerGroup>(lanes, kGroupOffsets.m_offset[2], u);
     return u;
 }
-
 
 // Half angle of a key's relative rotation for the control quaternions, in double
 // precision: a quarter turn for multi-turn keys, else angle / 2 folded below pi / 2.
