@@ -8,7 +8,9 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
 
 namespace Orvane::Core {
 
@@ -98,7 +100,7 @@ float BezierPower(float p0, float p1, float p2, float p3, float u)
 // the first at or below 5e-4, after eleven halvings at most, and the search stops there
 // without looking at the curve.
 //
-// The halvings are taken four at a time. Every point the next four steps could look at
+// Where the vector unit is there, the halvings are taken four at a time. Every point the next four steps could look at
 // (1 + 2 + 4 + 8 of them) is evaluated at once, four to a vector, and the comparisons of
 // all of them are read as two bit masks; the path through the four steps is then followed
 // in the masks. Each point is a sum of powers of two no finer than 2^-12, so it is the
@@ -107,13 +109,14 @@ float BezierPower(float p0, float p1, float p2, float p3, float u)
 // the halvings one by one give. Where the track has many curves (one after another, each
 // taking its own path) this replaces eleven hard-to-predict branches, each waiting on the
 // curve value before it, by three short chains.
+#if defined(__SSE2__)
 namespace BezierSolve {
 
 constexpr uint32_t kSteps = 11;
 constexpr uint32_t kStepsPerGroup = 4;
 constexpr uint32_t kGroups = (kSteps + kStepsPerGroup - 1) / kStepsPerGroup;
-constexpr uint32_t kPoints = (1u << kStepsPerGroup) - 1;       // evaluated per group
-constexpr uint32_t kTargets = (1u << (kStepsPerGroup + 1)) - 1; // points and the moves after them
+// The points a group evaluates and the points its last moves reach.
+constexpr uint32_t kTargets = (1u << (kStepsPerGroup + 1)) - 1;
 
 // Offsets from the group's first point u of the points of its steps, as a heap: point i
 // moves down to 2i + 1 and up to 2i + 2 by the quarter of its step; the quarter of the
@@ -158,8 +161,7 @@ alignas(16) constexpr GroupOffsets kGroupOffsets;
 
 } // namespace BezierSolve
 
-// The curve at the group's points, four to a lane, and the comparisons the steps make
-// there.
+// The curve's start and coefficients and the time sought, in every lane.
 struct BezierLanes {
     __m128 m_p0;
     __m128 m_c1;
@@ -220,6 +222,24 @@ float SolveBezierTime(float t0, float t1, float t2, float t3, float time)
     SolveGroup<kSteps - 2 * kStepsPerGroup>(lanes, kGroupOffsets.m_offset[2], u);
     return u;
 }
+
+#else
+
+float SolveBezierTime(float t0, float t1, float t2, float t3, float time)
+{
+    float u = 0.5f;
+    float quarter = 0.25f; // distance from u to the next midpoint
+    for (uint32_t step = 0; step < 11; ++step) {
+        const float x = BezierPower(t0, t1, t2, t3, u);
+        if (!(std::fabs(time - x) > 2e-4f))
+            break;
+        u = x > time ? u - quarter : u + quarter;
+        quarter *= 0.5f;
+    }
+    return u;
+}
+
+#endif
 
 // Half angle of a key's relative rotation for the control quaternions, in double
 // precision: a quarter turn for multi-turn keys, else angle / 2 folded below pi / 2.
