@@ -12,11 +12,28 @@
 #include "scenegraph/Node.h"
 #include "scenegraph/RenderContext.h"
 
+#include <typeinfo>
+
 namespace Orvane::Scenegraph {
 
 namespace {
 
 constexpr const char* kModule = "Scenegraph\\BaseNode";
+
+// The angle conversions of Envelope::ApplyInputs, to the bit.
+constexpr double kAngleToDegrees = 57.29577951308232;
+constexpr double kAngleToRadians = 0.017453292519943295;
+
+// Whether ApplyInputs would only pass the value through degrees and back: an envelope of
+// the base kind with nothing connected whose only unit flag is the angle. Most rotation
+// envelopes are; the frame then converts the value here instead of the call.
+bool OnlyRoundTripsAngle(const Envelope& envelope)
+{
+    constexpr uint32_t units =
+        Core::Envelope::kFlagAngle | Core::Envelope::kFlagPixelPosition | Core::Envelope::kFlagPixelSize;
+    return envelope.GetInput().GetConnectionCount() == 0 && (envelope.m_flags & units) == Core::Envelope::kFlagAngle &&
+           typeid(envelope) == typeid(Envelope);
+}
 
 // The envelope buffer, used as a stack by nested evaluations.
 Envelope* g_envelopeBuffer[EnvelopeFrame::kBufferSize];
@@ -291,9 +308,16 @@ void BaseNode::EvaluateEnvelopes(RenderContext& context, double time, int32_t ex
         Envelope* envelope = envelopes[i];
         if (!envelope)
             continue;
-        // Most envelopes have nothing connected: their value stays as it is.
-        if (!envelope->PassesValueThrough())
-            envelope->ApplyInputs(context, this, localTime, static_cast<float>(time), extra);
+        // Most envelopes have nothing connected: their value stays as it is, or for an
+        // angle goes to degrees and back as ApplyInputs would take it.
+        if (envelope->PassesValueThrough())
+            continue;
+        if (OnlyRoundTripsAngle(*envelope)) {
+            const float degrees = static_cast<float>(static_cast<double>(envelope->m_value) * kAngleToDegrees);
+            envelope->m_value = static_cast<float>(degrees * kAngleToRadians);
+            continue;
+        }
+        envelope->ApplyInputs(context, this, localTime, static_cast<float>(time), extra);
     }
 }
 

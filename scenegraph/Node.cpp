@@ -7,6 +7,11 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Orvane::Scenegraph {
 
@@ -32,6 +37,53 @@ Core::Matrix4 Translation(float x, float y, float z)
     Core::Matrix4 m;
     m.SetTranslation(x, y, z);
     return m;
+}
+
+// Whether the matrix is the identity, to the bit.
+bool IsIdentity(const Core::Matrix4& x)
+{
+    static const Core::Matrix4 identity;
+#if defined(__SSE2__)
+    __m128i same = _mm_set1_epi32(-1);
+    for (int r = 0; r < 4; ++r)
+        same = _mm_and_si128(same, _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x.m[r])),
+                                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(identity.m[r]))));
+    return _mm_movemask_epi8(same) == 0xffff;
+#else
+    return std::memcmp(&x, &identity, sizeof(Core::Matrix4)) == 0;
+#endif
+}
+
+// Whether a product with the identity on either side gives the matrix back to the bit.
+// Each entry of such a product is the entry times 1 plus the other entries of its row
+// (or column) times +0: those zeros leave a number that is not zero as it is and keep a
+// +0, but turn a -0 into +0, an infinity into a NaN, and a denormal is flushed where the
+// thread flushes them. So it holds when every entry is +0 or a finite normal number.
+bool KeptByIdentityProduct(const Core::Matrix4& x)
+{
+#if defined(__SSE2__)
+    const __m128i exponent = _mm_set1_epi32(0x7f800000);
+    const __m128i zero = _mm_setzero_si128();
+    __m128i bad = zero;
+    for (int r = 0; r < 4; ++r) {
+        const __m128i bits = _mm_loadu_si128(reinterpret_cast<const __m128i*>(x.m[r]));
+        const __m128i e = _mm_and_si128(bits, exponent);
+        const __m128i notFinite = _mm_cmpeq_epi32(e, exponent);
+        const __m128i tiny = _mm_andnot_si128(_mm_cmpeq_epi32(bits, zero), _mm_cmpeq_epi32(e, zero));
+        bad = _mm_or_si128(bad, _mm_or_si128(notFinite, tiny));
+    }
+    return _mm_movemask_epi8(bad) == 0;
+#else
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) {
+            uint32_t bits = 0;
+            std::memcpy(&bits, &x.m[r][c], sizeof(bits));
+            const uint32_t e = bits & 0x7f800000u;
+            if (e == 0x7f800000u || (e == 0 && bits != 0))
+                return false;
+        }
+    return true;
+#endif
 }
 
 Core::Vector3 WorldPosition(const Core::Matrix4& world) { return Core::Vector3(world.m[3][0], world.m[3][1], world.m[3][2]); }
@@ -311,9 +363,19 @@ void Node::ComputeLocalTransform(BaseNode* parent)
         m_evaluatedScale = Core::Vector3(sx, sy, sz);
         m_evaluatedPosition = Core::Vector3(px, py, pz);
 
-        // Scale and rotation act about the pivot; the translation comes last.
-        const Core::Matrix4 aboutPivot =
-            m_pivotInverse * Core::Matrix4::Scaling(sx, sy, sz) * Core::Matrix4::RotationHPB(pitch, heading, bank) * m_pivotMatrix;
+        // Scale and rotation act about the pivot; the translation comes last. Without a
+        // pivot (both pivot matrices the identity) the products with them are left out
+        // where they give their other factor back to the bit.
+        const Core::Matrix4 scaling = Core::Matrix4::Scaling(sx, sy, sz);
+        const Core::Matrix4 rotation = Core::Matrix4::RotationHPB(pitch, heading, bank);
+        Core::Matrix4 aboutPivot;
+        if (IsIdentity(m_pivotInverse) && IsIdentity(m_pivotMatrix) && KeptByIdentityProduct(scaling)) {
+            aboutPivot = scaling * rotation;
+            if (!KeptByIdentityProduct(aboutPivot))
+                aboutPivot = aboutPivot * m_pivotMatrix;
+        } else {
+            aboutPivot = m_pivotInverse * scaling * rotation * m_pivotMatrix;
+        }
         const Core::Matrix4 translation = Translation(px, py, pz);
         m_localMatrix = aboutPivot * translation;
 

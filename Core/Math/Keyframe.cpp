@@ -8,6 +8,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Orvane::Core {
 
 namespace {
@@ -96,17 +100,135 @@ float BezierPower(float p0, float p1, float p2, float p3, float u)
 // the first at or below 5e-4, after eleven halvings at most, and the search stops there
 // without looking at the curve.
 //
-// Only the chosen midpoint is evaluated. Frames a few milliseconds apart take nearly the
-// same path through the halvings, so the choice is mostly predicted and the processor
-// runs ahead through it; evaluating both candidates before the choice would take it off
-// the chain but doubles the arithmetic, which is what bounds this loop when predicted.
+// Where the vector unit is there, the halvings are taken four at a time. Every point the next four steps could look at
+// (1 + 2 + 4 + 8 of them) is evaluated at once, four to a vector, and the comparisons of
+// all of them are read as two bit masks; the path through the four steps is then followed
+// in the masks. Each point is a sum of powers of two no finer than 2^-12, so it is the
+// same float whichever way the steps add up to it, and each lane computes the curve with
+// the same operations in the same order as one point alone would: the answer is the one
+// the halvings one by one give. Where the track has many curves (one after another, each
+// taking its own path) this replaces eleven hard-to-predict branches, each waiting on the
+// curve value before it, by three short chains.
+#if defined(__SSE2__)
+namespace BezierSolve {
+
+constexpr uint32_t kSteps = 11;
+constexpr uint32_t kStepsPerGroup = 4;
+constexpr uint32_t kGroups = (kSteps + kStepsPerGroup - 1) / kStepsPerGroup;
+// The points a group evaluates and the points its last moves reach.
+constexpr uint32_t kTargets = (1u << (kStepsPerGroup + 1)) - 1;
+
+// Offsets from the group's first point u of the points of its steps, as a heap: point i
+// moves down to 2i + 1 and up to 2i + 2 by the quarter of its step; the quarter of the
+// group's first step is 1 here and scaled per group.
+struct Offsets {
+    float m_unit[kTargets];
+    constexpr Offsets()
+        : m_unit()
+    {
+        m_unit[0] = 0.0f;
+        for (uint32_t i = 0; 2 * i + 2 < kTargets; ++i) {
+            uint32_t level = 0;
+            for (uint32_t j = i + 1; j > 1; j >>= 1)
+                ++level;
+            float quarter = 1.0f;
+            for (uint32_t l = 0; l < level; ++l)
+                quarter *= 0.5f;
+            m_unit[2 * i + 1] = m_unit[i] - quarter;
+            m_unit[2 * i + 2] = m_unit[i] + quarter;
+        }
+    }
+};
+constexpr Offsets kOffsets;
+
+// The offsets of every group, scaled by the quarter of its first step (0.25 x 2^-4g).
+struct GroupOffsets {
+    alignas(16) float m_offset[kGroups][kTargets + 1];
+    constexpr GroupOffsets()
+        : m_offset()
+    {
+        float quarter = 0.25f;
+        for (uint32_t g = 0; g < kGroups; ++g) {
+            for (uint32_t i = 0; i < kTargets; ++i)
+                m_offset[g][i] = kOffsets.m_unit[i] * quarter;
+            m_offset[g][kTargets] = 0.0f;
+            for (uint32_t s = 0; s < kStepsPerGroup; ++s)
+                quarter *= 0.5f;
+        }
+    }
+};
+alignas(16) constexpr GroupOffsets kGroupOffsets;
+
+} // namespace BezierSolve
+
+// The curve's start and coefficients and the time sought, in every lane.
+struct BezierLanes {
+    __m128 m_p0;
+    __m128 m_c1;
+    __m128 m_c2;
+    __m128 m_c3;
+    __m128 m_time;
+};
+
+// One group of `Steps` halvings from u, with the offsets of its group. Answers true when
+// the search ended inside the group; u is then the answer, else the group's last move.
+template <uint32_t Steps>
+inline bool SolveGroup(const BezierLanes& lanes, const float* offsets, float& u)
+{
+    constexpr uint32_t kVectors = ((1u << Steps) - 1 + 3) / 4;
+    const __m128 tolerance = _mm_set1_ps(2e-4f);
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    const __m128 uv = _mm_set1_ps(u);
+    uint32_t move = 0;
+    uint32_t down = 0;
+    for (uint32_t v = 0; v < kVectors; ++v) {
+        const __m128 p = _mm_add_ps(uv, _mm_load_ps(offsets + v * 4));
+        // p0 + c1 u + c2 u u + c3 u u u, left to right as BezierPower computes it.
+        const __m128 a = _mm_add_ps(lanes.m_p0, _mm_mul_ps(lanes.m_c1, p));
+        const __m128 b = _mm_mul_ps(_mm_mul_ps(lanes.m_c2, p), p);
+        const __m128 c = _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(lanes.m_c3, p), p), p);
+        const __m128 x = _mm_add_ps(_mm_add_ps(a, b), c);
+        const __m128 far = _mm_cmpgt_ps(_mm_and_ps(_mm_sub_ps(lanes.m_time, x), magnitude), tolerance);
+        move |= static_cast<uint32_t>(_mm_movemask_ps(far)) << (v * 4);
+        down |= static_cast<uint32_t>(_mm_movemask_ps(_mm_cmpgt_ps(x, lanes.m_time))) << (v * 4);
+    }
+    uint32_t i = 0;
+    for (uint32_t s = 0; s < Steps; ++s) {
+        // Close enough (or no number): the search ends at this point.
+        if (!((move >> i) & 1u)) {
+            u = u + offsets[i];
+            return true;
+        }
+        i = 2 * i + 2 - ((down >> i) & 1u);
+    }
+    u = u + offsets[i];
+    return false;
+}
+
+float SolveBezierTime(float t0, float t1, float t2, float t3, float time)
+{
+    using namespace BezierSolve;
+    static_assert(kGroups == 3 && kSteps - 2 * kStepsPerGroup == 3, "groups of 4, 4 and 3 halvings");
+    // The coefficients of BezierPower.
+    const float c1 = 3.0f * (t1 - t0);
+    const float c2 = 3.0f * (t2 - t1) - c1;
+    const float c3 = t3 - t0 - c1 - c2;
+    const BezierLanes lanes{_mm_set1_ps(t0), _mm_set1_ps(c1), _mm_set1_ps(c2), _mm_set1_ps(c3), _mm_set1_ps(time)};
+    float u = 0.5f;
+    if (SolveGroup<kStepsPerGroup>(lanes, kGroupOffsets.m_offset[0], u))
+        return u;
+    if (SolveGroup<kStepsPerGroup>(lanes, kGroupOffsets.m_offset[1], u))
+        return u;
+    SolveGroup<kSteps - 2 * kStepsPerGroup>(lanes, kGroupOffsets.m_offset[2], u);
+    return u;
+}
+
+#else
+
 float SolveBezierTime(float t0, float t1, float t2, float t3, float time)
 {
     float u = 0.5f;
     float quarter = 0.25f; // distance from u to the next midpoint
-    // The width halves from 1 at each step: steps 0 to 10 are wider than 5e-4, and the
-    // point that step 11 reaches is the answer whatever the curve gives there, so it is
-    // not evaluated.
     for (uint32_t step = 0; step < 11; ++step) {
         const float x = BezierPower(t0, t1, t2, t3, u);
         if (!(std::fabs(time - x) > 2e-4f))
@@ -116,6 +238,8 @@ float SolveBezierTime(float t0, float t1, float t2, float t3, float time)
     }
     return u;
 }
+
+#endif
 
 // Half angle of a key's relative rotation for the control quaternions, in double
 // precision: a quarter turn for multi-turn keys, else angle / 2 folded below pi / 2.

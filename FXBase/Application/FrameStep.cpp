@@ -32,7 +32,12 @@ void SendOutOfRange(Node* node, OutOfRangeEvent& event, double time, bool includ
 // walk passes them, whatever their layer. A node's range changes only in the update
 // passes and processing only clears a latch, so every other node is in range and not
 // latched at the second event too, and the second walk takes the few instead of all.
-std::vector<Node*> SendFirstOutOfRange(const std::vector<Node*>& nodes, double time)
+//
+// The same walk latches each node's processed flags just before testing it. Only
+// processing sets those flags and only the out-of-range walks read them, so latching
+// after the update pass, node by node, leaves every flag and every event as a separate
+// walk before the update would, with one walk over all nodes fewer.
+std::vector<Node*> LatchAndSendFirstOutOfRange(const std::vector<Node*>& nodes, double time)
 {
     OutOfRangeEvent event;
     event.m_live = false;
@@ -40,6 +45,7 @@ std::vector<Node*> SendFirstOutOfRange(const std::vector<Node*>& nodes, double t
     for (size_t i = 0; i < nodes.size(); ++i) {
         Node::PrefetchWalkAhead(nodes, i);
         Node* node = nodes[i];
+        node->LatchResetFlag();
         if (node->IsInRangeThisFrame() && !node->IsResetLatched())
             continue;
         candidates.push_back(node);
@@ -67,17 +73,12 @@ void StepSceneFrame(Scene& scene, double time, double timeStep, const FrameStepO
         nodes = &collected;
     }
 
-    for (size_t i = 0; i < nodes->size(); ++i) {
-        Node::PrefetchWalkAhead(*nodes, i);
-        (*nodes)[i]->LatchResetFlag();
-    }
-
     UpdateContext update;
     update.m_time = update.m_globalTime = update.m_secondTime = update.m_secondGlobalTime = time;
     update.m_timeDelta = timeStep;
     scene.Update(update);
 
-    const std::vector<Node*> candidates = SendFirstOutOfRange(*nodes, time);
+    const std::vector<Node*> candidates = LatchAndSendFirstOutOfRange(*nodes, time);
 
     if (options.m_process) {
         ProcessContext process;

@@ -1,6 +1,7 @@
 #pragma once
 // One frame of playback of a scene, as the document runner steps its current scene:
-//   1. every node latches its processed flags;
+//   1. every node latches its processed flags (in the walk of step 3, node by node: the
+//      update reads and sets none of them, so the flags and events are the same);
 //   2. Scene::Update (the time in all four time fields, the step, flags and frame index 0);
 //   3. an out-of-range event at the time, straight to every node of a visible layer whose
 //      in-range flag is false;

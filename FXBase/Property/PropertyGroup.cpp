@@ -288,11 +288,13 @@ void PropertyGroup::PrefetchEvaluation(uint32_t level) const
         PrefetchList(m_groups);
         break;
     case 2:
-        // Evaluation reads a property's first line (its track and modifiers) and, for a
-        // number, the fields after the common part.
+        // Evaluation reads a property's first 64 bytes (its track and modifiers, on two
+        // lines when the allocator placed it late in one) and, for a number, the fields
+        // after the common part.
         for (const Property* property : m_properties) {
             const char* fields = reinterpret_cast<const char*>(property);
             Core::PrefetchLine(fields);
+            Core::PrefetchLine(fields + 63);
             Core::PrefetchLine(fields + sizeof(Property));
             Core::PrefetchLine(fields + sizeof(PropertyNumber) - 1);
         }

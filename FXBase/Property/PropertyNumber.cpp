@@ -275,10 +275,25 @@ void PropertyNumber::Evaluate(float time, bool applyModifiers)
     if (!applyModifiers || !m_boundMember || m_numChannels == 0)
         return;
 
-    UpdateContext context;
-    context.m_time = time;
     const uint32_t count = std::min(m_numChannels, m_boundChannels);
     const uint32_t numModifiers = m_modifiers.GetNumModifiers();
+    // Most properties have no modifier: the values go to the member as they are.
+    if (numModifiers == 0) {
+        const float* values = m_values.get();
+        if (m_isInteger) {
+            auto* member = static_cast<int32_t*>(m_boundMember);
+            for (uint32_t i = 0; i < count; ++i)
+                member[i] = FloatToIntSaturated(values[i]);
+        } else {
+            auto* member = static_cast<float*>(m_boundMember);
+            for (uint32_t i = 0; i < count; ++i)
+                member[i] = values[i];
+        }
+        return;
+    }
+
+    UpdateContext context;
+    context.m_time = time;
     for (uint32_t i = 0; i < count; ++i) {
         float value = m_values[i];
         if (i < kModifiableChannels) {

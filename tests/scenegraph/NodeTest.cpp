@@ -12,7 +12,9 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <iterator>
 #include <memory>
+#include <random>
 #include <vector>
 
 using namespace Orvane;
@@ -584,4 +586,54 @@ TEST(ScenegraphNodeTest, RootWalksFetchingAheadLeaveEveryChildAsItsOwnEvaluation
         EXPECT_EQ(plain.m_updated, 1u);
     }
     manager->Release();
+}
+
+// The local matrix of a node at the scene root equals, to the bit, the general products
+// pivot inverse x scale x rotation x pivot x translation of its envelopes' values, for
+// random transforms with and
+// without a pivot and with the values that products with the identity change: zero and
+// negative zero angles and scales, denormals, infinities and NaNs.
+TEST(ScenegraphNodeTest, LocalMatrixIsTheProductOfItsPartsToTheBit)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float special[] = {0.0f, -0.0f, 1.0f, -1.0f, 1e-40f, -1e-41f, inf, -inf, std::numeric_limits<float>::quiet_NaN(),
+                             1e30f, kHalfPi, 3.14159274f};
+    std::mt19937 random(104);
+    std::uniform_real_distribution<float> uniform(-4.0f, 4.0f);
+    std::uniform_int_distribution<int> pick(0, 3 * static_cast<int>(std::size(special)));
+    // Mostly plain numbers, sometimes one of the special values.
+    auto value = [&]() {
+        const int k = pick(random);
+        return k < static_cast<int>(std::size(special)) ? special[k] : uniform(random);
+    };
+    for (int n = 0; n < 3000; ++n) {
+        Node node;
+        float v[9];
+        for (float& x : v)
+            x = value();
+        // Rotation-only and scale-only nodes often have exact zeros.
+        if (n % 5 == 0)
+            v[3] = v[4] = v[5] = 0.0f;
+        if (n % 7 == 0)
+            v[6] = v[7] = v[8] = 1.0f;
+        SetTransform(node, Vector3(v[0], v[1], v[2]), Vector3(v[3], v[4], v[5]), Vector3(v[6], v[7], v[8]));
+        if (n % 3 == 0) {
+            node.SetPivotPosition(uniform(random), n % 2 ? 0.0f : uniform(random), uniform(random));
+            node.SetPivotRotation(n % 2 ? uniform(random) : 0.0f, 0.0f, uniform(random));
+        }
+        node.UpdateOffsetMatrix();
+        RenderContext context;
+        Evaluate({&node}, context);
+        // The values the envelopes hold (angles have been through degrees and back).
+        for (uint32_t i = 0; i < 9; ++i)
+            v[i] = node.GetTransformEnvelope(i)->GetValue();
+
+        Matrix4 translation;
+        translation.SetTranslation(v[0], v[1], v[2]);
+        const Matrix4 expected = node.m_pivotInverse * Matrix4::Scaling(v[6], v[7], v[8]) *
+                                 Matrix4::RotationHPB(v[4], v[3], v[5]) * node.m_pivotMatrix * translation;
+        ASSERT_EQ(std::memcmp(&node.m_localMatrix, &expected, sizeof(Matrix4)), 0)
+            << "case " << n << ": position " << v[0] << " " << v[1] << " " << v[2] << ", heading/pitch/bank " << v[3]
+            << " " << v[4] << " " << v[5] << ", scale " << v[6] << " " << v[7] << " " << v[8];
+    }
 }

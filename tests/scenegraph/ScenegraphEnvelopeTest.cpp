@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <limits>
+
 using namespace Orvane;
 using Scenegraph::BaseModifierNode;
 using Scenegraph::Envelope;
@@ -204,6 +208,43 @@ TEST(ScenegraphEnvelopeTest, ModifiersSeeAnglesInDegrees)
     Prepare(modifier, BaseModifierNode::kAdd, 90.0f);
     envelope.Connect(&modifier);
     EXPECT_EQ(Apply(envelope, 0.0f), 1.5707964f);
+}
+
+// A node's frame gives its unconnected rotation envelopes the value ApplyInputs gives
+// (through degrees and back), to the bit, for awkward angles too; a connected one still
+// reaches its modifier.
+TEST(ScenegraphEnvelopeTest, NodeFrameGivesUnconnectedAnglesTheValueOfTheirInputs)
+{
+    const float angles[] = {0.0f, -0.0f, 1.0f, -2.5f, 3.14159274f, 1e-40f, -1e-30f, 1e30f, 12345.678f,
+                            std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(),
+                            std::numeric_limits<float>::max()};
+    for (float angle : angles) {
+        Scenegraph::Node node;
+        Envelope expected;
+        expected.m_flags |= Core::Envelope::kFlagAngle;
+        const float want = Apply(expected, angle);
+        RenderContext context;
+        for (uint32_t c = Scenegraph::Node::kRotationHeading; c <= Scenegraph::Node::kRotationBank; ++c)
+            node.GetTransformEnvelope(c)->SetDefaultValue(angle);
+        node.EvaluateEnvelopes(context, 0.0, 0);
+        for (uint32_t c = Scenegraph::Node::kRotationHeading; c <= Scenegraph::Node::kRotationBank; ++c) {
+            const float got = node.GetTransformEnvelope(c)->GetValue();
+            if (std::isnan(want))
+                EXPECT_TRUE(std::isnan(got)) << angle;
+            else
+                EXPECT_EQ(std::memcmp(&got, &want, sizeof(float)), 0) << angle << ": " << got << " against " << want;
+        }
+    }
+
+    Scenegraph::Node node;
+    ObservingModifier modifier;
+    Prepare(modifier, BaseModifierNode::kAdd, 0.0f);
+    node.GetTransformEnvelope(Scenegraph::Node::kRotationPitch)->Connect(&modifier);
+    node.GetTransformEnvelope(Scenegraph::Node::kRotationPitch)->SetDefaultValue(1.0f);
+    RenderContext context;
+    context.m_globalTime = 1.0;
+    node.EvaluateEnvelopes(context, 0.0, 0);
+    EXPECT_FLOAT_EQ(modifier.m_seen, 57.29578f);
 }
 
 TEST(ScenegraphEnvelopeTest, ModifiersChainInConnectionOrderAndInactiveOnesAreSkipped)
