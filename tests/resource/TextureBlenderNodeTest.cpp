@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace TextureBlenderNodeTests {
+
 using namespace Orvane;
 using OrvaneResource::TextureBlenderNode;
 using Scenegraph::RenderContext;
@@ -286,3 +288,5 @@ TEST(SubMaterialTest, FreedByItsLastRelease)
     OrvaneResource::SubMaterial* plain = new OrvaneResource::SubMaterial();
     EXPECT_EQ(plain->Release(), 0u);
 }
+
+} // namespace TextureBlenderNodeTests

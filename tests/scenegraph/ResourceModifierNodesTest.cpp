@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace ResourceModifierNodesTests {
+
 using namespace Orvane;
 using Scenegraph::ExposedResource;
 using Scenegraph::ExposedShader;
@@ -168,9 +170,10 @@ TEST(ResourceModifierNodesTest, ColourNodeFeedsColourEnvelopesAndFollowsItsOwnSo
 
     Scenegraph::ColourNode node;
     node.SetEndTime(10.0);
-    SetValue(node.GetBrightnessEnvelope(), 0.5f);
+    node.GetBrightnessEnvelope().SetDefaultValue(0.5f);
+    node.GetChannelEnvelope(0).SetDefaultValue(0.9f);
     node.GetColourEnvelope().GetInput().Connect(&upstream);
-    node.GetColourEnvelope().ApplyInputs(context, &node, 0.0f, 0.0f, 0);
+    node.EvaluateEnvelopes(context, 1.0, 0);
 
     // A consumer's colour envelope reads the node as a colour source.
     Scenegraph::Envelope r, g, b, a;
@@ -183,3 +186,5 @@ TEST(ResourceModifierNodesTest, ColourNodeFeedsColourEnvelopesAndFollowsItsOwnSo
     EXPECT_FLOAT_EQ(consumer.GetColour().b, 0.15f);
     EXPECT_FLOAT_EQ(consumer.GetColour().a, 0.4f);
 }
+
+} // namespace ResourceModifierNodesTests
