@@ -24,6 +24,7 @@
 #include "resource/Material.h"
 #include "resource/MorphNode.h"
 #include "resource/SplineDeformerNode.h"
+#include "resource/SubMaterial.h"
 #include "scenegraph/BaseCameraNode.h"
 
 #include <iterator>
@@ -137,7 +138,7 @@ MeshGeometry* ObjectLoaderHandler::CreateMeshGeometry()
 
 OrvaneResource::Material* ObjectLoaderHandler::CreateMaterial() { return new OrvaneResource::Material(); }
 
-OrvaneResource::Material* ObjectLoaderHandler::CreateSubMaterial() { return new OrvaneResource::Material(); }
+OrvaneResource::SubMaterial* ObjectLoaderHandler::CreateSubMaterial() { return new OrvaneResource::SubMaterial(); }
 
 OrvaneResource::BaseMorph* ObjectLoaderHandler::CreateMorph(OrvaneResource::ObjectLayer*) { return new Morph(); }
 

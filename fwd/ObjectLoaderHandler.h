@@ -109,7 +109,7 @@ public:
     // are never reused). The caller owns it.
     MeshGeometry* CreateMeshGeometry() override;
     OrvaneResource::Material* CreateMaterial() override;
-    OrvaneResource::Material* CreateSubMaterial() override;
+    OrvaneResource::SubMaterial* CreateSubMaterial() override;
     // Morphs and point-level animations of the renderer's kind (Fwd::Morph,
     // Fwd::PointLevelAnimation), which make their GPU buffers when prepared.
     OrvaneResource::BaseMorph* CreateMorph(OrvaneResource::ObjectLayer* layer) override;

@@ -20,7 +20,7 @@ MeshGeometry* BaseObjectLoaderHandler::CreateMeshGeometry() { return ObjectLoade
 
 Material* BaseObjectLoaderHandler::CreateMaterial() { return nullptr; }
 
-Material* BaseObjectLoaderHandler::CreateSubMaterial() { return nullptr; }
+SubMaterial* BaseObjectLoaderHandler::CreateSubMaterial() { return nullptr; }
 
 BaseMorph* BaseObjectLoaderHandler::CreateMorph(ObjectLayer*) { return nullptr; }
 

@@ -41,6 +41,7 @@ class MorphNode;
 class ObjectNode;
 class PointLevelAnimation;
 class SplineDeformerNode;
+class SubMaterial;
 struct FileSignatureRecord;
 struct ObjectLoadOptions;
 
@@ -65,7 +66,8 @@ public:
     // An empty mesh geometry; the renderer's carries the next unique id.
     MeshGeometry* CreateMeshGeometry() override;
     virtual Material* CreateMaterial();
-    virtual Material* CreateSubMaterial();
+    // A new, empty sub-material record (reference count 1); none here.
+    virtual SubMaterial* CreateSubMaterial();
     // A morph target for the layer, of the renderer's kind; none here, and a layer record's
     // morphs are then stepped over.
     virtual BaseMorph* CreateMorph(ObjectLayer* layer);

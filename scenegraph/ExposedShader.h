@@ -21,6 +21,7 @@ namespace Orvane::Scenegraph {
 class ExposedResource : public AnimatedObject {
 public:
     // Resource kinds GetType answers.
+    static constexpr int32_t kTypeTexture = 1;
     static constexpr int32_t kTypeShader = 2;
 
     ~ExposedResource() override;

@@ -126,6 +126,9 @@ inline constexpr NodeTypePrimeRow kNodeTypePrimes[] = {
     {"Fwd::SkyboxNode", 3323, "Scenegraph::Node", false, false},
     {"Fwd::ShadingBaseNode", 3407, "Scenegraph::BaseNode", false, false},
     {"Fwd::MultiMaterialSelectNode", 1871, "Scenegraph::BaseNode", false, true},
+    {"Scenegraph::BaseResourceModifierNode", 709, "Scenegraph::BaseNode", false, true},
+    {"Scenegraph::TextureResourceModifierNode", 1487, "Scenegraph::BaseResourceModifierNode", false, true},
+    {"OrvaneResource::TextureBlenderNode", 1471, "Scenegraph::BaseResourceModifierNode", true, true},
 };
 
 constexpr bool IsPrime(uint64_t value)

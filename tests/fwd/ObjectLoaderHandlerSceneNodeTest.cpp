@@ -17,6 +17,7 @@
 #include "resource/MDDNode.h"
 #include "resource/Object.h"
 #include "resource/SplineDeformerNode.h"
+#include "resource/SubMaterial.h"
 #include "scenegraph/BaseCameraNode.h"
 #include "scenegraph/Node.h"
 
@@ -94,6 +95,19 @@ TEST(ObjectLoaderHandlerSceneNode, NothingForSourcesThatAreNoTransformNodes)
     EXPECT_EQ(Fwd::ObjectLoaderHandler::CreateSceneNode(nullptr), nullptr);
     SG::BaseNode plain;
     EXPECT_EQ(Fwd::ObjectLoaderHandler::CreateSceneNode(&plain), nullptr);
+}
+
+TEST(ObjectLoaderHandlerSubMaterial, MakesAFreshRecordWithOneReference)
+{
+    auto* handler = new Fwd::ObjectLoaderHandler();
+    Res::SubMaterial* first = handler->CreateSubMaterial();
+    Res::SubMaterial* second = handler->CreateSubMaterial();
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first->GetRefCount(), 1u);
+    EXPECT_EQ(first->Release(), 0u);
+    EXPECT_EQ(second->Release(), 0u);
+    handler->Release();
 }
 
 TEST(ObjectLoaderHandlerSceneNode, KindDataTravelsWithTheCopy)
