@@ -103,6 +103,8 @@ GraphGeometryNode::GraphGeometryNode()
 {
     m_colourRampInput.AddAcceptedType(ColourRampNode::kPrime);
     m_textNodeInput.AddAcceptedType(Scenegraph::TextNode::kPrime);
+    // Flagged as the value envelopes of modifiers are: an angle, not listed among the inputs.
+    m_graphInputValue.m_flags = Core::Envelope::kFlagAngle;
     m_lineGeometry = new BaseGeometry();
     m_lineGeometry->m_topology = BaseGeometry::kTopologyLineList;
     GraphGeometryDetail::SetBounds(*m_lineGeometry);
