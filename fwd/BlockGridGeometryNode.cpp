@@ -399,16 +399,11 @@ void BlockGridGeometryNode::Submit(Scenegraph::RenderContext& sceneContext, Scen
         deform.m_vertexColourBuffer = m_colours;
 
         // A multi-material node sets up its blend in the draw state the drawcalls copy.
-        OrvaneResource::MaterialNode* materialNode = ResolveGeometryMaterial(m_materialInput, context);
-        OrvaneResource::ObjectMaterialProperties& group = materialNode ? materialNode->m_properties : m_material;
-        ResolveMaterialTextureInputs(&context, group);
-        if (materialNode) {
-            materialNode->ToMaterialSettings(context.m_material);
+        if (ApplyGeometryMaterial(m_materialInput, m_material, context)) {
             OrvaneResource::MaterialDescription own = context.m_material;
             m_material.ToMaterialSettings(own, &context, true);
             m_ownBlendMode = own.m_blendMode;
         } else {
-            m_material.ToMaterialSettings(context.m_material, &context, true);
             m_ownBlendMode = context.m_material.m_blendMode;
         }
         const OrvaneResource::MaterialDescription material = context.m_material;
@@ -418,12 +413,8 @@ void BlockGridGeometryNode::Submit(Scenegraph::RenderContext& sceneContext, Scen
             context.m_visibleSwitch = 0;
 
         auto fill = [&](EffectDrawcall* drawcall) {
-            drawcall->m_sortOffset = material.m_alphaSortBias;
+            SetMaterialDrawcallFields(*drawcall, material, this);
             drawcall->m_stateCallback = &BlockGridGeometryNode::SetBlendState;
-            drawcall->m_ownerNode = this;
-            drawcall->m_transparent = material.m_alphaMode == 2 ? 1 : 0;
-            drawcall->m_castsShadows = material.m_castsShadows ? 1 : 0;
-            drawcall->m_lit = material.m_lit ? 1 : 0;
         };
         if (m_showPolygons && drawable)
             if (EffectDrawcall* drawcall = manager.AddUberShaderDrawcall(context, m_blockGeometry, uberShader))
