@@ -265,11 +265,12 @@ Core::BaseTexture* BlockGridGeometryNode::GetSourceTexture(double time) const
     return result;
 }
 
-bool BlockGridGeometryNode::SetBlendState(D3D11::ShaderParam* currentBlendState, RenderManager& manager,
-                                          int32_t blendMode)
+bool BlockGridGeometryNode::SetBlendState(Core::BaseNode* owner, BaseShader& effect, RenderManager& manager)
 {
-    if (currentBlendState)
-        currentBlendState->SetBlendState(manager.GetBlendStateB(BlendStateIndex(blendMode)));
+    auto* grid = dynamic_cast<BlockGridGeometryNode*>(owner);
+    D3D11::ShaderParam* param = effect.GetParameterByName("CurrentBlendState");
+    if (grid && param)
+        param->SetBlendState(manager.GetBlendStateB(BlendStateIndex(grid->m_ownBlendMode)));
     return true;
 }
 
@@ -398,13 +399,13 @@ void BlockGridGeometryNode::Submit(Scenegraph::RenderContext& sceneContext, Scen
         deform.m_vertexColourBuffer = m_colours;
 
         // A multi-material node sets up its blend in the draw state the drawcalls copy.
-        OrvaneResource::MaterialNode* materialNode = ResolveGeometryMaterial(m_materialInput, context);
-        OrvaneResource::ObjectMaterialProperties& group = materialNode ? materialNode->m_properties : m_material;
-        ResolveMaterialTextureInputs(&context, group);
-        if (materialNode)
-            materialNode->ToMaterialSettings(context.m_material);
-        else
-            m_material.ToMaterialSettings(context.m_material, &context, true);
+        if (ApplyGeometryMaterial(m_materialInput, m_material, context)) {
+            OrvaneResource::MaterialDescription own = context.m_material;
+            m_material.ToMaterialSettings(own, &context, true);
+            m_ownBlendMode = own.m_blendMode;
+        } else {
+            m_ownBlendMode = context.m_material.m_blendMode;
+        }
         const OrvaneResource::MaterialDescription material = context.m_material;
 
         const int32_t savedVisible = context.m_visibleSwitch;
@@ -412,11 +413,8 @@ void BlockGridGeometryNode::Submit(Scenegraph::RenderContext& sceneContext, Scen
             context.m_visibleSwitch = 0;
 
         auto fill = [&](EffectDrawcall* drawcall) {
-            drawcall->m_sortOffset = material.m_alphaSortBias;
-            drawcall->m_ownerNode = this;
-            drawcall->m_transparent = material.m_alphaMode == 2 ? 1 : 0;
-            drawcall->m_castsShadows = material.m_castsShadows ? 1 : 0;
-            drawcall->m_lit = material.m_lit ? 1 : 0;
+            SetMaterialDrawcallFields(*drawcall, material, this);
+            drawcall->m_stateCallback = &BlockGridGeometryNode::SetBlendState;
         };
         if (m_showPolygons && drawable)
             if (EffectDrawcall* drawcall = manager.AddUberShaderDrawcall(context, m_blockGeometry, uberShader))

@@ -92,9 +92,10 @@ public:
     // the time replaces the result, except a video-processing or field node without a
     // texture; null when none gives one.
     Core::BaseTexture* GetSourceTexture(double time) const;
-    // Sets "CurrentBlendState" of the effect to the blend state of the node's material
-    // blend mode (modes outside 0 .. 10 select 11); true.
-    static bool SetBlendState(D3D11::ShaderParam* currentBlendState, RenderManager& manager, int32_t blendMode);
+    // Per-draw callback of both drawcalls: "CurrentBlendState" becomes the entry of the
+    // node's own material group's blend mode in the second blend-state table (modes outside
+    // 0 .. 10 select 11), also when a connected material draws the grid; always true.
+    static bool SetBlendState(Core::BaseNode* owner, BaseShader& effect, RenderManager& manager);
     static uint32_t BlendStateIndex(int32_t blendMode) { return blendMode >= 0 && blendMode <= 10 ? blendMode : 11; }
 
     // The fixed triangle list of the blocks: the tops, then the side and end walls.
@@ -144,6 +145,7 @@ private:
     D3D11::IndexBuffer* m_lineIndices = nullptr;
     D3D11::Texture* m_flatSource = nullptr; // black texel: the flat grid without a source
     BlockGridGeometryRenderJob* m_generateJob = nullptr;
+    int32_t m_ownBlendMode = 0; // the node's own material group's, for SetBlendState
     Shader* m_defaultUberShader = nullptr;        // a reference held
     BaseShader* m_deformShader = nullptr;         // a reference held, not used
     BaseShader* m_builtInGenerator = nullptr;     // a reference held on the shared effect

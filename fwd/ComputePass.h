@@ -1,7 +1,8 @@
 #pragma once
 // Small pieces that the compute-driven nodes (point cache, point-based lighting, probe
 // lighting) share: dispatching a technique by name, giving borrowed resources back to the
-// device's render-target cache, and timing a stretch of GPU work.
+// device's render-target cache, timing a stretch of GPU work, and the quad geometry that
+// all nodes of one kind draw their full-target passes with.
 
 #include "d3d11/DrawIndirectArgumentBuffer.h"
 #include "d3d11/GpuTimerProfiler.h"
@@ -12,8 +13,10 @@
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
 #include "d3d11/VolumeTexture.h"
+#include "fwd/BaseGeometry.h"
 #include "fwd/BaseShader.h"
 #include "fwd/RenderContext.h"
+#include "fwd/StandardGeometry.h"
 
 #include <cstdint>
 
@@ -82,6 +85,35 @@ public:
 
 private:
     D3D11::GPUTimer* m_timer = nullptr;
+};
+
+// A quad shared by the nodes of one kind: the first holder makes it, each further one
+// takes a reference, and the last release deletes it and lets the next holder make a new one.
+class SharedQuad {
+public:
+    BaseGeometry* Acquire()
+    {
+        if (m_quad) {
+            m_quad->AddRef();
+            return m_quad;
+        }
+        m_quad = CreateQuadGeometry(false, false, false);
+        return m_quad;
+    }
+
+    // Gives the holder's reference back and nulls the holder.
+    void Release(BaseGeometry*& quad)
+    {
+        if (!quad)
+            return;
+        if (quad == m_quad && quad->GetRefCount() == 1)
+            m_quad = nullptr;
+        quad->Release();
+        quad = nullptr;
+    }
+
+private:
+    BaseGeometry* m_quad = nullptr;
 };
 
 } // namespace Orvane::Fwd::ComputePass

@@ -18,6 +18,7 @@
 #include "fwd/EffectRenderElement.h"
 #include "fwd/LineGeometryNode.h"
 #include "fwd/MaterialTextureInputs.h"
+#include "fwd/MultiMaterialSelectNode.h"
 #include "fwd/ObjectDeformContext.h"
 #include "fwd/ObjectDeformPipeline.h"
 #include "fwd/RenderContext.h"
@@ -103,6 +104,8 @@ GraphGeometryNode::GraphGeometryNode()
 {
     m_colourRampInput.AddAcceptedType(ColourRampNode::kPrime);
     m_textNodeInput.AddAcceptedType(Scenegraph::TextNode::kPrime);
+    // Flagged as the value envelopes of modifiers are: an angle, not listed among the inputs.
+    m_graphInputValue.m_flags = Core::Envelope::kFlagAngle;
     m_lineGeometry = new BaseGeometry();
     m_lineGeometry->m_topology = BaseGeometry::kTopologyLineList;
     GraphGeometryDetail::SetBounds(*m_lineGeometry);
@@ -529,37 +532,14 @@ void GraphGeometryNode::Submit(Scenegraph::RenderContext& sceneContext, Scenegra
         context.m_visibleSwitch = 0;
     if (m_showPolygons)
         if (EffectDrawcall* drawcall = manager.AddUberShaderDrawcall(context, m_polygonGeometry, uberShader)) {
-            drawcall->m_sortOffset = material.m_alphaSortBias;
+            SetMaterialDrawcallFields(*drawcall, material, this);
             drawcall->m_stateCallback = &GraphGeometryNode::SetBlendState;
-            drawcall->m_ownerNode = this;
-            drawcall->m_transparent = material.m_alphaMode == 2 ? 1 : 0;
-            drawcall->m_castsShadows = material.m_castsShadows ? 1 : 0;
-            drawcall->m_lit = material.m_lit ? 1 : 0;
         }
 
     const OrvaneResource::LineRenderSettings& lines = m_lineSettings;
     if (lines.m_linesVisible.GetValue() > 0.001f) {
         context.m_visibleSwitch = 1;
-        const Core::BaseNode* colourNode = lines.m_linesColour.GetInput().GetConnectionCount() > 0
-                                               ? lines.m_linesColour.GetInput().GetNode(0)
-                                               : nullptr;
-        auto* colourScene = dynamic_cast<const Scenegraph::BaseNode*>(colourNode);
-        const Core::Colour colour = colourScene && colourScene->m_enabled
-                                        ? lines.m_linesColour.GetColour()
-                                        : Core::Colour(lines.m_colour[0], lines.m_colour[1], lines.m_colour[2],
-                                                       lines.m_colour[3]);
-        OrvaneResource::MaterialDescription& lineMaterial = context.m_material;
-        lineMaterial.m_colour[0] = colour.r;
-        lineMaterial.m_colour[1] = colour.g;
-        lineMaterial.m_colour[2] = colour.b;
-        lineMaterial.m_colour[3] = colour.a * lines.m_linesAlpha.GetValue();
-        lineMaterial.m_lit = 0;
-        lineMaterial.m_castsShadows = 0;
-        lineMaterial.m_environmentMapping = 0;
-        lineMaterial.m_reflections = 0;
-        lineMaterial.m_refractions = 0;
-        lineMaterial.m_blendMode = lines.m_blendMode;
-        deform.SetLineParameters(LineGroupParameters(lines));
+        SetLineMaterial(context, lines);
         if (!deform.m_objectPositionBuffer)
             deform.m_objectPositionBuffer = m_positions;
         if (deform.m_objectPositionBuffer)

@@ -89,6 +89,31 @@ Core::Vector3 WorldPosition(const Core::BaseNode* node)
 
 } // namespace LineGeometryDetail
 
+// --- the line material ------------------------------------------------------------------------
+
+void SetLineMaterial(RenderContext& context, const OrvaneResource::LineRenderSettings& lines)
+{
+    const Core::BaseNode* colourNode =
+        lines.m_linesColour.GetInput().GetConnectionCount() > 0 ? lines.m_linesColour.GetInput().GetNode(0) : nullptr;
+    auto* colourScene = dynamic_cast<const Scenegraph::BaseNode*>(colourNode);
+    const Core::Colour colour = colourScene && colourScene->m_enabled
+                                    ? lines.m_linesColour.GetColour()
+                                    : Core::Colour(lines.m_colour[0], lines.m_colour[1], lines.m_colour[2],
+                                                   lines.m_colour[3]);
+    OrvaneResource::MaterialDescription& material = context.m_material;
+    material.m_colour[0] = colour.r;
+    material.m_colour[1] = colour.g;
+    material.m_colour[2] = colour.b;
+    material.m_colour[3] = colour.a * lines.m_linesAlpha.GetValue();
+    material.m_lit = 0;
+    material.m_castsShadows = 0;
+    material.m_environmentMapping = 0;
+    material.m_reflections = 0;
+    material.m_refractions = 0;
+    material.m_blendMode = lines.m_blendMode;
+    context.m_objectDeformContext.SetLineParameters(LineGroupParameters(lines));
+}
+
 // --- the child-deformer procedure -------------------------------------------------------------
 
 bool ApplyLineChildDeformers(Scenegraph::Node& node, const LineDeformSource& source, BaseShader*& deformShader,
@@ -363,26 +388,7 @@ void LineGeometryNode::Submit(Scenegraph::RenderContext& sceneContext, Scenegrap
     const int32_t savedVisible = context.m_visibleSwitch;
     context.m_visibleSwitch = 1;
     const OrvaneResource::LineRenderSettings& lines = m_lineSettings;
-    const Core::BaseNode* colourNode = lines.m_linesColour.GetInput().GetConnectionCount() > 0
-                                           ? lines.m_linesColour.GetInput().GetNode(0)
-                                           : nullptr;
-    auto* colourScene = dynamic_cast<const Scenegraph::BaseNode*>(colourNode);
-    const Core::Colour colour = colourScene && colourScene->m_enabled
-                                    ? lines.m_linesColour.GetColour()
-                                    : Core::Colour(lines.m_colour[0], lines.m_colour[1], lines.m_colour[2],
-                                                   lines.m_colour[3]);
-    OrvaneResource::MaterialDescription& material = context.m_material;
-    material.m_colour[0] = colour.r;
-    material.m_colour[1] = colour.g;
-    material.m_colour[2] = colour.b;
-    material.m_colour[3] = colour.a * lines.m_linesAlpha.GetValue();
-    material.m_lit = 0;
-    material.m_castsShadows = 0;
-    material.m_environmentMapping = 0;
-    material.m_reflections = 0;
-    material.m_refractions = 0;
-    material.m_blendMode = lines.m_blendMode;
-    deform.SetLineParameters(LineGroupParameters(lines));
+    SetLineMaterial(context, lines);
     deform.m_tessellation = 0;
     deform.m_wingedEdgeBuffer = nullptr;
 

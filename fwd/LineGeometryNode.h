@@ -51,6 +51,13 @@ struct LineDeformSource {
 bool ApplyLineChildDeformers(Scenegraph::Node& node, const LineDeformSource& source, BaseShader*& deformShader,
                              DeformBufferOwner& owner, RenderContext& context, RenderManager& renderManager);
 
+// Turns the context's material into the line material of a "Lines" group: the colour of
+// the node connected to "Lines Colour" when that node is enabled, else the group's
+// "Colour", its alpha times "Lines Alpha"; unlit, casting no shadow, without environment
+// mapping, reflections or refractions, blended by the group's "Blend Mode". The deform
+// context takes the group's line parameters.
+void SetLineMaterial(RenderContext& context, const OrvaneResource::LineRenderSettings& lines);
+
 class LineGeometryNode : public Scenegraph::Node {
 public:
     static constexpr uint64_t kPrime = Scenegraph::NodeTypePrime("Fwd::LineGeometryNode");

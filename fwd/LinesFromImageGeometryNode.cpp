@@ -453,24 +453,14 @@ void LinesFromImageGeometryNode::Submit(Scenegraph::RenderContext& sceneContext,
     deform.m_vertexColourBuffer = m_colours;
     deform.m_indexBuffer = nullptr;
 
-    OrvaneResource::MaterialNode* materialNode = ResolveGeometryMaterial(m_materialInput, context);
-    OrvaneResource::ObjectMaterialProperties& group = materialNode ? materialNode->m_properties : m_material;
-    ResolveMaterialTextureInputs(&context, group);
-    if (materialNode)
-        materialNode->ToMaterialSettings(context.m_material);
-    else
-        m_material.ToMaterialSettings(context.m_material, &context, true);
+    ApplyGeometryMaterial(m_materialInput, m_material, context);
     const OrvaneResource::MaterialDescription& material = context.m_material;
 
     const int32_t savedVisible = context.m_visibleSwitch;
     if (m_visible.GetValue() < 0.0001f)
         context.m_visibleSwitch = 0;
     if (EffectDrawcall* drawcall = manager.AddUberShaderDrawcall(context, m_geometry, uberShader)) {
-        drawcall->m_sortOffset = material.m_alphaSortBias;
-        drawcall->m_ownerNode = this;
-        drawcall->m_transparent = material.m_alphaMode == 2 ? 1 : 0;
-        drawcall->m_castsShadows = material.m_castsShadows ? 1 : 0;
-        drawcall->m_lit = material.m_lit ? 1 : 0;
+        SetMaterialDrawcallFields(*drawcall, material, this);
         drawcall->m_indirectArguments = m_lineDrawArguments;
         drawcall->m_techniqueName = "LinesDefault";
     }

@@ -1,9 +1,12 @@
 #include "fwd/MultiMaterialSelectNode.h"
 
 #include "Core/Math/Matrix.h"
+#include "fwd/EffectRenderElement.h"
+#include "fwd/MaterialTextureInputs.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderElement.h"
 #include "resource/MaterialNode.h"
+#include "resource/ObjectMaterialProperties.h"
 #include "scenegraph/Node.h"
 
 namespace Orvane::Fwd {
@@ -95,6 +98,29 @@ OrvaneResource::MaterialNode* ResolveGeometryMaterial(const MaterialNodeInput& i
             return first;
     }
     return input.ResolveMaterial(context);
+}
+
+OrvaneResource::MaterialNode* ApplyGeometryMaterial(const MaterialNodeInput& input,
+                                                    OrvaneResource::ObjectMaterialProperties& own,
+                                                    RenderContext& context)
+{
+    OrvaneResource::MaterialNode* materialNode = ResolveGeometryMaterial(input, context);
+    ResolveMaterialTextureInputs(&context, materialNode ? materialNode->m_properties : own);
+    if (materialNode)
+        materialNode->ToMaterialSettings(context.m_material);
+    else
+        own.ToMaterialSettings(context.m_material, &context, true);
+    return materialNode;
+}
+
+void SetMaterialDrawcallFields(EffectRenderElement& drawcall, const OrvaneResource::MaterialDescription& material,
+                               Core::BaseNode* owner)
+{
+    drawcall.m_sortOffset = material.m_alphaSortBias;
+    drawcall.m_ownerNode = owner;
+    drawcall.m_transparent = material.m_alphaMode == 2 ? 1 : 0;
+    drawcall.m_castsShadows = material.m_castsShadows ? 1 : 0;
+    drawcall.m_lit = material.m_lit ? 1 : 0;
 }
 
 } // namespace Orvane::Fwd

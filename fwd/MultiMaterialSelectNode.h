@@ -15,10 +15,17 @@
 
 namespace Orvane::Core {
 class BaseTexture;
-}
+class BaseNode;
+} // namespace Orvane::Core
+
+namespace Orvane::OrvaneResource {
+class MaterialDescription;
+class ObjectMaterialProperties;
+} // namespace Orvane::OrvaneResource
 
 namespace Orvane::Fwd {
 
+class EffectRenderElement;
 class RenderContext;
 
 class MultiMaterialSelectNode : public Scenegraph::BaseNode {
@@ -64,5 +71,18 @@ public:
 // active material; otherwise the input's resolved material node. Null when neither gives
 // one.
 OrvaneResource::MaterialNode* ResolveGeometryMaterial(const MaterialNodeInput& input, RenderContext& context);
+
+// The material step of such a node: the group of the material ResolveGeometryMaterial
+// gives, else the node's own group, has its texture inputs resolved and becomes the
+// context's material. Answers that material node, null when the own group was used.
+OrvaneResource::MaterialNode* ApplyGeometryMaterial(const MaterialNodeInput& input,
+                                                    OrvaneResource::ObjectMaterialProperties& own,
+                                                    RenderContext& context);
+
+// The fields each material drawcall of such a node takes from the material: "Alpha Sort
+// Bias" as the sort offset, transparent when "Alpha Mode" is 2, "Casts Shadows" and "Lit";
+// and the node as its owner.
+void SetMaterialDrawcallFields(EffectRenderElement& drawcall, const OrvaneResource::MaterialDescription& material,
+                               Core::BaseNode* owner);
 
 } // namespace Orvane::Fwd

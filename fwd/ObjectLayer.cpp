@@ -602,7 +602,7 @@ void ObjectLayer::BuildTopologyData()
 int32_t ObjectLayer::GetMaterialGroupMaterial(uint32_t group, const OrvaneResource::Object& object) const
 {
     const OrvaneResource::Material* material = group < m_meshes.size() ? m_meshes[group]->m_material : nullptr;
-    const std::vector<OrvaneResource::ObjectSurface>& surfaces = object.GetSurfaces();
+    const OrvaneResource::MaterialList& surfaces = object.GetSurfaces();
     for (size_t i = 0; i < surfaces.size(); ++i)
         if (&surfaces[i] == material)
             return static_cast<int32_t>(i);

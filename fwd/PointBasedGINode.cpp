@@ -39,27 +39,7 @@ using ComputePass::DispatchIndirect;
 using ComputePass::TimerScope;
 
 SharedBuiltInEffect<BaseShader> g_effect("PointBasedGIShader");
-BaseGeometry* g_quad = nullptr;
-
-BaseGeometry* AcquireQuad()
-{
-    if (g_quad) {
-        g_quad->AddRef();
-        return g_quad;
-    }
-    g_quad = CreateQuadGeometry(false, false, false);
-    return g_quad;
-}
-
-void ReleaseQuad(BaseGeometry*& quad)
-{
-    if (!quad)
-        return;
-    if (quad == g_quad && quad->GetRefCount() == 1)
-        g_quad = nullptr;
-    quad->Release();
-    quad = nullptr;
-}
+ComputePass::SharedQuad g_quad;
 
 constexpr uint32_t kFormatR32Uint = 42;    // DXGI_FORMAT_R32_UINT
 constexpr uint32_t kFormatRGBA16Float = 10; // DXGI_FORMAT_R16G16B16A16_FLOAT
@@ -215,7 +195,7 @@ PointBasedGINode::PointBasedGINode()
     m_octreeGeometry->m_topology = BaseGeometry::kTopologyTriangleList;
     if (D3D11::RenderDevice::GetD3D11Instance()) {
         m_defaultShader = PBGI::g_effect.Acquire();
-        m_quad = PBGI::AcquireQuad();
+        m_quad = PBGI::g_quad.Acquire();
         m_generateDrawCall = new D3D11::GenerateDrawCall();
     }
     m_shader = m_defaultShader;
@@ -227,7 +207,7 @@ PointBasedGINode::~PointBasedGINode()
     PBGI::GiveBack(m_debugRasterTexture);
     PBGI::g_effect.Release(m_defaultShader);
     m_shader = nullptr;
-    PBGI::ReleaseQuad(m_quad);
+    PBGI::g_quad.Release(m_quad);
     if (m_renderJob) {
         m_renderJob->m_node = nullptr;
         m_renderJob->Release();

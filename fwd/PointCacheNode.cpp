@@ -43,27 +43,7 @@ using ComputePass::DispatchIndirect;
 using ComputePass::TimerScope;
 
 SharedBuiltInEffect<BaseShader> g_effect("PointCacheShader");
-BaseGeometry* g_quad = nullptr;
-
-BaseGeometry* AcquireQuad()
-{
-    if (g_quad) {
-        g_quad->AddRef();
-        return g_quad;
-    }
-    g_quad = CreateQuadGeometry(false, false, false);
-    return g_quad;
-}
-
-void ReleaseQuad(BaseGeometry*& quad)
-{
-    if (!quad)
-        return;
-    if (quad == g_quad && quad->GetRefCount() == 1)
-        g_quad = nullptr;
-    quad->Release();
-    quad = nullptr;
-}
+ComputePass::SharedQuad g_quad;
 
 constexpr uint32_t kFormatR32Uint = 42;      // DXGI_FORMAT_R32_UINT
 constexpr uint32_t kFormatR32G32Uint = 17;   // DXGI_FORMAT_R32G32_UINT
@@ -241,7 +221,7 @@ PointCacheNode::PointCacheNode()
     m_octreeGeometry->m_topology = BaseGeometry::kTopologyTriangleList;
     if (D3D11::RenderDevice::GetD3D11Instance()) {
         m_defaultShader = PointCacheShared::g_effect.Acquire();
-        m_quad = PointCacheShared::AcquireQuad();
+        m_quad = PointCacheShared::g_quad.Acquire();
         m_generateDrawCall = new D3D11::GenerateDrawCall();
         m_drawArgs = new D3D11::DrawIndirectArgumentBuffer();
         m_drawArgs->Create(0, nullptr);
@@ -256,7 +236,7 @@ PointCacheNode::~PointCacheNode()
     PointCacheShared::GiveBack(m_coarseCellOffsetCounts);
     PointCacheShared::g_effect.Release(m_defaultShader);
     m_shader = nullptr;
-    PointCacheShared::ReleaseQuad(m_quad);
+    PointCacheShared::g_quad.Release(m_quad);
     for (RenderJob** job : {reinterpret_cast<RenderJob**>(&m_renderJob), reinterpret_cast<RenderJob**>(&m_applyLightingJob),
                             reinterpret_cast<RenderJob**>(&m_renderAOJob)}) {
         if (*job) {

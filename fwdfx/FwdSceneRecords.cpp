@@ -94,7 +94,7 @@ OrvaneResource::Material* OverlayMaterial(Fwd::ObjectNode& object, uint32_t inde
     OrvaneResource::Object* data = object.GetObject();
     if (!overlay || !data || overlay->m_material < 0)
         return nullptr;
-    std::vector<OrvaneResource::ObjectSurface>& surfaces = data->GetSurfaces();
+    OrvaneResource::MaterialList& surfaces = data->GetSurfaces();
     const auto position = static_cast<size_t>(overlay->m_material);
     return position < surfaces.size() ? &surfaces[position] : nullptr;
 }

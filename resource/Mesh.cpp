@@ -27,7 +27,7 @@ int32_t MaterialNumber(const Mesh& mesh)
     const Object* object = mesh.m_layer->GetParentObject();
     if (!object)
         return -1;
-    const std::vector<ObjectSurface>& surfaces = object->GetSurfaces();
+    const MaterialList& surfaces = object->GetSurfaces();
     for (size_t i = 0; i < surfaces.size(); ++i)
         if (&surfaces[i] == mesh.m_material)
             return static_cast<int32_t>(i);
@@ -83,7 +83,7 @@ bool Mesh::Read(Core::Stream& stream, BaseObjectLoaderHandler& handler)
     const int32_t material = Get<int32_t>(header + 4);
     m_material = nullptr;
     if (m_layer && m_layer->GetParentObject() && material >= 0) {
-        std::vector<ObjectSurface>& surfaces = m_layer->GetParentObject()->GetSurfaces();
+        MaterialList& surfaces = m_layer->GetParentObject()->GetSurfaces();
         if (static_cast<size_t>(material) < surfaces.size())
             m_material = &surfaces[static_cast<size_t>(material)];
     }

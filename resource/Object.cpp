@@ -82,7 +82,7 @@ void Normalise(float* v)
 // corner normals, or the polygon's where a corner has none; vertex normals the normalised
 // sum of the normals of the polygons around the vertex.
 void Fill(ObjectLayer& layer, const LwoLayer& source, const SurfaceIndex& surfaceIndex,
-          std::vector<ObjectSurface>& surfaces, ObjectLoader* loader)
+          MaterialList& surfaces, ObjectLoader* loader)
 {
     const uint32_t pointCount = static_cast<uint32_t>(std::max(source.m_pointCount, 0));
     layer.m_numVertices = pointCount;
@@ -331,7 +331,8 @@ bool Object::LoadLightWaveFromMemory(const void* data, size_t size, ObjectLoader
             const std::string prefix = m_name + ".";
             std::unordered_map<const LwoSurface*, int32_t> surfaceIndex;
             for (const LwoSurface* surface = file->m_surfaces; surface; surface = surface->m_next) {
-                ObjectSurface entry;
+                surfaceIndex[surface] = static_cast<int32_t>(m_surfaces.size());
+                ObjectSurface& entry = m_surfaces.emplace_back();
                 std::string name = surface->m_name ? surface->m_name : "";
                 if (name.compare(0, prefix.size(), prefix) == 0)
                     name.erase(0, prefix.size());
@@ -340,8 +341,6 @@ bool Object::LoadLightWaveFromMemory(const void* data, size_t size, ObjectLoader
                     entry.m_loadedMaterial.m_colour[i] = surface->m_colour.m_value[i];
                 entry.m_loadedMaterial.m_colour[3] = 1.0f;
                 entry.m_material = entry.m_loadedMaterial;
-                surfaceIndex[surface] = static_cast<int32_t>(m_surfaces.size());
-                m_surfaces.push_back(std::move(entry));
             }
             for (const LwoLayer* source = file->m_layers; source; source = source->m_next) {
                 ObjectLayer* layer = loader ? loader->CreateLayer() : new ObjectLayer();

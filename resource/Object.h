@@ -9,6 +9,7 @@
 #include "Core/System/RefCounter.h"
 #include "resource/Material.h"
 #include "resource/MaterialDescription.h"
+#include "resource/MaterialList.h"
 #include "resource/ObjectLayer.h"
 #include "resource/lightwave/LwoFile.h"
 
@@ -153,8 +154,9 @@ public:
         if (layer)
             m_layers.push_back(layer);
     }
-    std::vector<ObjectSurface>& GetSurfaces() { return m_surfaces; }
-    const std::vector<ObjectSurface>& GetSurfaces() const { return m_surfaces; }
+    // The materials, a reference held on each; the layers hold their own on those they use.
+    MaterialList& GetSurfaces() { return m_surfaces; }
+    const MaterialList& GetSurfaces() const { return m_surfaces; }
 
 private:
     bool ReadAndConvertLightWave(const char* readerName, LwoFileAccessFunction hook, BaseObjectLoaderHandler* handler);
@@ -164,7 +166,7 @@ private:
     LwoFile* m_lwoFile = nullptr; // the LightWave file being converted, null at other times
     std::string m_path;
     std::vector<ObjectLayer*> m_layers; // owned
-    std::vector<ObjectSurface> m_surfaces;
+    MaterialList m_surfaces;
 };
 
 } // namespace Orvane::OrvaneResource

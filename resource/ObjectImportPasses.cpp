@@ -189,7 +189,7 @@ int32_t MaterialIndexOf(const ObjectLayer& layer, const Material* material)
 {
     if (!layer.m_parent || !material)
         return -1;
-    const std::vector<ObjectSurface>& surfaces = layer.m_parent->GetSurfaces();
+    const MaterialList& surfaces = layer.m_parent->GetSurfaces();
     for (size_t i = 0; i < surfaces.size(); ++i)
         if (&surfaces[i] == material)
             return static_cast<int32_t>(i);

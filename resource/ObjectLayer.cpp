@@ -186,7 +186,7 @@ int32_t MaterialNumber(const Object* object, const Material* material)
 {
     if (!object || !material)
         return -1;
-    const std::vector<ObjectSurface>& surfaces = object->GetSurfaces();
+    const MaterialList& surfaces = object->GetSurfaces();
     for (size_t i = 0; i < surfaces.size(); ++i)
         if (&surfaces[i] == material)
             return static_cast<int32_t>(i);

@@ -5,6 +5,7 @@
 // uploads what it holds. Main thread only.
 
 #include "resource/CurveGroup.h"
+#include "resource/MaterialReferences.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -206,7 +207,7 @@ public:
     std::vector<ObjectVertex> m_vertices;
     PolygonContainer m_polygons;
     std::vector<Mesh*> m_meshes; // owned, one per material, in order
-    std::vector<Material*> m_materials; // the parts' materials, each once (not owned)
+    MaterialReferences m_materials; // the parts' materials, each once, a reference held on each
     float m_boundsMin[3] = {0.0f, 0.0f, 0.0f};
     float m_boundsMax[3] = {0.0f, 0.0f, 0.0f};
 

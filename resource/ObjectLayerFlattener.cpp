@@ -56,7 +56,7 @@ uint32_t UVSetCount(const ObjectLayer& layer)
     return count;
 }
 
-int32_t MaterialNumber(const std::vector<ObjectSurface>& surfaces, const Material* material)
+int32_t MaterialNumber(const MaterialList& surfaces, const Material* material)
 {
     for (size_t i = 0; i < surfaces.size(); ++i)
         if (&surfaces[i] == material)
@@ -84,7 +84,7 @@ void Store(const Core::Vector3& v, float* out)
 // lies outside the list.
 const Material* PolygonMaterial(const Object& source, const PolygonContainer::Polygon& polygon)
 {
-    const std::vector<ObjectSurface>& surfaces = source.GetSurfaces();
+    const MaterialList& surfaces = source.GetSurfaces();
     if (polygon.m_material < 0 || static_cast<size_t>(polygon.m_material) >= surfaces.size())
         return nullptr;
     return &surfaces[static_cast<size_t>(polygon.m_material)];
@@ -212,7 +212,7 @@ void FlattenObjectLayers(FlattenedObject& out, Object* source, Scenegraph::BaseN
 
     // Counts, and the uses of each source material by the parts of retained layers (one
     // counter per material of the source object, however many it has).
-    const std::vector<ObjectSurface>& sourceSurfaces = source->GetSurfaces();
+    const MaterialList& sourceSurfaces = source->GetSurfaces();
     std::vector<int64_t> uses(sourceSurfaces.size(), 0);
     std::vector<LayerFlattener::SourceLayer> sources(nodes.size());
     uint32_t totalVertices = 0;
@@ -243,7 +243,7 @@ void FlattenObjectLayers(FlattenedObject& out, Object* source, Scenegraph::BaseN
     for (size_t m = 0; m < uses.size(); ++m)
         if (uses[m] > 0)
             used.push_back(m);
-    std::vector<ObjectSurface>& surfaces = object->GetSurfaces();
+    MaterialList& surfaces = object->GetSurfaces();
     surfaces.reserve(surfaces.size() + used.size());
     const size_t firstNewMaterial = surfaces.size();
     for (const size_t m : used) {

@@ -302,7 +302,7 @@ void ObjectNode::RebuildMaterialOverlays()
     const ObjectLayer* layer = GetCurrentLayer();
     if (!layer)
         return;
-    const std::vector<ObjectSurface>& surfaces = m_object->GetSurfaces();
+    const MaterialList& surfaces = m_object->GetSurfaces();
     for (Material* material : layer->m_materials) {
         MaterialOverlay& overlay = m_overlayBuffer->Add();
         overlay.m_layerMaterial = material;

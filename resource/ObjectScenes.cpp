@@ -29,7 +29,7 @@ namespace SceneConversion {
 // Materials of a scene: one per scene material, made with the default settings, filled by
 // the bridge, its loaded settings then taken from the working ones; one default material
 // when the scene has none.
-void AddMaterials(std::vector<ObjectSurface>& materials, uint32_t count, BaseObjectLoaderHandler* handler,
+void AddMaterials(MaterialList& materials, uint32_t count, BaseObjectLoaderHandler* handler,
                   const std::function<void(uint32_t, Material&)>& fill)
 {
     materials.reserve(materials.size() + std::max<uint32_t>(count, 1));

@@ -82,7 +82,7 @@ bool ObjectLayer::BuildPolygonsFromObj(ImportPolygonList& polyList, const Wavefr
     Material* material = nullptr;
     int32_t materialSlot = -1;
     if (m_parent && !m_parent->GetSurfaces().empty()) {
-        std::vector<ObjectSurface>& materials = m_parent->GetSurfaces();
+        MaterialList& materials = m_parent->GetSurfaces();
         material = &materials[0];
         for (ObjectSurface& candidate : materials)
             if (candidate.m_name == run.m_materialName)

@@ -5,10 +5,13 @@
 #include "Core/Math/Half.h"
 #include "Core/Math/Matrix.h"
 #include "d3d11/RenderTarget.h"
+#include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
 #include "fwd/BaseGeometry.h"
+#include "fwd/BaseShader.h"
 #include "fwd/BlockGridGeometryNode.h"
+#include "fwd/BuiltInEffect.h"
 #include "fwd/EffectRenderElement.h"
 #include "fwd/FieldNode.h"
 #include "fwd/MaterialNode.h"
@@ -18,6 +21,7 @@
 #include "fwd/RenderManager.h"
 #include "fwd/ShaderSharedStructures.h"
 #include "fwd/VideoProcessingBaseNode.h"
+#include "platform/fx/Effect.h"
 
 #include <gtest/gtest.h>
 
@@ -316,6 +320,53 @@ TEST_F(BlockGridGpuTest, AMultiMaterialNodeBlendsItsFirstTwoMaterialsIntoBothDra
     EXPECT_FLOAT_EQ(placed->m_drawState.m_falloffTransform.m[3][0], -2.0f);
     select.m_falloffInput.DisconnectAll();
     select.m_materialsInput.DisconnectAll();
+    m_grid->m_materialInput.DisconnectAll();
+}
+
+// An effect holding only the state that the drawcalls' per-draw callback sets.
+constexpr const char* kGridBlendProbe = R"(
+BlendState CurrentBlendState { BlendEnable[0] = FALSE; };
+float4 ProbeVS(uint id : SV_VertexID) : SV_Position { return float4(0, 0, 0.5, 1); }
+float4 ProbePS(float4 p : SV_Position) : SV_Target { return float4(1, 1, 1, 1); }
+technique11 Probe
+{
+    pass P0
+    {
+        SetVertexShader(CompileShader(vs_5_0, ProbeVS()));
+        SetPixelShader(CompileShader(ps_5_0, ProbePS()));
+        SetBlendState(CurrentBlendState, float4(0, 0, 0, 0), 0xFFFFFFFF);
+    }
+}
+)";
+
+Fwd::SharedBuiltInEffect<Fwd::BaseShader> g_gridBlendProbe("BlockGridBlendProbe", kGridBlendProbe);
+
+TEST_F(BlockGridGpuTest, BothDrawcallsSetTheBlendStateOfTheNodesOwnBlendMode)
+{
+    // The node's own group says mode 4 (option word 8); a connected material says 2.
+    m_grid->m_material.Option(8) = 4;
+    Fwd::MaterialNode connected;
+    connected.SetEndTime(100.0);
+    connected.m_settings.m_blendMode = 2;
+    m_grid->m_materialInput.Connect(&connected);
+    Frame();
+    ASSERT_EQ(m_manager->GetEffectDrawcallCount(), 2u);
+
+    Fwd::BaseShader* probe = g_gridBlendProbe.Acquire();
+    ASSERT_NE(probe, nullptr);
+    D3D11::ShaderParam* state = probe->GetParameterByName("CurrentBlendState");
+    ASSERT_NE(state, nullptr);
+    for (uint32_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const Fwd::EffectDrawcall* drawcall = m_manager->GetEffectDrawcallAt(i);
+        EXPECT_EQ(drawcall->m_material.m_blendMode, 2);
+        ASSERT_EQ(drawcall->m_stateCallback, &Grid::SetBlendState);
+        state->SetBlendState(nullptr);
+        EXPECT_TRUE(drawcall->m_stateCallback(drawcall->m_ownerNode, *probe, *m_manager));
+        EXPECT_EQ(state->GetVariable()->AsBlend()->GetBlendState(0), m_manager->GetBlendStateB(4));
+    }
+    EXPECT_NE(m_manager->GetBlendStateB(4), m_manager->GetBlendStateB(2));
+    g_gridBlendProbe.Release(probe);
     m_grid->m_materialInput.DisconnectAll();
 }
 

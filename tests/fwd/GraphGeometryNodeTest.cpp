@@ -21,6 +21,7 @@
 #include "fwd/RenderManager.h"
 #include "fwd/ShaderSharedStructures.h"
 #include "fwd/TextNode.h"
+#include "scenegraph/BaseModifierNode.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,45 @@ TEST(GraphGeometryNode, EnvelopesInOrderAndTypeId)
     const char* inputNames[] = {"Graph Input Source", "Material", "Colour Ramp", "Text Node"};
     for (uint32_t i = 0; i < 4; ++i)
         EXPECT_STREQ(inputList.At(i)->GetName(), inputNames[i]);
+}
+
+// Remembers the value a driven envelope hands it.
+class ObservingModifier : public Scenegraph::BaseModifierNode {
+public:
+    void ApplyModifier(Scenegraph::RenderContext&, Scenegraph::BaseNode*, Scenegraph::Envelope* envelope, float,
+                       int32_t) override
+    {
+        m_seen = envelope->GetValue();
+    }
+    float m_seen = -1.0f;
+};
+
+// "Graph Input Value" carries the flags of a modifier's value envelope: an angle (modifiers
+// see degrees, the node reads radians), not listed among the node's inputs.
+TEST(GraphGeometryNode, TheInputValueIsAnUnlistedAngleEnvelope)
+{
+    GraphGeometryNode node;
+    EXPECT_EQ(node.m_graphInputValue.m_flags, Orvane::Core::Envelope::kFlagAngle);
+
+    ObservingModifier modifier;
+    modifier.SetEndTime(10.0);
+    node.m_graphInputValue.Connect(&modifier);
+    Orvane::Fwd::RenderContext context;
+    context.m_globalTime = 1.0;
+    Set(node.m_graphInputValue, 1.5707963f);
+    node.m_graphInputValue.ApplyInputs(context, &node, 0.0f, 0.0f, 0);
+    EXPECT_NEAR(modifier.m_seen, 90.0f, 1e-4f);
+    EXPECT_NEAR(node.m_graphInputValue.GetValue(), 1.5707963f, 1e-6f);
+
+    Orvane::Core::NodeInput* inputs[64];
+    Scenegraph::InputList inputList(inputs, 64);
+    node.GetInputs(inputList);
+    bool minimumListed = false;
+    for (uint32_t i = 0; i < inputList.GetStoredCount(); ++i) {
+        EXPECT_STRNE(inputList.At(i)->GetName(), "Graph Input Value");
+        minimumListed = minimumListed || std::strcmp(inputList.At(i)->GetName(), "Min Value") == 0;
+    }
+    EXPECT_TRUE(minimumListed);
 }
 
 TEST(GraphGeometryNode, InactivityResetsTheClockAndTheLabels)

@@ -843,7 +843,9 @@ constexpr uint32_t kSize = 64;
 
 TEST_F(ObjectLayerPassesTest, ACubeLayerDrawsIntoTheGBufferPass)
 {
-    Res::Material material;
+    // The layer keeps a reference of its own: the material lives until the layer goes.
+    auto* shared = new Res::Material();
+    Res::Material& material = *shared;
     material.m_material.m_colour[0] = 0.25f;
     material.m_material.m_colour[1] = 0.5f;
     material.m_material.m_colour[2] = 0.75f;
@@ -853,6 +855,7 @@ TEST_F(ObjectLayerPassesTest, ACubeLayerDrawsIntoTheGBufferPass)
     material.m_material.m_backfaceCullMode = 0;
     material.m_effect = UberShader();
     Layer* layer = Cube(&material);
+    shared->Release();
 
     D3D11::RenderTarget* gbuffer[Fwd::kGBufferTargetCount];
     for (uint32_t t = 0; t < Fwd::kGBufferTargetCount; ++t) {
@@ -899,9 +902,11 @@ TEST_F(ObjectLayerPassesTest, ACubeLayerDrawsIntoTheGBufferPass)
 
 TEST_F(ObjectLayerPassesTest, MaterialsAreCollectedOnceAndEveryPartDrawsWithTheGivenEffect)
 {
-    Res::Material material;
+    auto* shared = new Res::Material();
+    Res::Material& material = *shared;
     material.m_material.m_colour[0] = 0.125f;
     Layer* layer = Cube(&material);
+    shared->Release();
     const uint32_t before = m_manager->m_materialParameters.GetCount();
     layer->CollectMaterialParameters(m_context);
     layer->CollectMaterialParameters(m_context);

@@ -52,7 +52,7 @@ Res::Object* MakeObject(std::initializer_list<float> points,
     EXPECT_TRUE(object->LoadLightWaveFromMemory(bytes.data(), bytes.size(), &loader));
     Res::ObjectLayer* layer = object->GetLayers().at(0);
     // Polygons tagged "Gone" lose their surface: their material index points past the list.
-    std::vector<Res::ObjectSurface>& list = object->GetSurfaces();
+    Res::MaterialList& list = object->GetSurfaces();
     if (!list.empty() && list.back().m_name == "Gone")
         list.pop_back();
     layer->m_polygons.AddUVSet(0);

@@ -177,7 +177,7 @@ TEST_F(FlattenerFixture, MergesTransformedCopiesIntoOnePartPerMaterialInUse)
     EXPECT_NEAR(layer->m_vertices[0].m_normal[0], std::sqrt(0.5f), 1e-6f);
 
     // Materials: "M0" and "M1"; "Unused" gets neither material nor part.
-    const std::vector<Res::ObjectSurface>& surfaces = m_result.first->GetSurfaces();
+    const Res::MaterialList& surfaces = m_result.first->GetSurfaces();
     ASSERT_EQ(surfaces.size(), 2u);
     EXPECT_EQ(surfaces[0].m_name, "M0");
     EXPECT_EQ(surfaces[1].m_name, "M1");

@@ -1,5 +1,6 @@
 // Object resources loaded from a LightWave object in memory: layers by number with their points
 // and polygons, surfaces with their loaded and working material records, and damaged input.
+#include "LogCapture.h"
 #include "LwoTestSupport.h"
 
 #include "resource/Mesh.h"
@@ -105,6 +106,31 @@ TEST(Object, LoadsLayersByNumberWithTheirPointsPolygonsAndSurfaces)
     EXPECT_EQ(paint.m_material.m_colour[1], paint.m_loadedMaterial.m_colour[1]);
     EXPECT_EQ(object->GetSurfaces()[polygons.GetPolygon(2).m_material].m_name, "Bare");
     object->Release();
+}
+
+// The object holds one reference on each material: the materials go with its last release,
+// without a report, except one that another holder still keeps, which goes with that
+// holder's release. Their addresses, which layers and meshes keep, stay while the list grows.
+TEST(Object, EachMaterialGoesWithItsLastHolder)
+{
+    Orvane::Test::LogCapture log;
+    const std::vector<uint8_t> bytes = TwoLayerObject();
+    auto* object = new Res::Object();
+    ASSERT_TRUE(object->LoadLightWaveFromMemory(bytes.data(), bytes.size(), nullptr));
+    ASSERT_EQ(object->GetSurfaces().size(), 2u);
+    Res::Material* paint = &object->GetSurfaces()[0];
+    for (int i = 0; i < 40; ++i)
+        object->GetSurfaces().emplace_back();
+    object->GetSurfaces().resize(20);
+    EXPECT_EQ(&object->GetSurfaces()[0], paint);
+    EXPECT_EQ(object->FindLayer(7)->m_meshes[0]->m_material, paint);
+
+    paint->AddRef();
+    object->Release();
+    EXPECT_EQ(paint->GetRefCount(), 1u);
+    EXPECT_EQ(paint->m_name, "Paint");
+    EXPECT_EQ(paint->Release(), 0u);
+    EXPECT_FALSE(log.Contains("more then 0 references"));
 }
 
 TEST(Object, LayersListWeightMapsUVSetsAndMaterialGroups)

@@ -173,6 +173,8 @@ protected:
         const Result result = Capture(SceneArchive(), ORVANE_SCENE_PASSWORD, frame, kept);
         EXPECT_EQ(result.status, 0) << result.errors;
         ExpectNoSanitizerReport(result.errors);
+        // Every shared object of the show is deleted by its last holder at exit.
+        EXPECT_EQ(CountOf(result.errors, "deleting refcount object with more then 0 references"), 0u) << result.errors;
 
         Picture actual;
         ASSERT_TRUE(LoadPicture(kept / "scene.png", actual)) << result.errors;
