@@ -1,0 +1,300 @@
+// The voxel generator and voxel geometry node: the square grid and its quadtree levels, the
+// groups of eight slices and the slice headers, the voxels and cells of flat squares at
+// their slices and running offsets (walked down from each header), a depth that is not a
+// multiple of eight, and the node's rebuild rule and give-back on disconnection.
+#include "../resource/LwoTestSupport.h"
+#include "FwdGpuTest.h"
+
+#include "d3d11/RenderTargetCache.h"
+#include "d3d11/StructuredBuffer.h"
+#include "fwd/BaseShader.h"
+#include "fwd/Mesh.h"
+#include "fwd/MeshGeometry.h"
+#include "fwd/ObjectLayer.h"
+#include "fwd/ObjectNode.h"
+#include "fwd/RenderContext.h"
+#include "fwd/RenderManager.h"
+#include "fwd/ShaderSharedStructures.h"
+#include "fwd/VoxelGenerator.h"
+#include "resource/Object.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace VoxelGeneratorTests {
+
+namespace Fwd = Orvane::Fwd;
+namespace D3D11 = Orvane::D3D11;
+namespace Res = Orvane::OrvaneResource;
+
+class LayerLoader : public Res::ObjectLoader {
+public:
+    Res::ObjectLayer* CreateLayer() override { return new Fwd::ObjectLayer(); }
+    Res::Mesh* CreateMesh() override { return new Fwd::Mesh(); }
+    Res::MeshGeometry* CreateMeshGeometry() override { return new Fwd::MeshGeometry(); }
+};
+
+// Techniques selected and draws or dispatches made by the generator's effect.
+class WorkCounter : public Fwd::ShaderTestHook {
+public:
+    WorkCounter() { Fwd::BaseShader::SetTestHook(this); }
+    ~WorkCounter() override { Fwd::BaseShader::SetTestHook(nullptr); }
+    void OnShaderEvent(const Fwd::ShaderEvent& event) override
+    {
+        if (event.m_kind == Fwd::ShaderEvent::kDraw || event.m_kind == Fwd::ShaderEvent::kDispatch)
+            ++m_work;
+        if (event.m_kind == Fwd::ShaderEvent::kSelectTechnique)
+            ++m_selected[std::string(event.m_key)];
+    }
+    int m_work = 0;
+    std::map<std::string, int> m_selected;
+};
+
+// Squares of side 2 around the origin, one at each of the given depths, each as one quad.
+std::vector<uint8_t> SquaresObject(const std::vector<float>& depths)
+{
+    Orvane::Test::LwoBuilder b;
+    b.Tags({"Skin"});
+    b.Layer(1, "squares");
+    b.Begin("PNTS");
+    for (float z : depths)
+        for (float v : {-1.0f, -1.0f, z, 1.0f, -1.0f, z, 1.0f, 1.0f, z, -1.0f, 1.0f, z})
+            b.F4(v);
+    b.End();
+    b.Begin("POLS").ID("FACE");
+    for (uint32_t i = 0; i < depths.size(); ++i) {
+        b.U2(4);
+        for (uint32_t k = 0; k < 4; ++k)
+            b.VX(i * 4 + k);
+    }
+    b.End();
+    b.Begin("PTAG").ID("SURF");
+    for (uint32_t i = 0; i < depths.size(); ++i)
+        b.VX(i).U2(0);
+    b.End();
+    b.Begin("SURF").S0("Skin").S0("");
+    b.Sub("COLR").F4s({0.8f, 0.8f, 0.8f}).VX(0).EndSub();
+    b.End();
+    return b.Bytes();
+}
+
+class VoxelGeneratorTest : public Orvane::Test::FwdGpuTest {
+public:
+    void TearDown() override
+    {
+        for (Res::Object* object : m_objects)
+            object->Release();
+        m_objects.clear();
+        FwdGpuTest::TearDown();
+    }
+
+    Res::Object* LoadObject(const std::vector<uint8_t>& bytes)
+    {
+        auto* object = new Res::Object();
+        m_objects.push_back(object);
+        LayerLoader loader;
+        EXPECT_TRUE(object->LoadLightWaveFromMemory(bytes.data(), bytes.size(), &loader));
+        return object;
+    }
+
+    Fwd::ObjectLayer* LoadLayer(const std::vector<uint8_t>& bytes)
+    {
+        Res::Object* object = LoadObject(bytes);
+        return object->GetLayers().empty() ? nullptr : dynamic_cast<Fwd::ObjectLayer*>(object->GetLayers()[0]);
+    }
+
+    template <typename T>
+    std::vector<T> Elements(const D3D11::StructuredBuffer* buffer)
+    {
+        if (!buffer)
+            return {};
+        const std::vector<uint8_t> bytes = ReadBuffer(*buffer);
+        std::vector<T> out(bytes.size() / sizeof(T));
+        std::memcpy(out.data(), bytes.data(), out.size() * sizeof(T));
+        return out;
+    }
+
+    int LockedBuffers() const
+    {
+        int locked = 0;
+        for (const auto* entry : Cache()->GetEntries(D3D11::RenderTargetCache::kStructuredBuffers))
+            locked += entry->IsLocked() ? 1 : 0;
+        return locked;
+    }
+
+    // Walks slice k's quadtree from its header: the voxel addresses reached, each checked to
+    // hold a voxel of slice k at the cell that the path leads to.
+    std::vector<uint32_t> WalkSlice(const std::vector<Fwd::VoxelCell>& cells,
+                                    const std::vector<Fwd::VoxelGeneratorVoxel>& voxels, uint32_t k,
+                                    uint32_t levels)
+    {
+        std::vector<uint32_t> reached;
+        struct Item {
+            uint32_t address, level, x, y;
+        };
+        std::vector<Item> stack{{k, levels - 1, 0, 0}};
+        while (!stack.empty()) {
+            const Item item = stack.back();
+            stack.pop_back();
+            if (item.level == 0) {
+                EXPECT_LT(item.address, voxels.size());
+                if (item.address >= voxels.size())
+                    continue;
+                uint32_t p[3];
+                Fwd::UnpackVoxelPosition(voxels[item.address].m_position, p);
+                EXPECT_EQ(p[0], item.x);
+                EXPECT_EQ(p[1], item.y);
+                EXPECT_EQ(p[2], k);
+                reached.push_back(item.address);
+                continue;
+            }
+            EXPECT_LT(item.address, cells.size());
+            if (item.address >= cells.size())
+                continue;
+            for (uint32_t c = 0; c < 4; ++c) {
+                const uint32_t child = cells[item.address].m_children[c];
+                if (child != Fwd::kVoxelNoAddress)
+                    stack.push_back({child, item.level - 1, item.x * 2 + (c & 1), item.y * 2 + (c >> 1)});
+            }
+        }
+        return reached;
+    }
+
+    std::vector<Res::Object*> m_objects;
+};
+
+TEST(VoxelGeneratorLevels, HalvingsOfTheWidth)
+{
+    const std::pair<uint32_t, uint32_t> cases[] = {{1, 1}, {2, 2}, {32, 6}, {64, 7}, {100, 7}, {128, 8}, {256, 9}};
+    for (const auto& [width, levels] : cases)
+        EXPECT_EQ(Fwd::VoxelGenerator::LevelCount(width), levels) << width;
+}
+
+TEST_F(VoxelGeneratorTest, TheGridIsSquareAndEightSlicesAreDrawnAtOnce)
+{
+    Fwd::ObjectLayer* layer = LoadLayer(SquaresObject({0.0f, 1.0f}));
+    ASSERT_NE(layer, nullptr);
+    Fwd::RenderContext context;
+    {
+        Fwd::VoxelGenerator generator;
+        ASSERT_NE(generator.m_shader, nullptr);
+        generator.Generate(context, layer, 128, 64, 8, 0.001f);
+        EXPECT_EQ(generator.m_width, 128u);
+        EXPECT_EQ(generator.m_height, 128u);
+        EXPECT_EQ(generator.m_levelCount, 8u);
+        EXPECT_EQ(generator.m_voxelTotal, 2u * 128u * 128u);
+    }
+    {
+        Fwd::VoxelGenerator generator;
+        WorkCounter counter;
+        generator.Generate(context, layer, 32, 32, 128, 0.001f);
+        EXPECT_EQ(counter.m_selected["RenderGeometry"], 16) << "one part a group";
+        EXPECT_EQ(counter.m_selected["CompactCellsInLevel0"], 128);
+        ASSERT_NE(generator.m_sliceHeaderBuffer, nullptr);
+        EXPECT_EQ(generator.m_sliceHeaderBuffer->GetElementCount(), 128u);
+        ASSERT_NE(generator.m_cellAddressBuffer, nullptr);
+        // 32: levels of 16, 8, 4 and 2 cells a side below the root, for each of two slices.
+        EXPECT_EQ(generator.m_cellTotal, 128u + 2u * 340u);
+        EXPECT_EQ(generator.m_cellAddressBuffer->GetElementCount(), generator.m_cellTotal);
+        const auto cells = Elements<Fwd::VoxelCell>(generator.m_cellAddressBuffer);
+        const auto headers = Elements<Fwd::VoxelCell>(generator.m_sliceHeaderBuffer);
+        ASSERT_EQ(cells.size(), generator.m_cellTotal);
+        for (uint32_t k = 0; k < 128; ++k)
+            for (uint32_t c = 0; c < 4; ++c)
+                EXPECT_EQ(cells[k].m_children[c], headers[k].m_children[c]) << k;
+    }
+}
+
+// Squares at the two ends of the box fill the first and last slices; every other slice is
+// empty, and the quadtrees lead to exactly the voxels at the running offsets.
+TEST_F(VoxelGeneratorTest, SquaresFillTheirSlicesAtTheRunningOffsets)
+{
+    Fwd::ObjectLayer* layer = LoadLayer(SquaresObject({0.0f, 1.0f}));
+    ASSERT_NE(layer, nullptr);
+    Fwd::RenderContext context;
+    // 32 deep, and 20, whose last group stops at slice 19.
+    for (uint32_t depth : {32u, 20u}) {
+        Fwd::VoxelGenerator generator;
+        generator.Generate(context, layer, 32, 32, depth, 0.001f);
+        const uint32_t n = 32 * 32;
+        ASSERT_EQ(generator.m_voxelTotal, 2 * n) << depth;
+        ASSERT_NE(generator.m_voxelBuffer, nullptr);
+        ASSERT_EQ(generator.m_voxelBuffer->GetElementCount(), 2 * n);
+        const auto voxels = Elements<Fwd::VoxelGeneratorVoxel>(generator.m_voxelBuffer);
+        const auto cells = Elements<Fwd::VoxelCell>(generator.m_cellAddressBuffer);
+        ASSERT_EQ(voxels.size(), 2 * n);
+        ASSERT_EQ(cells.size(), depth + 2 * 340u);
+
+        for (uint32_t k = 0; k < depth; ++k) {
+            const std::vector<uint32_t> reached = WalkSlice(cells, voxels, k, generator.m_levelCount);
+            if (k != 0 && k != depth - 1) {
+                EXPECT_TRUE(reached.empty()) << depth << " slice " << k;
+                continue;
+            }
+            // Slice 0's voxels come first, the last slice's after them; each cell once.
+            const uint32_t first = k == 0 ? 0 : n;
+            std::set<uint32_t> distinct(reached.begin(), reached.end());
+            EXPECT_EQ(reached.size(), n) << depth << " slice " << k;
+            EXPECT_EQ(distinct.size(), n);
+            EXPECT_EQ(*distinct.begin(), first);
+            EXPECT_EQ(*distinct.rbegin(), first + n - 1);
+            // The root's cells are the slice's own, after the headers and the earlier slice's.
+            const uint32_t cellFirst = depth + (k == 0 ? 0 : 340u);
+            for (uint32_t c = 0; c < 4; ++c) {
+                EXPECT_GE(cells[k].m_children[c], cellFirst);
+                EXPECT_LT(cells[k].m_children[c], cellFirst + 340u);
+            }
+        }
+    }
+}
+
+TEST_F(VoxelGeneratorTest, TheNodeRebuildsOnlyOnChangeAndGivesBackOnDisconnection)
+{
+    Res::Object* object = LoadObject(SquaresObject({0.0f, 1.0f}));
+    Fwd::ObjectNode source;
+    source.SetObject(object);
+    auto* layer = dynamic_cast<Fwd::ObjectLayer*>(object->GetLayers()[0]);
+    source.SetLayerOverride(layer);
+    Fwd::VoxelGeometryNode node;
+    node.m_gridWidth = 32;
+    node.m_gridDepth = 32;
+    node.GetObjectInput().Connect(&source);
+    auto* manager = new Fwd::RenderManager();
+    Fwd::RenderContext context;
+    context.m_renderManager = manager;
+
+    node.Submit(context, *manager);
+    ASSERT_NE(node.GetGenerator(), nullptr);
+    EXPECT_EQ(node.GetGenerator()->m_voxelTotal, 2u * 32u * 32u);
+    EXPECT_EQ(node.m_lastLayer, layer);
+    const Fwd::VoxelGenerator* built = node.GetGenerator();
+    EXPECT_EQ(LockedBuffers(), 3) << "voxels, cells and slice headers";
+    {
+        WorkCounter counter;
+        node.Submit(context, *manager);
+        EXPECT_EQ(counter.m_work, 0);
+        EXPECT_EQ(node.GetGenerator(), built);
+    }
+    {
+        WorkCounter counter;
+        node.m_gridWidth = 16;
+        node.Submit(context, *manager);
+        EXPECT_GT(counter.m_work, 0);
+        ASSERT_NE(node.GetGenerator(), nullptr);
+        EXPECT_EQ(node.GetGenerator()->m_width, 16u);
+        EXPECT_EQ(LockedBuffers(), 3);
+    }
+    node.GetObjectInput().DisconnectAll();
+    node.Submit(context, *manager);
+    EXPECT_EQ(node.GetGenerator(), nullptr);
+    EXPECT_EQ(node.m_lastLayer, nullptr);
+    EXPECT_EQ(LockedBuffers(), 0);
+    manager->Release();
+}
+
+} // namespace VoxelGeneratorTests
