@@ -879,12 +879,14 @@ float3 UnpackRenderedVoxelColour(uint v)
 
 // The faces of a surface with normal n as axis-tree bits: -X is bit 0 for a normal facing
 // -X, +X bit 1, and so on.
+// Components under 1% of the normal's length (interpolation noise) face no axis.
 uint RenderedVoxelFaceBits(float3 n)
 {
+    const float3 u = n / max(length(n), 1e-20);
     uint bits = 0;
-    bits |= n.x < 0.0 ? 1u : (n.x > 0.0 ? 2u : 0u);
-    bits |= n.y < 0.0 ? 4u : (n.y > 0.0 ? 8u : 0u);
-    bits |= n.z < 0.0 ? 16u : (n.z > 0.0 ? 32u : 0u);
+    bits |= u.x < -0.01 ? 1u : (u.x > 0.01 ? 2u : 0u);
+    bits |= u.y < -0.01 ? 4u : (u.y > 0.01 ? 8u : 0u);
+    bits |= u.z < -0.01 ? 16u : (u.z > 0.01 ? 32u : 0u);
     return bits;
 }
 

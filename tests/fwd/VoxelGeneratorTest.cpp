@@ -1,4 +1,4 @@
-// The voxel generator and voxel geometry node: the square grid and its quadtree levels, the
+// The voxel generator and voxel geometry node, and the object pass that marks voxel volumes: the square grid and its quadtree levels, the
 // groups of eight slices and the slice headers, the voxels and cells of flat squares at
 // their slices and running offsets (walked down from each header), a depth that is not a
 // multiple of eight, and the node's rebuild rule and give-back on disconnection.
@@ -6,6 +6,13 @@
 #include "FwdGpuTest.h"
 
 #include "d3d11/RenderTargetCache.h"
+#include "d3d11/ShaderParam.h"
+#include "d3d11/ShaderTechnique.h"
+#include "d3d11/VolumeTexture.h"
+#include "fwd/DefaultShaderInstance.h"
+#include "fwd/Shader.h"
+#include "platform/gpu/Context.h"
+#include "platform/gpu/PipelineTypes.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/BaseShader.h"
 #include "fwd/Mesh.h"
@@ -20,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <map>
 #include <set>
@@ -295,6 +303,127 @@ TEST_F(VoxelGeneratorTest, TheNodeRebuildsOnlyOnChangeAndGivesBackOnDisconnectio
     EXPECT_EQ(node.m_lastLayer, nullptr);
     EXPECT_EQ(LockedBuffers(), 0);
     manager->Release();
+}
+
+// The uber-shader's voxel pass: a square facing +z and one facing +x, in the grid box, mark
+// their cells in both volumes (the faces seen in the voxel volume) and nothing else.
+TEST_F(VoxelGeneratorTest, TheObjectVoxelPassMarksTheCellsOfEachTriangleOnItsDominantAxis)
+{
+    constexpr uint32_t n = 32;
+    uint32_t length = 0;
+    const char* source = Fwd::DefaultShaderInstance::GetSource(&length);
+    auto* uber = new Fwd::Shader(source, length);
+    uber->SetUseCache(1);
+    Fwd::ShaderVariantKey key;
+    Fwd::ShaderVariant* variant = uber->FindOrCreateVariant(key);
+    ASSERT_NE(variant, nullptr);
+    ASSERT_NE(variant->m_effect, nullptr);
+    Fwd::BaseShader& effect = *variant->m_effect;
+
+    D3D11::VolumeTexture* colour =
+        Cache()->LockVolumeTexture(n, n, n, Orvane::Gpu::FORMAT_R32_UINT, Orvane::Gpu::FORMAT_R32_UINT, 1, true);
+    D3D11::VolumeTexture* voxels =
+        Cache()->LockVolumeTexture(n, n, n, Orvane::Gpu::FORMAT_R32_UINT, Orvane::Gpu::FORMAT_R32_UINT, 1, true);
+    ASSERT_TRUE(colour && voxels);
+    colour->ClearUAV(0);
+    voxels->ClearUAV(0);
+
+    // Six corners of a square: z = 0 spanning x, y of -0.5..0.5, or x = 0.25 spanning y, z.
+    std::vector<D3D11::StructuredBuffer*> buffers;
+    auto buffer = [&](uint32_t count, uint32_t stride, const void* data) {
+        auto* b = new D3D11::StructuredBuffer();
+        EXPECT_TRUE(b->Create(count, stride, false, false, data));
+        buffers.push_back(b);
+        return b;
+    };
+    auto square = [&](bool facingX) {
+        const float corners[6][2] = {{-0.5f, 0.5f}, {0.5f, 0.5f}, {-0.5f, -0.5f}, {0.5f, 0.5f}, {0.5f, -0.5f}, {-0.5f, -0.5f}};
+        std::vector<float> p, normals, uvs(12, 0.0f);
+        for (const auto& c : corners) {
+            if (facingX)
+                p.insert(p.end(), {0.25f, c[0], c[1], 1.0f});
+            else
+                p.insert(p.end(), {c[0], c[1], 0.0f, 1.0f});
+            normals.insert(normals.end(), {facingX ? 1.0f : 0.0f, 0.0f, facingX ? 0.0f : 1.0f, 0.0f});
+        }
+        return std::array<D3D11::StructuredBuffer*, 3>{buffer(6, 16, p.data()), buffer(6, 16, normals.data()),
+                                                      buffer(6, 8, uvs.data())};
+    };
+
+    // The grid box -1..1 is the view; z -1..1 goes to depth 0..1.
+    Core::Matrix4 projection;
+    projection.m[2][2] = 0.5f;
+    projection.m[3][2] = 0.5f;
+    const Core::Matrix4 identity;
+    const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    m_device->PushRenderTargets(nullptr, 0, nullptr, false);
+    Orvane::Gpu::Context* gpu = m_device->GetDeviceContext();
+    Orvane::Gpu::Viewport viewports[3];
+    Orvane::Gpu::Rect scissors[3];
+    for (uint32_t i = 0; i < 3; ++i) {
+        viewports[i] = Orvane::Gpu::Viewport{0.0f, 0.0f, float(n), float(n), 0.0f, 1.0f};
+        scissors[i] = Orvane::Gpu::Rect{0, 0, int32_t(n), int32_t(n)};
+    }
+    gpu->RSSetViewports(3, viewports);
+    gpu->RSSetScissorRects(3, scissors);
+    for (bool facingX : {false, true}) {
+        const auto b = square(facingX);
+        effect.GetParameterBySemantic("WORLD")->SetMatrix(identity);
+        effect.GetParameterBySemantic("PREVIOUSWORLD")->SetMatrix(identity);
+        effect.GetParameterBySemantic("VIEWPROJECTION")->SetMatrix(projection);
+        effect.GetParameterBySemantic("PREVIOUSVIEWPROJECTION")->SetMatrix(projection);
+        effect.GetParameterBySemantic("MATERIALCOLOUR")->SetRawValue(white, 16);
+        effect.GetParameterBySemantic("OBJECTVERTEXBUFFER")->SetStructuredBuffer(b[0]);
+        effect.GetParameterBySemantic("OBJECTNORMALBUFFER")->SetStructuredBuffer(b[1]);
+        effect.GetParameterBySemantic("OBJECTUVBUFFER")->SetStructuredBuffer(b[2]);
+        ASSERT_NE(effect.GetParameterBySemantic("RWVOXELTARGETBUFFER"), nullptr);
+        effect.GetParameterBySemantic("RWVOXELTARGETBUFFER")->SetUnorderedAccessView(colour->GetUAV());
+        effect.GetParameterBySemantic("RWVOXELNORMALTARGETBUFFER")->SetUnorderedAccessView(voxels->GetUAV());
+        effect.GetParameterBySemantic("VOXELTARGETRESOLUTION")->SetVector3(Core::Vector3(n, n, n));
+        D3D11::ShaderTechnique* technique = effect.GetTechniqueByName("RenderVoxelConeGeometry");
+        ASSERT_NE(technique, nullptr);
+        ASSERT_TRUE(effect.SelectTechnique(technique));
+        ASSERT_TRUE(effect.ApplyPass(0));
+        gpu->IASetPrimitiveTopology(Orvane::Gpu::PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+        gpu->Draw(6, 0);
+        effect.EndPass();
+    }
+    gpu->OMSetRenderTargetsAndUnorderedAccessViews(Orvane::Gpu::KEEP_RENDER_TARGETS_AND_DEPTH_STENCIL, nullptr,
+                                                   nullptr, 0, 0, nullptr, nullptr);
+    m_device->PopRenderTargets();
+
+    const std::vector<uint8_t> colourBytes = ReadBack(colour->GetTexture3D());
+    const std::vector<uint8_t> voxelBytes = ReadBack(voxels->GetTexture3D());
+    ASSERT_EQ(voxelBytes.size(), n * n * n * 4u);
+    ASSERT_EQ(colourBytes.size(), voxelBytes.size());
+    auto word = [](const std::vector<uint8_t>& bytes, uint32_t x, uint32_t y, uint32_t z) {
+        uint32_t v;
+        std::memcpy(&v, bytes.data() + ((z * 32 + y) * 32 + x) * 4, 4);
+        return v;
+    };
+    uint32_t marked = 0;
+    for (uint32_t z = 0; z < n; ++z)
+        for (uint32_t y = 0; y < n; ++y)
+            for (uint32_t x = 0; x < n; ++x) {
+                const bool inside = y >= 8 && y < 24;
+                const bool flat = inside && z == 16 && x >= 8 && x < 24;
+                const bool upright = inside && x == 20 && z >= 8 && z < 24;
+                const uint32_t expected = (flat || upright ? Fwd::kRenderedVoxelOccupied : 0u) |
+                                          (flat ? 32u : 0u) | (upright ? 2u : 0u);
+                const uint32_t v = word(voxelBytes, x, y, z);
+                ASSERT_EQ(v, expected) << x << " " << y << " " << z;
+                ASSERT_EQ(word(colourBytes, x, y, z), expected ? Fwd::PackRenderedVoxelColour(1, 1, 1) : 0u)
+                    << x << " " << y << " " << z;
+                marked += v != 0;
+            }
+    EXPECT_EQ(marked, 16u * 16u * 2u - 16u);
+
+    for (D3D11::StructuredBuffer* b : buffers)
+        b->Release();
+    Cache()->UnlockVolumeTexture(colour);
+    Cache()->UnlockVolumeTexture(voxels);
+    uber->Release();
+    m_device->GetDeviceContext()->ClearState();
 }
 
 } // namespace VoxelGeneratorTests
