@@ -102,11 +102,11 @@ void UnbindQuad()
     Gpu::Context* context = D3D11::RenderDevice::CurrentContext();
     if (!context)
         return;
-    Gpu::Buffer* none[1] = {nullptr};
-    const uint32_t zero[1] = {0};
+    Gpu::Buffer* none[8] = {};
+    const uint32_t zero[8] = {};
     context->IASetInputLayout(nullptr);
-    context->IASetVertexBuffers(0, 1, none, zero, zero);
-    context->IASetIndexBuffer(nullptr, 0, 0);
+    context->IASetVertexBuffers(0, 8, none, zero, zero);
+    context->IASetIndexBuffer(nullptr, Gpu::FORMAT_R16_UINT, 0);
 }
 
 // Draws the full-screen quad with a technique into one render target of w x h.
