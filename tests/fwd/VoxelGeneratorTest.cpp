@@ -284,7 +284,9 @@ TEST_F(VoxelGeneratorTest, TheNodeRebuildsOnlyOnChangeAndGivesBackOnDisconnectio
     EXPECT_EQ(LockedBuffers(), 3) << "voxels, cells and slice headers";
     {
         WorkCounter counter;
+        Cache()->PushAllocTally();
         node.Submit(context, *manager);
+        EXPECT_EQ(Cache()->PopAllocTally(), 0u) << "nothing borrowed";
         EXPECT_EQ(counter.m_work, 0);
         EXPECT_EQ(node.GetGenerator(), built);
     }
