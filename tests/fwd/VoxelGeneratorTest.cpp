@@ -15,6 +15,7 @@
 #include "platform/gpu/PipelineTypes.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/BaseShader.h"
+#include "fwd/BuiltInEffect.h"
 #include "fwd/Mesh.h"
 #include "fwd/MeshGeometry.h"
 #include "fwd/ObjectLayer.h"
@@ -305,6 +306,57 @@ TEST_F(VoxelGeneratorTest, TheNodeRebuildsOnlyOnChangeAndGivesBackOnDisconnectio
     EXPECT_EQ(node.m_lastLayer, nullptr);
     EXPECT_EQ(LockedBuffers(), 0);
     manager->Release();
+}
+
+// The generator's effect without one of its techniques: no rasterising leaves no voxel; no
+// last compaction level builds no slice; no copy pass leaves the joined buffers borrowed
+// and cleared, the slice headers copied in.
+TEST_F(VoxelGeneratorTest, MissingTechniquesLeaveTheResultEmptyOrUnfilled)
+{
+    Fwd::ObjectLayer* layer = LoadLayer(SquaresObject({0.0f, 1.0f}));
+    ASSERT_NE(layer, nullptr);
+    const char* text = nullptr;
+    uint32_t size = 0;
+    ASSERT_TRUE(Fwd::FindBuiltInEffectSource("VoxelGeneratorShader", &text, &size));
+    struct Case {
+        const char* technique;
+        uint32_t voxels;
+        bool joined;
+    };
+    const Case cases[] = {{"RenderGeometry", 0, false}, {"CompactCellsInLevelLast", 0, false},
+                          {"CopyIndexBuffers", 2 * 16 * 16, true}};
+    for (const Case& c : cases) {
+        std::string source(text, size);
+        const std::string name = std::string("technique11 ") + c.technique;
+        const size_t at = source.find(name + "\r\n");
+        const size_t atSpace = source.find(name + " ");
+        const size_t found = at != std::string::npos ? at : atSpace;
+        ASSERT_NE(found, std::string::npos) << c.technique;
+        source.insert(found + name.size(), "Off");
+        auto* substitute = new Fwd::BaseShader();
+        ASSERT_TRUE(Fwd::CreateEffectFromSource("VoxelGeneratorTestShader", source.data(), source.size(), *substitute));
+
+        Fwd::RenderContext context;
+        Fwd::VoxelGenerator generator;
+        Fwd::BaseShader* shared = generator.m_shader;
+        generator.m_shader = substitute;
+        generator.Generate(context, layer, 16, 16, 8, 0.001f);
+        EXPECT_EQ(generator.m_voxelTotal, c.voxels) << c.technique;
+        EXPECT_NE(generator.m_sliceHeaderBuffer, nullptr) << c.technique;
+        EXPECT_EQ(generator.m_voxelBuffer != nullptr, c.joined) << c.technique;
+        EXPECT_EQ(generator.m_cellAddressBuffer != nullptr, c.joined) << c.technique;
+        if (c.joined && generator.m_cellAddressBuffer) {
+            const auto cells = Elements<Fwd::VoxelCell>(generator.m_cellAddressBuffer);
+            const auto headers = Elements<Fwd::VoxelCell>(generator.m_sliceHeaderBuffer);
+            ASSERT_EQ(cells.size(), generator.m_cellTotal);
+            for (uint32_t i = 0; i < cells.size(); ++i)
+                for (uint32_t k = 0; k < 4; ++k)
+                    EXPECT_EQ(cells[i].m_children[k], i < 8 ? headers[i].m_children[k] : Fwd::kVoxelNoAddress) << i;
+            EXPECT_NE(headers[0].m_children[0], Fwd::kVoxelNoAddress);
+        }
+        generator.m_shader = shared;
+        substitute->Release();
+    }
 }
 
 // The uber-shader's voxel pass: a square facing +z and one facing +x, in the grid box, mark
