@@ -521,6 +521,59 @@ inline void UnpackPointCacheCell(uint32_t v, float out[3])
         out[i] = static_cast<float>((v >> (10 * i)) & 0x3FFu) * (kPointCacheCellRange / 1023.0f);
 }
 
+// ---- Voxels ------------------------------------------------------------------------------
+
+// A voxel of the voxel generator (stride 8): its grid cell, x in bits 0-9, y in bits 10-19,
+// z in bits 20-29 (PackVoxelPosition), and the rasterised surface's offset from the slice
+// centre along the depth axis in slices, as float bits.
+struct VoxelGeneratorVoxel {
+    uint32_t m_position;
+    uint32_t m_value;
+};
+static_assert(sizeof(VoxelGeneratorVoxel) == 8, "the effects' VoxelGeneratorVoxel is 8 bytes");
+
+// A quadtree cell of a voxel slice (stride 16): the addresses of its four children, child
+// (x, y) of the 2 x 2 block below at index x + 2 y, or kVoxelNoAddress for an empty child.
+// Cells of the first compaction level address voxels of the joined voxel buffer; higher
+// cells address cells of the joined cell-address buffer, whose first `depth` entries are
+// the slice headers: the root cell of each slice (all kVoxelNoAddress for an empty slice).
+struct VoxelCell {
+    uint32_t m_children[4];
+};
+static_assert(sizeof(VoxelCell) == 16, "the effects' VoxelCell is 16 bytes");
+constexpr uint32_t kVoxelNoAddress = 0xFFFFFFFFu;
+constexpr uint32_t kVoxelPositionBits = 10;
+
+inline uint32_t PackVoxelPosition(uint32_t x, uint32_t y, uint32_t z)
+{
+    return (x & 0x3FFu) | (y & 0x3FFu) << 10 | (z & 0x3FFu) << 20;
+}
+
+inline void UnpackVoxelPosition(uint32_t p, uint32_t out[3])
+{
+    out[0] = p & 0x3FFu;
+    out[1] = (p >> 10) & 0x3FFu;
+    out[2] = (p >> 20) & 0x3FFu;
+}
+
+// The two R32_UINT volumes that the object pass "RenderVoxelConeGeometry" writes with image
+// atomics. A cell of the voxel volume holds kRenderedVoxelOccupied | the faces seen (bit t
+// for axis tree t: -X, +X, -Y, +Y, -Z, +Z, taken from the surface normal's signs), by
+// atomic OR; a cell of the colour volume the brightest colour drawn there, R8G8B8 in bits
+// 0-23 with alpha 255 in bits 24-31 (PackRenderedVoxelColour), by atomic maximum. 0 is
+// empty in both.
+constexpr uint32_t kRenderedVoxelOccupied = 0x80000000u;
+
+inline uint32_t PackRenderedVoxelColour(float r, float g, float b)
+{
+    auto q = [](float v) { return static_cast<uint32_t>((v < 0.0f ? 0.0f : v > 1.0f ? 1.0f : v) * 255.0f + 0.5f); };
+    return q(r) | q(g) << 8 | q(b) << 16 | 0xFF000000u;
+}
+
+// Tree texels: an occlusion tree (R11G11B10_FLOAT) holds the fraction of its cell that is
+// occupied in red; an axis tree (R16G16B16A16_FLOAT or R8G8B8A8_UNORM) the colour seen
+// looking against its axis in rgb and the occupied fraction in alpha.
+
 // ---- Clones ------------------------------------------------------------------------------
 
 // m_index of a killed clone (CLONE_KILLED_INDEX).

@@ -829,4 +829,69 @@ float3 DecodeGBufferWorldPosition(float2 uv, float deviceDepth, float4x4 inverse
     return world.xyz / world.w;
 }
 
+// ---- Voxels ----------------------------------------------------------------------------
+
+// A voxel of the voxel generator, 8 bytes: its grid cell (x bits 0-9, y 10-19, z 20-29) and
+// the surface's offset from the slice centre along depth in slices, as float bits.
+struct VoxelGeneratorVoxel
+{
+    uint m_position; // 0
+    uint m_value;    // 4
+};
+
+// A quadtree cell of a voxel slice, 16 bytes: the addresses of its four children (child
+// (x, y) of the 2 x 2 block below at index x + 2 y), VOXEL_NO_ADDRESS for an empty child.
+// The first level's cells address voxels, higher ones cells; the slice headers at the start
+// of the joined cell-address buffer are the slices' root cells.
+struct VoxelCell
+{
+    uint4 m_children; // 0
+};
+
+#define VOXEL_NO_ADDRESS 0xFFFFFFFFu
+
+uint PackVoxelPosition(uint3 p)
+{
+    return (p.x & 0x3FFu) | (p.y & 0x3FFu) << 10 | (p.z & 0x3FFu) << 20;
+}
+
+uint3 UnpackVoxelPosition(uint p)
+{
+    return uint3(p & 0x3FFu, (p >> 10) & 0x3FFu, (p >> 20) & 0x3FFu);
+}
+
+// The rendered voxel volumes (R32_UINT, written with image atomics): the voxel volume holds
+// RENDERED_VOXEL_OCCUPIED | bit t for each axis tree t (-X, +X, -Y, +Y, -Z, +Z) facing the
+// surface, by atomic OR; the colour volume R8G8B8 in bits 0-23 with alpha 255 above, by
+// atomic maximum. 0 is empty in both.
+#define RENDERED_VOXEL_OCCUPIED 0x80000000u
+
+uint PackRenderedVoxelColour(float3 c)
+{
+    const uint3 q = uint3(saturate(c) * 255.0 + 0.5);
+    return q.x | q.y << 8 | q.z << 16 | 0xFF000000u;
+}
+
+float3 UnpackRenderedVoxelColour(uint v)
+{
+    return float3(v & 0xFFu, (v >> 8) & 0xFFu, (v >> 16) & 0xFFu) / 255.0;
+}
+
+// The faces of a surface with normal n as axis-tree bits: -X is bit 0 for a normal facing
+// -X, +X bit 1, and so on.
+// Components under 1% of the normal's length (interpolation noise) face no axis.
+uint RenderedVoxelFaceBits(float3 n)
+{
+    const float3 u = n / max(length(n), 1e-20);
+    uint bits = 0;
+    bits |= u.x < -0.01 ? 1u : (u.x > 0.01 ? 2u : 0u);
+    bits |= u.y < -0.01 ? 4u : (u.y > 0.01 ? 8u : 0u);
+    bits |= u.z < -0.01 ? 16u : (u.z > 0.01 ? 32u : 0u);
+    return bits;
+}
+
+// Tree texels: an occlusion tree (R11G11B10_FLOAT) holds the occupied fraction of its cell
+// in red; an axis tree the colour seen against its axis in rgb and the occupied fraction in
+// alpha.
+
 #endif // SHADER_SHARED_STRUCTURES_H

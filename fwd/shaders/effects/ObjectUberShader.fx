@@ -892,6 +892,38 @@ void GeneratePointsPS(GeneratePointsGSOut i)
         RWVoxelPointBuffer[slot] = p;
 }
 
+// ---- voxel cone geometry (pass -26) -----------------------------------------------------
+// The same flattening as point generation (the view maps the voxel grid's box to -1..1, each
+// triangle goes to the viewport of its dominant axis), but every covered pixel marks its
+// voxel in the two R32_UINT volumes with image atomics: the colour volume
+// ("RWVOXELTARGETBUFFER") keeps the brightest surface colour by atomic maximum, the voxel
+// volume ("RWVOXELNORMALTARGETBUFFER") collects RENDERED_VOXEL_OCCUPIED and the faces the
+// surface's normal turns to by atomic OR.
+
+[[spv::format_r32ui]] RWTexture3D<uint> RWVoxelColourTarget : RWVOXELTARGETBUFFER;
+[[spv::format_r32ui]] RWTexture3D<uint> RWVoxelTarget : RWVOXELNORMALTARGETBUFFER;
+float3 VoxelTargetResolution : VOXELTARGETRESOLUTION = float3(64.0, 64.0, 64.0);
+
+void RenderVoxelConeGeometryPS(GeneratePointsGSOut i)
+{
+    if (any(abs(i.m_grid) >= 1.0))
+        return;
+    const int3 voxel = int3(min(floor((i.m_grid * 0.5 + 0.5) * VoxelTargetResolution), VoxelTargetResolution - 1.0));
+    ObjectVSOut v;
+    v.m_position = i.m_position;
+    v.m_world = i.m_world;
+    v.m_normal = i.m_normal;
+    v.m_uv = i.m_uv;
+    v.m_diffuseUV = i.m_diffuseUV;
+    v.m_colour = i.m_colour;
+    v.m_current = float4(i.m_grid, 1.0);
+    v.m_previous = v.m_current;
+    ObjectSurface s = EvaluateSurface(v, true);
+    uint previous;
+    InterlockedMax(RWVoxelColourTarget[voxel], PackRenderedVoxelColour(s.m_colour.rgb), previous);
+    InterlockedOr(RWVoxelTarget[voxel], RENDERED_VOXEL_OCCUPIED | RenderedVoxelFaceBits(i.m_normal), previous);
+}
+
 #ifdef TESSELLATION_ENABLED
 #define SET_GENERATE_POINTS_STAGES                                    \
     SetVertexShader(CompileShader(vs_5_0, TessellationVS()));         \
@@ -964,6 +996,18 @@ technique11 RenderGeneratePoints
     }
 }
 
+technique11 RenderVoxelConeGeometry
+{
+    pass P0
+    {
+        SET_GENERATE_POINTS_STAGES;
+        SetPixelShader(CompileShader(ps_5_0, RenderVoxelConeGeometryPS()));
+        SetBlendState(GeneratePointsBlendState, float4(0, 0, 0, 0), 0xFFFFFFFF);
+        SetDepthStencilState(GeneratePointsDepthState, 0);
+        SetRasterizerState(GeneratePointsRasterState);
+    }
+}
+
 OBJECT_EMPTY_TECHNIQUE(OpacityShadow)
 OBJECT_EMPTY_TECHNIQUE(RenderPixelCountsPass)
 OBJECT_EMPTY_TECHNIQUE(RenderPixelSamplesPass)
@@ -973,7 +1017,6 @@ OBJECT_EMPTY_TECHNIQUE(RenderVoxelGeometry)
 OBJECT_EMPTY_TECHNIQUE(RenderVoxelGeometryWireframe)
 OBJECT_EMPTY_TECHNIQUE(DeepOpaqueShadow)
 OBJECT_EMPTY_TECHNIQUE(AlphaOIT)
-OBJECT_EMPTY_TECHNIQUE(RenderVoxelConeGeometry)
 OBJECT_EMPTY_TECHNIQUE(RayShadow)
 OBJECT_EMPTY_TECHNIQUE(RayPointShadow)
 OBJECT_EMPTY_TECHNIQUE(ShadeBuffer)
