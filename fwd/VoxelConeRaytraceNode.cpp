@@ -636,7 +636,7 @@ void VoxelConeRaytraceNode::SetShaderParameters(RenderContext& context, RenderMa
     float cones[kConeCount][4];
     ConeTable(cones);
     if (D3D11::ShaderParam* p = effect.GetParameterBySemantic("CONEVECTORS"))
-        p->SetFloatArray(&cones[0][0], kConeCount * 4);
+        p->SetFloat4Array(&cones[0][0], kConeCount);
     effect.SetBySemantic("MATERIALPARAMETERSBUFFER", renderManager.GetMaterialParametersBuffer());
     effect.SetBySemantic("RENDEREDMATERIALPARAMETERSBUFFER", renderManager.GetMaterialParametersBuffer());
     Core::Matrix4 gridToWorld;

@@ -23,6 +23,7 @@
 #include "fwd/RenderManager.h"
 #include "fwd/RenderPass.h"
 #include "fwd/VoxelConeRaytraceNode.h"
+#include "platform/fx/Effect.h"
 #include "scenegraph/Node.h"
 
 #include <gtest/gtest.h>
@@ -449,6 +450,92 @@ TEST_F(VoxelConeRaytraceGpuTest, TreesPersistWithoutDynamicUntilInactive)
         node.GenerateVoxelTrees(m_context, *m_manager);
     }
     EXPECT_EQ(node.GetTreeBuildCount(), 5u);
+}
+
+// Reads what the node bound: the tracing parameters are declared and used, so they survive
+// compilation.
+constexpr const char* kParameterEffect = R"(
+float ConeRadius : CONERADIUS;
+float MaxRayDistance : MAXRAYDISTANCE;
+float InvMaxRayDistance : INVMAXRAYDISTANCE;
+float RayStartOffset : RAYSTARTOFFSET;
+float DistanceBoost : DISTANCEBOOST;
+float BlendAmount : MATERIALCOLOURBLENDAMOUNT;
+int GlossySteps : GLOSSYCONEMAXSTEPS;
+float4 ConeVectors[10] : CONEVECTORS;
+float4 GridCamera : GRIDSPACECAMERAPOSITION;
+float4 VS(float3 p : POSITION) : SV_Position { return float4(p, 1); }
+float4 PS() : SV_Target
+{
+    float s = ConeRadius + MaxRayDistance + InvMaxRayDistance + RayStartOffset + DistanceBoost + BlendAmount;
+    s += float(GlossySteps) + GridCamera.x;
+    for (int i = 0; i < 10; ++i)
+        s += dot(ConeVectors[i], float4(1, 1, 1, 1));
+    return float4(s, 0, 0, 1);
+}
+technique11 Draw { pass P0 { SetVertexShader(CompileShader(vs_5_0, VS())); SetGeometryShader(NULL);
+    SetPixelShader(CompileShader(ps_5_0, PS())); } }
+)";
+
+float BoundFloat(Fwd::BaseShader& effect, const char* semantic)
+{
+    float value = -1.0f;
+    D3D11::ShaderParam* p = effect.GetParameterBySemantic(semantic);
+    if (p && p->GetVariable())
+        p->GetVariable()->AsScalar()->GetFloat(&value);
+    return value;
+}
+
+TEST_F(VoxelConeRaytraceGpuTest, SharedParametersClampAndStoreBack)
+{
+    auto* effect = new Fwd::BaseShader();
+    ASSERT_TRUE(Fwd::CreateEffectFromSource("params.fx", kParameterEffect, std::strlen(kParameterEffect), *effect))
+        << effect->GetErrorText();
+    VoxelConeRaytraceNode node;
+    node.SetShader(effect);
+    node.m_distanceIntensityBoost.m_value = 0.5f;
+    node.m_maxRayDistance.m_value = 0.001f;
+    node.m_rayStartOffset.m_value = 500.0f;
+    m_context.m_eyePosition = Core::Vector3(1.0f, 0.0f, 0.0f);
+
+    struct Case {
+        int32_t mode;
+        float coneRadius;
+        uint32_t steps;
+        float boundRadius;
+        uint32_t boundSteps;
+        float blend;
+    };
+    const Case cases[] = {{0, 2.0f, 5, 1.0f, 10, 0.0f},
+                          {1, 0.0f, 1000, 0.05f, 256, 1.0f},
+                          {3, 0.3f, 90, 0.3f, 90, 1.0f}};
+    for (const Case& c : cases) {
+        node.m_mode = c.mode;
+        node.m_coneRadius.m_value = c.coneRadius;
+        node.m_reflectionMaxSteps = c.steps;
+        node.SetShaderParameters(m_context, *m_manager);
+        EXPECT_FLOAT_EQ(BoundFloat(*effect, "CONERADIUS"), c.boundRadius) << c.coneRadius;
+        EXPECT_FLOAT_EQ(BoundFloat(*effect, "MATERIALCOLOURBLENDAMOUNT"), c.blend) << "mode " << c.mode;
+        int32_t steps = -1;
+        effect->GetParameterBySemantic("GLOSSYCONEMAXSTEPS")->GetVariable()->AsScalar()->GetInt(&steps);
+        EXPECT_EQ(steps, static_cast<int32_t>(c.boundSteps));
+        EXPECT_EQ(node.m_reflectionMaxSteps, c.boundSteps) << "stored back";
+    }
+    EXPECT_FLOAT_EQ(BoundFloat(*effect, "DISTANCEBOOST"), 1.5f);
+    EXPECT_FLOAT_EQ(BoundFloat(*effect, "MAXRAYDISTANCE"), 0.01f);
+    EXPECT_FLOAT_EQ(BoundFloat(*effect, "INVMAXRAYDISTANCE"), 100.0f);
+    EXPECT_FLOAT_EQ(BoundFloat(*effect, "RAYSTARTOFFSET"), 100.0f);
+    float cones[VoxelConeRaytraceNode::kConeCount * 4] = {};
+    effect->GetParameterBySemantic("CONEVECTORS")->GetVariable()->GetRawValue(cones, 0, sizeof(cones));
+    EXPECT_EQ(cones[3], 1.0f);
+    EXPECT_NEAR(cones[6], 1.0f / std::sqrt(1.3337373f), 1e-6f);
+    EXPECT_EQ(cones[7], 0.7f);
+    // The camera in grid space: identity grid until a tree is built.
+    float camera[4] = {};
+    effect->GetParameterBySemantic("GRIDSPACECAMERAPOSITION")->GetVariable()->GetRawValue(camera, 0, sizeof(camera));
+    EXPECT_EQ(camera[0], 1.0f);
+    node.SetShader(nullptr);
+    effect->Release();
 }
 
 } // namespace VoxelConeRaytraceNodeTests
