@@ -518,12 +518,21 @@ D3D11::VolumeTexture* VoxelConeRaytraceNode::RenderVoxels(D3D11::VolumeTexture*&
     Core::MatrixInverse(worldToBox, box, false, nullptr);
     m_worldToGrid = worldToBox * BoxToGridTransform();
 
+    // Everything the voxel pass changes is put back afterwards.
+    Scenegraph::CameraState savedCamera;
+    context.SaveCamera(savedCamera);
+    MultiViewSet savedViews;
+    MultiViewSet::Save(savedViews, context.m_activeMultiViewSet);
+    const Core::Matrix4 savedWorld = context.m_world;
     const Core::Matrix4 savedView = context.m_view;
     const Core::Matrix4 savedProjection = context.m_projection;
-    const Core::Matrix4 savedWorld = context.m_world;
+    Core::BaseNode* savedCameraNode = context.m_cameraNode;
+    const int32_t savedViewCount = context.m_activeMultiViewSet.m_count;
     RenderLayer* savedLayer = context.m_currentRenderLayer;
     context.m_currentRenderLayer = nullptr;
+    context.m_objectDeformContext.Init();
 
+    // The box cube is the clip volume: x and y as they are, z from -1..1 to 0..1.
     Core::Matrix4 projection;
     projection.m[2][2] = 0.5f;
     projection.m[3][2] = 0.5f;
@@ -537,13 +546,20 @@ D3D11::VolumeTexture* VoxelConeRaytraceNode::RenderVoxels(D3D11::VolumeTexture*&
         VC::GiveBack(colourVolume);
         VC::GiveBack(voxels);
     }
+    context.m_cameraNode = nullptr;
+    context.m_activeMultiViewSet.m_count = 0;
     // The objects are drawn into the volumes by the uber-shader's voxel pass (-26) once that
     // pass writes the shared voxel records; until then the volumes stay cleared.
 
+    context.m_world = savedWorld;
     context.m_view = savedView;
     context.m_projection = savedProjection;
-    context.m_world = savedWorld;
+    context.m_cameraNode = savedCameraNode;
+    context.m_activeMultiViewSet.m_count = savedViewCount;
     context.m_currentRenderLayer = savedLayer;
+    context.m_objectDeformContext.Init();
+    context.RestoreCamera(savedCamera);
+    MultiViewSet::Restore(context.m_activeMultiViewSet, savedViews);
     context.UpdateViewProjectionMatrices();
     context.UpdateWorldMatrices();
     return voxels;

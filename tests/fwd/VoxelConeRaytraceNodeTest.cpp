@@ -450,6 +450,25 @@ TEST_F(VoxelConeRaytraceGpuTest, TreesPersistWithoutDynamicUntilInactive)
         node.GenerateVoxelTrees(m_context, *m_manager);
     }
     EXPECT_EQ(node.GetTreeBuildCount(), 5u);
+
+    // Voxelising leaves the context's camera, matrices, layer and views as they were.
+    Core::Matrix4 view = Core::Matrix4::Scaling(2.0f, 3.0f, 4.0f);
+    view.SetTranslation(1.0f, 2.0f, 3.0f);
+    m_context.m_view = view;
+    m_context.m_projection = Core::Matrix4::Scaling(0.5f, 0.25f, 1.0f);
+    m_context.m_eyePosition = Core::Vector3(7.0f, 8.0f, 9.0f);
+    m_context.m_activeMultiViewSet.m_count = 2;
+    Scenegraph::Node camera;
+    m_context.m_cameraNode = &camera;
+    BeginFrame();
+    node.GenerateVoxelTrees(m_context, *m_manager);
+    ExpectMatrixNear(m_context.m_view, view, 0.0f, "view");
+    EXPECT_EQ(m_context.m_projection.m[1][1], 0.25f);
+    EXPECT_EQ(m_context.m_eyePosition.y, 8.0f);
+    EXPECT_EQ(m_context.m_activeMultiViewSet.m_count, 2);
+    EXPECT_EQ(m_context.m_cameraNode, &camera);
+    EXPECT_EQ(m_context.m_currentRenderLayer, m_layer);
+    m_context.m_cameraNode = nullptr;
 }
 
 // Reads what the node bound: the tracing parameters are declared and used, so they survive
