@@ -15,6 +15,7 @@
 #include "fwd/BuiltInEffect.h"
 #include "fwd/ComputePass.h"
 #include "fwd/EffectRenderElement.h"
+#include "fwd/EnvironmentMapNode.h"
 #include "fwd/KinectMeshNode.h"
 #include "fwd/PointCacheNode.h"
 #include "fwd/Primitive3DNode.h"
@@ -332,6 +333,7 @@ Core::Matrix4 VoxelConeRaytraceNode::PointCacheWorldToGrid(const PointCacheNode&
 VoxelConeRaytraceNode::VoxelConeRaytraceNode()
 {
     m_pointCacheInput.AddAcceptedType(PointCacheNode::kPrime);
+    m_environmentMapInput.AddAcceptedType(EnvironmentMapNode::kTypeId);
     m_lightingJob = new VoxelConeRaytraceRenderJob(this);
     m_generatorJob = new VoxelConeGeneratorRenderJob(this);
     m_sliceGeometry = new BaseGeometry();
@@ -631,6 +633,16 @@ void VoxelConeRaytraceNode::BuildColourTreesFromPointCache(PointCacheNode& point
     BorrowAxisTrees(resolution, m_voxelFormat != 0 ? kFormatRGBA16Float : kFormatRGBA8Unorm);
 }
 
+D3D11::TextureArray* VoxelConeRaytraceNode::GetEnvironmentCube() const
+{
+    if (m_environmentMapInput.GetConnectionCount() == 0)
+        return nullptr;
+    Core::BaseNode* node = m_environmentMapInput.GetNode(0);
+    if (!node || !node->IsKindOf(EnvironmentMapNode::kTypeId))
+        return nullptr;
+    return static_cast<EnvironmentMapNode*>(node)->GetCube();
+}
+
 void VoxelConeRaytraceNode::SetShaderParameters(RenderContext& context, RenderManager& renderManager)
 {
     if (!m_shader)
@@ -671,7 +683,8 @@ void VoxelConeRaytraceNode::SetShaderParameters(RenderContext& context, RenderMa
     const Core::Vector3 eye = Core::TransformPoint(context.m_eyePosition, m_worldToGrid);
     VC::SetVector4(effect, "GRIDSPACECAMERAPOSITION", Core::Vector4(eye.x, eye.y, eye.z, 1.0f));
     VC::SetTexture(effect, "SAMPLEDIRECTIONTEXTURE", m_sampleDirections);
-    VC::SetCube(effect, "CUBEENVMAP", m_whiteCube);
+    D3D11::TextureArray* environment = GetEnvironmentCube();
+    VC::SetCube(effect, "CUBEENVMAP", environment ? environment : m_whiteCube);
     VC::SetFloat(effect, "ENVMAPBRIGHTNESS", m_envmapBrightness.GetValue());
     VC::SetFloat(effect, "MATERIALCOLOURBLENDAMOUNT", m_mode != kModeAmbientOcclusion ? 1.0f : 0.0f);
     effect.SetBySemantic("GLOSSYCONEMAXSTEPS", UpdateReflectionMaxSteps());

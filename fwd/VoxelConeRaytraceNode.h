@@ -189,6 +189,8 @@ public:
     // The box cube to world: the "Bounding Box" node's world matrix when connected, else
     // the box of the objects' bounds.
     Core::Matrix4 ComputeBoxMatrix() const;
+    // The prefiltered cube of the environment map on "Environment Map", or null.
+    D3D11::TextureArray* GetEnvironmentCube() const;
     // World to the grid cube [0,1]^3 of a point cache's grid.
     static Core::Matrix4 PointCacheWorldToGrid(const PointCacheNode& pointCache);
     // Binds the steps clamped to 10..256 and stores them back.

@@ -16,6 +16,7 @@
 #include "fwd/BaseShader.h"
 #include "fwd/BuiltInEffect.h"
 #include "fwd/EffectRenderElement.h"
+#include "fwd/EnvironmentMapNode.h"
 #include "fwd/PointCacheNode.h"
 #include "fwd/Primitive3DNode.h"
 #include "fwd/RenderContext.h"
@@ -225,6 +226,8 @@ TEST_F(VoxelConeRaytraceGpuTest, InputsEnvelopesSampleTextureAndWhatSubmitQueues
     VoxelConeRaytraceNode node;
     EXPECT_EQ(node.GetTypeId(), 3331u);
     EXPECT_TRUE(node.GetPointCacheInput().AcceptsType(Fwd::PointCacheNode::kPrime));
+    EXPECT_TRUE(node.GetEnvironmentMapInput().AcceptsType(Fwd::EnvironmentMapNode::kTypeId));
+    EXPECT_EQ(node.GetEnvironmentCube(), nullptr);
     EXPECT_EQ(node.m_gridResolution, 256u);
     EXPECT_EQ(node.m_dynamic, 1);
     EXPECT_EQ(node.m_mode, 0);
