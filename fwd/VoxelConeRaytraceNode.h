@@ -195,8 +195,8 @@ public:
     static Core::Matrix4 PointCacheWorldToGrid(const PointCacheNode& pointCache);
     // Binds the steps clamped to 10..256 and stores them back.
     uint32_t UpdateReflectionMaxSteps();
-    // The effect of the node's current settings ("CONERADIUS" and its siblings), as
-    // SetShaderParameters binds them.
+    // Binds what both lighting operations share: the trees, the cone table, the grid
+    // transforms, the clamped settings, the sample directions and the environment cube.
     void SetShaderParameters(RenderContext& context, RenderManager& renderManager);
 
     // --- accessors ------------------------------------------------------------------------
