@@ -17,6 +17,7 @@
 //
 // Main thread only.
 
+#include "Core/Math/Vector.h"
 #include "Core/System/DynamicArray.h"
 #include "fwd/MultiViewSet.h"
 #include "fwd/VisionProcessingUtils.h"
@@ -98,6 +99,11 @@ public:
     D3D11::DepthStencil* GetDepthStencil(const RenderContext& context) const;
     // The texture of the layer's own depth-stencil, or null.
     D3D11::Texture* GetOwnDepthTexture() const;
+    // The camera position stored with the layer when it was rendered.
+    Core::Vector3 GetCameraPosition() const
+    {
+        return Core::Vector3(m_cameraPosition[0], m_cameraPosition[1], m_cameraPosition[2]);
+    }
 
     // The indirect dispatch arguments over the layer's screen tiles; null until
     // GenerateTileDispatchArgs made them.

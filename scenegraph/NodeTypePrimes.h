@@ -85,6 +85,7 @@ inline constexpr NodeTypePrimeRow kNodeTypePrimes[] = {
     {"Fwd::ImageFileLoaderNode", 2999, "Fwd::VideoProcessingBaseNode", false, true},
     {"Fwd::ObjectBakeLightingNode", 3319, "Scenegraph::BaseNode", false, false},
     {"Fwd::SkyLightNode", 3329, "Scenegraph::Node", false, false},
+    {"Fwd::VoxelConeRaytraceNode", 3331, "Scenegraph::BaseNode", false, false},
     {"Fwd::Render2DLayerNode", 3413, "Scenegraph::BaseNode", false, false},
     {"Fwd::ProjectImageNode", 3433, "Scenegraph::Node", false, false},
     {"Fwd::LineGeometryNode", 3449, "Scenegraph::Node", false, false},
