@@ -126,6 +126,9 @@ inline constexpr NodeTypePrimeRow kNodeTypePrimes[] = {
     {"Fwd::SkyboxNode", 3323, "Scenegraph::Node", false, false},
     {"Fwd::ShadingBaseNode", 3407, "Scenegraph::BaseNode", false, false},
     {"Fwd::MultiMaterialSelectNode", 1871, "Scenegraph::BaseNode", false, true},
+    {"Fwd::TriangleOctreeNode", 1423, "Scenegraph::Node", false, true},
+    {"Fwd::DiffuseBounceNode", 3373, "Scenegraph::Node", false, false},
+    {"Fwd::DualLevelBrickmapNode", 3389, "Scenegraph::Node", false, false},
 };
 
 constexpr bool IsPrime(uint64_t value)
