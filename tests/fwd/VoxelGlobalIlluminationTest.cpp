@@ -473,6 +473,45 @@ TEST_F(VoxelGlobalIlluminationGpuTest, TheOctreeReceivesNewLightmapsAndTheOldOne
     EXPECT_EQ(Locked(D3D11::RenderTargetCache::kRenderTargets), 0u);
 }
 
+// The lightmap handed to the octree is this frame's (black: nothing is injected yet) mixed
+// with the previous composite by "Previous Frame Blend"; the accumulated light is this
+// frame's lightmap itself.
+TEST_F(VoxelGlobalIlluminationGpuTest, TheBlendedLightmapMixesInThePreviousCompositeByItsWeight)
+{
+    Node node;
+    ClearStateOnExit clear{m_device.get()};
+    ASSERT_NE(node.GetShader(), nullptr);
+    node.GetTriangleOctreeInput().Connect(&m_octree);
+    node.m_gridResolution = 64;
+    node.m_staggerUpdates = 1;
+    struct Case {
+        float weight, expected;
+    };
+    for (const Case c : {Case{0.5f, 0.5f}, Case{0.25f, 0.25f}, Case{0.0f, 0.0f}}) {
+        D3D11::RenderTarget* previous = Cache()->LockRenderTarget(8, 8, 10, 1);
+        ASSERT_NE(previous, nullptr);
+        previous->Clear(0xFFFFFFFFu);
+        m_octree.ReleaseLightTargets();
+        m_octree.SetVoxelCompositeTarget(previous);
+        node.GetPreviousFrameBlend().SetDefaultValue(c.weight);
+        node.GetPreviousFrameBlend().Evaluate(0.0f);
+        node.RenderIllumination(m_context, *m_manager);
+        ASSERT_NE(m_octree.GetVoxelCompositeTarget(), nullptr);
+        ASSERT_NE(m_octree.GetAccumulatedLightTarget(), nullptr);
+        const std::vector<uint8_t> blended = ReadBack(m_octree.GetVoxelCompositeTarget()->GetTexture()->GetTexture2D());
+        const std::vector<uint8_t> current = ReadBack(m_octree.GetAccumulatedLightTarget()->GetTexture()->GetTexture2D());
+        ASSERT_EQ(blended.size(), size_t(8 * 8 * 8));
+        ASSERT_EQ(current.size(), blended.size());
+        for (size_t i = 0; i < blended.size(); i += 2) {
+            uint16_t b = 0, l = 0;
+            std::memcpy(&b, blended.data() + i, 2);
+            std::memcpy(&l, current.data() + i, 2);
+            ASSERT_EQ(Core::HalfToFloat(b), c.expected) << "weight " << c.weight << " byte " << i;
+            ASSERT_EQ(Core::HalfToFloat(l), 0.0f) << "byte " << i;
+        }
+    }
+}
+
 // One lit voxel in an 8^3 volume swept along x: the light reaches only the slices
 // downstream of it, spreads by 1/4, 1/2, 1/4 along each sideways axis per slice, and each
 // slice carries the voxel's whole energy while the spread stays inside the volume.
