@@ -7,10 +7,13 @@
 #include "FwdGpuTest.h"
 
 #include "Core/Math/Half.h"
+#include "Core/Math/Matrix.h"
+#include "Core/Math/Vector.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/VolumeTexture.h"
+#include "fwd/BaseGeometry.h"
 #include "fwd/BaseShader.h"
 #include "fwd/DiffuseBounceNode.h"
 #include "fwd/DualLevelBrickmapNode.h"
@@ -19,6 +22,7 @@
 #include "fwd/RenderLayer.h"
 #include "fwd/RenderManager.h"
 #include "fwd/RenderPass.h"
+#include "fwd/StandardGeometry.h"
 #include "fwd/TriangleOctreeNode.h"
 #include "fwd/VoxelGlobalIlluminationNode.h"
 #include "platform/fx/Effect.h"
@@ -571,6 +575,63 @@ TEST_F(VoxelGlobalIlluminationGpuTest, ASweepCarriesOneVoxelsLightDownstreamOnly
     }
     EXPECT_EQ(Locked(D3D11::RenderTargetCache::kTextures), 0u) << "slice textures go back";
     injected->Release();
+}
+
+// The axis-map sample on a lightmap texel: a surface at the grid's centre facing +x gets the
+// light of a volume whose direction is +x, none of one whose direction is -x, and both
+// draws add up.
+TEST_F(VoxelGlobalIlluminationGpuTest, TheAxisSampleAddsTheLightOfVolumesTheSurfaceFaces)
+{
+    constexpr uint32_t kR = 8;
+    Node node;
+    ClearStateOnExit clear{m_device.get()};
+    ASSERT_NE(node.GetShader(), nullptr);
+    Fwd::BaseShader& effect = *node.GetShader();
+    std::vector<uint16_t> texels(kR * kR * kR * 4, Core::FloatToHalf(0.5f));
+    auto* volume = new D3D11::VolumeTexture();
+    ASSERT_TRUE(volume->Create(kR, kR, kR, 1, 10, texels.data(), kR * 8, 10, false));
+    m_cellTargets[0]->Clear(0xFFFF0000u); // normal (1, 0, 0), surface flag set
+    m_cellTargets[1]->Clear(0xFF000000u); // world position (0, 0, 0)
+    D3D11::RenderTarget* target = Cache()->LockRenderTarget(8, 8, 10, 1);
+    ASSERT_NE(target, nullptr);
+    target->Clear(0);
+    Fwd::BaseGeometry* quad = Fwd::CreateQuadGeometry(false, false, false);
+    ASSERT_NE(quad, nullptr);
+
+    effect.SetBySemantic("WORLDTOGRIDTRANSFORM", Core::Matrix4());
+    effect.GetParameterBySemantic("NORMALBUFFER")->SetTexture(m_cellTargets[0]->GetTexture());
+    effect.GetParameterBySemantic("WORLDSPACEPOSITIONBUFFER")->SetTexture(m_cellTargets[1]->GetTexture());
+    effect.GetParameterBySemantic("VOXELILLUMINATIONTEXTURE")->SetVolumeTexture(volume);
+    effect.GetParameterBySemantic("INDIRECTILLUMINATIONSCALE")->SetFloat(1.0f);
+    effect.SetBySemantic("USEWORLDSPACEPOSITIONBUFFER", 1u);
+    effect.SetBySemantic("AMBIENTOCCLUSIONONLY", 0);
+    auto draw = [&](float x) {
+        effect.GetParameterBySemantic("ADVECTDIRECTION")->SetVector3(Core::Vector3(x, 0.0f, 0.0f));
+        D3D11::RenderTarget* targets[1] = {target};
+        ASSERT_TRUE(m_device->PushRenderTargets(targets, 1, nullptr, false));
+        m_device->SetViewport(0.0f, 8.0f, 8.0f);
+        ASSERT_TRUE(effect.SelectTechnique(effect.GetTechniqueByName("SampleVoxelIlluminationAxisMap")));
+        quad->Draw(m_context, effect);
+        m_device->PopRenderTargets();
+    };
+    auto red = [&] {
+        const std::vector<uint8_t> bytes = ReadBack(target->GetTexture()->GetTexture2D());
+        uint16_t h = 0;
+        std::memcpy(&h, bytes.data() + (4 * 8 + 4) * 8, 2);
+        return Core::HalfToFloat(h);
+    };
+    draw(-1.0f);
+    EXPECT_EQ(red(), 0.0f) << "the surface faces away from -x";
+    draw(1.0f);
+    EXPECT_NEAR(red(), 0.5f, 1e-3f);
+    draw(1.0f);
+    EXPECT_NEAR(red(), 1.0f, 1e-3f) << "draws add";
+
+    effect.GetParameterBySemantic("VOXELILLUMINATIONTEXTURE")->SetVolumeTexture(nullptr);
+    m_device->GetDeviceContext()->ClearState();
+    quad->Release();
+    Cache()->UnlockRenderTarget(target);
+    volume->Release();
 }
 
 TEST(RayTracedLightingNodesTest, TypeIdsMasksAndAnIdleLightingPass)
