@@ -130,6 +130,9 @@ inline constexpr NodeTypePrimeRow kNodeTypePrimes[] = {
     {"Scenegraph::BaseResourceModifierNode", 709, "Scenegraph::BaseNode", false, true},
     {"Scenegraph::TextureResourceModifierNode", 1487, "Scenegraph::BaseResourceModifierNode", false, true},
     {"OrvaneResource::TextureBlenderNode", 1471, "Scenegraph::BaseResourceModifierNode", true, true},
+    {"Fwd::TriangleOctreeNode", 1423, "Scenegraph::Node", false, true},
+    {"Fwd::DiffuseBounceNode", 3373, "Scenegraph::Node", false, false},
+    {"Fwd::DualLevelBrickmapNode", 3389, "Scenegraph::Node", false, false},
 };
 
 constexpr bool IsPrime(uint64_t value)
