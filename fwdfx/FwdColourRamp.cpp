@@ -212,8 +212,11 @@ void FwdColourRamp::OnPropertyChanged(FXBase::Property* property)
                 }
             }
         }
-        if (name == "Num Control Points")
+        if (name == "Num Control Points") {
+            // The list follows the new count, so the member must hold it first.
+            property->Evaluate(0.0f, true);
             ResizeColourList();
+        }
     }
     FwdBaseModifier::OnPropertyChanged(property);
 }
