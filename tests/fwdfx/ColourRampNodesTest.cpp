@@ -4,7 +4,9 @@
 #include "FwdNodeTestUtil.h"
 
 #include "FXBase/Property/PropertyGroup.h"
+#include "FXBase/Application/GraphRect.h"
 #include "d3d11/RenderDevice.h"
+#include "d3d11/RenderTarget.h"
 #include "d3d11/Texture.h"
 #include "fwd/ColourRampNode.h"
 #include "fwdfx/FwdColourRamp.h"
@@ -416,6 +418,63 @@ TEST_F(FwdColourRampExportTest, GradientEqualsTheEngineTextureAndACancelledDialo
     for (const char* action : {"Export Palette As Image", "Export Gradient As Image", "Export Palette"})
         m_ramp->ExecuteAction(action);
     EXPECT_EQ(std::distance(fs::directory_iterator(m_folder), fs::directory_iterator()), 1);
+}
+
+
+TEST_F(FwdColourRampExportTest, ThePreviewDrawsTheGradientAtItsAspectOnDarkGrey)
+{
+    ASSERT_NE(m_ramp, nullptr);
+    FXBase::GraphRect rect{0, 0, 1024, 16};
+    m_ramp->DrawPreview(rect); // no gradient texture yet: nothing, and no failure
+
+    Edit(m_ramp, "Colours", "Colour 0", "1,0,0,1");
+    Edit(m_ramp, "Colours", "Colour 1", "0,0,1,1");
+    for (int key = 0; key < 2; ++key)
+        for (int channel = 0; channel < 4; ++channel) {
+            Scenegraph::Envelope& envelope = m_ramp->GetRamp().GetKeyEnvelope(key, channel);
+            envelope.m_value = envelope.GetDefaultValue();
+        }
+    m_ramp->GetRamp().UpdateRampTextures();
+
+    // A 1024 x 32 target; the 1024 x 16 rectangle at its top turns the 512 x 1 gradient
+    // into 1024 x 2, centred at rows 7 and 8.
+    auto* target = new D3D11::RenderTarget();
+    ASSERT_TRUE(target->Create(1024, 32, Gpu::FORMAT_R8G8B8A8_UNORM, 1));
+    target->Clear(0xFFFFFFFFu);
+    D3D11::RenderTarget* targets[1] = {target};
+    ASSERT_TRUE(m_device->PushRenderTargets(targets, 1, nullptr, false));
+    m_device->SetViewportRect(0, 0, 1024, 32);
+    m_ramp->DrawPreview(rect);
+    m_device->PopRenderTargets();
+
+    Gpu::Texture2DDesc desc = target->GetTexture()->GetTexture2D()->Desc();
+    desc.Usage = Gpu::USAGE_STAGING;
+    desc.BindFlags = 0;
+    desc.CPUAccessFlags = Gpu::CPU_ACCESS_READ;
+    Gpu::Texture2D* staging = nullptr;
+    ASSERT_EQ(g_device->CreateTexture2D(desc, nullptr, 0, &staging), Gpu::S_OK);
+    g_context->CopySubresourceRegion(staging, 0, 0, 0, 0, target->GetTexture()->GetTexture2D(), 0, nullptr);
+    Gpu::MappedSubresource mapped;
+    ASSERT_EQ(g_context->Map(staging, 0, Gpu::MAP_READ, 0, &mapped), Gpu::S_OK);
+    const auto pixel = [&](int x, int y) {
+        const uint8_t* p = static_cast<const uint8_t*>(mapped.pData) + static_cast<size_t>(y) * mapped.RowPitch + x * 4;
+        return std::vector<int>{p[0], p[1], p[2]};
+    };
+    EXPECT_EQ(pixel(512, 24), (std::vector<int>{255, 255, 255})) << "below the rectangle";
+    for (const auto& [x, y] : {std::pair{4, 2}, std::pair{512, 5}, std::pair{1000, 12}}) {
+        const std::vector<int> grey = pixel(x, y);
+        EXPECT_NEAR(grey[0], 26, 1) << x << ", " << y;
+        EXPECT_NEAR(grey[2], 26, 1) << x << ", " << y;
+    }
+    for (int row : {7, 8}) {
+        EXPECT_GT(pixel(2, row)[0], 240) << "red end, row " << row;
+        EXPECT_LT(pixel(2, row)[2], 15) << "red end, row " << row;
+        EXPECT_GT(pixel(1021, row)[2], 240) << "blue end, row " << row;
+        EXPECT_LT(pixel(1021, row)[0], 15) << "blue end, row " << row;
+    }
+    g_context->Unmap(staging, 0);
+    staging->Release();
+    target->Release();
 }
 
 } // namespace
