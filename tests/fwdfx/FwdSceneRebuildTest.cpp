@@ -9,6 +9,7 @@
 
 #include "FXBase/Application/ChildNode.h"
 #include "FXBase/Application/UpdateContext.h"
+#include "FXBase/Property/PropertyGroup.h"
 #include "FXBase/Resource/CSVResource.h"
 #include "fwdfx/FwdScene.h"
 
