@@ -9,7 +9,7 @@
 #include "FXBase/Resource/Resource.h"
 #include "fwd/ColourRampNode.h"
 #include "fwdfx/FwdBaseModifier.h"
-#include "scenegraph/BaseColourModifierNode.h"
+#include "scenegraph/ColourNode.h"
 
 #include <cstdint>
 #include <string>
@@ -124,7 +124,7 @@ public:
     // as it is.
     void GetPreviewColour(float out[4]);
 
-    Scenegraph::BaseColourModifierNode& GetColourNode() { return m_engineNode; }
+    Scenegraph::ColourNode& GetColourNode() { return m_engineNode; }
 
 protected:
     ~FwdColourNode() override;
@@ -133,7 +133,7 @@ private:
     float m_colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     float m_brightness = 1.0f;
     D3D11::DrawTexturedQuad* m_previewQuad = nullptr;
-    Scenegraph::BaseColourModifierNode m_engineNode;
+    Scenegraph::ColourNode m_engineNode;
 };
 
 } // namespace Orvane::FwdFX
