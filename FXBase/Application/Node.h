@@ -356,6 +356,9 @@ public:
     static constexpr uint8_t kSoundSourcePlay = 1;
     static constexpr uint8_t kSoundSourceCapture = 2;
     uint8_t GetSoundSourceKind() const { return m_soundSourceKind; }
+    // The kind code a node type's constructor gives itself (0 unless set); the editor reads
+    // it to tell node families apart.
+    int32_t GetNodeKindCode() const { return m_nodeKindCode; }
 
     // Start of the node's range plus the parent's absolute start (or, for a top-level
     // node, the layer's start); computed in 64 bits and saturated to 32.
@@ -452,6 +455,7 @@ protected:
     // inputs and segments.
     ~Node() override;
     void SetSoundSourceKind(uint8_t kind) { m_soundSourceKind = kind; }
+    void SetNodeKindCode(int32_t code) { m_nodeKindCode = code; }
 
 private:
     // Whether the node is this node or one of its ancestors.
@@ -498,6 +502,7 @@ private:
     GraphRect m_rect{0, 0, 130, 22};
     int32_t m_displayGroupKey = 0;
     uint32_t m_keyframeColour = 0;
+    int32_t m_nodeKindCode = 0;
     NodeInputRecords m_inputs;
     InputTree m_inputTree;
 };
