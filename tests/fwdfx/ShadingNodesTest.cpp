@@ -308,4 +308,16 @@ TEST(ShadingNodes, ATargetOfAnotherKindBindsTheOwnEngineNodeAndAnotherShadingKin
     grid->Release();
 }
 
+TEST(ShadingNodes, AStoredShaderPassOutsideTheGridListLoadsAndReachesTheEngine)
+{
+    PlayerDocument document;
+    auto* node = dynamic_cast<FwdFX::FwdGridShadingNode*>(FwdFX::Testing::LoadSingleNode(
+        document.Get(), kTypes[0].classId,
+        "<GRP name=\"Shading Node Attributes\"><PRP name=\"Shader Pass\" propertyType=\"1\" numChannels=\"1\" "
+        "value=\"0\"/></GRP>\n"));
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->FindProperty(kGroup, "Shader Pass")->GetValueString(), "0");
+    EXPECT_EQ(node->GetShadingEngineNode().m_shaderStage, 0);
+}
+
 } // namespace ShadingNodesTests
