@@ -109,6 +109,10 @@ public:
     BaseGeometry* GetSphereGeometry() const { return m_sphere; }
     BaseGeometry* GetCylinderGeometry() const { return m_cylinder; }
 
+    // The debug-drawing switch, copied in every frame by the framework node that owns the
+    // renderer; on by default. The drawing itself does not consult it.
+    bool m_debugDrawing = true;
+
 private:
     void AddShape(BaseGeometry* geometry, const float colour[4], uint8_t wireframe, const Core::Matrix4& world);
     bool AcquireShader();
@@ -116,7 +120,6 @@ private:
     // Makes the request's camera the context's for one draw; answers whether it did.
     static bool UseCamera(RenderContext& context, Scenegraph::BaseCameraNode* camera);
 
-    int32_t m_word = 1;
     Scenegraph::BaseCameraNode* m_currentCamera = nullptr;
     // The process-wide object loader handler, referenced on first request.
     ObjectLoaderHandler* m_objectLoaderHandler = nullptr;

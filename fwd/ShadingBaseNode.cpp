@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 
 namespace Orvane::Fwd {
 
@@ -111,7 +112,11 @@ Core::BaseTexture* TextureShadingNode::GetTexture() const
     return m_texture;
 }
 
-void TextureShadingNode::AddKindEnvelopes(Scenegraph::EnvelopeList& out) { out.Add(&m_intensity); }
+void TextureShadingNode::AddKindEnvelopes(Scenegraph::EnvelopeList& out)
+{
+    for (Scenegraph::Envelope* envelope : {&m_uvScaleX, &m_uvScaleY, &m_uvOffsetX, &m_uvOffsetY, &m_intensity})
+        out.Add(envelope);
+}
 
 ProceduralShadingNode::ProceduralShadingNode() = default;
 

@@ -166,10 +166,13 @@ public:
     Core::BaseTexture* GetTexture() const;
 
     int32_t m_textureChannel = kRGBA;
-    float m_uvScale[2] = {1.0f, 1.0f};
-    float m_uvOffset[2] = {0.0f, 0.0f};
     Core::BaseTexture* m_texture = nullptr; // set by the framework from its resource
     ImageNodeInput m_textureInput{"Texture", 1000};
+    // The sample position is the mapped xy times the UV scale plus the UV offset.
+    Scenegraph::Envelope m_uvScaleX{"UV Scale X", 1.0f};
+    Scenegraph::Envelope m_uvScaleY{"UV Scale Y", 1.0f};
+    Scenegraph::Envelope m_uvOffsetX{"UV Offset X", 0.0f};
+    Scenegraph::Envelope m_uvOffsetY{"UV Offset Y", 0.0f};
     Scenegraph::Envelope m_intensity{"Intensity", 1.0f};
 
 protected:

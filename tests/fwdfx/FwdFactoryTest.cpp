@@ -277,7 +277,7 @@ TEST(Catalogues, MatchTheirDataFilesAndListProvisionalIds)
     const File files[] = {
         {"FXBase/Application/catalogues/FxBaseNodeCatalogue.tsv", &FXBase::FxBaseNodeCatalogue, true, 61, 55},
         {"FXBase/Application/catalogues/FxBaseImporterCatalogue.tsv", &FXBase::FxBaseImporterCatalogue, false, 5, 0},
-        {"fwdfx/catalogues/FwdNodeCatalogue.tsv", &FwdNodeCatalogue, true, 615, 84},
+        {"fwdfx/catalogues/FwdNodeCatalogue.tsv", &FwdNodeCatalogue, true, 615, 74},
         {"fwdfx/catalogues/FwdImporterCatalogue.tsv", &FwdImporterCatalogue, false, 36, 0},
     };
     for (const File& file : files) {
