@@ -10,6 +10,7 @@
 #include "fwd/BaseGeometry.h"
 #include "fwd/BaseShader.h"
 #include "fwd/BuiltInEffect.h"
+#include "fwd/ComputePass.h"
 #include "fwd/Mesh.h"
 #include "fwd/MeshGeometry.h"
 #include "fwd/ObjectDeformContext.h"
@@ -27,29 +28,14 @@ namespace Orvane::Fwd {
 namespace LayerSDF {
 
 SharedBuiltInEffect<BaseShader> g_sdfShader("SDFShader");
-BaseGeometry* g_quad = nullptr;
+ComputePass::SharedQuad g_quad;
 
 BaseGeometry* AcquireQuad()
 {
-    if (g_quad) {
-        g_quad->AddRef();
-        return g_quad;
-    }
-    if (!D3D11::RenderDevice::GetD3D11Instance())
-        return nullptr;
-    g_quad = CreateQuadGeometry(false, false, false);
-    return g_quad;
+    return D3D11::RenderDevice::GetD3D11Instance() ? g_quad.Acquire() : nullptr;
 }
 
-void ReleaseQuad(BaseGeometry*& quad)
-{
-    if (!quad)
-        return;
-    if (quad == g_quad && quad->GetRefCount() == 1)
-        g_quad = nullptr;
-    quad->Release();
-    quad = nullptr;
-}
+void ReleaseQuad(BaseGeometry*& quad) { g_quad.Release(quad); }
 
 class GpuSection {
 public:

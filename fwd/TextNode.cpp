@@ -20,6 +20,7 @@
 #include "fwd/CloneHelpers.h"
 #include "fwd/DefaultShaderInstance.h"
 #include "fwd/EffectRenderElement.h"
+#include "fwd/LineGeometryNode.h"
 #include "fwd/MaterialParameters.h"
 #include "fwd/ObjectDeformPipeline.h"
 #include "fwd/RenderContext.h"
@@ -456,26 +457,7 @@ void TextNode::Submit(Scenegraph::RenderContext& sceneContext, Scenegraph::BaseR
         if (m_lineSettings.m_linesVisible.GetValue() > 0.001f && m_geometryType == 0) {
             context.m_visibleSwitch = 1;
             const OrvaneResource::LineRenderSettings& lines = m_lineSettings;
-            const Core::BaseNode* colourNode = lines.m_linesColour.GetInput().GetConnectionCount() > 0
-                                             ? lines.m_linesColour.GetInput().GetNode(0)
-                                             : nullptr;
-            auto* colourScene = dynamic_cast<const Scenegraph::BaseNode*>(colourNode);
-            const Core::Colour colour = colourScene && colourScene->m_enabled
-                                            ? lines.m_linesColour.GetColour()
-                                            : Core::Colour(lines.m_colour[0], lines.m_colour[1], lines.m_colour[2],
-                                                           lines.m_colour[3]);
-            OrvaneResource::MaterialDescription& material = context.m_material;
-            material.m_colour[0] = colour.r;
-            material.m_colour[1] = colour.g;
-            material.m_colour[2] = colour.b;
-            material.m_colour[3] = colour.a * lines.m_linesAlpha.GetValue();
-            material.m_lit = 0;
-            material.m_castsShadows = 0;
-            material.m_environmentMapping = 0;
-            material.m_reflections = 0;
-            material.m_refractions = 0;
-            material.m_blendMode = lines.m_blendMode;
-            context.m_objectDeformContext.SetLineParameters(LineGroupParameters(lines));
+            SetLineMaterial(context, lines);
             context.m_objectDeformContext.m_linesHaveIndexBuffer = 1;
             if (EffectDrawcall* line = manager.AddUberShaderDrawcall(context, m_lineGeometry, m_uberShader)) {
                 line->m_transparent = 1;

@@ -34,29 +34,14 @@ namespace Orvane::Fwd {
 namespace VoxelGen {
 
 SharedBuiltInEffect<BaseShader> g_effect("VoxelGeneratorShader");
-BaseGeometry* g_quad = nullptr;
+ComputePass::SharedQuad g_quad;
 
 BaseGeometry* AcquireQuad()
 {
-    if (g_quad) {
-        g_quad->AddRef();
-        return g_quad;
-    }
-    if (!D3D11::RenderDevice::GetD3D11Instance())
-        return nullptr;
-    g_quad = CreateQuadGeometry(false, false, false);
-    return g_quad;
+    return D3D11::RenderDevice::GetD3D11Instance() ? g_quad.Acquire() : nullptr;
 }
 
-void ReleaseQuad(BaseGeometry*& quad)
-{
-    if (!quad)
-        return;
-    if (quad == g_quad && quad->GetRefCount() == 1)
-        g_quad = nullptr;
-    quad->Release();
-    quad = nullptr;
-}
+void ReleaseQuad(BaseGeometry*& quad) { g_quad.Release(quad); }
 
 void SetView(BaseShader& effect, const char* semantic, Gpu::ShaderResourceView* view)
 {
