@@ -4,6 +4,7 @@
 // octahedral depth map per light, the nearest point of each texel kept by atomic minimum.
 // Everything is borrowed from the render-target cache into the light entry's slots and goes
 // back with the next light collection.
+#include "fwd/ComputePass.h"
 #include "fwd/DeferredRenderer.h"
 
 #include "Core/Math/Vector.h"
@@ -34,25 +35,6 @@ namespace DeferredRendererImperfectShadows {
 
 // Points per thread group of "RasteriseImperfectShadowMap".
 constexpr uint32_t kPointsPerGroup = 256;
-
-// The atlas's R32_FLOAT view over all its slices and mips, for the area-light effect.
-Gpu::ShaderResourceView* CreateAtlasView(D3D11::TextureArray& atlas)
-{
-    D3D11::RenderDevice* device = D3D11::RenderDevice::GetD3D11Instance();
-    if (!device || !device->GetDevice() || !atlas.GetTexture2D())
-        return nullptr;
-    Gpu::ShaderResourceViewDesc desc;
-    desc.Format = Gpu::FORMAT_R32_FLOAT;
-    desc.ViewDimension = Gpu::SRV_DIMENSION_TEXTURE2DARRAY;
-    desc.Texture2DArray.MostDetailedMip = 0;
-    desc.Texture2DArray.MipLevels = Gpu::ALL_REMAINING;
-    desc.Texture2DArray.FirstArraySlice = 0;
-    desc.Texture2DArray.ArraySize = atlas.GetDesc().ArraySize;
-    Gpu::ShaderResourceView* view = nullptr;
-    if (Gpu::Failed(device->GetDevice()->CreateShaderResourceView(atlas.GetTexture2D(), &desc, &view)))
-        return nullptr;
-    return view;
-}
 
 // Splats the cloud's points into the atlas: one thread per point, the dispatch sized on the
 // GPU from the cloud's count buffer.
@@ -161,7 +143,7 @@ void DeferredRenderer::GenerateMeshLightShadowMaps(DeferredLightEntry& entry, Re
     Gpu::ShaderResourceView* view = nullptr;
     if (BaseShader* area = m_areaLightShader.m_active) {
         if (D3D11::ShaderParam* param = area->GetParameterBySemantic("AREALIGHTIMPERFECTSHADOWMAPATLAS")) {
-            view = CreateAtlasView(*atlas);
+            view = ComputePass::CreateFloatArrayView(*atlas);
             param->SetShaderResourceView(view);
         }
     }

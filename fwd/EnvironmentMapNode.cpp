@@ -16,6 +16,7 @@
 #include "fwd/BaseGeometry.h"
 #include "fwd/BaseShader.h"
 #include "fwd/BuiltInEffect.h"
+#include "fwd/ComputePass.h"
 #include "fwd/EnvmapTileApply.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderLayer.h"
@@ -95,27 +96,6 @@ void TimerEnd()
 {
     if (D3D11::GPUTimer* timer = D3D11::GetGPUTimer())
         timer->End();
-}
-
-// Pushes a target and makes the viewport cover it.
-bool PushTarget(D3D11::RenderTarget* target)
-{
-    D3D11::RenderDevice* device = D3D11::RenderDevice::GetD3D11Instance();
-    D3D11::RenderTarget* targets[1] = {target};
-    if (!device || !target || !device->PushRenderTargets(targets, 1, nullptr, false))
-        return false;
-    Gpu::Viewport viewport{};
-    viewport.Width = static_cast<float>(target->GetWidth());
-    viewport.Height = static_cast<float>(target->GetHeight());
-    viewport.MaxDepth = 1.0f;
-    device->GetRenderTargetStack().SetViewport(viewport);
-    return true;
-}
-
-void PopTarget()
-{
-    if (D3D11::RenderDevice* device = D3D11::RenderDevice::GetD3D11Instance())
-        device->PopRenderTargets();
 }
 
 // Draws the triangle with the technique of that name; false when the effect lacks it.
@@ -442,9 +422,9 @@ void EnvironmentMapNode::BuildCubeMap(RenderContext& context, uint32_t samples, 
                                           format, 1);
         SetTexture(*shader, "DEFERREDENVMAPTEXTURE", source);
         SetFloat(*shader, "MAXTEXTUREBRIGHTNESS", m_maxInputBrightness.GetValue());
-        if (clamped && PushTarget(clamped)) {
+        if (clamped && ComputePass::PushTarget(clamped)) {
             DrawTechnique(context, *shader, m_triangle, "LimitInputTexture");
-            PopTarget();
+            ComputePass::PopTarget();
         }
     }
 
@@ -486,9 +466,9 @@ void EnvironmentMapNode::BuildCubeMap(RenderContext& context, uint32_t samples, 
         if (flat)
             if (D3D11::ShaderParam* p = Param(*shader, "BACKGROUNDCOLOUR"))
                 p->SetFloat4(background[0], background[1], background[2], background[3]);
-        if (PushTarget(top)) {
+        if (ComputePass::PushTarget(top)) {
             DrawTechnique(context, *shader, m_triangle, technique);
-            PopTarget();
+            ComputePass::PopTarget();
         }
     }
     SetTexture(*shader, "DEFERREDENVMAPTEXTURE", nullptr);
@@ -518,9 +498,9 @@ void EnvironmentMapNode::PrefilterMips(RenderContext& context, uint32_t, D3D11::
         SetView(*shader, "ENVMAPCUBEMAP", sourceMip < views.GetCount() ? *views.At(sourceMip) : nullptr);
         SetFloat(*shader, "ROUGHNESSLEVEL", static_cast<float>(i) / static_cast<float>(mips));
         shader->SelectTechnique(i <= 2 ? box : blur);
-        if (PushTarget(*targets.At(i))) {
+        if (ComputePass::PushTarget(*targets.At(i))) {
             m_triangle->Draw(context, *shader);
-            PopTarget();
+            ComputePass::PopTarget();
         }
     }
     SetView(*shader, "ENVMAPCUBEMAP", nullptr);

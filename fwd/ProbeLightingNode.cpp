@@ -438,18 +438,9 @@ void ProbeLightingNode::BindProbeParameters(RenderContext& context, RenderManage
         p->SetRawValue(mask, sizeof mask);
     effect.SetBySemantic("MATERIALPARAMETERSBUFFER", renderManager.GetMaterialParametersBuffer());
     effect.SetBySemantic("RENDEREDMATERIALPARAMETERSBUFFER", renderManager.GetMaterialParametersBuffer());
-    effect.SetBySemantic("PROBEPOSITIONBUFFER", m_probePositionBuffer);
-    effect.SetBySemantic("NUMGRIDS", m_numGrids);
-    effect.SetBySemantic("GRIDPARAMBUFFER", m_gridParamBuffer);
-    effect.SetBySemantic("GRIDINVTRANSFORMBUFFER", m_gridInvTransformBuffer);
-    effect.SetBySemantic("GRIDTRANSFORMBUFFER", m_gridTransformBuffer);
-    effect.SetBySemantic("PROBEMAPSIZE", m_probeMapSize);
-    PLS::SetTextureArray(effect, "PROBEMAPATLAS", m_probeMapAtlas);
-    PLS::SetTextureArray(effect, "PROBEDIFFUSEMAPATLAS", m_probeDiffuseMapAtlas);
+    BindProbeLayout(effect);
     // The depth maps keep probes behind walls from lighting the surfaces in front of them.
     PLS::SetTextureArray(effect, "PROBEDEPTHMAPATLAS", m_probeDepthMapAtlas);
-    effect.SetBySemantic("NUMPROBES", m_numProbes);
-    effect.SetBySemantic("NUMPROBESTOTAL", m_numProbesTotal);
     effect.SetBySemantic("DISPATCHFOLDWIDTH", D3D11::GenerateDrawCall::GetMaxGroupsPerDimension());
     effect.SetBySemantic("NUMMIPS", m_probeMapAtlas ? m_probeMapAtlas->GetMipLevels() : 0u);
     if (D3D11::ShaderParam* p = effect.GetParameterBySemantic("SPECULARBRIGHTNESS"))
@@ -745,7 +736,7 @@ void ProbeLightingNode::UploadProbeBuffers()
     PLS::WriteBuffer(m_gridTransformBuffer, m_numGrids, 64, transposed.data());
 }
 
-void ProbeLightingNode::BindProbeResources(BaseShader& effect) const
+void ProbeLightingNode::BindProbeLayout(BaseShader& effect) const
 {
     effect.SetBySemantic("PROBEPOSITIONBUFFER", m_probePositionBuffer);
     effect.SetBySemantic("NUMGRIDS", m_numGrids);
@@ -755,13 +746,16 @@ void ProbeLightingNode::BindProbeResources(BaseShader& effect) const
     effect.SetBySemantic("PROBEMAPSIZE", m_probeMapSize);
     PLS::SetTextureArray(effect, "PROBEMAPATLAS", m_probeMapAtlas);
     PLS::SetTextureArray(effect, "PROBEDIFFUSEMAPATLAS", m_probeDiffuseMapAtlas);
-    effect.SetBySemantic("RWPROBEMAPATLAS", m_probeMapAtlas ? m_probeMapAtlas->GetUAV() : nullptr);
-    effect.SetBySemantic("RWPROBEDEPTHMAPATLAS", m_probeDepthMapAtlas ? m_probeDepthMapAtlas->GetUAV() : nullptr);
     effect.SetBySemantic("NUMPROBES", m_numProbes);
     effect.SetBySemantic("NUMPROBESTOTAL", m_numProbesTotal);
 }
 
-// ---- generation ----------------------------------------------------------------------------
+void ProbeLightingNode::BindProbeResources(BaseShader& effect) const
+{
+    BindProbeLayout(effect);
+    effect.SetBySemantic("RWPROBEMAPATLAS", m_probeMapAtlas ? m_probeMapAtlas->GetUAV() : nullptr);
+    effect.SetBySemantic("RWPROBEDEPTHMAPATLAS", m_probeDepthMapAtlas ? m_probeDepthMapAtlas->GetUAV() : nullptr);
+}
 
 // ---- cube path -----------------------------------------------------------------------------
 

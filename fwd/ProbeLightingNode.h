@@ -181,6 +181,9 @@ public:
     void UploadProbeBuffers();
     // Binds the probe buffers, counts and atlases on the effect.
     void BindProbeResources(BaseShader& effect) const;
+    // The probes' positions, grids, map size, map atlases and counts (both generation and
+    // evaluation read them).
+    void BindProbeLayout(BaseShader& effect) const;
 
     // --- state -----------------------------------------------------------------------------
     ObjectNodeInput& GetAffectedObjectsInput() { return m_affectedObjectsInput; }

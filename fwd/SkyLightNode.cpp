@@ -12,6 +12,7 @@
 #include "fwd/BaseGeometry.h"
 #include "fwd/BaseShader.h"
 #include "fwd/BuiltInEffect.h"
+#include "fwd/ComputePass.h"
 #include "fwd/DeferredRenderer.h"
 #include "fwd/EditorObjectRenderer.h"
 #include "fwd/EffectRenderElement.h"
@@ -111,26 +112,6 @@ public:
 private:
     bool m_open = false;
 };
-
-bool PushTarget(D3D11::RenderTarget* target)
-{
-    D3D11::RenderDevice* device = D3D11::RenderDevice::GetD3D11Instance();
-    D3D11::RenderTarget* targets[1] = {target};
-    if (!device || !target || !device->PushRenderTargets(targets, 1, nullptr, false))
-        return false;
-    Gpu::Viewport viewport{};
-    viewport.Width = static_cast<float>(target->GetWidth());
-    viewport.Height = static_cast<float>(target->GetHeight());
-    viewport.MaxDepth = 1.0f;
-    device->GetRenderTargetStack().SetViewport(viewport);
-    return true;
-}
-
-void PopTarget()
-{
-    if (D3D11::RenderDevice* device = D3D11::RenderDevice::GetD3D11Instance())
-        device->PopRenderTargets();
-}
 
 // The render target of all six slices of one mip.
 D3D11::RenderTarget* LevelTarget(D3D11::TextureArray& array, uint32_t mip)
@@ -493,9 +474,9 @@ void SkyLightNode::GenerateCDF(RenderContext& context)
                 SetUInt(*effect, "CUBEMAPSIZE", w);
                 SetUInt(*effect, "OMNIDIRECTIONAL", m_omnidirectional != 0 ? 1u : 0u);
                 SetView(*effect, "ENVMAPCUBEMAP", environment->GetShaderView());
-                if (m_triangle && PushTarget(LevelTarget(*cdf, 0))) {
+                if (m_triangle && ComputePass::PushTarget(LevelTarget(*cdf, 0))) {
                     m_triangle->Draw(context, *effect);
-                    PopTarget();
+                    ComputePass::PopTarget();
                 }
                 SetView(*effect, "ENVMAPCUBEMAP", nullptr);
             }
@@ -545,9 +526,9 @@ void SkyLightNode::MipmapCubemap(RenderContext& context, D3D11::TextureArray* cd
     effect->SelectTechnique(technique);
     for (uint32_t i = 1; i < cdf->GetMipLevels() && i - 1 < views.GetCount(); ++i) {
         SetView(*effect, "CDFSOURCEMIP", *views.At(i - 1));
-        if (PushTarget(LevelTarget(*cdf, i))) {
+        if (ComputePass::PushTarget(LevelTarget(*cdf, i))) {
             m_triangle->Draw(context, *effect);
-            PopTarget();
+            ComputePass::PopTarget();
         }
     }
     SetView(*effect, "CDFSOURCEMIP", nullptr);

@@ -33,25 +33,6 @@ constexpr uint32_t kPointsPerGroup = 256;
 constexpr uint32_t kClearDepthBits = 0x3F800000u;
 constexpr const char* kAtlasVariable = "IMPERFECTSHADOWMAPATLAS";
 
-// The atlas's R32_FLOAT view over all its slices and mips.
-Gpu::ShaderResourceView* CreateAtlasView(D3D11::TextureArray& atlas)
-{
-    D3D11::RenderDevice* device = D3D11::RenderDevice::GetD3D11Instance();
-    if (!device || !device->GetDevice() || !atlas.GetTexture2D())
-        return nullptr;
-    Gpu::ShaderResourceViewDesc desc;
-    desc.Format = Gpu::FORMAT_R32_FLOAT;
-    desc.ViewDimension = Gpu::SRV_DIMENSION_TEXTURE2DARRAY;
-    desc.Texture2DArray.MostDetailedMip = 0;
-    desc.Texture2DArray.MipLevels = Gpu::ALL_REMAINING;
-    desc.Texture2DArray.FirstArraySlice = 0;
-    desc.Texture2DArray.ArraySize = atlas.GetDesc().ArraySize;
-    Gpu::ShaderResourceView* view = nullptr;
-    if (Gpu::Failed(device->GetDevice()->CreateShaderResourceView(atlas.GetTexture2D(), &desc, &view)))
-        return nullptr;
-    return view;
-}
-
 // Unbinds the view from the effect's atlas variable while it still holds it.
 void UnbindAtlasView(BaseShader* effect, Gpu::ShaderResourceView* view)
 {
@@ -229,7 +210,7 @@ void SkyLightNode::UpdateImperfectShadowMaps(RenderContext& context, RenderManag
         m_imperfectAtlasView = nullptr;
     }
     if (m_imperfectShadowMapAtlas) {
-        m_imperfectAtlasView = CreateAtlasView(*m_imperfectShadowMapAtlas);
+        m_imperfectAtlasView = ComputePass::CreateFloatArrayView(*m_imperfectShadowMapAtlas);
         if (D3D11::ShaderParam* param = effect->GetParameterBySemantic(kAtlasVariable))
             param->SetShaderResourceView(m_imperfectAtlasView);
         m_numSkyShadowMaps = m_sampleCount;

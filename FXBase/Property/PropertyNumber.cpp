@@ -79,6 +79,20 @@ void ChooseRange(const std::string& name, bool isInteger, float* minimum, float*
     }
 }
 
+// Widens a chosen range so that a first value outside it fits: above it the maximum moves up
+// to the value; below it the minimum moves one under it, and a negative value also makes the
+// maximum its magnitude plus one.
+void WidenRangeToValue(float v, float* minimum, float* maximum)
+{
+    if (v > *maximum) {
+        *maximum = v;
+    } else if (v < *minimum) {
+        if (v < -0.00001f)
+            *maximum = std::fabs(v) + 1.0f;
+        *minimum = v - 1.0f;
+    }
+}
+
 } // namespace
 
 int32_t FloatToIntSaturated(float value)
@@ -136,16 +150,7 @@ bool PropertyNumber::CreateFromText(const std::string& name, const std::string& 
 
     ChooseRange(name, isInteger, &m_rangeMin, &m_rangeMax);
     const float v = static_cast<float>(values[0]);
-    if (v > m_rangeMax) {
-        m_rangeMax = v;
-    } else if (v < m_rangeMin) {
-        if (v < -0.00001f) {
-            m_rangeMax = std::fabs(v) + 1.0f;
-            m_rangeMin = v - 1.0f;
-        } else {
-            m_rangeMin = v - 1.0f;
-        }
-    }
+    WidenRangeToValue(v, &m_rangeMin, &m_rangeMax);
     m_defaultRangeMin = m_rangeMin;
     m_defaultRangeMax = m_rangeMax;
 
@@ -186,16 +191,7 @@ void PropertyNumber::CreateAsCopyOf(const PropertyNumber& source)
     SetName(source.GetName());
     ChooseRange(GetName(), m_isInteger, &m_rangeMin, &m_rangeMax);
     const float v = RoundTripFirstValue(source.m_values[0], m_isInteger, m_rangeMin, m_rangeMax);
-    if (v > m_rangeMax) {
-        m_rangeMax = v;
-    } else if (v < m_rangeMin) {
-        if (v < -0.00001f) {
-            m_rangeMax = std::fabs(v) + 1.0f;
-            m_rangeMin = v - 1.0f;
-        } else {
-            m_rangeMin = v - 1.0f;
-        }
-    }
+    WidenRangeToValue(v, &m_rangeMin, &m_rangeMax);
     m_defaultRangeMin = m_rangeMin;
     m_defaultRangeMax = m_rangeMax;
     m_values = std::make_unique<float[]>(std::max(kMinStorage, nc));
